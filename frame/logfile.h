@@ -1,0 +1,30 @@
+#pragma once
+// The log file of Tarn: every message of the process becomes one CR LF terminated
+// line in logFilePath; at start the previous log is copied into the backup folder.
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+class LogFile
+{
+public:
+    // initLog: prepares the backup folder and the log path, then installs the handler.
+    explicit LogFile(const QString &folder, const char *fileName = nullptr);
+
+    static void installLogHandler();
+    static void rotateLogFile();
+
+private:
+    QString m_folder;
+};
+
+void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg);
+
+// The text of one log line (without the final line feed), as the handler writes it.
+QString formatLogLine(QtMsgType type, const char *category, const char *function,
+                      const QString &msg, const QDateTime &when);
+
+// A name for the backup copy that no existing file has: the time-stamped name, or
+// that name with "_1", "_2", ... before the suffix.
+QString uniqueBackupName(const QString &backupDir, const QString &baseName,
+                         const QString &suffix, const QDateTime &when);

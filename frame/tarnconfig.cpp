@@ -1,0 +1,105 @@
+#include "frame/tarnconfig.h"
+
+#include <QtGlobal>
+#include <optional>
+
+namespace {
+
+std::optional<QString> broadcastOverride;
+std::optional<double> timerScaleOverride;
+std::optional<QStringList> accessCodesOverride;
+std::optional<qint64> httpMaxBodyOverride;
+
+QString envText(const char *name, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+namespace TarnConfig {
+
+QString downloadHost()
+{
+    return envText("TARN_DOWNLOAD_HOST", QStringLiteral("download.velkor.com"));
+}
+
+QString broadcastAddress()
+{
+    if (broadcastOverride)
+        return *broadcastOverride;
+    return envText("TARN_BROADCAST_ADDRESS", QStringLiteral("255.255.255.255"));
+}
+
+void setBroadcastAddress(const QString &address)
+{
+    broadcastOverride = address;
+}
+
+double timerScale()
+{
+    if (timerScaleOverride)
+        return *timerScaleOverride;
+    bool ok = false;
+    const double factor = qEnvironmentVariable("TARN_TIMER_SCALE").toDouble(&ok);
+    return (ok && factor > 0.0 && factor <= 1000.0) ? factor : 1.0;
+}
+
+void setTimerScale(double factor)
+{
+    if (factor > 0.0)
+        timerScaleOverride = factor;
+}
+
+int scaledMs(int ms)
+{
+    if (ms <= 0)
+        return ms;
+    const double scaled = ms * timerScale();
+    if (scaled < 1.0)
+        return 1;
+    if (scaled > 2147483647.0)
+        return 2147483647;
+    return static_cast<int>(scaled);
+}
+
+QStringList accessCodes()
+{
+    if (accessCodesOverride)
+        return *accessCodesOverride;
+    const QString env = qEnvironmentVariable("TARN_ACCESS_CODES");
+    if (!env.isEmpty())
+        return env.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return {};
+}
+
+void setAccessCodes(const QStringList &codes)
+{
+    accessCodesOverride = codes;
+}
+
+qint64 httpMaxBodySize()
+{
+    if (httpMaxBodyOverride)
+        return *httpMaxBodyOverride;
+    bool ok = false;
+    const qint64 bytes = qEnvironmentVariable("TARN_HTTP_MAX_BODY").toLongLong(&ok);
+    return (ok && bytes > 0) ? bytes : 8 * 1024 * 1024;
+}
+
+void setHttpMaxBodySize(qint64 bytes)
+{
+    if (bytes > 0)
+        httpMaxBodyOverride = bytes;
+}
+
+void resetOverrides()
+{
+    broadcastOverride.reset();
+    timerScaleOverride.reset();
+    accessCodesOverride.reset();
+    httpMaxBodyOverride.reset();
+}
+
+} // namespace TarnConfig

@@ -1,0 +1,35 @@
+#pragma once
+// Deployment settings of Tarn, kept in one place. Each has a default value and can be
+// replaced through an environment variable (named beside it) or, in tests, a setter.
+#include <QString>
+#include <QStringList>
+
+namespace TarnConfig {
+
+// Host of the maker's download server (TARN_DOWNLOAD_HOST).
+QString downloadHost();
+
+// Destination of the unit discovery broadcast, default "255.255.255.255"
+// (TARN_BROADCAST_ADDRESS). Tests point it at a loopback address.
+QString broadcastAddress();
+void setBroadcastAddress(const QString &address);
+
+// Factor applied to the timers the program waits on for seconds (TARN_TIMER_SCALE,
+// default 1.0). Tests scale them down so failure paths stay fast.
+double timerScale();
+void setTimerScale(double factor);
+// A timer interval in milliseconds after scaling; never below 1 ms for a positive interval.
+int scaledMs(int ms);
+
+// Accepted forms of the hidden command-line access code (TARN_ACCESS_CODES, separated by ",").
+QStringList accessCodes();
+void setAccessCodes(const QStringList &codes);
+
+// Largest request body the local HTTP server accepts, in bytes (TARN_HTTP_MAX_BODY).
+qint64 httpMaxBodySize();
+void setHttpMaxBodySize(qint64 bytes);
+
+// Forget every setter override (tests).
+void resetOverrides();
+
+} // namespace TarnConfig

@@ -1,0 +1,148 @@
+#include "frame/logfile.h"
+#include "frame/tarnconstants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kWhen(QDate(2026, 12, 13), QTime(14, 15, 3));
+
+struct LineCase
+{
+    QtMsgType type;
+    const char *category;
+    QString text;
+    QString expected;
+};
+
+class LogLineTest : public ::testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(LogLineTest, FormatsAsTheLogFileExpects)
+{
+    const LineCase &c = GetParam();
+    EXPECT_EQ(formatLogLine(c.type, c.category, nullptr, c.text, kWhen), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LogLineTest,
+    ::testing::Values(
+        LineCase{QtDebugMsg, "app_d", "DiscoverKLNs::onEntry():",
+                 "[13-12 14:15:03] DBG    app , DiscoverKLNs::onEntry():\r"},
+        LineCase{QtWarningMsg, "main_d", "w", "[13-12 14:15:03] WRN   main , w\r"},
+        LineCase{QtCriticalMsg, "http_d", "c", "[13-12 14:15:03] ERR   http , c\r"},
+        LineCase{QtFatalMsg, "edset_d", "f", "[13-12 14:15:03] FAT  edset , f\r"},
+        LineCase{QtInfoMsg, "dsck_d", "i", "[13-12 14:15:03] INF   dsck , i\r"},
+        LineCase{QtDebugMsg, "klnbp_l", "packet", "[13-12 14:15:03] LOW  klnbp , packet\r"},
+        LineCase{QtCriticalMsg, "klnbp_l", "packet", "[13-12 14:15:03] LOW  klnbp , packet\r"},
+        LineCase{QtDebugMsg, "default", "============= START Tarn ===============",
+                 "[13-12 14:15:03] DBG default , ============= START Tarn ===============\r"},
+        LineCase{QtDebugMsg, "qt.network.ssl", "x", "[13-12 14:15:03] DBG qt.network.ssl , x\r"},
+        LineCase{QtDebugMsg, "app_d", "", "[13-12 14:15:03] DBG   app \r"},
+        LineCase{QtDebugMsg, "cswupd_d", "", "[13-12 14:15:03] DBG cswupd \r"}));
+
+class LogFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedPath = logFilePath;
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(nullptr);
+        logFilePath = savedPath;
+    }
+    QString backupDir() const { return dir.path() + "/app/TarnLogs"; }
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    QString savedPath;
+};
+
+TEST_F(LogFileTest, FirstStartCreatesFoldersAndAnEmptyLog)
+{
+    // The application-data folder does not exist yet: it is created with its parents.
+    const QString folder = dir.path() + "/app";
+    logFilePath = "Tarn_log.txt";
+    LogFile log(folder);
+    EXPECT_EQ(logFilePath, folder + "/Tarn_log.txt");
+    EXPECT_TRUE(QDir(backupDir()).exists());
+    EXPECT_TRUE(QFile::exists(logFilePath));
+    EXPECT_TRUE(QDir(backupDir()).entryList(QDir::Files).isEmpty());
+
+    qDebug("============= START Tarn ===============");
+    qCDebug(klnbp_l) << "trace";
+    const QByteArray content = readAll(logFilePath);
+    const QList<QByteArray> lines = content.split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith("DBG default , ============= START Tarn ===============\r"));
+    EXPECT_TRUE(lines[1].endsWith(" LOW  klnbp , trace\r"));
+    EXPECT_TRUE(lines[2].isEmpty());
+}
+
+TEST_F(LogFileTest, RotationKeepsEveryPreviousLog)
+{
+    const QString folder = dir.path() + "/app";
+    for (int start = 0; start < 3; ++start) {
+        logFilePath = "Tarn_log.txt";
+        LogFile log(folder);
+        qCDebug(app_d) << "start" << start;
+        qInstallMessageHandler(nullptr);
+    }
+    // Three starts within one second: the two earlier logs must both survive.
+    const QStringList backups = QDir(backupDir()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(backups.size(), 2);
+    QStringList contents;
+    for (const QString &name : backups) {
+        EXPECT_TRUE(name.startsWith("Tarn_log_")) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(".txt")) << name.toStdString();
+        contents << QString::fromUtf8(readAll(backupDir() + "/" + name));
+    }
+    contents.sort();
+    EXPECT_TRUE(contents[0].contains("start 0"));
+    EXPECT_TRUE(contents[1].contains("start 1"));
+    EXPECT_TRUE(readAll(folder + "/Tarn_log.txt").contains("start 2"));
+}
+
+TEST_F(LogFileTest, BackupNameIsUniqueWhenTheStampRepeats)
+{
+    QDir().mkpath(dir.path());
+    const QString first = uniqueBackupName(dir.path(), "Tarn_log", "txt", kWhen);
+    EXPECT_EQ(first, dir.path() + "/Tarn_log_13-12_141503.txt");
+    QFile(first).open(QIODevice::WriteOnly);
+    const QString second = uniqueBackupName(dir.path(), "Tarn_log", "txt", kWhen);
+    EXPECT_EQ(second, dir.path() + "/Tarn_log_13-12_141503_1.txt");
+}
+
+TEST(TarnConstants, EventNamesAreTheirOwnText)
+{
+    EXPECT_EQ(KlnViaDhcpDiscoverd, QString("KlnViaDhcpDiscoverd"));
+    EXPECT_EQ(LoggedIn_1, QString("LoggedIn_1"));
+    EXPECT_EQ(KlSelect_FlashCorrupt, QString("KlSelect_FlashCorrupt"));
+    EXPECT_EQ(mainWindowObjectName, QString("TarnMain"));
+    EXPECT_EQ(statusPollMarker, QString("*"));
+    EXPECT_TRUE(dnldSwSeriesUrl.startsWith(dnldBaseUrl));
+    EXPECT_TRUE(dnldBaseUrl.endsWith("/klx"));
+}
+
+TEST(TarnConstants, UnusedCategoriesAcceptFilterRules)
+{
+    for (const QLoggingCategory *cat : {&setnw_d(), &setnw_l(), &http_l(), &cswupd_l(), &doupd_l(), &prini_l()})
+        EXPECT_TRUE(cat->isDebugEnabled()) << cat->categoryName();
+    QLoggingCategory::setFilterRules("setnw_l.debug=false\n");
+    EXPECT_FALSE(setnw_l().isDebugEnabled());
+    QLoggingCategory::setFilterRules("*.debug=true\n");
+    EXPECT_TRUE(setnw_l().isDebugEnabled());
+}
+
+} // namespace
