@@ -1,10 +1,12 @@
-// The schema library: hands out the schema table of a settings version.
-#include <cstddef>
+// The schema library: hands out the schema table of a settings version. Data only: no
+// state, no allocation; the tables stay valid while the library is loaded.
+#include <stdint.h>
 
-extern "C" __attribute__((visibility("default"))) const void *schemaLib(int version, int *entries)
+#include "schemas/tables/schematables.h"
+
+// Only the low 8 bits of version count. The count always receives the number of rows,
+// 0 when there is no table for the version.
+extern "C" __attribute__((visibility("default"))) const SchemaEntry *schemaLib(int version, uint16_t *count)
 {
-    (void)version;
-    if (entries)
-        *entries = 0;
-    return nullptr;
+    return schemaTableOfVersion(version, count);
 }

@@ -102,7 +102,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the row layout is litt
 // library (built from the same source, schemas/tables/).
 extern const SchemaEntry (&defaultSettingsSchema)[DBS_DEFAULT_SCHEMA_ROWS];
 // The status table, 134 rows.
-extern const SchemaEntry rtsetKeyTable[DBS_RTSET_TABLE_ROWS];
+extern const SchemaEntry (&rtsetKeyTable)[DBS_RTSET_TABLE_ROWS];
 // The two constant rows 8004 login and 8005 passwd (STR_28, size 16): their form before
 // settings version 5.
 extern const SchemaEntry altSettingsGprsEntries[2];
