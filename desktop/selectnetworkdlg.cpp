@@ -121,7 +121,10 @@ bool SelectNetworkDlg::isCableConnected()
     // Without a link-state entry nothing says the link is down, so it is not reported.
     if (!chosenAdapterAddresses)
         return true;
-    return chosenAdapterAddresses->operStatus != NetOperStatus::Down;
+    // Linux reports a stacked adapter (VLAN, veth, bridge port) without carrier as
+    // "lower layer down" where a plain one is "down": both have lost their link.
+    const NetOperStatus status = chosenAdapterAddresses->operStatus;
+    return status != NetOperStatus::Down && status != NetOperStatus::LowerLayerDown;
 }
 
 void SelectNetworkDlg::refreshIfIdle(bool force)

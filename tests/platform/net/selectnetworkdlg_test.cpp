@@ -213,6 +213,39 @@ TEST_F(SelectNetworkDlgTest, LostLinkIsReportedOnEveryRefreshWhileDown)
     EXPECT_EQ(lost.count(), reported);
 }
 
+struct LinkCase
+{
+    NetOperStatus status;
+    bool connected;
+};
+
+void PrintTo(const LinkCase &c, std::ostream *os)
+{
+    *os << operStatusText(c.status).toStdString();
+}
+
+class LinkStateOfChoice : public SelectNetworkDlgTest, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(LinkStateOfChoice, LostLinkOnlyWhenDown)
+{
+    saveChoice("eth0 (02:00:00:00:00:01)", "eth0");
+    create();
+    QSignalSpy lost(dialog.get(), &SelectNetworkDlg::selNwCableDisconnected);
+    fake->setOperStatus("eth0", GetParam().status);
+    dialog->refreshIfIdle(false);
+    EXPECT_EQ(dialog->isCableConnected(), GetParam().connected);
+    EXPECT_EQ(lost.count(), GetParam().connected ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkStateOfChoice,
+                         ::testing::Values(LinkCase{NetOperStatus::Up, true}, LinkCase{NetOperStatus::Down, false},
+                                           LinkCase{NetOperStatus::LowerLayerDown, false},
+                                           LinkCase{NetOperStatus::Dormant, true},
+                                           LinkCase{NetOperStatus::Unknown, true},
+                                           LinkCase{NetOperStatus::NotPresent, true}));
+
 TEST_F(SelectNetworkDlgTest, ChoosingSuppressesRefreshes)
 {
     saveChoice("eth0 (02:00:00:00:00:01)", "eth0");
