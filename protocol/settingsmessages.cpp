@@ -1,6 +1,7 @@
 #include "protocol/settingsmessages.h"
 
 #include "protocol/klcpbytes.h"
+#include "protocol/klcpkeyval.h"
 #include "protocol/klcppacket.h"
 #include "store/dbschema.h"
 #include "store/keyaccess.h"
@@ -45,21 +46,23 @@ int putStoredInteger(KlcpPairWriter *w, uint16_t key, unsigned width, bool newes
         w->failed = 1;
         return 0;
     }
-    uint32_t value = 0;
+    // A read that fails (size differing from the schema, no record) leaves zeros.
     uint8_t be[4];
     if (width == 1) {
         uint8_t v = 0;
-        newest ? getNewKeyValue(key, &v, 1) : getKeyValue(key, &v, 1);
-        value = v;
+        if (newest)
+            getNewKeyValue(key, &v, 1);
+        else
+            getKeyValue(key, &v, 1);
         putU8(be, v);
     } else if (width == 2) {
         uint16_t v = 0;
         getKeyValue(key, &v, 2);
-        value = v;
         putU16Be(be, v);
     } else {
-        getKeyValue(key, &value, 4);
-        putU32Be(be, value);
+        uint32_t v = 0;
+        getKeyValue(key, &v, 4);
+        putU32Be(be, v);
     }
     return appendPair(w, key, be, width, row->size);
 }
@@ -107,45 +110,6 @@ bool schemaTypeAbove(int version)
     return altSettingsGetSchemaType() > version;
 }
 
-// Walks the pairs between p and the checksum at end - 1, writing each into the settings
-// store; rows come from lookup. Stops at a key the table lacks or a value running past
-// the body, since the rest cannot be delimited.
-int readPairs(uint8_t *p, const uint8_t *end, const SchemaEntry *(*lookup)(uint16_t))
-{
-    int result = -1;
-    const uint8_t *bodyEnd = end - 1;
-    while (p < bodyEnd) {
-        if (bodyEnd - p < 2)
-            return KLCP_ERR_MALFORMED;
-        uint16_t key = 0;
-        p = const_cast<uint8_t *>(getU16Be(p, &key));
-        const SchemaEntry *row = lookup(key);
-        if (!row)
-            return KLCP_ERR_UNKNOWN_KEY;
-        if (bodyEnd - p < row->size)
-            return KLCP_ERR_MALFORMED;
-        if (row->type <= UINT && (row->size == 1 || row->size == 2 || row->size == 4)) {
-            if (row->size == 1) {
-                uint8_t v = 0;
-                getU8(p, &v);
-                result = setKeyValue(key, &v, 1);
-            } else if (row->size == 2) {
-                uint16_t v = 0;
-                getU16Be(p, &v);
-                result = setKeyValue(key, &v, 2);
-            } else {
-                uint32_t v = 0;
-                getU32Be(p, &v);
-                result = setKeyValue(key, &v, 4);
-            }
-        } else {
-            result = setKeyValue(key, p, row->size);
-        }
-        p += row->size;
-    }
-    return result < 0 ? result : 0;
-}
-
 // The packet's end by its length field, or null when the field is out of range.
 const uint8_t *packetEnd(const uint8_t *pkt, unsigned minLength)
 {
@@ -157,12 +121,12 @@ const uint8_t *packetEnd(const uint8_t *pkt, unsigned minLength)
     return pkt + length;
 }
 
-int readGroup(uint8_t *pkt, unsigned prefix, const SchemaEntry *(*lookup)(uint16_t))
+int readGroup(uint8_t *pkt, unsigned prefix, KlcpEntryLookup lookup)
 {
     const uint8_t *end = packetEnd(pkt, KLCP_MIN_PACKET_SIZE + prefix);
     if (!end)
         return KLCP_ERR_MALFORMED;
-    return readPairs(pkt + KLCP_HEADER_SIZE + prefix, end, lookup);
+    return klcpKeyValGetSettingsWith(pkt + KLCP_HEADER_SIZE + prefix, end, lookup);
 }
 
 } // namespace

@@ -92,10 +92,11 @@ int klcpKeyValPutSettingsCallList(uint8_t *pkt, uint8_t list, uint8_t first, uin
 int klcpKeyValPutSettingsSysInputs(uint8_t *pkt, int put);
 int klcpKeyValPutSettingsModem(uint8_t *pkt, int put);
 
-// Parsers of a received, validated packet: write every pair into the settings store.
-// Result 0, or the last negative write result; -1 for an empty body; a packet whose
-// length field is out of range or whose pairs run past its end is refused with a
-// negative result (pairs before the damage are written).
+// Parsers of a received, validated packet: write every pair into the settings store
+// (klcpKeyValGetSettings). Result 0, or the last negative write result; -1 for an empty
+// body. A packet whose length field is out of range, whose pairs run past its end or that
+// holds a key the installed table lacks is refused as a whole (KLCP_ERR_MALFORMED,
+// KLCP_ERR_UNKNOWN_KEY) and nothing is written.
 int klcpKeyValGetSettingsSystem(uint8_t *pkt);
 int klcpKeyValGetSettingsEthernet(uint8_t *pkt);
 int klcpKeyValGetSettingsServer(uint8_t *pkt);
