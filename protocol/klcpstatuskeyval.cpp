@@ -57,6 +57,11 @@ uint8_t *putStoredStatus(uint8_t *p, uint16_t key, unsigned *runLength)
     if (entry->size > sizeof bytes)
         return putU16Be(p, key);
     rtsetGetKeyValue(key, bytes, entry->size);
+    // A text travels NUL-padded, whatever the record's slot held behind its end.
+    if (entry->type >= STR_12 && entry->type <= STR_1020) {
+        const size_t n = strnlen((const char *)bytes, entry->size);
+        memset(bytes + n, 0, entry->size - n);
+    }
     return klcpPutStatusKeyRaw(p, key, bytes, runLength);
 }
 
