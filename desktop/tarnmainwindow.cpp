@@ -1,46 +1,640 @@
 #include "desktop/tarnmainwindow.h"
 
+#include "desktop/aboutdialog.h"
+#include "desktop/accesscode.h"
+#include "desktop/commandlineoptions.h"
+#include "desktop/firewallrules.h"
+#include "desktop/messagebox.h"
+#include "desktop/messagedialog.h"
+#include "desktop/selectnetworkdlg.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "ui_tarnmainwindow.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QSessionManager>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QStateMachine>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSettings>
+
+bool allowEditFixedSettings = false;
+bool swDnldUrlGiven = false;
+QString swDnldUrl;
+int klSwVersionLimit = 0;
+int swVersion120 = 0;
+bool errorShown = false;
+
+quint16 responseTimeout()
+{
+    return 10000;
+}
+
+namespace {
+
+// A version integer: one-digit parts get a leading "0", the parts are joined and read
+// as a decimal number ("1", "2", "0" give 10200).
+int versionPartsToInt(const QStringList &parts)
+{
+    QString digits;
+    for (const QString &part : parts)
+        digits += part.size() == 1 ? QLatin1Char('0') + part : part;
+    return digits.toInt();
+}
+
+// The argument list as it is logged: a possible access code is never written out.
+QString loggableArguments(const QStringList &arguments)
+{
+    QStringList shown;
+    for (const QString &argument : arguments)
+        shown << (isAccessCodeCandidate(argument) ? QStringLiteral("-**********-") : argument);
+    return QLatin1Char('(') + shown.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+const QString dhcpSrvFileName = QStringLiteral("dhcpsrv.exe");
+
+} // namespace
 
 TarnMainWindow::TarnMainWindow(QWidget *parent)
-    : QMainWindow(parent)
+    : TarnMainWindow(QCoreApplication::arguments(), parent)
 {
+}
+
+TarnMainWindow::TarnMainWindow(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::TarnMainWindow)
+{
+    construct(arguments);
+}
+
+void TarnMainWindow::construct(const QStringList &arguments)
+{
+    klSwVersionLimit = versionPartsToInt({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0")});
+    swVersion120 = klSwVersionLimit;
     setObjectName(mainWindowObjectName);
+    ui->setupUi(this);
+
+    // The web application is the user interface; the unit list and its info panel are never shown.
+    ui->listDialers->hide();
+    ui->grpbInfo->hide();
+    hide();
+
+    QSettings settings;
+    const QStringList keys = settings.allKeys();
+    if (!keys.contains(SetDbgUdpListenPort))
+        settings.setValue(SetDbgUdpListenPort, 10001);
+    if (!keys.contains(SetDbgUdpSrvStarted))
+        settings.setValue(SetDbgUdpSrvStarted, false);
+
+    commandLine = arguments;
+    qCDebug(main_d).noquote() << logPrefix("TarnMainWindow") << "args=" + loggableArguments(arguments);
+
+    if (!applyCommandLine(arguments))
+        return;
+
+    showMaximizedAndRaise();
+
+    // Translations (with no Qt parent) and WebViewTranslations (child of this window) are
+    // created here once the web interface provides them.
+    aboutDialog = new AboutDialog(this);
+
+    qCDebug(main_d).noquote() << logPrefix("TarnMainWindow")
+                              << QStringLiteral("allowEditFixedSettings=%1")
+                                     .arg(allowEditFixedSettings ? QStringLiteral("true") : QStringLiteral("false"));
+
+    productionMode = !prodMacAddress.isEmpty() && !prodHwtype.isEmpty() && !prodSerial.isEmpty();
+
+    const QList<QWidget *> debugWidgets = {ui->btOpenUrl,     ui->btStartBcst,         ui->btPrintNwInterfaces,
+                                           ui->btStopBcst,    ui->btGenBatFiles,       ui->grpBxMultipleUpdate,
+                                           ui->grpBxDbgButtons};
+    for (QWidget *widget : debugWidgets)
+        widget->setVisible(debugMode);
+    ui->grpbCommands->hide();
+
+    // With simIoStatusRequested the I/O status window (child of this window) is created and
+    // shown here once the debug facilities provide it.
+
+    setSessionActionsVisible(false);
+
+    // ToFromJson (child of this window) is created here once the JSON bridge provides it.
+
     initApplDataDir();
-    showMaximized();
+
+    QTimer::singleShot(50, this, &TarnMainWindow::startupActions);
+
+    // The debug-server dialog DlgDebugSrv (child of this window) is created here once the
+    // debug facilities provide it.
+}
+
+bool TarnMainWindow::applyCommandLine(const QStringList &arguments)
+{
+    const CommandLineOptions options = CommandLineOptions::parse(arguments);
+
+    // The unit protocol takes options.broadcastPort as its destination port and, with
+    // options.encrypt, switches its packet scrambling on, once the protocol is linked here.
+    debugMode = options.debugMode;
+    ioStatusPolling = options.ioStatusPolling;
+    if (options.allowEditFixedSettings)
+        allowEditFixedSettings = true;
+    macToSelect = options.macToSelect;
+    if (options.swDnldUrlGiven) {
+        swDnldUrl = options.swDnldUrl;
+        swDnldUrlGiven = true;
+    }
+    simIoStatusRequested = options.simIoStatusRequested;
+    simCrash = options.simCrash;
+    forceUpdate = options.forceUpdate;
+    udpDbgPort = options.udpDbgPort;
+    prodMacAddress = options.production.macAddress;
+    prodSerial = options.production.serial;
+    prodHwtype = options.production.hwtype;
+    prodVlktype = options.production.vlktype;
+    prodHwrevision = options.production.hwrevision;
+    prodHwmodification = options.production.hwmodification;
+    prodSpecial = options.production.special;
+    prodCustomSettings = options.production.customSettings;
+
+    if (options.eraseSettings) {
+        clearAllSettings();
+        QTimer::singleShot(100, this, &TarnMainWindow::on_actionExit_triggered);
+    }
+
+    if (options.productionIniFailed) {
+        // The log file is placed in the application-data folder even on this path.
+        applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        showWarningBox(ProductionParams::wrongKeyCountTitle(),
+                       ProductionParams::wrongKeyCountText(options.productionIniKeysFound));
+        QTimer::singleShot(100, this, &TarnMainWindow::on_actionExit_triggered);
+        return false;
+    }
+    return true;
+}
+
+TarnMainWindow::~TarnMainWindow()
+{
+    if (!installerStarted) {
+        qCDebug(main_d).noquote() << logPrefix("~TarnMainWindow");
+        // The HTTP server is disconnected and deleted here once the web interface provides it.
+        if (stateMachine)
+            stateMachine->stop();
+        if (ui) {
+            clearDialers();
+            delete ui;
+            ui = nullptr;
+        }
+    }
+    stopDhcpServer();
+    if (ui) {
+        delete ui;
+        ui = nullptr;
+    }
+}
+
+QString TarnMainWindow::logPrefix(const char *method) const
+{
+    return QStringLiteral("%1::%2():").arg(objectName(), QLatin1String(method));
+}
+
+bool TarnMainWindow::postMachineEvent(const QString &name, bool trace, const QString &ipAddr)
+{
+    if (!stateMachine)
+        return false;
+    // A TarnEvent(name, 1, trace) with _ipAddr = ipAddr is posted here at normal priority
+    // once the state machine's event class is linked here.
+    Q_UNUSED(name)
+    Q_UNUSED(trace)
+    Q_UNUSED(ipAddr)
+    return false;
+}
+
+// ---- status line, editing state, web view ----
+
+void TarnMainWindow::statusMessage(const QString &text, bool error, bool log)
+{
+    if (error)
+        qCCritical(main_d).noquote() << text;
+    else if (log)
+        qCDebug(main_d).noquote() << logPrefix("statusMessage") << text;
+
+    if (errorShown || !ui)
+        return;
+
+    QPalette palette = ui->statusBar->palette();
+    const QColor colour = error ? QColor(Qt::red) : QColor(Qt::black);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, colour);
+    ui->statusBar->setPalette(palette);
+    ui->statusBar->showMessage(text, 0);
+    errorShown = error;
+}
+
+void TarnMainWindow::registerEditSettingsState(KL_EditSettings *state, QObject *stateObject)
+{
+    if (editSettingsObject)
+        disconnect(editSettingsObject, SIGNAL(sigKlDisconnected()), this, SLOT(klDisconnected()));
+    editSettingsObject = nullptr;
+
+    if (!state || !stateObject) {
+        editSettingsState = nullptr;
+        return;
+    }
+    editSettingsState = state;
+    editSettingsObject = stateObject;
+    connect(stateObject, SIGNAL(sigKlDisconnected()), this, SLOT(klDisconnected()));
+    rediscoverMac.clear();
+}
+
+void TarnMainWindow::hideWebView()
+{
+    if (ui)
+        ui->webView->hide();
+}
+
+void TarnMainWindow::showWebView()
+{
+    if (ui && !messageDialog)
+        ui->webView->show();
+}
+
+void TarnMainWindow::reloadWebView()
+{
+    if (ui)
+        ui->webView->reload();
+}
+
+void TarnMainWindow::openWebView()
+{
+    if (productionMode || !ui)
+        return;
+    const struct {
+        QPainter::RenderHint hint;
+        const char *name;
+    } hints[] = {
+        {QPainter::Antialiasing, "Antialiasing"},
+        {QPainter::TextAntialiasing, "TextAntialiasing"},
+        {QPainter::SmoothPixmapTransform, "SmoothPixmapTransform"},
+        // Two hints that Qt 5.15 keeps only for compatibility, named by value to stay warning-free.
+        {static_cast<QPainter::RenderHint>(0x08), "HighQualityAntialiasing"},
+        {static_cast<QPainter::RenderHint>(0x10), "NonCosmeticDefaultPen"},
+        {QPainter::Qt4CompatiblePainting, "Qt4CompatiblePainting"},
+    };
+    for (const auto &entry : hints)
+        qCDebug(main_d).noquote() << QStringLiteral("WebView: %1 on").arg(QLatin1String(entry.name));
+
+    QWebSettings::globalSettings()->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+    for (const auto &entry : hints)
+        ui->webView->setRenderHint(entry.hint, true);
+    QWebSettings::clearIconDatabase();
+    QWebSettings::clearMemoryCaches();
+
+    ui->webView->load(QUrl(QStringLiteral("http://127.0.0.1:8888/")));
+    if (!messageDialog)
+        ui->webView->show();
+}
+
+void TarnMainWindow::showMaximizedAndRaise()
+{
+    setWindowState(Qt::WindowMaximized);
+    show();
     raise();
 }
 
-TarnMainWindow::~TarnMainWindow() = default;
+void TarnMainWindow::forwardEthernetSettings()
+{
+    // The debug relay's ethernetSettings() is called here once the debug facilities provide
+    // DebugSockets; until then there is no relay to inform.
+    if (!debugSockets)
+        return;
+}
+
+void TarnMainWindow::appendMessageText(QString &text)
+{
+    if (!messageDialog)
+        return;
+    text = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM hh:mm:ss")) + QStringLiteral(": ") + text;
+    messageDialog->showText(text);
+}
+
+// ---- message boxes and menus ----
+
+QMessageBox::StandardButton TarnMainWindow::showInfoBox(const QString &title, const QString &text)
+{
+    return TarnMessageBox::show({TarnMessageBox::Kind::Information, this, title, text,
+                                 QMessageBox::Yes | QMessageBox::No});
+}
+
+QMessageBox::StandardButton TarnMainWindow::showWarningBox(const QString &title, const QString &text)
+{
+    return TarnMessageBox::show({TarnMessageBox::Kind::Warning, this, title, text, QMessageBox::Ok});
+}
+
+void TarnMainWindow::setSessionActionsVisible(bool visible)
+{
+    if (!ui)
+        return;
+    ui->actionExport_Settings->setVisible(visible);
+    ui->actionImport_Settings->setVisible(visible);
+    ui->actionStart_debug_server->setVisible(visible);
+    ui->actionSimulate_crash->setVisible(simCrash);
+}
+
+void TarnMainWindow::clearAllSettings()
+{
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+}
+
+void TarnMainWindow::on_actionSimulate_crash_triggered()
+{
+}
+
+void TarnMainWindow::on_actionLanguage_triggered()
+{
+}
+
+void TarnMainWindow::on_actionOpen_settings_file_triggered()
+{
+}
+
+void TarnMainWindow::on_actionNew_settings_file_triggered()
+{
+}
+
+void TarnMainWindow::on_actionNetwork_interface_triggered()
+{
+    if (!selectNetworkDlg)
+        return;
+    selectNetworkDlg->setEnabled(true);
+    selectNetworkDlg->refreshIfIdle(false);
+    selectNetworkDlg->show();
+}
+
+void TarnMainWindow::on_btPrintNwInterfaces_clicked()
+{
+    if (selectNetworkDlg)
+        selectNetworkDlg->printNwIntf();
+}
+
+void TarnMainWindow::on_actionData_dir_triggered()
+{
+    if (!applDataDir.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(applDataDir));
+}
+
+void TarnMainWindow::on_actionOpen_log_file_triggered()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open log file"), applDataDir, tr("Files (*.txt)"));
+    if (!path.isEmpty() && QFile::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TarnMainWindow::on_actionAbout_triggered()
+{
+    // The version file is read again here (readVersionInfo) once the update code provides it.
+    if (!aboutDialog)
+        return;
+    aboutDialog->setToolName(QStringLiteral("Tarn Tool"));
+    aboutDialog->setProgVersion(programVersion);
+    aboutDialog->setBinVersion(binVersion);
+    aboutDialog->show();
+}
+
+void TarnMainWindow::changeEvent(QEvent *event)
+{
+    // Every change event goes to the translations' handleLanguageEvent first once the web
+    // interface provides Translations; before it exists there is nothing to hand it to.
+    QMainWindow::changeEvent(event);
+}
+
+// ---- start, shutdown ----
+
+void TarnMainWindow::startupActions()
+{
+    // The start-up progress object and the online checks (startDownloads) come first here
+    // once the update code provides them.
+
+    renewFirewallRules(commandLine.value(0), QDir::currentPath());
+
+    genBatDestDir = QSettings().value(GenBatDestDir).toString();
+
+    // The HTTP server (child of this window, port 8888) is created and connected here once
+    // the web interface provides it.
+
+    ui->btStopBcst->setEnabled(false);
+
+    selectNetworkDlg = new SelectNetworkDlg(); // no Qt parent: it lives until the process ends
+    connect(selectNetworkDlg, &SelectNetworkDlg::selNwInterfaceChanged, this,
+            &TarnMainWindow::networkInterfaceChanged);
+    connect(selectNetworkDlg, &SelectNetworkDlg::selNwCableDisconnected, this,
+            &TarnMainWindow::networkCableDisonnected);
+
+    // createStateMachine() builds and starts the state machine here, and opens the web
+    // view, once the state machine is linked here.
+
+    if (selectNetworkDlg->nwIntf.isEmpty())
+        QTimer::singleShot(1000, this, &TarnMainWindow::on_actionNetwork_interface_triggered);
+
+    // The debug relay DebugSockets (child of this window) is created here once the debug
+    // facilities provide it.
+}
+
+void TarnMainWindow::raiseForSingleApp()
+{
+    showMaximizedAndRaise();
+    activateWindow();
+}
+
+void TarnMainWindow::closeEvent(QCloseEvent *event)
+{
+    qCDebug(main_d).noquote() << logPrefix("closeEvent") << "evt=" << event;
+    event->ignore();
+    QTimer::singleShot(100, this, &TarnMainWindow::on_actionExit_triggered);
+}
+
+void TarnMainWindow::on_actionExit_triggered()
+{
+    postMachineEvent(Logout, true);
+    QTimer::singleShot(750, this, &TarnMainWindow::delayed_on_actionExit_triggered);
+}
+
+void TarnMainWindow::delayed_on_actionExit_triggered()
+{
+    QCoreApplication::quit();
+}
+
+void TarnMainWindow::productionQuit()
+{
+    QTimer::singleShot(100, this, &TarnMainWindow::on_actionExit_triggered);
+}
+
+void TarnMainWindow::on_btOpenUrl_clicked()
+{
+    qCDebug(main_d).noquote() << logPrefix("on_btOpenUrl_clicked");
+    openWebView();
+}
+
+void TarnMainWindow::initProgBarFinished()
+{
+    // The progress object is released with deleteLater() here once the update code
+    // provides it; nothing creates one before that.
+    initProgBar = nullptr;
+}
+
+void TarnMainWindow::httpServerDestroyed()
+{
+    httpSrv = nullptr;
+}
+
+// ---- unit list and discovery ----
+
+void TarnMainWindow::clearDialers()
+{
+    dialerList.clear();
+    if (!ui)
+        return;
+    ui->listDialers->clear();
+    for (QLabel *label : {ui->lblInfLocationVal, ui->lblInfTypeVal, ui->lblInfSerialVal, ui->lblInfIpAddrVal,
+                          ui->lblInfMacVal})
+        label->clear();
+}
+
+bool TarnMainWindow::isPasswdNeeded(const QString &mac) const
+{
+    return dialerList.getPasswdNeeded(mac);
+}
+
+void TarnMainWindow::setMacFilter(const QString &mac, int seconds)
+{
+    dialerList.macFilter = mac;
+    QTimer::singleShot(TarnConfig::scaledMs(seconds * 1000), this, &TarnMainWindow::clearMacFilters);
+}
+
+void TarnMainWindow::clearMacFilters()
+{
+    dialerList.macFilter.clear();
+}
+
+void TarnMainWindow::on_btStartBcst_clicked()
+{
+    qCDebug(main_d).noquote() << logPrefix("on_btStartBcst_clicked");
+    clearDialers();
+    postMachineEvent(StartNewDiscover, true);
+    emit startDiscoveryBroadcast();
+    if (!rediscoverMac.isEmpty())
+        QTimer::singleShot(TarnConfig::scaledMs(3000), this, &TarnMainWindow::checkForAnotherDiscovery);
+}
+
+void TarnMainWindow::on_btStopBcst_clicked()
+{
+    // The stop button is disabled at start and never enabled again.
+}
+
+void TarnMainWindow::checkForAnotherDiscovery()
+{
+    qCDebug(main_d).noquote() << logPrefix("checkForAnotherDiscovery");
+    if (!rediscoverMac.isEmpty())
+        on_btStartBcst_clicked();
+}
+
+void TarnMainWindow::startCheckDialersTmr()
+{
+    qCDebug(main_d).noquote() << logPrefix("startCheckDialersTmr") << "startChkDlrTmr=" << checkDialersTmrArmed;
+    if (!checkDialersTmrArmed)
+        QTimer::singleShot(TarnConfig::scaledMs(10000), this, &TarnMainWindow::checkDialersDiscovered);
+    checkDialersTmrArmed = true;
+}
+
+void TarnMainWindow::checkDialersDiscovered()
+{
+    qCDebug(main_d).noquote() << logPrefix("checkDialersDiscovered") << "dlr sz=" << dialerList.count();
+    checkDialersTmrArmed = false;
+    if (dialerList.count() > 0)
+        return;
+    // The endpoint's initialiseSockets() is called here when klnBp exists, once the unit
+    // protocol is linked here.
+    QTimer::singleShot(TarnConfig::scaledMs(2000), this, &TarnMainWindow::on_btStartBcst_clicked);
+}
+
+void TarnMainWindow::on_actionStartSearch_triggered()
+{
+    qCDebug(main_d).noquote() << logPrefix("on_actionStartSearch_triggered");
+    on_btStartBcst_clicked();
+}
+
+void TarnMainWindow::startSearchLocations()
+{
+    qCDebug(main_d).noquote() << logPrefix("startSearchLocations") << "allWvRel=" << allowWebviewReload;
+    if (!allowWebviewReload)
+        return;
+    on_actionStartSearch_triggered();
+    allowWebviewReload = false;
+    QTimer::singleShot(TarnConfig::scaledMs(10000), this, &TarnMainWindow::allowWebviewReleoadTimeout);
+}
+
+void TarnMainWindow::allowWebviewReleoadTimeout()
+{
+    allowWebviewReload = true;
+}
+
+void TarnMainWindow::klDisconnected()
+{
+    on_btStartBcst_clicked();
+    settingsFile.clear();
+}
+
+void TarnMainWindow::networkInterfaceChanged()
+{
+    qCDebug(main_d).noquote() << logPrefix("networkInterfaceChanged");
+    clearDialers();
+    postMachineEvent(NewNwIntfAccepted, true);
+}
+
+void TarnMainWindow::networkCableDisonnected()
+{
+    qCDebug(main_l).noquote() << logPrefix("networkCableDisonnected");
+    if (stateMachine)
+        postMachineEvent(NoNetworkCable, false);
+}
+
+// ---- folders, DHCP server, session ----
 
 void TarnMainWindow::initApplDataDir()
 {
     applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!QDir(applDataDir).exists() && !QDir().mkpath(applDataDir))
-        qCCritical(main_d) << "Error creating dir:" << applDataDir;
+        qCCritical(main_d).noquote() << logPrefix("initApplDataDir") << "Error creating dir:" << applDataDir;
 
-    const QString dhcpSrvSource = QDir::currentPath() + "/dhcpsrv.exe";
-    if (QFile::exists(dhcpSrvSource))
-        QFile::copy(dhcpSrvSource, applDataDir + "/dhcpsrv.exe"); // never overwrites
-    else
-        qCCritical(main_d) << "Error dhcp server not found:" << dhcpSrvSource;
+    dhcpSrvExe = applDataDir + QLatin1Char('/') + dhcpSrvFileName;
+    dhcpSrvIniFile = applDataDir + QStringLiteral("/dhcpsrv.ini");
+
+    const QString source = QDir::currentPath() + QLatin1Char('/') + dhcpSrvFileName;
+    if (!QFile::exists(source)) {
+        qCCritical(main_d).noquote() << logPrefix("initApplDataDir") << "Error dhcp server not found:" << source;
+        return;
+    }
+    // An existing copy is kept as it is, even when the source is newer.
+    if (!QFile::exists(dhcpSrvExe) && !QFile::copy(source, dhcpSrvExe))
+        qCCritical(main_d).noquote() << logPrefix("initApplDataDir") << "Error copying" << source << "to"
+                                     << dhcpSrvExe;
 }
 
-void TarnMainWindow::raiseForSingleApp()
+void TarnMainWindow::stopDhcpServer()
 {
-    showMaximized();
-    raise();
-    activateWindow();
+    // Tarn never starts the DHCP server, so there is no process to end.
 }
 
 void TarnMainWindow::slCommitData(QSessionManager &)
 {
-    if (main_d().isDebugEnabled())
-        qCDebug(main_d).noquote() << QStringLiteral("%1::%2():").arg(objectName(), "slCommitData");
+    qCDebug(main_d).noquote() << logPrefix("slCommitData");
 }

@@ -11,6 +11,11 @@ struct SplitCase
     QStringList expected;
 };
 
+void PrintTo(const SplitCase &c, std::ostream *os)
+{
+    *os << c.commandLine;
+}
+
 class WindowsCommandLineTest : public ::testing::TestWithParam<SplitCase>
 {
 };
