@@ -51,6 +51,8 @@ void SelectNetworkDlg::construct()
 
     cableTimer = new QTimer(this);
     cableTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % late; a lost link is to be reported within 5 s.
+    cableTimer->setTimerType(Qt::PreciseTimer);
     connect(cableTimer, &QTimer::timeout, this, &SelectNetworkDlg::checkCableConnectedTo);
 
     refreshAdapters(false);

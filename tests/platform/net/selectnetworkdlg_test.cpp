@@ -112,6 +112,7 @@ TEST_F(SelectNetworkDlgTest, FormAndWatchTimer)
     EXPECT_TRUE(watch->isSingleShot());
     EXPECT_TRUE(watch->isActive());
     EXPECT_EQ(watch->interval(), 5000);
+    EXPECT_EQ(watch->timerType(), Qt::PreciseTimer);
 }
 
 TEST_F(SelectNetworkDlgTest, FirstStartWithoutSavedChoice)
