@@ -1,10 +1,19 @@
 #include "desktop/accesscode.h"
 
+#include "store/typedsettings.h"
+
 #include <QByteArray>
 
 namespace {
-// The settings store's scramblePassword takes this place once the store library exists.
-PasswordScrambler currentScrambler = nullptr;
+
+// The store's password scrambler, the same one that keeps the unit's login password.
+void storePasswordScrambler(char *dst, const char *src, int len)
+{
+    scramblePassword(reinterpret_cast<quint8 *>(dst), src, len);
+}
+
+PasswordScrambler currentScrambler = &storePasswordScrambler;
+
 } // namespace
 
 bool isAccessCodeCandidate(const QString &argument)
@@ -35,6 +44,11 @@ bool isAccessCodeAccepted(const QString &argument, PasswordScrambler scrambler, 
             return true;
     }
     return false;
+}
+
+PasswordScrambler storeAccessCodeScrambler()
+{
+    return &storePasswordScrambler;
 }
 
 PasswordScrambler accessCodeScrambler()

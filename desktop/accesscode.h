@@ -19,7 +19,8 @@ QByteArray scrambledAccessCode(const QString &argument, PasswordScrambler scramb
 // True when the argument is a candidate whose scrambled form is one of the accepted forms.
 bool isAccessCodeAccepted(const QString &argument, PasswordScrambler scrambler, const QStringList &acceptedForms);
 
-// The scrambler used by the command line; null until the settings store provides one
-// (no code is accepted then). Tests set their own.
+// The scrambler used by the command line: the store's password scrambler unless a test
+// sets its own (null accepts no code).
 PasswordScrambler accessCodeScrambler();
+PasswordScrambler storeAccessCodeScrambler();
 void setAccessCodeScrambler(PasswordScrambler scrambler);

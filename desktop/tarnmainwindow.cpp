@@ -9,6 +9,7 @@
 #include "desktop/selectnetworkdlg.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
 #include "ui_tarnmainwindow.h"
 
 #include <QCloseEvent>
@@ -138,8 +139,10 @@ bool TarnMainWindow::applyCommandLine(const QStringList &arguments)
 {
     const CommandLineOptions options = CommandLineOptions::parse(arguments);
 
-    // The unit protocol takes options.broadcastPort as its destination port and, with
-    // options.encrypt, switches its packet scrambling on, once the protocol is linked here.
+    // The protocol endpoint takes options.broadcastPort as its destination port once the
+    // endpoint is linked here.
+    if (options.encrypt)
+        klcpSetEncrypt(1);
     debugMode = options.debugMode;
     ioStatusPolling = options.ioStatusPolling;
     if (options.allowEditFixedSettings)

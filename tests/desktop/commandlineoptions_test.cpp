@@ -4,6 +4,7 @@
 #include "desktop/commandlineoptions.h"
 #include "desktoptestsupport.h"
 #include "frame/tarnconfig.h"
+#include "store/typedsettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -168,6 +169,19 @@ TEST_F(CommandLineTest, DefaultAccessFormsAreTheDeliveredOnes)
 {
     EXPECT_EQ(TarnConfig::accessCodes(),
               QStringList({"c4e9f1a0b7d3c6e2f8a4b1c9", "e0c7a9f4d1b8e6c3a2f5d9b0", "9f3e1c8a7b4d2e6f0a5c3b8e"}));
+}
+
+TEST_F(CommandLineTest, StoreScramblerIsTheDefault)
+{
+    setAccessCodeScrambler(storeAccessCodeScrambler());
+    const QString code = "-abcdefghij-";
+    quint8 expected[12];
+    scramblePassword(expected, "-abcdefghij-", 12);
+    const QByteArray form = QByteArray(reinterpret_cast<const char *>(expected), 12).toHex();
+    EXPECT_EQ(scrambledAccessCode(code, accessCodeScrambler()), form);
+    EXPECT_NE(form, QByteArray("-abcdefghij-").toHex()) << "the code is really scrambled";
+    TarnConfig::setAccessCodes({QString::fromLatin1(form)});
+    EXPECT_TRUE(CommandLineOptions::parse({"Tarn", code}).allowEditFixedSettings);
 }
 
 TEST_F(CommandLineTest, WithoutScramblerNoCodeIsAccepted)

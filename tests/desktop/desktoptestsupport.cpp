@@ -4,6 +4,7 @@
 #include "desktop/executenetsh.h"
 #include "desktop/tarnmainwindow.h"
 #include "frame/tarnconfig.h"
+#include "protocol/klcppacket.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -56,6 +57,7 @@ void DesktopTest::SetUp()
     TarnConfig::resetOverrides();
     setNetshRunner(&netsh);
     setAccessCodeScrambler(nullptr);
+    klcpSetEncrypt(0);
     allowEditFixedSettings = false;
     swDnldUrlGiven = false;
     swDnldUrl.clear();
@@ -65,7 +67,8 @@ void DesktopTest::SetUp()
 void DesktopTest::TearDown()
 {
     setNetshRunner(nullptr);
-    setAccessCodeScrambler(nullptr);
+    setAccessCodeScrambler(storeAccessCodeScrambler());
+    klcpSetEncrypt(0);
     TarnMessageBox::clearHook();
     TarnConfig::resetOverrides();
     errorShown = false;

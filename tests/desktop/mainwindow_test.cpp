@@ -8,6 +8,7 @@
 #include "desktoptestsupport.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
 #include "ui_aboutdialog.h"
 #include "ui_messagedialog.h"
 #include "ui_tarnmainwindow.h"
@@ -161,6 +162,16 @@ TEST_F(MainWindowTest, OptionsReachTheWindow)
     EXPECT_FALSE(window.ui->grpbCommands->isVisibleTo(&window));
     EXPECT_EQ(visibleTexts(window.ui->menuFile), QStringList({"Simulate crash", "Exit"}));
     window.ui->actionSimulate_crash->trigger(); // does nothing
+}
+
+TEST_F(MainWindowTest, EncryptSwitchesPacketScramblingOn)
+{
+    {
+        TarnMainWindow window({"Tarn"});
+        EXPECT_EQ(klcpGetEncrypt(), 0);
+    }
+    TarnMainWindow window({"Tarn", "-encrypt"});
+    EXPECT_NE(klcpGetEncrypt(), 0);
 }
 
 TEST_F(MainWindowTest, EpsClearsEveryKey)
