@@ -1,0 +1,598 @@
+#include "platform/http/qhttpconnection.h"
+
+#include "frame/tarnconstants.h"
+#include "platform/http/qhttprequest.h"
+#include "platform/http/qhttpresponse.h"
+#include "platform/http/qhttpserver.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTcpSocket>
+#include <sys/socket.h>
+
+namespace qhttp {
+namespace server {
+
+namespace {
+
+// How long a closing connection keeps reading (and discarding) after its last answer,
+// so that the client reads the answer before the socket closes.
+constexpr int kLingerMs = 2000;
+// Bytes the socket may buffer while the parser waits for the answer in flight.
+constexpr qint64 kReadBufferSize = 256 * 1024;
+
+QByteArray httpDate()
+{
+    return QLocale::c()
+        .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+        .toLatin1();
+}
+
+bool sameName(const QByteArray &a, const char *b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Status line and headers without a body: 1xx, 204 and 304.
+bool statusHasNoBody(int status)
+{
+    return (status >= 100 && status < 200) || status == 204 || status == 304;
+}
+
+} // namespace
+
+QHttpConnection::QHttpConnection(QTcpSocket *socket, QHttpServer *server)
+    : QObject(server), m_socket(socket), m_server(server)
+{
+    m_socket->setParent(this);
+    m_socket->setReadBufferSize(kReadBufferSize);
+    // Each answer goes out in one write; no need to wait for the client's acknowledgement.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    http_parser_init(&m_parser, HTTP_REQUEST);
+    m_parser.data = this;
+
+    m_idleTimer.setSingleShot(true);
+    m_answerTimer.setSingleShot(true);
+    m_lingerTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, &QHttpConnection::onIdleTimeOut);
+    connect(&m_answerTimer, &QTimer::timeout, this, &QHttpConnection::onAnswerTimeOut);
+    connect(&m_lingerTimer, &QTimer::timeout, this, [this] {
+        m_socket->abort();
+        onGone();
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, &QHttpConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &QHttpConnection::onBytesWritten);
+    connect(m_socket, &QTcpSocket::disconnected, this, &QHttpConnection::onGone);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            onGone();
+    });
+    if (m_server->timeOut() > 0)
+        m_idleTimer.start(m_server->timeOut());
+    // Bytes that arrived with the connection.
+    if (m_socket->bytesAvailable() > 0)
+        scheduleFeed();
+}
+
+QHttpConnection::~QHttpConnection()
+{
+    m_socket->disconnect(this);
+    if (m_response && !m_response->isDone())
+        m_response->finish();
+}
+
+QString QHttpConnection::peer() const
+{
+    return QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+}
+
+// ---- http-parser callbacks ----
+
+const http_parser_settings &QHttpConnection::parserSettings()
+{
+    static const http_parser_settings settings = [] {
+        http_parser_settings s;
+        http_parser_settings_init(&s);
+        s.on_message_begin = &QHttpConnection::cbMessageBegin;
+        s.on_url = &QHttpConnection::cbUrl;
+        s.on_header_field = &QHttpConnection::cbHeaderField;
+        s.on_header_value = &QHttpConnection::cbHeaderValue;
+        s.on_headers_complete = &QHttpConnection::cbHeadersComplete;
+        s.on_body = &QHttpConnection::cbBody;
+        s.on_message_complete = &QHttpConnection::cbMessageComplete;
+        return s;
+    }();
+    return settings;
+}
+
+int QHttpConnection::cbMessageBegin(http_parser *p)
+{
+    return static_cast<QHttpConnection *>(p->data)->onMessageBegin();
+}
+int QHttpConnection::cbUrl(http_parser *p, const char *at, size_t len)
+{
+    return static_cast<QHttpConnection *>(p->data)->onUrl(at, len);
+}
+int QHttpConnection::cbHeaderField(http_parser *p, const char *at, size_t len)
+{
+    return static_cast<QHttpConnection *>(p->data)->onHeaderField(at, len);
+}
+int QHttpConnection::cbHeaderValue(http_parser *p, const char *at, size_t len)
+{
+    return static_cast<QHttpConnection *>(p->data)->onHeaderValue(at, len);
+}
+int QHttpConnection::cbHeadersComplete(http_parser *p)
+{
+    return static_cast<QHttpConnection *>(p->data)->onHeadersComplete();
+}
+int QHttpConnection::cbBody(http_parser *p, const char *at, size_t len)
+{
+    return static_cast<QHttpConnection *>(p->data)->onBody(at, len);
+}
+int QHttpConnection::cbMessageComplete(http_parser *p)
+{
+    return static_cast<QHttpConnection *>(p->data)->onMessageComplete();
+}
+
+int QHttpConnection::onMessageBegin()
+{
+    m_url.clear();
+    m_field.clear();
+    m_value.clear();
+    m_lastWasValue = false;
+    m_headers.clear();
+    m_headerBytes = 0;
+    m_bodyBytes = 0;
+    m_errorStatus = 0;
+    m_messageComplete = false;
+    m_inMessage = true;
+    return 0;
+}
+
+bool QHttpConnection::countHeaderBytes(size_t len)
+{
+    m_headerBytes += qint64(len);
+    if (m_headerBytes > m_server->maxHeaderSize()) {
+        m_errorStatus = m_headers.isEmpty() && m_field.isEmpty() ? 414 : 431;
+        return false;
+    }
+    return true;
+}
+
+int QHttpConnection::onUrl(const char *at, size_t len)
+{
+    if (!countHeaderBytes(len))
+        return -1;
+    m_url.append(at, int(len));
+    return 0;
+}
+
+int QHttpConnection::onHeaderField(const char *at, size_t len)
+{
+    if (!countHeaderBytes(len + 4)) // ": " and CR LF
+        return -1;
+    if (m_lastWasValue) {
+        m_headers.append(qMakePair(m_field, m_value));
+        m_field.clear();
+        m_value.clear();
+        m_lastWasValue = false;
+    }
+    m_field.append(at, int(len));
+    return 0;
+}
+
+int QHttpConnection::onHeaderValue(const char *at, size_t len)
+{
+    if (!countHeaderBytes(len))
+        return -1;
+    m_value.append(at, int(len));
+    m_lastWasValue = true;
+    return 0;
+}
+
+int QHttpConnection::onHeadersComplete()
+{
+    if (!m_field.isEmpty())
+        m_headers.append(qMakePair(m_field, m_value));
+    m_field.clear();
+    m_value.clear();
+    m_lastWasValue = false;
+
+    if (m_parser.http_major != 1) {
+        m_errorStatus = 505;
+        return -1;
+    }
+    m_maxBody = m_server->maxBodySize();
+    if ((m_parser.flags & F_CONTENTLENGTH) && m_parser.content_length > quint64(m_maxBody)) {
+        m_errorStatus = 413;
+        return -1;
+    }
+    m_expectContinue = false;
+    for (const auto &h : qAsConst(m_headers)) {
+        if (!sameName(h.first, "Expect"))
+            continue;
+        if (h.second.trimmed().compare("100-continue", Qt::CaseInsensitive) != 0) {
+            m_errorStatus = 417;
+            return -1;
+        }
+        m_expectContinue = m_parser.http_minor >= 1;
+    }
+
+    auto *request = new QHttpRequest(m_server);
+    request->m_method = THttpMethod(m_parser.method);
+    request->m_rawUrl = m_url;
+    request->m_url = QUrl::fromEncoded(m_url, QUrl::TolerantMode);
+    request->m_major = m_parser.http_major;
+    request->m_minor = m_parser.http_minor;
+    request->m_headers = m_headers;
+    request->m_remoteAddress = m_socket->peerAddress();
+    request->m_remotePort = m_socket->peerPort();
+    auto *response = new QHttpResponse(this, m_server);
+    response->m_request = request;
+
+    // HTTP/1.0 closes after its answer; so do "Connection: close", upgrades and CONNECT.
+    m_keepAlive = m_parser.http_minor >= 1 && http_should_keep_alive(&m_parser) && !m_parser.upgrade
+        && m_parser.method != HTTP_CONNECT && !m_closing;
+    m_headRequest = m_parser.method == HTTP_HEAD;
+    m_continueSent = false;
+    m_closeAfter = false;
+    m_request = request;
+    m_response = response;
+    m_exchange = Exchange::Active;
+
+    m_server->dispatch(request, response);
+
+    const bool bodyFollows = (m_parser.flags & F_CHUNKED)
+        || ((m_parser.flags & F_CONTENTLENGTH) && m_parser.content_length > 0);
+    if (m_exchange == Exchange::Active && m_expectContinue && bodyFollows && !m_gone) {
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        m_continueSent = true;
+    }
+    return 0;
+}
+
+int QHttpConnection::onBody(const char *at, size_t len)
+{
+    m_bodyBytes += qint64(len);
+    if (m_bodyBytes > m_maxBody) {
+        m_errorStatus = 413;
+        return -1;
+    }
+    if (m_exchange == Exchange::Active && m_request)
+        emit m_request->data(QByteArray(at, int(len)));
+    return 0;
+}
+
+int QHttpConnection::onMessageComplete()
+{
+    m_inMessage = false;
+    m_messageComplete = true;
+    if (m_exchange == Exchange::Active && m_request) {
+        m_request->m_complete = true;
+        emit m_request->end();
+    }
+    switch (m_exchange) {
+    case Exchange::Active:
+        m_idleTimer.stop();
+        if (m_server->answerTimeOut() > 0)
+            m_answerTimer.start(m_server->answerTimeOut());
+        http_parser_pause(&m_parser, 1);
+        break;
+    case Exchange::Writing:
+        m_idleTimer.stop();
+        http_parser_pause(&m_parser, 1);
+        break;
+    case Exchange::Finished:
+        // An early answer is out; its body has now been read and discarded.
+        m_exchange = Exchange::None;
+        if (m_closing)
+            http_parser_pause(&m_parser, 1);
+        break;
+    case Exchange::None:
+        break;
+    }
+    return 0;
+}
+
+// ---- reading ----
+
+void QHttpConnection::onReadyRead()
+{
+    if (m_lingering) {
+        m_socket->readAll();
+        return;
+    }
+    if (m_server->timeOut() > 0 && m_exchange != Exchange::Writing
+        && !(m_exchange == Exchange::Active && m_messageComplete))
+        m_idleTimer.start(m_server->timeOut());
+    feed();
+}
+
+void QHttpConnection::scheduleFeed()
+{
+    if (m_feedQueued)
+        return;
+    m_feedQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_feedQueued = false;
+        feed();
+    }, Qt::QueuedConnection);
+}
+
+void QHttpConnection::feed()
+{
+    if (m_inParse || m_gone)
+        return;
+    m_inParse = true;
+    while (!m_lingering && !m_gone && HTTP_PARSER_ERRNO(&m_parser) == HPE_OK) {
+        if (m_parser.upgrade) {
+            // The bytes after an upgrade request are another protocol: they are not read;
+            // the connection closes after the answer.
+            m_pending.clear();
+            m_socket->readAll();
+            break;
+        }
+        if (m_closing && m_exchange == Exchange::None && !m_inMessage) {
+            closeGracefully();
+            break;
+        }
+        QByteArray data = m_pending;
+        m_pending.clear();
+        data.append(m_socket->readAll());
+        if (data.isEmpty())
+            break;
+        const size_t n = http_parser_execute(&m_parser, &parserSettings(), data.constData(), size_t(data.size()));
+        const http_errno err = HTTP_PARSER_ERRNO(&m_parser);
+        if (err == HPE_PAUSED) {
+            m_pending = data.mid(int(n));
+            if (m_exchange == Exchange::None && m_closing)
+                closeGracefully();
+            break;
+        }
+        if (err != HPE_OK) {
+            parseFailed(err);
+            break;
+        }
+    }
+    m_inParse = false;
+    if (m_deleteWanted)
+        deleteLater();
+}
+
+void QHttpConnection::parseFailed(http_errno err)
+{
+    const int status = m_errorStatus ? m_errorStatus : (err == HPE_HEADER_OVERFLOW ? 431 : 400);
+    qCWarning(http_d).noquote() << "QHttpConnection::parseFailed():" << peer() << http_errno_name(err)
+                                << "(" << http_errno_description(err) << "), answering" << status;
+    fail(status);
+}
+
+// ---- writing ----
+
+QByteArray QHttpConnection::buildHead(int status, THeaderList headers, qint64 bodySize, bool sendBody,
+                                      bool close) const
+{
+    QByteArray head;
+    head.reserve(256);
+    head += "HTTP/1.1 ";
+    head += QByteArray::number(status);
+    head += ' ';
+    head += QHttpResponse::reasonPhrase(status);
+    head += "\r\n";
+    bool haveLength = false;
+    bool haveDate = false;
+    for (auto &h : headers) {
+        if (sameName(h.first, "Content-Length")) {
+            if (!sendBody && statusHasNoBody(status))
+                continue;
+            if (haveLength)
+                continue;
+            haveLength = true;
+            if (h.second.trimmed() != QByteArray::number(bodySize)) {
+                qCWarning(http_d).noquote() << "QHttpConnection::buildHead(): Content-Length" << h.second
+                                            << "replaced by the body's length" << bodySize;
+                h.second = QByteArray::number(bodySize);
+            }
+        } else if (sameName(h.first, "Transfer-Encoding") || sameName(h.first, "Connection")) {
+            continue;
+        } else if (sameName(h.first, "Date")) {
+            haveDate = true;
+        }
+        head += h.first;
+        head += ": ";
+        head += h.second;
+        head += "\r\n";
+    }
+    if (!haveLength && !statusHasNoBody(status)) {
+        head += "Content-Length: ";
+        head += QByteArray::number(bodySize);
+        head += "\r\n";
+    }
+    if (!haveDate) {
+        head += "Date: ";
+        head += httpDate();
+        head += "\r\n";
+    }
+    if (close)
+        head += "Connection: close\r\n";
+    head += "\r\n";
+    return head;
+}
+
+void QHttpConnection::sendResponse(QHttpResponse *response, const QByteArray &body)
+{
+    if (response != m_response || m_exchange != Exchange::Active || m_gone || m_lingering)
+        return;
+    m_answerTimer.stop();
+    int status = response->statusCode();
+    if (status < 100 || status > 999) {
+        qCWarning(http_d).noquote() << "QHttpConnection::sendResponse(): status" << status << "sent as 500";
+        status = 500;
+    }
+    bool userClose = false;
+    for (const auto &h : response->headers()) {
+        if (sameName(h.first, "Connection") && h.second.toLower().contains("close"))
+            userClose = true;
+    }
+    // An answer before the body: the rest is read and discarded, unless the client
+    // waits for "100 Continue", which it will not get; then the connection closes.
+    const bool earlyWithoutContinue = !m_messageComplete && m_expectContinue && !m_continueSent;
+    const bool close = !m_keepAlive || m_closing || userClose || earlyWithoutContinue;
+    const bool sendBody = !m_headRequest && !statusHasNoBody(status);
+    QByteArray bytes = buildHead(status, response->headers(), body.size(), sendBody, close);
+    if (sendBody)
+        bytes += body;
+    writeAnswer(bytes, close);
+}
+
+void QHttpConnection::writeAnswer(const QByteArray &bytes, bool closeAfter)
+{
+    m_exchange = Exchange::Writing;
+    m_closeAfter = m_closeAfter || closeAfter;
+    if (m_messageComplete || m_closeAfter)
+        m_idleTimer.stop();
+    if (m_socket->write(bytes) != bytes.size() || m_socket->bytesToWrite() == 0) {
+        // Nothing went into the buffer: the socket is failing; onGone() follows.
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            onGone();
+    }
+}
+
+void QHttpConnection::onBytesWritten()
+{
+    if (m_exchange == Exchange::Writing && m_socket->bytesToWrite() == 0)
+        answerWritten();
+}
+
+void QHttpConnection::answerWritten()
+{
+    QPointer<QHttpConnection> self(this);
+    QPointer<QHttpResponse> response = m_response;
+    m_response = nullptr;
+    m_request = nullptr;
+    m_exchange = Exchange::Finished;
+    if (response)
+        response->finish(); // done(): handlers may run here
+    if (!self || m_gone || m_lingering)
+        return;
+    if (m_closeAfter || (m_closing && m_messageComplete)) {
+        closeGracefully();
+        return;
+    }
+    if (m_messageComplete) {
+        m_exchange = Exchange::None;
+        http_parser_pause(&m_parser, 0);
+        if (m_server->timeOut() > 0)
+            m_idleTimer.start(m_server->timeOut());
+        scheduleFeed();
+    }
+    // Otherwise the rest of the body is discarded as it arrives (Exchange::Finished).
+}
+
+void QHttpConnection::fail(int status)
+{
+    m_keepAlive = false;
+    switch (m_exchange) {
+    case Exchange::Active:
+    case Exchange::None: {
+        // Answer in place of the handler (its end() will do nothing), or for a request
+        // that was never announced.
+        const bool sendBody = !(m_exchange == Exchange::Active && m_headRequest);
+        if (m_exchange == Exchange::Active && m_response)
+            m_response->m_ended = true;
+        const QByteArray body = QHttpResponse::reasonPhrase(status) + '\n';
+        QByteArray bytes = buildHead(status, {{"Content-Type", "text/plain"}}, body.size(), sendBody, true);
+        if (sendBody)
+            bytes += body;
+        writeAnswer(bytes, true);
+        break;
+    }
+    case Exchange::Writing:
+        m_closeAfter = true;
+        break;
+    case Exchange::Finished:
+        closeGracefully();
+        break;
+    }
+}
+
+void QHttpConnection::closeGracefully()
+{
+    if (m_lingering || m_gone)
+        return;
+    m_lingering = true;
+    m_closing = true;
+    m_idleTimer.stop();
+    m_answerTimer.stop();
+    m_pending.clear();
+    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->socketDescriptor() >= 0) {
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+        m_socket->readAll();
+        m_lingerTimer.start(kLingerMs);
+    } else {
+        m_socket->abort();
+        onGone();
+    }
+}
+
+// ---- time-outs and the end ----
+
+void QHttpConnection::onIdleTimeOut()
+{
+    if (m_gone || m_lingering)
+        return;
+    if (m_exchange == Exchange::None && !m_inMessage && m_pending.isEmpty()) {
+        qCDebug(http_d).noquote() << "QHttpConnection::onIdleTimeOut():" << peer() << "idle, closing";
+        closeGracefully();
+        return;
+    }
+    if (m_exchange == Exchange::Writing || (m_exchange == Exchange::Active && m_messageComplete))
+        return; // waiting for the answer, not for the client
+    qCWarning(http_d).noquote() << "QHttpConnection::onIdleTimeOut():" << peer() << "request incomplete, answering 408";
+    fail(408);
+}
+
+void QHttpConnection::onAnswerTimeOut()
+{
+    if (m_exchange != Exchange::Active || m_gone)
+        return;
+    qCWarning(http_d).noquote() << "QHttpConnection::onAnswerTimeOut():" << peer() << "no answer from the handler in"
+                                << m_server->answerTimeOut() << "ms, answering 503";
+    fail(503);
+}
+
+void QHttpConnection::stopAfterCurrent()
+{
+    m_closing = true;
+    m_keepAlive = false;
+    if (m_exchange == Exchange::None && !m_inMessage && !m_inParse)
+        closeGracefully();
+    else if (m_exchange == Exchange::Finished)
+        closeGracefully();
+}
+
+void QHttpConnection::onGone()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    m_idleTimer.stop();
+    m_answerTimer.stop();
+    m_lingerTimer.stop();
+    if (m_response && !m_response->isDone()) {
+        qCDebug(http_d).noquote() << "QHttpConnection::onGone(): client left before the answer was out";
+        m_response->finishQueued();
+    }
+    m_response = nullptr;
+    m_request = nullptr;
+    m_exchange = Exchange::None;
+    if (m_inParse) {
+        http_parser_pause(&m_parser, 1);
+        m_deleteWanted = true;
+    } else {
+        deleteLater();
+    }
+}
+
+} // namespace server
+} // namespace qhttp

@@ -1,0 +1,57 @@
+#pragma once
+// The answer to one request: status, headers in the order added (duplicates kept) and a
+// body sent whole by end(). done() is emitted once, when the answer is out or when the
+// client has gone; then request and response are deleted later.
+#include "platform/http/qhttpfwd.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace qhttp {
+namespace server {
+
+class QHttpResponse : public QObject
+{
+    Q_OBJECT
+public:
+    // Any three-digit status; others are sent as 500. Default 200.
+    void setStatusCode(int code);
+    int statusCode() const { return m_status; }
+    // Adds one header line; names or values that hold CR, LF or NUL are refused.
+    // "Content-Length" is checked against the body, "Transfer-Encoding" is dropped and
+    // "Connection: close" closes the connection after the answer.
+    void addHeader(const QByteArray &name, const QByteArray &value);
+    const THeaderList &headers() const { return m_headers; }
+    // Sends status, headers and body. Only the first call counts; on a connection that
+    // is already closed it does nothing.
+    void end(const QByteArray &body = QByteArray());
+    bool isEnded() const { return m_ended; }
+    bool isDone() const { return m_done; }
+
+    // Reason phrase for a status: the standard one, else one for its class.
+    static QByteArray reasonPhrase(int code);
+
+signals:
+    // The answer is out, or the client has gone. Emitted once, never from inside end().
+    void done();
+
+private:
+    friend class QHttpConnection;
+    friend class QHttpServer;
+    explicit QHttpResponse(QHttpConnection *connection, QObject *parent);
+    // Emits done() now (once) and deletes request and response later.
+    void finish();
+    // finish() from the event loop.
+    void finishQueued();
+
+    QPointer<QHttpConnection> m_connection;
+    QPointer<QObject> m_request;
+    int m_status = 200;
+    THeaderList m_headers;
+    bool m_ended = false;
+    bool m_done = false;
+    bool m_finishQueued = false;
+};
+
+} // namespace server
+} // namespace qhttp
