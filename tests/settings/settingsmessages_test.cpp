@@ -276,6 +276,17 @@ TEST_F(SettingsMessages, PairsFollowTheGroupOrderWithBigEndianIntegers)
     EXPECT_EQ(static_cast<uint8_t>(wire[1]), port & 0xFF);
 }
 
+TEST_F(SettingsMessages, PacketsCarryCommittedValuesButTheNewestSettingsChangedFlag)
+{
+    const uint8_t committedAutoUpdate = static_cast<uint8_t>(storedNumber(1005));
+    putU8Key(1005, static_cast<uint8_t>(committedAutoUpdate + 1));
+    putU8Key(KEY_SETTINGS_CHANGED, 0x5A);
+    const Packet packet = build([](uint8_t *p) { return klcpKeyValPutSettingsSystem(p, 1); });
+    const QMap<uint16_t, QByteArray> pairs = pairsOf(packet, 0);
+    EXPECT_EQ(pairs.value(1005), QByteArray(1, static_cast<char>(committedAutoUpdate)));
+    EXPECT_EQ(pairs.value(KEY_SETTINGS_CHANGED), QByteArray(1, 0x5A));
+}
+
 TEST_F(SettingsMessages, CallListPacketsCarryTheirItems)
 {
     int length = 0;
@@ -445,6 +456,20 @@ TEST_F(FixedSettings, GetFixedCarriesItsArgumentsAndTheStoredIdentity)
     EXPECT_EQ(pairs.value(KEY_SWSPECIAL), QByteArray("sp_du"));
 }
 
+TEST_F(FixedSettings, GetFixedCutsItsTexts)
+{
+    const Packet packet = build([](uint8_t *p) {
+        return klcpKeyValPutSettingsFixed(p, 0, "a-version-text-longer-than-17", "sp", 1, 4, 1);
+    });
+    ASSERT_EQ(packet.size(), 100u);
+    const QMap<uint16_t, QByteArray> pairs = pairsOf(packet, 0);
+    EXPECT_EQ(pairs.value(KEY_ALLOW_EDIT_FIXED), QByteArray(1, '\0'));
+    EXPECT_EQ(pairs.value(KEY_SETTINGS_VERSION), QByteArray(1, 4));
+    EXPECT_EQ(pairs.value(KEY_NEW_SW_AVAILABLE), QByteArray(1, 1));
+    EXPECT_EQ(pairs.value(KEY_SWVERSION), QByteArray("a-version-text-lo"));
+    EXPECT_EQ(pairs.value(KEY_SWSPECIAL), QByteArray("sp\0\0\0", 5));
+}
+
 TEST_F(FixedSettings, PutFixedCarriesAllowEditAndTheStoredValues)
 {
     const Packet packet = build([](uint8_t *p) { return klcpKeyValPutSettingsFixed(p, 1, "x", "y", 9, 9, 0); });
@@ -489,6 +514,19 @@ TEST_P(FixedWriteAllow, ReplyIsStoredOnlyWhenWritingIsAllowed)
 INSTANTIATE_TEST_SUITE_P(Rules, FixedWriteAllow,
                          ::testing::Values(WriteAllowCase{0, 0, false}, WriteAllowCase{0, 1, true},
                                            WriteAllowCase{1, 0, true}, WriteAllowCase{1, 1, true}));
+
+TEST_F(FixedSettings, ReplyWalkStopsAtAKeyItCannotDelimit)
+{
+    Packet reply = build([](uint8_t *p) { return klcpKeyValPutSettingsFixed(p, 1, "", "", 0, 0, 1); });
+    reply[14] = 0xFF; // the third pair's key (65003) becomes one no table holds
+    reply[15] = 0x00;
+    m_image.open(QStringLiteral("blank.kls"), 5);
+    klcpKeyValGetSettingsFixed(reply.data(), 1);
+    DbStoreInit(0);
+    EXPECT_EQ(storedBytes(KEY_SETTINGS_VERSION), QByteArray(1, 5));
+    EXPECT_TRUE(storedBytes(KEY_MAC).isEmpty());
+    EXPECT_TRUE(storedBytes(KEY_SERIAL).isEmpty());
+}
 
 TEST_F(FixedSettings, ReplyParsingLeavesThePacketAsReceived)
 {
