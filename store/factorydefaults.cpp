@@ -155,7 +155,7 @@ void writeChannels(WriteChain &chain)
 {
     // Read once as raw bytes; bytes past the text are zero.
     char hw[kHwTypeSize + 1] = {};
-    getKeyValue(KEY_HWTYPE, hw, kHwTypeSize);
+    getNewKeyValue(KEY_HWTYPE, hw, kHwTypeSize);
     uint8_t inputCount = static_cast<uint8_t>(hw[3] - '0');
     if (inputCount == 0)
         inputCount = static_cast<uint8_t>(hw[4] + hw[5] - 2 * '0');
