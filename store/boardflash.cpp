@@ -1,0 +1,234 @@
+#include "store/boardflash.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The open image. Every write goes straight to the file; the bytes are also kept in RAM so
+// that the store's many small header reads cost no system call.
+int imageFd = -1;
+uint64_t imageFileSize = 0;   // bytes the file really holds (a foreign file may be short)
+uint8_t imageCopy[BOARD_FLASH_SIZE];
+
+long writeBudget = -1;        // tests: bytes left before writes are cut off; -1 = no limit
+long bytesWritten = 0;
+
+void report(const char *format, const char *function)
+{
+    printf(format, function);
+    fflush(stdout);
+}
+
+bool fileIsMissing(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) != 0 && errno == ENOENT;
+}
+
+// Writes the whole file as an erased image. Fails rather than ending the program.
+bool createErasedImage(const char *path)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    uint8_t *erased = static_cast<uint8_t *>(malloc(BOARD_FLASH_SIZE));
+    if (!erased) {
+        close(fd);
+        return false;
+    }
+    memset(erased, BOARD_FLASH_ERASED, BOARD_FLASH_SIZE);
+    size_t done = 0;
+    while (done < BOARD_FLASH_SIZE) {
+        ssize_t n = write(fd, erased + done, BOARD_FLASH_SIZE - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    free(erased);
+    bool ok = done == BOARD_FLASH_SIZE;
+    if (close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+bool loadImage(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    imageFileSize = uint64_t(st.st_size);
+    memset(imageCopy, 0, sizeof imageCopy);
+    size_t want = imageFileSize < BOARD_FLASH_SIZE ? size_t(imageFileSize) : BOARD_FLASH_SIZE;
+    size_t done = 0;
+    while (done < want) {
+        ssize_t n = pread(fd, imageCopy + done, want - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool inImage(uint32_t offset, uint32_t length)
+{
+    return offset <= BOARD_FLASH_SIZE && uint64_t(offset) + length <= BOARD_FLASH_SIZE;
+}
+
+// Writes to the file and its RAM copy; false when not every byte reached the file.
+bool writeThrough(uint32_t offset, const uint8_t *src, uint32_t length)
+{
+    uint32_t allowed = length;
+    if (writeBudget >= 0 && long(allowed) > writeBudget)
+        allowed = uint32_t(writeBudget);
+    uint32_t done = 0;
+    while (done < allowed) {
+        ssize_t n = pwrite(imageFd, src + done, allowed - done, off_t(offset) + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += uint32_t(n);
+    }
+    if (done > 0) {
+        // A write past the end of a short file leaves a gap of zeros, as the file does.
+        memcpy(imageCopy + offset, src, done);
+        if (offset + done > imageFileSize)
+            imageFileSize = offset + done;
+    }
+    bytesWritten += long(done);
+    if (writeBudget >= 0)
+        writeBudget -= long(done);
+    return done == length;
+}
+
+} // namespace
+
+int Board_Flash_Init(void)
+{
+    return 1;
+}
+
+int Board_Flash_Open(const char *path, int recreate)
+{
+    if (!path)
+        return 0;
+    Board_Flash_Close();
+    // Only a file that is really absent is created; one that exists but cannot be read is
+    // left alone and the open below fails.
+    if ((recreate & 0xFF) || fileIsMissing(path)) {
+        if (!createErasedImage(path))
+            return 0;
+    }
+    int fd = open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    if (!loadImage(fd)) {
+        close(fd);
+        return 0;
+    }
+    imageFd = fd;
+    return 1;
+}
+
+int Board_Flash_Close(void)
+{
+    if (imageFd >= 0) {
+        close(imageFd);
+        imageFd = -1;
+    }
+    imageFileSize = 0;
+    return 1;
+}
+
+int Board_Flash_IsOpen(void)
+{
+    return imageFd >= 0 ? 1 : 0;
+}
+
+int Board_Flash_ReadData(uint32_t offset, void *dst, uint32_t length)
+{
+    if (imageFd < 0) {
+        report("%s: Error flash file closed!\n", "Board_Flash_ReadData");
+        return 0;
+    }
+    if (!inImage(offset, length)) {
+        report("%s: Error reading outside limits!\n", "Board_Flash_ReadData");
+        return 0;
+    }
+    if (uint64_t(offset) + length > imageFileSize) {
+        printf("%s: Error read length error! srcAddr=0x%X len=%d\n", "Board_Flash_ReadData",
+               offset, int(length));
+        fflush(stdout);
+        return 0;
+    }
+    if (length)
+        memcpy(dst, imageCopy + offset, length);
+    return 1;
+}
+
+int Board_Flash_WriteData(uint32_t offset, const void *src, uint32_t length)
+{
+    if (imageFd < 0) {
+        report("%s; Error flash file closed!\n", "Board_Flash_WriteData");
+        return 0;
+    }
+    if (!inImage(offset, length)) {
+        printf("%s: Error writing outside limits! destAddr=0x%X len=%d\n", "Board_Flash_WriteData",
+               offset, int(length));
+        fflush(stdout);
+        return 0;
+    }
+    if (!writeThrough(offset, static_cast<const uint8_t *>(src), length)) {
+        report("%s: Error write length error!\n", "Board_Flash_WriteData");
+        return 0;
+    }
+    return 1;
+}
+
+int Board_Flash_SectorErase(int sector)
+{
+    if (imageFd < 0) {
+        report("%s: Error flash file closed!\n", "Board_Flash_SectorErase");
+        return 0;
+    }
+    static uint8_t erased[BOARD_FLASH_SECTOR_SIZE];
+    memset(erased, BOARD_FLASH_ERASED, sizeof erased);
+    uint32_t offset = uint32_t(sector & 0xFF) * BOARD_FLASH_SECTOR_SIZE;
+    if (!writeThrough(offset, erased, BOARD_FLASH_SECTOR_SIZE)) {
+        report("%s: Error write length error!\n", "Board_Flash_SectorErase");
+        return 0;
+    }
+    return 1;
+}
+
+int Board_Flash_BlockEraseSector(int block, int sector)
+{
+    int n = (block & 0xFF) * int(BOARD_FLASH_SECTORS_PER_BLOCK) + (sector & 0xFF);
+    if (n >= int(BOARD_FLASH_SECTORS)) {
+        report("%s: Error (Board_Flash_BlockEraseSector) writing outside limits!\n",
+               "Board_Flash_BlockEraseSector");
+        return 0;
+    }
+    return Board_Flash_SectorErase(n);
+}
+
+void Board_Flash_SetWriteBudgetForTest(long budget)
+{
+    writeBudget = budget < 0 ? -1 : budget;
+    bytesWritten = 0;
+}
+
+long Board_Flash_BytesWrittenForTest(void)
+{
+    return bytesWritten;
+}

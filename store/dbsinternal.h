@@ -1,0 +1,91 @@
+// Helpers shared by the store's own source files; not for callers of the store.
+#ifndef TARN_STORE_DBSINTERNAL_H
+#define TARN_STORE_DBSINTERNAL_H
+
+#include <stdint.h>
+
+#include "store/dbschema.h"
+#include "store/dbstore.h"
+
+inline int dbsAreaBase(int area)
+{
+    return area * int(DBS_AREA_SIZE);
+}
+
+inline int dbsSectorAddress(int area, int sector)
+{
+    return dbsAreaBase(area) + sector * int(DBS_SECTOR_SIZE);
+}
+
+// The slot class of a type: the type itself up to 20, the type - 20 above.
+inline int dbsClassOfType(int type)
+{
+    return type > 20 ? type - 20 : type;
+}
+
+inline int dbsHeaderClass(const uint8_t *header)
+{
+    return header[0] >> DBS_HDR_CLASS_SHIFT;
+}
+
+inline uint16_t dbsHeaderKey(const uint8_t *header)
+{
+    return uint16_t(header[2] | (header[3] << 8));
+}
+
+inline bool dbsHeaderWritten(const uint8_t *header)
+{
+    return !(header[0] & DBS_HDR_FREE);
+}
+
+inline bool dbsHeaderIsNew(const uint8_t *header)
+{
+    return (header[0] & DBS_HDR_NEW) != 0;
+}
+
+// Classes 1 to 9: the ones whose slots the store addresses.
+inline bool dbsClassHasSlots(int cls)
+{
+    return cls >= 1 && cls <= 9;
+}
+
+// Reads the 4 header bytes; a failed read leaves zeros (a deleted record) and gives false.
+bool dbsReadHeader(int address, uint8_t *header);
+
+// The row of key in the area's table (status table for area 14, active settings table
+// otherwise), or null.
+const SchemaEntry *dbsRowOf(int area, uint16_t key, uint16_t *rowNumber);
+
+// Index entry maintenance (which: 1 old, 0 new).
+void dbsIndexPoint(int area, uint16_t row, int which, int address);
+void dbsIndexForget(int area, uint16_t row, int which);
+
+// Turns a new record into an old one (clears the new bit, one byte).
+bool dbsMarkOld(int address);
+
+// Writes a composed slot (header and body) body first and header last, so that a write cut
+// off at any byte leaves either a free-looking slot or a record whose key no table holds.
+bool dbsWriteSlot(int address, const uint8_t *slot, int slotSize);
+
+// 1 when the record's CRC over the image matches its header, computed over the body of the
+// header's class; no side effects.
+bool dbsRecordCrcMatches(int address, const uint8_t *header);
+
+// Commit-time repairs: deletes every live record of the area that fails its CRC, and keeps
+// only the last of several live records of one key, class and kind.
+void dbsDeleteDamagedRecords(int area);
+void dbsDropDuplicateRecords(int area);
+
+// Moves a text record into a slot of another text class, rewriting it as a record of that
+// class (new bit set); deletes the source. 0 moved, -1 failed.
+int dbsMoveRecordAs(int area, int source, int destination, int type);
+
+// A sector that reads as erased (class 15) but is not blank: its erase was cut off.
+bool dbsSectorNeedsErase(int area, int sector);
+
+// Test resets of the modules' state.
+void dbsResetValueState(void);
+void dbsResetIndexes(void);
+void dbsResetMaintenanceState(void);
+
+#endif

@@ -1,0 +1,113 @@
+// The RAM index and the searches, on small hand-built sector images.
+#include "storetestutil.h"
+
+namespace {
+
+class IndexTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        openImage();
+    }
+    static int settings(int sector, int slot, int slotSize = 8)
+    {
+        return sectorAddress(DBS_AREA_SETTINGS, sector) + slot * slotSize;
+    }
+    static void put(int address, const std::vector<uint8_t> &record)
+    {
+        writeImage(uint32_t(address), record);
+    }
+};
+
+TEST_F(IndexTest, ErasedArea)
+{
+    BuildIndex(DBS_AREA_SETTINGS);
+    EXPECT_EQ(IndexIsValid(DBS_AREA_SETTINGS), 1);
+    EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, 2010, UINT), DBS_NOT_FOUND);
+    EXPECT_EQ(FindOldRecord(DBS_AREA_SETTINGS, 2010, UINT), DBS_NOT_FOUND);
+    EXPECT_EQ(FindFreeRecordAddress(DBS_AREA_SETTINGS, UINT), settings(0, 0));
+}
+
+TEST_F(IndexTest, SectorClassesAndSlots)
+{
+    // Sector 2 is a class-2 sector (first byte 0x22: an old UINT record); its last slot holds
+    // another key, so the walk must use 512 slots of 8 bytes.
+    put(settings(2, 0), composeRecord(UINT, 2010, uintValue(0x1F900000), false));
+    put(settings(2, 511), composeRecord(UINT, 2011, uintValue(0x00050000), true));
+    // Sector 1 is garbage (class 0) though its slot 1 looks like a record.
+    writeImage(uint32_t(settings(1, 0)), {0x05, 0, 0, 0});
+    put(settings(1, 1), composeRecord(UINT, 2013, uintValue(1)));
+
+    BuildIndex(DBS_AREA_SETTINGS);
+    EXPECT_EQ(FindOldRecord(DBS_AREA_SETTINGS, 2010, UINT), settings(2, 0));
+    EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, 2011, UINT), settings(2, 511));
+    EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, 2013, UINT), DBS_NOT_FOUND);
+    uint16_t m, f, u, o, n, d;
+    CountSectorRecords(DBS_AREA_SETTINGS, 2, UINT, &m, &f, &u, &o, &n, &d);
+    EXPECT_EQ(m, 512);
+    EXPECT_EQ(f, 510);
+    EXPECT_EQ(u, 2);
+    EXPECT_EQ(o, 1);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(d, 0);
+}
+
+TEST_F(IndexTest, TwoNewRecordsIndexKeepsLastScanFindsFirst)
+{
+    put(settings(3, 0), composeRecord(UINT, 2010, uintValue(1)));
+    put(settings(5, 0), composeRecord(UINT, 2010, uintValue(2)));
+    ClearIndex(DBS_AREA_SETTINGS);
+    EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, 2010, UINT), settings(3, 0));
+    BuildIndex(DBS_AREA_SETTINGS);
+    EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, 2010, UINT), settings(5, 0));
+}
+
+TEST_F(IndexTest, FreeSlotOfClassSectorBeforeErasedSector)
+{
+    put(settings(4, 0), composeRecord(UINT, 2010, uintValue(1)));
+    EXPECT_EQ(FindFreeRecordAddress(DBS_AREA_SETTINGS, SINT), settings(4, 1));
+    EXPECT_EQ(FindFreeRecordAddress(DBS_AREA_SETTINGS, STR_28), settings(0, 0));
+}
+
+TEST_F(IndexTest, DamagedAndMisplacedRecordsAreNotIndexed)
+{
+    put(settings(0, 0), composeRecord(UINT, 2010, uintValue(0x1F900000)));
+    std::vector<uint8_t> damaged = composeRecord(UINT, 2010, uintValue(0x22220000));
+    damaged[1] ^= 0x01;   // cut off while being written
+    put(settings(0, 1), damaged);
+    // A text record under the key of an integer setting (another table's layout).
+    put(sectorAddress(DBS_AREA_SETTINGS, 1), composeRecord(STR_12, 2011, textValue("abc")));
+
+    BuildIndex(DBS_AREA_SETTINGS);
+    EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, 2010, UINT), settings(0, 0));
+    EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, 2011, UINT), DBS_NOT_FOUND);
+    uint16_t port = 0;
+    EXPECT_EQ(getKeyValue(2010, &port, 2), 1);
+    EXPECT_EQ(port, 0x1F90);
+}
+
+TEST_F(IndexTest, InstallingATableClearsTheSettingsIndex)
+{
+    put(settings(0, 0), composeRecord(UINT, 2010, uintValue(0x1F900000)));
+    BuildIndex(DBS_AREA_SETTINGS);
+    BuildIndex(DBS_AREA_STATUS);
+    ASSERT_EQ(IndexIsValid(DBS_AREA_SETTINGS), 1);
+    ASSERT_EQ(altSettingsSetSchemaTable(nullptr, 0), 0);
+    EXPECT_EQ(IndexIsValid(DBS_AREA_SETTINGS), 0);
+    EXPECT_EQ(IndexIsValid(DBS_AREA_STATUS), 1);
+    // Finds scan the image until the next build.
+    EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, 2010, UINT), settings(0, 0));
+}
+
+TEST_F(IndexTest, UnknownKeyAndClearedStatusIndex)
+{
+    BuildIndex(DBS_AREA_STATUS);
+    StdoutCapture out;
+    EXPECT_EQ(FindKeyParamIndex(DBS_AREA_STATUS, 9999, UINT, 0), DBS_NOT_FOUND);
+    EXPECT_NE(out.text().find("DBS: FindKeyParamIndex key undef"), std::string::npos);
+    ClearIndex(DBS_AREA_STATUS);
+    EXPECT_EQ(IndexIsValid(DBS_AREA_STATUS), 0);
+}
+
+} // namespace
