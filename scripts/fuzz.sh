@@ -19,10 +19,11 @@ rm -rf "$seeds" "$findings"
 mkdir -p "$seeds" "$corpus" "$findings"
 "$build/klcp_fuzz_corpus" "$seeds"
 
-# New inputs go to the build folder's corpus; the seeds are regenerated on every run.
+# New inputs go to the build folder's corpus; the seeds are regenerated on every run. The
+# store's console lines (standard output) are closed off; the fuzzer reports on stderr.
 "$build/klcp_receive_fuzz" \
   -max_total_time="$seconds" -max_len=400 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$findings/" \
+  -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/" \
   "$corpus" "$seeds"
 
 if compgen -G "$findings/*" >/dev/null; then

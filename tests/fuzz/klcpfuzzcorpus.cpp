@@ -8,6 +8,7 @@
 #include "protocol/klcpscrambler.h"
 #include "protocol/klcpstatuskeyval.h"
 #include "protocol/klcpupdate.h"
+#include "protocol/settingsmessages.h"
 #include "store/dbsprint.h"
 
 #include <stdio.h>
@@ -123,6 +124,21 @@ int main(int argc, char **argv)
     seed("gsminfo", [&](uint8_t *b) { return klcpKeyValPutGsmInfoRecord(b, &gsm, 1); });
     seed("settings", settingsPacket);
     seed("settings-v1", settingsPacket, 1);
+    // Every settings group as the store holds it (an image without records: zeros).
+    seed("fixed", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsFixed(b, 1, "sw", "sp", 0, 5, 1); });
+    seed("system", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsSystem(b, 1); });
+    seed("ethernet", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsEthernet(b, 1); });
+    seed("server", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsServer(b, 1); });
+    seed("iochannel", [](uint8_t *b) {
+        uint8_t channel = 2;
+        return (uint16_t)klcpKeyValPutSettingsIoChannel(b, &channel, 1);
+    });
+    seed("gprs", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsGprs(b, 1); });
+    seed("gprs-v4", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsGprsV4(b, 1); }, 4);
+    seed("gsm", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsGsm(b, 1); });
+    seed("calllist", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsCallList(b, 1, 4, 7, 1); });
+    seed("sysinputs", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsSysInputs(b, 1); });
+    seed("modem", [](uint8_t *b) { return (uint16_t)klcpKeyValPutSettingsModem(b, 1); });
 
     printf("%d seeds written to %s\n", written, folder.c_str());
     return written > 0 ? 0 : 1;

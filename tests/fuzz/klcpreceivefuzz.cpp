@@ -6,6 +6,7 @@
 //   bit 1     unscramble with the length taken from the packet (n = 0)
 //   bit 2     after unscrambling, repair the checksum of a length that fits the datagram,
 //             so mutated bodies reach the parsers
+//   bit 3     write-allow flag of the fixed settings parser
 //   bits 4-6  installed schema table: settings version 1 to 5 (0, 6, 7: built-in)
 #include "protocol/klcpallstatus.h"
 #include "protocol/klcpcommand.h"
@@ -15,6 +16,7 @@
 #include "protocol/klcpscrambler.h"
 #include "protocol/klcpstatuskeyval.h"
 #include "protocol/klcpupdate.h"
+#include "protocol/settingsmessages.h"
 #include "schemas/tables/schematables.h"
 #include "store/boardflash.h"
 #include "store/dbschema.h"
@@ -92,11 +94,57 @@ void parseFixedLayouts(uint8_t *pkt)
 
 // The key/value parsers write into the packet (texts are NUL-ended in place), so each
 // gets its own copy of exactly the packet's bytes.
-void parseKeyValue(const uint8_t *pkt, uint16_t length)
+// The parser of a settings group, by its GET or PUT kind.
+void parseSettingsGroup(uint8_t *pkt, int writeAllow)
+{
+    uint8_t channel = 0;
+    const uint8_t kind = klcpGetSettingsKind(pkt);
+    switch (kind > PUT_FIXED - GET_FIXED ? kind - (PUT_FIXED - GET_FIXED) : kind) {
+    case GET_FIXED:
+        klcpKeyValGetSettingsFixed(pkt, writeAllow);
+        break;
+    case GET_SYSTEM:
+        klcpKeyValGetSettingsSystem(pkt);
+        break;
+    case GET_ETHERNET:
+        klcpKeyValGetSettingsEthernet(pkt);
+        break;
+    case GET_SERVER:
+        klcpKeyValGetSettingsServer(pkt);
+        break;
+    case GET_IO_CHANNEL:
+        klcpKeyValGetSettingsIoChannel(pkt, &channel);
+        break;
+    case GET_GPRS:
+        if (altSettingsGetSchemaType() > 4)
+            klcpKeyValGetSettingsGprs(pkt);
+        else
+            klcpKeyValGetSettingsGprsV4(pkt);
+        break;
+    case GET_GSM:
+        klcpKeyValGetSettingsGsm(pkt);
+        break;
+    case GET_CALLLISTS:
+        klcpKeyValGetSettingsCallList(pkt);
+        break;
+    case GET_SYS_INPUTS:
+        klcpKeyValGetSettingsSysInputs(pkt);
+        break;
+    case GET_MODEM:
+        klcpKeyValGetSettingsModem(pkt);
+        break;
+    default:
+        break;
+    }
+}
+
+void parseKeyValue(const uint8_t *pkt, uint16_t length, int writeAllow)
 {
     std::vector<uint8_t> copy(pkt, pkt + length);
     switch (klcpGetType(pkt)) {
     case TP_SETTINGS:
+        parseSettingsGroup(copy.data(), writeAllow);
+        copy.assign(pkt, pkt + length);
         klcpKeyValGetSettings(copy.data() + KLCP_HEADER_SIZE, copy.data() + length);
         copy.assign(pkt, pkt + length);
         klcpKeyValGetSettingsWith(copy.data() + KLCP_HEADER_SIZE, copy.data() + length,
@@ -172,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const uint16_t length = klcpGetLength(pkt);
         std::vector<uint8_t> exact(pkt, pkt + length);
         parseFixedLayouts(exact.data());
-        parseKeyValue(exact.data(), length);
+        parseKeyValue(exact.data(), length, (conditions >> 3) & 1);
     }
     klcpSetEncrypt(0);
     return 0;
