@@ -4,6 +4,8 @@
 #include "store/keyaccess.h"
 #include "store/typedsettings.h"
 
+#include <QStringList>
+
 #include <string.h>
 
 namespace {
@@ -212,4 +214,32 @@ TEST_F(TypedSettingsTest, StatusAreaAccessors)
     quint8 value = 0;
     EXPECT_TRUE(rtsetGetUint8Setting(1003, entry, value));
     EXPECT_EQ(value, 4);
+}
+
+namespace {
+
+QStringList capturedCriticals;
+
+void captureCritical(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtCriticalMsg && QByteArray(context.category ? context.category : "") == "default")
+        capturedCriticals << message;
+}
+
+} // namespace
+
+TEST_F(TypedSettingsTest, RefusalsAreCriticalMessagesInTheDefaultCategory)
+{
+    capturedCriticals.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureCritical);
+    setUint8Setting(tempUnit, 300, 255, false);
+    setUint8Setting(tempUnit, -1, 255, false);
+    setUint32Setting(ipaddr, 4000000000u, 5, false);
+    setQStringSetting(ioName0, QString(48, QLatin1Char('x')), false);
+    setUint8Setting(tempUnit, 3, 255, false);  // accepted: no message
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(capturedCriticals,
+              (QStringList{QStringLiteral("setUint8Setting value= 300"), QStringLiteral("setUint8Setting value= -1"),
+                           QStringLiteral("setUint32Setting value= 4000000000"),
+                           QStringLiteral("setQStringSetting valSz= 48")}));
 }
