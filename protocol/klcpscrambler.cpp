@@ -3,6 +3,7 @@
 #include "protocol/klcppacket.h"
 #include "store/dbsprint.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,10 +18,14 @@ uint16_t seedFromEnvironment(void)
     const char *text = getenv("TARN_SCRAMBLE_SEED");
     if (!text || !*text)
         return KLCP_DEFAULT_SCRAMBLE_SEED;
+    // Decimal, or hexadecimal after "0x"; nothing else (no octal reading of a leading 0).
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char *digits = hex ? text + 2 : text;
     char *end = nullptr;
     errno = 0;
-    const unsigned long value = strtoul(text, &end, 0);
-    if (errno || !end || *end || value > 0xFFFFul || text[0] == '-') {
+    const unsigned long value = strtoul(digits, &end, hex ? 16 : 10);
+    if (errno || !*digits || !end || *end || value > 0xFFFFul ||
+        !((digits[0] >= '0' && digits[0] <= '9') || (hex && isxdigit((unsigned char)digits[0])))) {
         DBS_ERROR("klcp: TARN_SCRAMBLE_SEED \"%s\" is no 16-bit number, default kept\r\n", text);
         return KLCP_DEFAULT_SCRAMBLE_SEED;
     }

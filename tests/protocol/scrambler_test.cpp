@@ -93,10 +93,9 @@ TEST_F(ScramblerTest, LengthZeroTakesTheLengthFromThePacket)
     pkt[1] = 21;  // the packet is 21 bytes; what follows must stay untouched
     const auto plain = pkt;
     klcpScramble(pkt.data(), 21, 500);
-    const auto scrambled = pkt;
+    EXPECT_NE(pkt, plain);
     EXPECT_EQ(klcpUnscramble(pkt.data(), 0, 500, pkt.size()), 0);
     EXPECT_EQ(pkt, plain);
-    (void)scrambled;
 }
 
 TEST_F(ScramblerTest, LengthZeroRefusesWhatTheBufferDoesNotHold)
@@ -137,7 +136,9 @@ TEST_F(ScramblerTest, SeedIsConfigurable)
     };
     const Case cases[] = {{"4660", 4660}, {"0x1234", 0x1234}, {"65535", 65535},
                           {"65536", KLCP_DEFAULT_SCRAMBLE_SEED}, {"-1", KLCP_DEFAULT_SCRAMBLE_SEED},
-                          {"12ab", KLCP_DEFAULT_SCRAMBLE_SEED}, {"", KLCP_DEFAULT_SCRAMBLE_SEED}};
+                          {"12ab", KLCP_DEFAULT_SCRAMBLE_SEED}, {"", KLCP_DEFAULT_SCRAMBLE_SEED},
+                          {"0100", 100}, {"0x", KLCP_DEFAULT_SCRAMBLE_SEED}, {" 5", KLCP_DEFAULT_SCRAMBLE_SEED},
+                          {"0XfFfF", 0xFFFF}};
     for (const Case &c : cases) {
         setenv("TARN_SCRAMBLE_SEED", c.text, 1);
         klcpResetScrambleSeed();
