@@ -7,12 +7,16 @@
 #include "desktop/messagebox.h"
 #include "desktop/messagedialog.h"
 #include "desktop/selectnetworkdlg.h"
+#include "desktop/unitselection.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
+#include "store/boardflash.h"
+#include "store/dbstore.h"
 #include "ui_tarnmainwindow.h"
 
 #include <QCloseEvent>
+#include <QHostAddress>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -26,6 +30,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebSettings>
+
+#include <arpa/inet.h>
 
 bool allowEditFixedSettings = false;
 bool swDnldUrlGiven = false;
@@ -509,6 +515,112 @@ void TarnMainWindow::clearDialers()
     for (QLabel *label : {ui->lblInfLocationVal, ui->lblInfTypeVal, ui->lblInfSerialVal, ui->lblInfIpAddrVal,
                           ui->lblInfMacVal})
         label->clear();
+}
+
+void TarnMainWindow::dialerDiscovered(QString &locName, QString &type, QString &serial, QString &ip, QString &mac,
+                                      QString &port, bool passwdNeeded, DbStatus dbStatus)
+{
+    qCDebug(main_d).noquote() << logPrefix("dialerDiscovered") << "ip:" << ip << "loc:" << locName
+                              << "serial:" << serial << "mac:" << mac;
+    if (locName.isEmpty())
+        locName = QStringLiteral("N O Name");
+    if (serial.isEmpty())
+        serial = QStringLiteral("N O Serial");
+    if (type.isEmpty())
+        type = QStringLiteral("N O Type");
+    if (ip.isEmpty())
+        ip = QStringLiteral("N O IP");
+    if (mac.isEmpty())
+        mac = QStringLiteral("N O mac");
+
+    if (dialerList.contains(mac))
+        return; // the first offer of a unit stays
+    if (mac == rediscoverMac)
+        rediscoverMac.clear(); // the unit expected back after programming is back
+    dialerList.append(new DialerInfo(locName, type, serial, ip, mac, port, passwdNeeded, dbStatus));
+
+    if (mac.toUpper() == macToSelect.toUpper()) {
+        const QString text = QStringLiteral("KL with Mac address %1 automatic selected!\n\n").arg(mac.toUpper())
+            + (productionMode ? QStringLiteral("Initial fixed settings will be programmed.\n")
+                              : QStringLiteral("Future CLI commands will be shown in this dialog\n"));
+        hideWebView();
+        messageDialog = new MessageDialog(text, this);
+        messageDialog->setDialogSize(800, 75);
+        macAddressSelected(mac);
+    } else if (dbStatus & DbFlashCorrupt) {
+        macAddressSelected(mac);
+    }
+}
+
+void TarnMainWindow::macAddressSelected(QString &mac)
+{
+    const QString type = dialerList.getType(mac);
+    const QString serial = dialerList.getSerial(mac);
+    const QString locName = dialerList.getLocName(mac);
+    const QString port = dialerList.getPort(mac);
+    selectedIp = dialerList.getIp(mac);
+    selectedDbStatus = dialerList.getDbStatus(mac);
+    qCDebug(main_d).noquote() << logPrefix("macAddressSelected") << "mac=" << mac << "locName=" << locName
+                              << "ip=" << selectedIp << "klnBp=" << static_cast<const void *>(klnBp)
+                              << "settings=" << static_cast<const void *>(editSettingsState)
+                              << "dbStatus=" << selectedDbStatus;
+    selectedLocName = locName;
+    selectedSerial = serial;
+
+    klcpSetDestIp(nullptr, inet_addr(selectedIp.toUtf8().constData()));
+    // The debug relay is told here that the unit is deselected (klSelected(false)) once
+    // the debug facilities provide DebugSockets.
+
+    if (isForeignUnitType(type) && !productionMode) {
+        // Not a unit Tarn configures: show its own web page, if its offer names a real address.
+        bool portOk = false;
+        const int portNumber = port.toInt(&portOk);
+        if (QHostAddress(selectedIp).protocol() != QAbstractSocket::IPv4Protocol || !portOk || portNumber < 1
+            || portNumber > 65535) {
+            qCCritical(main_d).noquote() << logPrefix("macAddressSelected")
+                                         << "Error! unit offers no usable web address:" << selectedIp << port;
+            return;
+        }
+        if (ui) {
+            ui->webView->load(QUrl(QStringLiteral("http://%1:%2").arg(selectedIp).arg(portNumber)));
+            showWebView();
+        }
+        return;
+    }
+    // klSelected(true) of the debug relay goes here once DebugSockets is linked here.
+
+    if (editSettingsState) {
+        // The endpoint's initialiseSockets() re-targets the protocol here when klnBp exists,
+        // once the endpoint is linked here.
+        setEditSettingsState(nullptr);
+        return;
+    }
+
+    const UnitSelection selection =
+        selectUnit(selectedDbStatus, allowEditFixedSettings, productionMode, serial, prodSerial);
+    if (!isSafeSettingsFileName(selection.settingsFile)) {
+        // The name comes from the unit's offer; it must not reach outside the working folder.
+        qCCritical(main_d).noquote() << logPrefix("macAddressSelected")
+                                     << "Error! refused settings file name:" << selection.settingsFile;
+        setEditSettingsState(nullptr);
+        return;
+    }
+    settingsFile = selection.settingsFile;
+    if (selection.hideWindow)
+        hide();
+    for (const SelectionEvent &event : selection.events) {
+        if (event.name == KlSelected && selection.productionParamsExpected)
+            qCCritical(main_d).noquote() << logPrefix("macAddressSelected")
+                                         << "Error! Production parameters expected. Write fixed via Chrome PostMan";
+        postMachineEvent(event.name, true, event.withAddress ? selectedIp : QString());
+    }
+
+    // A blank image for the unit, filled by the editing or programming state.
+    if (!Board_Flash_Open(settingsFile.toUtf8().constData(), 1))
+        qCCritical(main_d).noquote() << logPrefix("macAddressSelected") << "Error! cannot open" << settingsFile;
+    else
+        DbStoreInit(0);
+    setEditSettingsState(nullptr);
 }
 
 bool TarnMainWindow::isPasswdNeeded(const QString &mac) const

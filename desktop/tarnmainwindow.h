@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <cstdint>
+
+// DbStatus bits of a unit's offer, as the settings store names them.
+typedef uint8_t DbStatus;
 
 class AboutDialog;
 class DebugSockets;
@@ -159,6 +163,12 @@ signals:
     void startDiscoveryBroadcast();
 
 public slots:
+    // An offer of a unit (from the protocol endpoint); the texts may be filled in place.
+    void dialerDiscovered(QString &locName, QString &type, QString &serial, QString &ip, QString &mac,
+                          QString &port, bool passwdNeeded, DbStatus dbStatus);
+    // Selects a listed unit: points the protocol at it, prepares its settings image and
+    // posts the event its DbStatus calls for.
+    void macAddressSelected(QString &mac);
     void raiseForSingleApp();
     void slCommitData(QSessionManager &manager);
     void networkInterfaceChanged();
