@@ -23,6 +23,24 @@ using tarntest::HttpAnswerReader;
 
 namespace {
 
+// Runs the event loop until pred() holds or ms pass; wakes on every event, not on a fixed
+// sleep, so long request series stay fast.
+template<class Pred>
+bool waitUntil(Pred pred, int ms = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.start(5);
+    while (!pred()) {
+        if (clock.elapsed() > ms)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
 // A client on one connection that reads the answers as they come.
 class Client
 {
@@ -34,7 +52,7 @@ public:
     }
     bool connected(int ms = 3000)
     {
-        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, ms);
+        return waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }, ms);
     }
     void send(const QByteArray &bytes, bool head = false)
     {
@@ -45,7 +63,7 @@ public:
     void sendMore(const QByteArray &bytes) { socket.write(bytes); }
     bool waitAnswers(int n, int ms = 5000)
     {
-        (void)QTest::qWaitFor([&] {
+        (void)waitUntil([&] {
             pump();
             return reader.answers.size() >= n || reader.failed;
         }, ms);
@@ -53,7 +71,7 @@ public:
     }
     bool waitClosed(int ms = 5000)
     {
-        return QTest::qWaitFor([&] {
+        return waitUntil([&] {
             pump();
             return socket.state() == QAbstractSocket::UnconnectedState;
         }, ms);
@@ -108,7 +126,7 @@ protected:
     {
         if (server) {
             // Every request and response is freed once its answer is out or its client gone.
-            (void)QTest::qWaitFor([this] { return liveObjects() == 0; }, 3000);
+            (void)waitUntil([this] { return liveObjects() == 0; }, 3000);
             EXPECT_EQ(liveObjects(), 0);
             server.reset();
         }
@@ -167,6 +185,12 @@ const HttpCase kCases[] = {
     {"Http10ClosesAfterAnswer", "GET /dialers HTTP/1.0\r\n\r\n", 200, 1, "", "/dialers", true},
     {"ConnectionClose", "GET /dialers HTTP/1.1\r\nHost: tarn\r\nConnection: close\r\n\r\n", 200, 1, "", "/dialers",
      true},
+    {"Http10KeepAliveStillCloses", "GET /dialers HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 200, 1, "",
+     "/dialers", true},
+    {"UpgradeIsNotTakenAndCloses",
+     "GET /console HTTP/1.1\r\nHost: tarn\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n\r\n", 200, 1, "",
+     "/console", true},
+    {"ConnectCloses", "CONNECT unit:443 HTTP/1.1\r\nHost: unit:443\r\n\r\n", 200, 5, "", "unit:443", true},
     {"UnknownMethod", "FETCH /settings HTTP/1.1\r\nHost: tarn\r\n\r\n", 400, -1, "", "", true},
     {"MalformedVersion", "GET /index.html HTTP/1.x\r\nHost: tarn\r\n\r\n", 400, -1, "", "", true},
     {"MalformedRequestLine", "GET /index.html HTTP/1.1 extra\r\nHost: tarn\r\n\r\n", 400, -1, "", "", true},
@@ -266,7 +290,7 @@ TEST_F(HttpServerTest, RequestSignalsDataChunksAndEndOnce)
     Client client(port);
     ASSERT_TRUE(client.connected());
     client.send("POST /debug/cli HTTP/1.1\r\nHost: tarn\r\nX-Tag: one\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dataSpy && dataSpy->count() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return dataSpy && dataSpy->count() == 1; }, 3000));
     EXPECT_EQ(endSpy->count(), 0);
     client.sendMore("2\r\nde\r\n0\r\n\r\n");
     ASSERT_TRUE(client.waitAnswers(1));
@@ -277,7 +301,7 @@ TEST_F(HttpServerTest, RequestSignalsDataChunksAndEndOnce)
     EXPECT_EQ(dataSpy->at(1).at(0).toByteArray(), "de");
     EXPECT_EQ(endSpy->count(), 1);
     // Deleted later after done().
-    EXPECT_TRUE(QTest::qWaitFor([&] { return request.isNull(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return request.isNull(); }, 3000));
 }
 
 TEST_F(HttpServerTest, EmptyBodyStillEndsOnceAndDoneOnce)
@@ -292,7 +316,7 @@ TEST_F(HttpServerTest, EmptyBodyStillEndsOnceAndDoneOnce)
     ASSERT_TRUE(client.connected());
     client.send("GET /status HTTP/1.1\r\nHost: tarn\r\n\r\n");
     ASSERT_TRUE(client.waitAnswers(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doneSpy->count() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return doneSpy->count() == 1; }, 3000));
     QTest::qWait(50);
     EXPECT_EQ(endSpy->count(), 1);
     EXPECT_EQ(doneSpy->count(), 1);
@@ -352,6 +376,42 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderOneAtATime)
     EXPECT_EQ(maxInFlight, 1);
     EXPECT_EQ(requests, 3);
     EXPECT_EQ(server->connectionCount(), 1);
+}
+
+TEST_F(HttpServerTest, ManyPipelinedRequestsAreAllAnsweredInOrder)
+{
+    const int count = 500;
+    QByteArray all;
+    for (int i = 0; i < count; ++i) {
+        all += "GET /n/" + QByteArray::number(i) + " HTTP/1.1\r\nHost: tarn\r\n\r\n";
+    }
+    Client client(port);
+    ASSERT_TRUE(client.connected());
+    for (int i = 1; i < count; ++i)
+        client.reader.expectAnswerTo(false);
+    client.send(all);
+    ASSERT_TRUE(client.waitAnswers(count, 20000)) << client.reader.answers.size();
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(client.answer(i).header("X-Url"), "/n/" + QByteArray::number(i));
+    EXPECT_EQ(server->connectionCount(), 1);
+}
+
+TEST_F(HttpServerTest, RequestArrivingInSmallPiecesIsAssembled)
+{
+    const QByteArray request = "PUT /settings/callList1?x=1 HTTP/1.1\r\nHost: tarn\r\nX-Long-Header-Name: "
+                               "some longer value\r\nTransfer-Encoding: chunked\r\n\r\n7\r\n{\"a\":1}\r\n0\r\n\r\n";
+    Client client(port);
+    ASSERT_TRUE(client.connected());
+    client.reader.expectAnswerTo(false);
+    for (int i = 0; i < request.size(); i += 3) {
+        client.sendMore(request.mid(i, 3));
+        client.socket.flush();
+        QTest::qWait(1);
+    }
+    ASSERT_TRUE(client.waitAnswers(1));
+    EXPECT_EQ(client.answer(0).status, 200);
+    EXPECT_EQ(client.answer(0).header("X-Url"), "/settings/callList1?x=1");
+    EXPECT_EQ(client.answer(0).body, "{\"a\":1}");
 }
 
 TEST_F(HttpServerTest, ExpectContinueIsAnsweredBeforeTheBody)
@@ -470,16 +530,16 @@ TEST_F(HttpServerTest, ClientDisconnectingMidBodyGetsDoneAndNoEnd)
         Client client(port);
         ASSERT_TRUE(client.connected());
         client.send(bigPutHead(100000) + QByteArray(1000, 'x'));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dataSpy && dataSpy->count() > 0; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return dataSpy && dataSpy->count() > 0; }, 3000));
         client.socket.abort();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doneSpy->count() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return doneSpy->count() == 1; }, 3000));
     QTest::qWait(50);
     EXPECT_EQ(doneSpy->count(), 1);
     EXPECT_EQ(endSpy->count(), 0);
     EXPECT_EQ(lateEnds, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return response.isNull(); }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server->connectionCount() == 0; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return response.isNull(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return server->connectionCount() == 0; }, 3000));
 }
 
 TEST_F(HttpServerTest, ClientGoneBeforeADelayedAnswer)
@@ -494,13 +554,13 @@ TEST_F(HttpServerTest, ClientGoneBeforeADelayedAnswer)
         Client client(port);
         ASSERT_TRUE(client.connected());
         client.send("GET /dialers HTTP/1.1\r\nHost: tarn\r\n\r\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !response.isNull(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !response.isNull(); }, 3000));
         client.socket.abort();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doneSpy->count() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return doneSpy->count() == 1; }, 3000));
     if (response) // done() is out; the response may not be deleted yet
         response->end("late");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return response.isNull(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return response.isNull(); }, 3000));
     EXPECT_EQ(doneSpy->count(), 1);
 }
 
@@ -525,7 +585,7 @@ TEST_F(HttpServerTest, DelayedAnswerArrivesAfterHalfASecond)
     EXPECT_GE(clock.elapsed(), 480);
     EXPECT_EQ(client.answer(0).status, 200);
     EXPECT_EQ(client.answer(0).body, "[]");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doneSpy->count() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return doneSpy->count() == 1; }, 3000));
     // The connection is still good for the next request.
     client.send("GET /dialers HTTP/1.1\r\nHost: tarn\r\n\r\n");
     ASSERT_TRUE(client.waitAnswers(2, 3000));
@@ -564,7 +624,7 @@ TEST_F(HttpServerTest, UnansweredRequestGets503AfterTheAnswerTimeOut)
     client.send("DELETE /settings HTTP/1.1\r\nHost: tarn\r\n\r\n");
     ASSERT_TRUE(client.waitAnswers(1, 3000));
     EXPECT_EQ(client.answer(0).status, 503);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doneSpy->count() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return doneSpy->count() == 1; }, 3000));
     EXPECT_TRUE(client.waitClosed(3000));
 }
 
@@ -760,7 +820,7 @@ TEST_F(HttpServerTest, DeletingTheServerEmitsDoneForWaitingResponses)
     Client client(port);
     ASSERT_TRUE(client.connected());
     client.send("GET / HTTP/1.1\r\nHost: tarn\r\n\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return requests == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return requests == 1; }, 3000));
     server.reset();
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(client.waitClosed());
