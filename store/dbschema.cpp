@@ -273,11 +273,6 @@ uint16_t ioChannelBaseKey(int channel)
     return static_cast<uint16_t>(KEY_GRP_IO_CHANNEL + 100 * channel);
 }
 
-// Stands in until the store's index module is linked; its definition replaces this one.
-__attribute__((weak)) void dbsClearSettingsIndex(void)
-{
-}
-
 void altSettingsResetForTest(void)
 {
     activeTable = defaultSettingsSchema;

@@ -143,9 +143,8 @@ uint16_t callListBaseKey(int list);
 // 5000 + 100*channel for 0 to 7; 5000 for any other channel.
 uint16_t ioChannelBaseKey(int channel);
 
-// Hook defined by the store's index module: clears the settings index and its
-// valid flag (ClearIndex of area 15). dbschema.cpp holds a weak no-op default, so the
-// store's own (strong) definition wins wherever the index is linked in.
+// Defined by the store's index module: clears the settings index and its valid flag
+// (ClearIndex of area 15).
 void dbsClearSettingsIndex(void);
 
 // Tests only: restores the start state (built-in table with 533 rows, schema type 0,
