@@ -1,6 +1,8 @@
 #include "desktop/tarnmainwindow.h"
 
 #include "desktop/aboutdialog.h"
+#include "desktop/adaptercommands.h"
+#include "desktop/executenetsh.h"
 #include "desktop/accesscode.h"
 #include "desktop/commandlineoptions.h"
 #include "desktop/firewallrules.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QSessionManager>
 #include <QSettings>
 #include <QStandardPaths>
@@ -744,12 +747,108 @@ void TarnMainWindow::initApplDataDir()
                                      << dhcpSrvExe;
 }
 
+void TarnMainWindow::saveOriginalAdapterSettings()
+{
+    if (!selectNetworkDlg)
+        return;
+    if (dhcpSrvProcess) {
+        // The adapter already carries the DHCP server's address: the configuration kept at
+        // the first start is the one to bring back.
+        qCDebug(main_d).noquote() << logPrefix("saveOriginalAdapterSettings") << "kept:" << ethOrgNetShName;
+        return;
+    }
+    ethOrgName = selectNetworkDlg->nwIntf;
+    ethOrgNetShName = selectNetworkDlg->netShName;
+    ethOrgDhcp = selectNetworkDlg->isDhcpEnabled();
+    ethOrgIpAddr = selectNetworkDlg->ipAddress();
+    ethOrgBcstAddr = selectNetworkDlg->broadcastAddr;
+    ethOrgGwAddr = selectNetworkDlg->gatewayAddress();
+
+    QSettings settings;
+    settings.setValue(EthOrgName, ethOrgName);
+    settings.setValue(EthOrgNetShName, ethOrgNetShName);
+    settings.setValue(EthOrgDhcp, ethOrgDhcp);
+    settings.setValue(EthOrgIpAddr, ethOrgIpAddr);
+    settings.setValue(EthOrgBcstAddr, ethOrgBcstAddr);
+    settings.setValue(EthOrgGwAddr, ethOrgGwAddr);
+}
+
+bool TarnMainWindow::setAdapterStatic(bool restore, bool fromSettings)
+{
+    QString command;
+    if (!restore) {
+        const QString adapter = selectNetworkDlg ? selectNetworkDlg->netShName : ethOrgNetShName;
+        if (adapter.isEmpty())
+            return false;
+        command = netshSetStaticCommand(adapter, QStringLiteral("169.254.1.1"), QStringLiteral("255.255.255.0"),
+                                        QStringLiteral("169.254.1.1"));
+    } else {
+        const QSettings settings;
+        const QString adapter = fromSettings ? settings.value(EthOrgNetShName).toString() : ethOrgNetShName;
+        const QString ip = fromSettings ? settings.value(EthOrgIpAddr).toString() : ethOrgIpAddr;
+        const QString bcst = fromSettings ? settings.value(EthOrgBcstAddr).toString() : ethOrgBcstAddr;
+        const QString gateway = fromSettings ? settings.value(EthOrgGwAddr).toString() : ethOrgGwAddr;
+        if (adapter.isEmpty() || ip.isEmpty()) {
+            qCCritical(main_d).noquote() << logPrefix("setAdapterStatic") << "Error! no stored configuration";
+            return false;
+        }
+        command = netshSetStaticCommand(adapter, ip, netmaskFromBroadcast(ip, bcst), gateway);
+    }
+    return ExecuteNetsh(command.toUtf8().constData());
+}
+
+bool TarnMainWindow::setAdapterDhcp(bool restore, bool fromSettings)
+{
+    QString adapter;
+    if (fromSettings)
+        adapter = QSettings().value(EthOrgNetShName).toString();
+    else if (restore || !selectNetworkDlg)
+        adapter = ethOrgNetShName;
+    else
+        adapter = selectNetworkDlg->netShName;
+    if (adapter.isEmpty())
+        return false;
+    return ExecuteNetsh(netshSetDhcpCommand(adapter).toUtf8().constData());
+}
+
+void TarnMainWindow::startDhcpServer()
+{
+    if (dhcpSrvProcess)
+        stopDhcpServer();
+    dhcpSrvProcess = new QProcess(this);
+    dhcpSrvProcess->setWorkingDirectory(applDataDir);
+    connect(dhcpSrvProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            qCCritical(main_d).noquote() << logPrefix("startDhcpServer") << "Error! cannot start" << dhcpSrvExe;
+    });
+    dhcpSrvProcess->start(dhcpSrvExe, {QStringLiteral("-runapp"), QStringLiteral("-configurefirewall")});
+
+    QSettings settings;
+    settings.setValue(DhcpSrvStarted, true);
+    settings.setValue(NotCorrectShutDown, true);
+}
+
 void TarnMainWindow::stopDhcpServer()
 {
-    // Tarn never starts the DHCP server, so there is no process to end.
+    if (!dhcpSrvProcess)
+        return; // no server runs: nothing to end, nothing to restore
+    dhcpSrvProcess->disconnect(this);
+    dhcpSrvProcess->kill();
+    dhcpSrvProcess->waitForFinished(3000);
+    delete dhcpSrvProcess;
+    dhcpSrvProcess = nullptr;
+    QSettings().setValue(DhcpSrvStarted, false);
+
+    if (sessionEnding)
+        return;
+    if (ethOrgDhcp)
+        setAdapterDhcp(true, false);
+    else
+        setAdapterStatic(true, false);
 }
 
 void TarnMainWindow::slCommitData(QSessionManager &)
 {
     qCDebug(main_d).noquote() << logPrefix("slCommitData");
+    sessionEnding = true;
 }

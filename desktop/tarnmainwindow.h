@@ -21,6 +21,7 @@ class DlgDebugSrv;
 class KL_EditSettings;
 class KlnBp;
 class MessageDialog;
+class QProcess;
 class QSessionManager;
 class QState;
 class QStateMachine;
@@ -98,7 +99,13 @@ public:
     // Settles applDataDir and downloadDir, creates the application-data folder and places
     // a copy of the DHCP server program there.
     void initApplDataDir();
-    // Would end a running DHCP server; Tarn starts none, so there is nothing to do.
+    // The DHCP server on the unit network: the adapter gets 169.254.1.1 while it runs, and
+    // its own configuration back when it is stopped. Without a running server, stopping
+    // does nothing.
+    void saveOriginalAdapterSettings();
+    bool setAdapterStatic(bool restore, bool fromSettings);
+    bool setAdapterDhcp(bool restore, bool fromSettings);
+    void startDhcpServer();
     void stopDhcpServer();
 
     // Members shared with the states, the web interface and the update and debug code.
@@ -155,9 +162,19 @@ public:
     DlgDebugSrv *dlgDebugSrv = nullptr;
     quint16 udpDbgPort = 0;
     MessageDialog *messageDialog = nullptr;
-    // The DHCP server's program and configuration files in the application-data folder.
+    // The DHCP server's program and configuration files in the application-data folder,
+    // and the running server (null when none runs).
     QString dhcpSrvExe;
     QString dhcpSrvIniFile;
+    QProcess *dhcpSrvProcess = nullptr;
+    // The chosen adapter's own configuration, kept while the DHCP server has changed it.
+    QString ethOrgName;
+    QString ethOrgNetShName;
+    bool ethOrgDhcp = false;
+    QString ethOrgIpAddr;
+    QString ethOrgBcstAddr;
+    QString ethOrgGwAddr;
+    bool sessionEnding = false; // the desktop session is ending (commitDataRequest)
 
 signals:
     void startDiscoveryBroadcast();
