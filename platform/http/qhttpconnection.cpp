@@ -369,8 +369,7 @@ void QHttpConnection::parseFailed(http_errno err)
 
 // ---- writing ----
 
-QByteArray QHttpConnection::buildHead(int status, THeaderList headers, qint64 bodySize, bool sendBody,
-                                      bool close) const
+QByteArray QHttpConnection::buildHead(int status, THeaderList headers, qint64 bodySize, bool close) const
 {
     QByteArray head;
     head.reserve(256);
@@ -383,9 +382,7 @@ QByteArray QHttpConnection::buildHead(int status, THeaderList headers, qint64 bo
     bool haveDate = false;
     for (auto &h : headers) {
         if (sameName(h.first, "Content-Length")) {
-            if (!sendBody && statusHasNoBody(status))
-                continue;
-            if (haveLength)
+            if (statusHasNoBody(status) || haveLength)
                 continue;
             haveLength = true;
             if (h.second.trimmed() != QByteArray::number(bodySize)) {
@@ -439,7 +436,7 @@ void QHttpConnection::sendResponse(QHttpResponse *response, const QByteArray &bo
     const bool earlyWithoutContinue = !m_messageComplete && m_expectContinue && !m_continueSent;
     const bool close = !m_keepAlive || m_closing || userClose || earlyWithoutContinue;
     const bool sendBody = !m_headRequest && !statusHasNoBody(status);
-    QByteArray bytes = buildHead(status, response->headers(), body.size(), sendBody, close);
+    QByteArray bytes = buildHead(status, response->headers(), body.size(), close);
     if (sendBody)
         bytes += body;
     writeAnswer(bytes, close);
@@ -501,7 +498,7 @@ void QHttpConnection::fail(int status)
         if (m_exchange == Exchange::Active && m_response)
             m_response->m_ended = true;
         const QByteArray body = QHttpResponse::reasonPhrase(status) + '\n';
-        QByteArray bytes = buildHead(status, {{"Content-Type", "text/plain"}}, body.size(), sendBody, true);
+        QByteArray bytes = buildHead(status, {{"Content-Type", "text/plain"}}, body.size(), true);
         if (sendBody)
             bytes += body;
         writeAnswer(bytes, true);

@@ -73,7 +73,7 @@ private:
     void answerWritten();
     // Stops sending (FIN), reads and discards until the peer closes or a short time passes.
     void closeGracefully();
-    QByteArray buildHead(int status, THeaderList headers, qint64 bodySize, bool sendBody, bool close) const;
+    QByteArray buildHead(int status, THeaderList headers, qint64 bodySize, bool close) const;
     QString peer() const;
 
     QTcpSocket *m_socket;

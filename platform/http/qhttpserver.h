@@ -22,6 +22,7 @@ public:
 
     explicit QHttpServer(QObject *parent = nullptr);
     // Ends every connection; a response still waiting for its answer emits done() first.
+    // From inside a handler or a request's signal, use deleteLater() instead of delete.
     ~QHttpServer() override;
 
     // Listens on address and port (0 picks a free port). With a handler, each request goes
