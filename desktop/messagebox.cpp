@@ -14,10 +14,12 @@ QMessageBox::StandardButton show(const Request &request)
 {
     if (currentHook())
         return currentHook()(request);
-    if (request.kind == Kind::Information)
-        return QMessageBox::information(request.parent, request.title, request.text, request.buttons,
-                                        QMessageBox::NoButton);
-    return QMessageBox::warning(request.parent, request.title, request.text, request.buttons, QMessageBox::NoButton);
+    const QMessageBox::Icon icon =
+        request.kind == Kind::Information ? QMessageBox::Information : QMessageBox::Warning;
+    QMessageBox box(icon, request.title, request.text, request.buttons, request.parent);
+    box.setTextFormat(Qt::PlainText); // texts carry "\n" line breaks, never markup
+    box.setDefaultButton(QMessageBox::NoButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void setHook(Hook hook)

@@ -13,7 +13,10 @@
 #include "ui_messagedialog.h"
 #include "ui_tarnmainwindow.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -266,6 +269,30 @@ TEST_F(MainWindowTest, MessageBoxesGoThroughTheSeam)
         EXPECT_EQ(boxes.requests[0].text, "plain <b>text</b>");
         EXPECT_EQ(boxes.requests[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
+}
+
+TEST_F(MainWindowTest, RealBoxShowsPlainTextAndReturnsThePressedButton)
+{
+    TarnMainWindow window({"Tarn"});
+    QString seenText;
+    Qt::TextFormat seenFormat = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seenText = box->text();
+        seenFormat = box->textFormat();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(window.showInfoBox("Question", "line 1\n<b>line 2</b>"), QMessageBox::No);
+    EXPECT_EQ(seenText, "line 1\n<b>line 2</b>");
+    EXPECT_EQ(seenFormat, Qt::PlainText);
+
+    QTimer::singleShot(0, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(window.showWarningBox("Warning", "text"), QMessageBox::Ok);
 }
 
 TEST_F(MainWindowTest, MessageTextAndWebViewFollowTheInformationDialog)
