@@ -193,22 +193,17 @@ bool TarnMainWindow::applyCommandLine(const QStringList &arguments)
 
 TarnMainWindow::~TarnMainWindow()
 {
+    // Once the installer of a newer Tarn runs, the window only goes away.
     if (!installerStarted) {
         qCDebug(main_d).noquote() << logPrefix("~TarnMainWindow");
         // The HTTP server is disconnected and deleted here once the web interface provides it.
         if (stateMachine)
             stateMachine->stop();
-        if (ui) {
-            clearDialers();
-            delete ui;
-            ui = nullptr;
-        }
+        clearDialers();
     }
     stopDhcpServer();
-    if (ui) {
-        delete ui;
-        ui = nullptr;
-    }
+    delete ui;
+    ui = nullptr;
 }
 
 QString TarnMainWindow::logPrefix(const char *method) const
