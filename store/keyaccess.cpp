@@ -86,7 +86,11 @@ int readKey(const KeyArea &a, const char *function, uint16_t key, void *buffer, 
         if (row->type == STR_508 || row->type == STR_1020)
             DBS_ERROR("%s Error ! not supported type=%d\r\n", function, row->type);
         result = ReadValue(a.area, row->type, key, buffer, size, newestOnly);
-        dbsCutText(static_cast<char *>(buffer), size);
+        // NUL-ended within the field, and nothing of the slot's erased fill behind the text.
+        char *text = static_cast<char *>(buffer);
+        dbsCutText(text, size);
+        size_t length = strnlen(text, size);
+        memset(text + length, 0, size - length);
     } else if (isBin(row->type)) {
         result = ReadValue(a.area, row->type, key, buffer, size, newestOnly);
     } else {

@@ -27,6 +27,12 @@ std::string imageFile()
         if (!mkdtemp(dir))
             abort();
         path = std::string(dir) + "/unit.kls";
+        static std::string folder = dir;
+        atexit([] {
+            Board_Flash_Close();
+            unlink(imageFile().c_str());
+            rmdir(folder.c_str());
+        });
     }
     return path;
 }

@@ -126,6 +126,8 @@ TEST_F(KeyAccessTest, TextsAreCutToTheirFieldAtCharacterBoundaries)
         char out[16];
         EXPECT_GE(getNewKeyValue(1003, out, 16), 0) << c.name;
         EXPECT_EQ(std::string(out), c.stored) << c.name;
+        for (size_t i = c.stored.size(); i < 16; ++i)
+            EXPECT_EQ(out[i], 0) << c.name << " byte " << i;   // zero behind the text
         DbStoreInit(0);
     }
 }

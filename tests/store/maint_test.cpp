@@ -189,3 +189,41 @@ TEST_F(MaintTest, MoveRecordKeepsTheValueAsANewRecord)
 }
 
 } // namespace
+
+namespace {
+
+class PersistenceTest : public StoreTest {};
+
+TEST_F(PersistenceTest, ValuesSurviveCloseAndReopen)
+{
+    openImage();
+    DbStoreInit(0);
+    uint16_t port = 8080;
+    char name[48] = "Gemaal Zuid";
+    uint8_t mac[6] = {0, 1, 2, 3, 4, 5};
+    uint8_t pulses[4] = {0x78, 0x56, 0x34, 0x12};
+    ASSERT_EQ(setKeyValue(2010, &port, 2), 0);
+    ASSERT_EQ(setKeyValue(1001, name, 48), 0);
+    ASSERT_EQ(setKeyValue(65003, mac, 6), 0);
+    ASSERT_EQ(rtsetSetKeyValue(1005, pulses, 4), 0);
+    DbStoreInit(0);
+    port = 9090;
+    ASSERT_EQ(setKeyValue(2010, &port, 2), 0);   // pending, committed by the next full open
+
+    reopen();
+    EXPECT_EQ(DbStoreInit(0), 0x0B);   // data, but neither clientModeEnabled nor hwtype
+    uint16_t portOut = 0;
+    EXPECT_EQ(getKeyValue(2010, &portOut, 2), 1);
+    EXPECT_EQ(portOut, 9090);
+    char nameOut[48];
+    EXPECT_GE(getKeyValue(1001, nameOut, 48), 0);
+    EXPECT_STREQ(nameOut, "Gemaal Zuid");
+    uint8_t macOut[6] = {0};
+    EXPECT_EQ(getKeyValue(65003, macOut, 6), 6);
+    EXPECT_EQ(memcmp(macOut, mac, 6), 0);
+    uint32_t pulsesOut = 0;
+    EXPECT_EQ(rtsetGetKeyValue(1005, &pulsesOut, 4), 1);
+    EXPECT_EQ(pulsesOut, 0x12345678u);
+}
+
+} // namespace
