@@ -48,13 +48,11 @@ bool readSector(int area, int sector, uint8_t *buffer)
 
 bool sectorIsBlank(int area, int sector)
 {
+    static uint8_t erased[DBS_SECTOR_SIZE];
+    if (erased[0] != BOARD_FLASH_ERASED)
+        memset(erased, BOARD_FLASH_ERASED, sizeof erased);
     uint8_t buffer[DBS_SECTOR_SIZE];
-    if (!readSector(area, sector, buffer))
-        return false;
-    for (uint8_t b : buffer)
-        if (b != BOARD_FLASH_ERASED)
-            return false;
-    return true;
+    return readSector(area, sector, buffer) && memcmp(buffer, erased, sizeof buffer) == 0;
 }
 
 } // namespace
