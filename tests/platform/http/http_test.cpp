@@ -179,6 +179,10 @@ const HttpCase kCases[] = {
      "POST /program/settings HTTP/1.1\r\nHost: tarn\r\nTransfer-Encoding: chunked\r\n\r\n"
      "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
      200, 3, "hello world", "/program/settings", false},
+    {"PostChunkedWithTrailer",
+     "POST /debug/cli HTTP/1.1\r\nHost: tarn\r\nTransfer-Encoding: chunked\r\n\r\n"
+     "3\r\nabc\r\n0\r\nX-Checksum: 12\r\n\r\n",
+     200, 3, "abc", "/debug/cli", false},
     {"Options", "OPTIONS /settings/system HTTP/1.1\r\nHost: tarn\r\n\r\n", 200, 6, "", "/settings/system", false},
     {"Head", "HEAD /index.html HTTP/1.1\r\nHost: tarn\r\n\r\n", 200, 2, "", "/index.html", false, true},
     {"OtherKnownMethod", "PATCH /x HTTP/1.1\r\nHost: tarn\r\nContent-Length: 2\r\n\r\nab", 200, 28, "ab", "/x", false},
