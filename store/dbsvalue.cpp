@@ -184,6 +184,9 @@ int WriteValue(int area, int type, uint16_t key, uint8_t attribute, const void *
         DBS_ERROR("Error (WriteValue) no free space found!\r\n");
         return DBS_NOT_FOUND;
     }
+    // A text must be as long as said before it is compared (the comparison covers its NUL).
+    if (isTextType(type) && strnlen(static_cast<const char *>(data), size_t(length) + 1) != length)
+        return DBS_ERR_LENGTH;
     uint32_t compareLength = (type == SINT || type == UINT) ? 4 : length;
     if (newAddress >= 0 && RecordCompare(newAddress, type, key, data, compareLength) == 0)
         return 1;
