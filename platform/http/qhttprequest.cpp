@@ -30,20 +30,22 @@ QString QHttpRequest::httpVersion() const
 
 QByteArray QHttpRequest::header(const QByteArray &name) const
 {
-    for (const auto &h : m_headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    }
-    return QByteArray();
+    const auto *h = findHeader(name);
+    return h ? h->second : QByteArray();
 }
 
 bool QHttpRequest::hasHeader(const QByteArray &name) const
 {
+    return findHeader(name) != nullptr;
+}
+
+const QPair<QByteArray, QByteArray> *QHttpRequest::findHeader(const QByteArray &name) const
+{
     for (const auto &h : m_headers) {
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+            return &h;
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace server

@@ -45,6 +45,7 @@ signals:
 private:
     friend class QHttpConnection;
     explicit QHttpRequest(QObject *parent);
+    const QPair<QByteArray, QByteArray> *findHeader(const QByteArray &name) const;
 
     THttpMethod m_method = EHTTP_GET;
     QUrl m_url;
