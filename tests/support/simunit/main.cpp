@@ -1,0 +1,42 @@
+// The simulated unit: answers KLCP on a loopback address as a unit does, steered through
+// its standard input (see simunitcontrol.h). Options: see simunitconfig.h.
+#include "simunit.h"
+#include "simunitconfig.h"
+#include "simunitcontrol.h"
+#include "simunithandlers.h"
+#include "simunitimage.h"
+
+#include "store/dbsprint.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // Standard output is the control channel: the store's console lines stay off it.
+    dbsPrintMask = 0;
+
+    SimUnitConfig config;
+    QString error;
+    if (!config.parse(app.arguments().mid(1), &error)) {
+        SimUnitControl::writeLine(QStringLiteral("error %1").arg(error));
+        return 2;
+    }
+    SimUnitImage image;
+    if (!image.create(config, &error)) {
+        SimUnitControl::writeLine(QStringLiteral("error %1").arg(error));
+        return 1;
+    }
+
+    SimUnit unit(config, &SimUnitControl::writeLine);
+    addDiscoveryHandlers(unit.dispatcher(), config);
+    addSettingsReadHandlers(unit.dispatcher());
+    if (!unit.start(&error)) {
+        SimUnitControl::writeLine(QStringLiteral("error %1").arg(error));
+        return 1;
+    }
+    SimUnitControl control(unit, config);
+    SimUnitControl::writeLine(
+        QStringLiteral("ready %1 %2").arg(config.address.toString()).arg(config.listenPort));
+    return app.exec();
+}

@@ -1,0 +1,184 @@
+#include "simunit.h"
+
+#include "protocol/klcpcommand.h"
+#include "protocol/klcpdiscovery.h"
+#include "protocol/klcppacket.h"
+#include "protocol/klcpscrambler.h"
+#include "store/settingtexts.h"
+
+#include <QNetworkDatagram>
+#include <QTimer>
+
+namespace {
+
+// Destination field of the "wrong destination" answers: a loopback address no tool uses.
+const QHostAddress otherTool(QStringLiteral("127.254.254.254"));
+
+QString hex(const uint8_t *bytes, int length)
+{
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), length).toHex());
+}
+
+// The codec's scrambling flag stays off in this program: packets are built plain and
+// scrambled here, so the scenarios can damage them first.
+int unscramble(uint8_t *bytes, size_t available)
+{
+    klcpSetEncrypt(1);
+    const int result = klcpUnscramble(bytes, 0, klcpGetScrambleSeed(), available);
+    klcpSetEncrypt(0);
+    return result;
+}
+
+} // namespace
+
+SimUnit::SimUnit(SimUnitConfig &unitConfig, std::function<void(const QString &)> reportLine, QObject *parent)
+    : QObject(parent)
+    , config(unitConfig)
+    , report(std::move(reportLine))
+{
+    klcpSetEncrypt(0);
+}
+
+bool SimUnit::start(QString *error)
+{
+    if (!socket.bind(config.address, config.listenPort)) {
+        *error = QStringLiteral("cannot bind %1:%2: %3")
+                     .arg(config.address.toString())
+                     .arg(config.listenPort)
+                     .arg(socket.errorString());
+        return false;
+    }
+    connect(&socket, &QUdpSocket::readyRead, this, &SimUnit::readDatagrams);
+    return true;
+}
+
+void SimUnit::readDatagrams()
+{
+    while (socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket.receiveDatagram();
+        handleDatagram(datagram.data(), datagram.senderAddress());
+    }
+}
+
+void SimUnit::handleDatagram(QByteArray bytes, const QHostAddress &from)
+{
+    ++datagramCount;
+    report(QStringLiteral("dgram %1 %2 %3 %4")
+               .arg(datagramCount)
+               .arg(from.toString())
+               .arg(bytes.size())
+               .arg(QString::fromLatin1(bytes.toHex())));
+    // Packets held back by the tool travel back to back in one datagram.
+    auto *pos = reinterpret_cast<uint8_t *>(bytes.data());
+    int remaining = bytes.size();
+    while (remaining > 0) {
+        if (remaining < int(KLCP_MIN_PACKET_SIZE)
+            || (config.encrypt && unscramble(pos, size_t(remaining)) != 0)
+            || !klcpValidate(pos, size_t(remaining))) {
+            report(QStringLiteral("rxbad %1 %2 %3").arg(datagramCount).arg(from.toString(), hex(pos, remaining)));
+            return;
+        }
+        const int length = klcpGetLength(pos);
+        handleFrame(pos, length, from);
+        pos += length;
+        remaining -= length;
+    }
+}
+
+void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &from)
+{
+    const uint8_t type = klcpGetType(frame);
+    const uint8_t subtype = klcpGetSubtype(frame);
+    report(QStringLiteral("rx %1 %2 %3 %4 %5")
+               .arg(datagramCount)
+               .arg(from.toString())
+               .arg(type)
+               .arg(subtype)
+               .arg(hex(frame, length)));
+
+    uint32_t discoverIp = 0;
+    if (type == TP_DISCOVER && klcpParseDiscover(frame, &discoverIp) == 0 && discoverIp != 0)
+        toolAddress = QHostAddress(discoverIp);
+    else
+        toolAddress = from;
+
+    if (mode == SimReplyMode::Silent)
+        return;
+    setDestinationForReplies();
+    SimReplies replies;
+    if (mode == SimReplyMode::Nack && type != TP_DISCOVER) {
+        uint8_t nack[KLCP_RESPONSE_SIZE];
+        replies << QByteArray(reinterpret_cast<const char *>(nack), klcpBuildResponse(nack, RESP_NACK));
+    } else if (!requestDispatcher.dispatch(SimRequest{frame, length, from}, &replies)) {
+        report(QStringLiteral("unhandled %1 %2").arg(type).arg(subtype));
+        return;
+    }
+    if (replyDelayMs > 0)
+        QTimer::singleShot(replyDelayMs, this, [this, replies] { sendReplies(replies); });
+    else
+        sendReplies(replies);
+}
+
+void SimUnit::setDestinationForReplies()
+{
+    const QHostAddress field = mode == SimReplyMode::WrongDestination ? otherTool : toolAddress;
+    klcpSetDestIp(nullptr, textToIpv4(field.toString()));
+}
+
+QByteArray SimUnit::finishForSending(QByteArray plain) const
+{
+    auto *bytes = reinterpret_cast<uint8_t *>(plain.data());
+    if (mode == SimReplyMode::Damaged)
+        bytes[plain.size() - 1] = uint8_t(bytes[plain.size() - 1] + 1);
+    if (config.encrypt)
+        klcpScramble(bytes, size_t(plain.size()), klcpGetScrambleSeed());
+    return plain;
+}
+
+void SimUnit::sendReplies(const SimReplies &plain)
+{
+    for (const QByteArray &packet : plain) {
+        if (packet.size() < int(KLCP_MIN_PACKET_SIZE)) {
+            report(QStringLiteral("error no answer built"));
+            continue;
+        }
+        const QHostAddress from = mode == SimReplyMode::Foreign ? config.foreignAddress : QHostAddress();
+        const QHostAddress to = mode == SimReplyMode::Broadcast ? config.broadcastAddress : QHostAddress();
+        sendRaw(finishForSending(packet), from, to);
+    }
+}
+
+bool SimUnit::sendUnsolicited(uint8_t type, uint8_t subtype)
+{
+    setDestinationForReplies();
+    uint8_t buf[KLCP_COMMAND_SIZE];
+    klcpBuildCommand(buf, subtype); // a bare header, then the type of choice
+    buf[6] = type;
+    buf[KLCP_COMMAND_SIZE - 1] = klcpChecksum(buf, KLCP_COMMAND_SIZE - 1);
+    return sendRaw(finishForSending(QByteArray(reinterpret_cast<const char *>(buf), KLCP_COMMAND_SIZE)));
+}
+
+bool SimUnit::sendRaw(const QByteArray &bytes, const QHostAddress &from, const QHostAddress &to)
+{
+    const QHostAddress destination = to.isNull() ? toolAddress : to;
+    if (destination.isNull()) {
+        report(QStringLiteral("error no tool address"));
+        return false;
+    }
+    qint64 written = -1;
+    if (from.isNull() || from == config.address) {
+        written = socket.writeDatagram(bytes, destination, config.replyPort);
+    } else {
+        QUdpSocket other;
+        if (!other.bind(from, 0)) {
+            report(QStringLiteral("error cannot bind %1").arg(from.toString()));
+            return false;
+        }
+        written = other.writeDatagram(bytes, destination, config.replyPort);
+    }
+    report(QStringLiteral("tx %1 %2 %3")
+               .arg(destination.toString())
+               .arg(written)
+               .arg(QString::fromLatin1(bytes.toHex())));
+    return written == bytes.size();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What the simulated unit is: its addresses and ports, the values its offer announces and
+// the fixed settings its image holds. Read from the command line; the offer values can be
+// changed later through the control channel.
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+struct SimUnitConfig
+{
+    QHostAddress address{QStringLiteral("127.0.0.2")};
+    // Replies of the "foreign" mode come from here (another loopback address).
+    QHostAddress foreignAddress{QStringLiteral("127.0.0.3")};
+    // Replies of the "broadcast" mode go here.
+    QHostAddress broadcastAddress{QStringLiteral("127.255.255.255")};
+    quint16 listenPort = 57985;
+    quint16 replyPort = 57986;
+    bool encrypt = false;
+
+    // The offer.
+    QString location = QStringLiteral("Simulated unit");
+    QString serial = QStringLiteral("SIM000001");
+    QString unitType = QStringLiteral("KLQ8");
+    QString mac = QStringLiteral("02:00:00:00:00:01");
+    quint8 dbStatus = 0x08;
+    bool passwordNeeded = false;
+    bool reachable = true;
+    int webPort = -1; // -1: the codec's own port
+    QHostAddress secondAddress{QStringLiteral("0.0.0.0")};
+
+    // Fixed settings of the image.
+    int settingsVersion = 5;
+    QString hwtype = QStringLiteral("KLQ8-ETH");
+    quint16 vlktype = 1;
+    quint8 hwrevision = 2;
+    quint8 hwmodification = 0;
+    QString swversion = QStringLiteral("1.2.20");
+    QString swspecial = QStringLiteral("std");
+
+    // Reads "--name value" pairs (the program name excluded). False and *error on an
+    // unknown option, a missing value or a value out of range.
+    bool parse(const QStringList &arguments, QString *error);
+    // One offer field by name (location, serial, type, mac, dbstatus, password, reachable,
+    // port, second); false and *error when the name or value is unusable.
+    bool setOfferField(const QString &name, const QString &value, QString *error);
+    // The six MAC bytes of the mac text ("02:00:00:00:00:01"); false when malformed.
+    bool macBytes(quint8 bytes[6]) const;
+};

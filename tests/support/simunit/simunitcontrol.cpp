@@ -1,0 +1,147 @@
+#include "simunitcontrol.h"
+
+#include "simunit.h"
+
+#include <QCoreApplication>
+#include <QMap>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QMap<QString, SimReplyMode> modes = {
+    {QStringLiteral("normal"), SimReplyMode::Normal},
+    {QStringLiteral("silent"), SimReplyMode::Silent},
+    {QStringLiteral("nack"), SimReplyMode::Nack},
+    {QStringLiteral("damaged"), SimReplyMode::Damaged},
+    {QStringLiteral("foreign"), SimReplyMode::Foreign},
+    {QStringLiteral("broadcast"), SimReplyMode::Broadcast},
+    {QStringLiteral("wrongdest"), SimReplyMode::WrongDestination},
+};
+
+bool readHex(const QString &text, QByteArray *bytes)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    for (const QChar c : text) {
+        if (!isxdigit(c.toLatin1()))
+            return false;
+    }
+    *bytes = QByteArray::fromHex(text.toLatin1());
+    return true;
+}
+
+bool readAddress(const QString &text, QHostAddress *address)
+{
+    const QHostAddress parsed(text);
+    if (parsed.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    *address = parsed;
+    return true;
+}
+
+bool readByte(const QString &text, uint8_t *value)
+{
+    bool ok = false;
+    const uint number = text.toUInt(&ok, 0);
+    if (!ok || number > 255)
+        return false;
+    *value = uint8_t(number);
+    return true;
+}
+
+} // namespace
+
+SimUnitControl::SimUnitControl(SimUnit &simUnit, SimUnitConfig &unitConfig, QObject *parent)
+    : QObject(parent)
+    , unit(simUnit)
+    , config(unitConfig)
+    , notifier(STDIN_FILENO, QSocketNotifier::Read)
+{
+    connect(&notifier, &QSocketNotifier::activated, this, &SimUnitControl::readInput);
+}
+
+void SimUnitControl::writeLine(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    fflush(stdout);
+}
+
+void SimUnitControl::readInput()
+{
+    char buffer[4096];
+    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count <= 0) {
+        // The test that started us has gone.
+        notifier.setEnabled(false);
+        QCoreApplication::quit();
+        return;
+    }
+    pending.append(buffer, int(count));
+    int end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+        pending.remove(0, end + 1);
+        if (!line.isEmpty())
+            execute(line);
+    }
+}
+
+void SimUnitControl::execute(const QString &line)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString command = words.value(0);
+    const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
+    QString error;
+    QByteArray bytes;
+    QHostAddress address;
+    uint8_t type = 0;
+    uint8_t subtype = 0;
+    bool ok = false;
+
+    if (command == QLatin1String("ping")) {
+        ok = true;
+    } else if (command == QLatin1String("quit")) {
+        writeLine(QStringLiteral("ok quit"));
+        QCoreApplication::quit();
+        return;
+    } else if (command == QLatin1String("mode")) {
+        ok = modes.contains(words.value(1));
+        if (ok)
+            unit.mode = modes.value(words.value(1));
+        else
+            error = QStringLiteral("unknown mode %1").arg(words.value(1));
+    } else if (command == QLatin1String("delay")) {
+        const int ms = words.value(1).toInt(&ok);
+        ok = ok && ms >= 0 && ms <= 600000;
+        if (ok)
+            unit.replyDelayMs = ms;
+        else
+            error = QStringLiteral("bad delay");
+    } else if (command == QLatin1String("offer")) {
+        ok = words.size() >= 2 && config.setOfferField(words.value(1), rest.section(QLatin1Char(' '), 1), &error);
+    } else if (command == QLatin1String("tool")) {
+        ok = readAddress(words.value(1), &address);
+        if (ok)
+            unit.toolAddress = address;
+        else
+            error = QStringLiteral("bad address");
+    } else if (command == QLatin1String("send")) {
+        ok = readHex(words.value(1), &bytes) && unit.sendRaw(bytes);
+        error = QStringLiteral("not sent");
+    } else if (command == QLatin1String("sendfrom") || command == QLatin1String("sendto")) {
+        ok = readAddress(words.value(1), &address) && readHex(words.value(2), &bytes)
+            && (command == QLatin1String("sendfrom") ? unit.sendRaw(bytes, address)
+                                                     : unit.sendRaw(bytes, QHostAddress(), address));
+        error = QStringLiteral("not sent");
+    } else if (command == QLatin1String("unsolicited")) {
+        ok = readByte(words.value(1), &type) && readByte(words.value(2), &subtype)
+            && unit.sendUnsolicited(type, subtype);
+        error = QStringLiteral("not sent");
+    } else {
+        error = QStringLiteral("unknown command %1").arg(command);
+    }
+    writeLine(ok ? QStringLiteral("ok %1").arg(command) : QStringLiteral("error %1").arg(error));
+}

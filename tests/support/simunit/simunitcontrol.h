@@ -1,0 +1,47 @@
+#pragma once
+// The control channel of the simulated unit: one command per line on standard input, one
+// report per line on standard output. Every command is answered with "ok <command>" or
+// "error <text>"; the end of standard input ends the program.
+//
+// Commands:
+//   mode normal|silent|nack|damaged|foreign|broadcast|wrongdest
+//   delay <ms>                 answer that much later (0: at once)
+//   offer <field> <value>      location, serial, type, mac, dbstatus, password, reachable,
+//                              port, second (the value may contain blanks)
+//   tool <address>             where unasked packets go until a request names the tool
+//   send <hex>                 these bytes, as they are, to the tool
+//   sendfrom <address> <hex>   the same from another local address
+//   sendto <address> <hex>     the same to another address (a broadcast address)
+//   unsolicited <type> <sub>   a 9-byte packet of that type and subtype to the tool
+//   ping
+//   quit
+// Reports: "ready <address> <port>", "dgram <n> <from> <size> <hex>" per datagram,
+// "rx <n> <from> <type> <subtype> <hex>" per frame of datagram n (unscrambled),
+// "rxbad <n> <from> <hex>" for bytes that form no valid frame, "unhandled <type> <subtype>",
+// "tx <to> <written> <hex>" per datagram sent.
+#include <QObject>
+#include <QSocketNotifier>
+
+class SimUnit;
+struct SimUnitConfig;
+
+class SimUnitControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    SimUnitControl(SimUnit &unit, SimUnitConfig &config, QObject *parent = nullptr);
+
+    static void writeLine(const QString &line);
+    // Runs one command line; the answer goes to standard output.
+    void execute(const QString &line);
+
+private slots:
+    void readInput();
+
+private:
+    SimUnit &unit;
+    SimUnitConfig &config;
+    QSocketNotifier notifier;
+    QByteArray pending;
+};

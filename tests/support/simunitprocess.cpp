@@ -1,0 +1,119 @@
+#include "simunitprocess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+SimUnitProcess::SimUnitProcess(QObject *parent)
+    : QObject(parent)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(&process, &QProcess::readyReadStandardOutput, this, &SimUnitProcess::readOutput);
+}
+
+SimUnitProcess::~SimUnitProcess()
+{
+    stop();
+}
+
+QString SimUnitProcess::programPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("simunit"));
+}
+
+bool SimUnitProcess::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool SimUnitProcess::start(const QStringList &arguments, int timeoutMs)
+{
+    ready = false;
+    error.clear();
+    process.start(programPath(), arguments);
+    if (!process.waitForStarted(timeoutMs)) {
+        error = process.errorString();
+        return false;
+    }
+    const bool started = waitFor([this] { return ready || !error.isEmpty() || process.state() == QProcess::NotRunning; },
+                                 timeoutMs);
+    return started && ready;
+}
+
+void SimUnitProcess::stop()
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.closeWriteChannel(); // the unit ends at the end of its input
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+bool SimUnitProcess::command(const QString &line, int timeoutMs)
+{
+    if (process.state() != QProcess::Running)
+        return false;
+    const QString name = line.section(QLatin1Char(' '), 0, 0);
+    answers.clear();
+    error.clear();
+    process.write(line.toUtf8() + '\n');
+    const bool answered = waitFor([this] { return !answers.isEmpty(); }, timeoutMs);
+    return answered && answers.constFirst() == QStringLiteral("ok ") + name;
+}
+
+bool SimUnitProcess::waitForFrame(int type, int subtype, int timeoutMs, Frame *frame)
+{
+    auto find = [this, type, subtype, frame] {
+        for (const Frame &candidate : received) {
+            if (candidate.type == type && (subtype < 0 || candidate.subtype == subtype)) {
+                if (frame)
+                    *frame = candidate;
+                return true;
+            }
+        }
+        return false;
+    };
+    return waitFor(find, timeoutMs);
+}
+
+int SimUnitProcess::countFrames(int type, int subtype) const
+{
+    int count = 0;
+    for (const Frame &frame : received) {
+        if (frame.type == type && (subtype < 0 || frame.subtype == subtype))
+            ++count;
+    }
+    return count;
+}
+
+void SimUnitProcess::readOutput()
+{
+    pending.append(process.readAllStandardOutput());
+    int end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+        pending.remove(0, end + 1);
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString tag = words.value(0);
+        if (tag == QLatin1String("ready")) {
+            ready = true;
+        } else if (tag == QLatin1String("ok")) {
+            answers << line;
+        } else if (tag == QLatin1String("error")) {
+            error = line;
+            answers << line;
+        } else if (tag == QLatin1String("rx") && words.size() == 6) {
+            Frame frame;
+            frame.datagram = words.at(1).toInt();
+            frame.from = QHostAddress(words.at(2));
+            frame.type = words.at(3).toInt();
+            frame.subtype = words.at(4).toInt();
+            frame.bytes = QByteArray::fromHex(words.at(5).toLatin1());
+            received << frame;
+        } else {
+            otherLines << line;
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Test side of the simulated unit (tests/support/simunit): starts the program beside the
+// test program, sends it control commands and collects what it reports, above all the
+// frames it received, so that tests can assert on them. Waiting keeps the test's own event
+// loop running, so the endpoint under test goes on sending and receiving meanwhile.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <functional>
+
+class SimUnitProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One KLCP frame as the unit received it (unscrambled).
+    struct Frame
+    {
+        int datagram = 0; // frames of one datagram share this number
+        QHostAddress from;
+        int type = 0;
+        int subtype = 0;
+        QByteArray bytes;
+    };
+
+    explicit SimUnitProcess(QObject *parent = nullptr);
+    ~SimUnitProcess() override;
+
+    static QString programPath();
+
+    // Starts the unit with the given options and waits for its "ready" line.
+    bool start(const QStringList &arguments, int timeoutMs = 10000);
+    void stop();
+    // Sends one command line and waits for its "ok"; false on "error" or a time-out.
+    bool command(const QString &line, int timeoutMs = 5000);
+
+    // Waits until the unit has received a frame that matches (subtype -1: any); returns it.
+    bool waitForFrame(int type, int subtype, int timeoutMs, Frame *frame = nullptr);
+    // Waits until the predicate holds, processing events meanwhile.
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs);
+
+    QList<Frame> frames() const { return received; }
+    int countFrames(int type, int subtype = -1) const;
+    void clearFrames() { received.clear(); }
+    QStringList unparsedLines() const { return otherLines; }
+    QString lastError() const { return error; }
+
+private slots:
+    void readOutput();
+
+private:
+    QProcess process;
+    QByteArray pending;
+    QList<Frame> received;
+    QStringList answers;
+    QStringList otherLines;
+    QString error;
+    bool ready = false;
+};
