@@ -82,6 +82,17 @@ int DbStoreInit(int readOnly)
 {
     int ro = readOnly & 0xFF;
     dbsPrint(DBS_PRINT_OPEN, "-->%s ro=%d\r\n", "DbStoreInit", ro);
+    if (!Board_Flash_IsOpen()) {
+        // Every read would fail and read as deleted records: one line instead of thousands,
+        // and the status those reads give (data, but neither settings nor fixed settings).
+        DBS_ERROR("%s: Error flash file closed!\r\n", "DbStoreInit");
+        ClearIndex(DBS_AREA_SETTINGS);
+        ClearIndex(DBS_AREA_STATUS);
+        if (ro)
+            return 0;
+        dbStatus = DBS_STATUS_HAS_DATA | DBS_STATUS_SETTINGS_EMPTY | DBS_STATUS_FIXED_EMPTY;
+        return dbStatus;
+    }
     if (ro) {
         BuildIndex(DBS_AREA_SETTINGS);
         BuildIndex(DBS_AREA_STATUS);

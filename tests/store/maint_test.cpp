@@ -54,6 +54,16 @@ TEST_F(MaintTest, NewImageGivesThreeAndStatusDefaults)
     }
 }
 
+TEST_F(MaintTest, NoOpenImage)
+{
+    Board_Flash_Close();
+    StdoutCapture out;
+    EXPECT_EQ(DbStoreInit(1), 0);
+    EXPECT_EQ(DbStoreInit(0), 0x0B);
+    EXPECT_NE(out.text().find("DbStoreInit: Error flash file closed!"), std::string::npos);
+    EXPECT_EQ(IndexIsValid(DBS_AREA_SETTINGS), 0);
+}
+
 TEST_F(MaintTest, StatusBitsFollowTheKeys)
 {
     uint8_t on = 1;
