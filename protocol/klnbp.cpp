@@ -189,21 +189,26 @@ void KlnBp::lookUpAdapter()
 
 void KlnBp::closeSockets()
 {
+    // The sockets go with the next event loop pass; the pointers are cleared so that
+    // nothing reaches them after that.
     if (bcstSender) {
         qCDebug(klnbp_d).noquote() << "bcstSender";
         bcstSender->close();
         bcstSender->deleteLater();
+        bcstSender = nullptr;
     }
     if (bcstReceiver) {
         bcstReceiver->close();
         qCDebug(klnbp_d).noquote() << "bcstReceiver";
         disconnect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
         bcstReceiver->deleteLater();
+        bcstReceiver = nullptr;
     }
     if (bcstBroadcastReceiver) {
         bcstBroadcastReceiver->close();
         disconnect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
         bcstBroadcastReceiver->deleteLater();
+        bcstBroadcastReceiver = nullptr;
     }
 }
 
