@@ -10,8 +10,8 @@
 #include "protocol/klnbphost.h"
 #include "store/settingtexts.h"
 
-#include <QtNetwork/QNetworkInterface>
-#include <QtNetwork/QUdpSocket>
+#include <QNetworkInterface>
+#include <QUdpSocket>
 #include <QTimer>
 
 #include <cstring>

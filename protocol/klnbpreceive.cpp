@@ -6,8 +6,8 @@
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
 
-#include <QtNetwork/QNetworkDatagram>
-#include <QtNetwork/QUdpSocket>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 namespace {
 
