@@ -4,6 +4,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Under AddressSanitizer: the offscreen platform plugin keeps its screen objects until
+// exit; those are Qt's, not leaks of the code under test.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n";
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -892,9 +892,3 @@ TEST_F(HttpServerTest, ExplicitHandlerReplacesTheSignal)
 
 #include "http_test.moc"
 
-// Under AddressSanitizer: the offscreen platform plugin of the test program keeps its
-// screen objects until exit; those are Qt's, not leaks of the code under test.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
-}
