@@ -59,6 +59,35 @@ TEST_F(LifecycleTest, WithoutMainWindowTheEndpointWorksOnItsOwnAddress)
     EXPECT_TRUE(unit.waitForFrame(TP_DISCOVER, -1, 5000));
 }
 
+// A main window that has the slots but not the host interface still hears the offers.
+class SlotsOnlyMainWindow : public QObject
+{
+    Q_OBJECT
+public:
+    SlotsOnlyMainWindow() { setObjectName(QStringLiteral("TarnMain")); }
+    int offers = 0;
+    int checks = 0;
+public slots:
+    void dialerDiscovered(QString &, QString &, QString &, QString &, QString &, QString &, bool, DbStatus)
+    {
+        ++offers;
+    }
+    void startCheckDialersTmr() { ++checks; }
+};
+
+TEST_F(LifecycleTest, MainWindowWithoutHostInterfaceIsConnectedBySignature)
+{
+    ASSERT_TRUE(startUnit());
+    SlotsOnlyMainWindow window;
+    LogCapture log;
+    auto *owned = new KlnBp(QStringLiteral("127.255.255.255"), toolAddress, new QObject(&window));
+    EXPECT_TRUE(log.contains("offers no endpoint access"));
+    EXPECT_TRUE(owned->socketsOk);
+    owned->broadcastDiscovery();
+    EXPECT_EQ(window.checks, 1);
+    EXPECT_TRUE(SimUnitProcess::waitFor([&] { return window.offers == 1; }, 5000));
+}
+
 TEST_F(LifecycleTest, SocketsFollowTheAdapterAddress)
 {
     createEndpoint();
@@ -184,3 +213,5 @@ TEST(KlnBpSignatures, RealMainWindowSlotsTakeTheEndpointsSignals)
 }
 
 } // namespace
+
+#include "lifecycle_test.moc"

@@ -4,6 +4,7 @@
 
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
+#include "protocol/klcpscrambler.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -154,6 +155,29 @@ TEST_F(SendingTest, UnicastWithoutASelectedUnitSendsNothing)
     QByteArray packet = getSettingsRequest(unitAddress, GET_FIXED);
     EXPECT_EQ(send(packet), -1);
     EXPECT_TRUE(log.contains("no destination address"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KlnBpTest, ScrambledPacketsHeldBackTogetherAreEachUnscrambledByTheUnit)
+{
+    klcpSetEncrypt(1);
+    TarnConfig::setTimerScale(timerScale);
+    ASSERT_TRUE(startUnit());
+    ASSERT_TRUE(unit.command("mode silent"));
+    createEndpoint();
+    endpoint->unitAddress = QHostAddress(unitAddress);
+    for (uint8_t kind : {uint8_t(GET_FIXED), uint8_t(GET_SYSTEM), uint8_t(GET_GSM)}) {
+        QByteArray request = getSettingsRequest(unitAddress, kind);
+        endpoint->sendMessage(reinterpret_cast<uint8_t *>(request.data()), request.size(), false);
+    }
+    ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, GET_GSM, 5000));
+    const QList<SimUnitProcess::Frame> frames = unit.frames();
+    ASSERT_EQ(frames.size(), 3);
+    EXPECT_EQ(frames[1].subtype, GET_SYSTEM);
+    EXPECT_EQ(frames[1].datagram, frames[2].datagram);
 }
 
 } // namespace
