@@ -2,6 +2,12 @@
 // What the simulated unit is: its addresses and ports, the values its offer announces and
 // the fixed settings its image holds. Read from the command line; the offer values can be
 // changed later through the control channel.
+//
+// Options: --address, --foreign-address, --broadcast-address (IPv4 texts); --listen-port,
+// --reply-port; --encrypt (the unit scrambles); the offer: --location, --serial, --type,
+// --mac, --dbstatus, --password 0|1, --reachable 0|1, --port (-1: the codec's own),
+// --second (second address); the fixed settings: --settings-version 1..5, --hwtype,
+// --vlktype, --hwrevision, --hwmodification, --swversion, --swspecial.
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
