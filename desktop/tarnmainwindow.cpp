@@ -13,6 +13,7 @@
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
+#include "protocol/klnbp.h"
 #include "store/boardflash.h"
 #include "store/dbstore.h"
 #include "ui_tarnmainwindow.h"
@@ -148,8 +149,7 @@ bool TarnMainWindow::applyCommandLine(const QStringList &arguments)
 {
     const CommandLineOptions options = CommandLineOptions::parse(arguments);
 
-    // The protocol endpoint takes options.broadcastPort as its destination port once the
-    // endpoint is linked here.
+    BCST_BROADCAST_PORT = options.broadcastPort;
     if (options.encrypt)
         klcpSetEncrypt(1);
     debugMode = options.debugMode;
@@ -588,8 +588,8 @@ void TarnMainWindow::macAddressSelected(QString &mac)
     // klSelected(true) of the debug relay goes here once DebugSockets is linked here.
 
     if (editSettingsState) {
-        // The endpoint's initialiseSockets() re-targets the protocol here when klnBp exists,
-        // once the endpoint is linked here.
+        if (klnBp)
+            klnBp->initialiseSockets();
         setEditSettingsState(nullptr);
         return;
     }
@@ -667,14 +667,19 @@ void TarnMainWindow::startCheckDialersTmr()
     checkDialersTmrArmed = true;
 }
 
+QString TarnMainWindow::adapterIpAddress()
+{
+    return selectNetworkDlg ? selectNetworkDlg->ipAddress() : QString();
+}
+
 void TarnMainWindow::checkDialersDiscovered()
 {
     qCDebug(main_d).noquote() << logPrefix("checkDialersDiscovered") << "dlr sz=" << dialerList.count();
     checkDialersTmrArmed = false;
     if (dialerList.count() > 0)
         return;
-    // The endpoint's initialiseSockets() is called here when klnBp exists, once the unit
-    // protocol is linked here.
+    if (klnBp)
+        klnBp->initialiseSockets();
     QTimer::singleShot(TarnConfig::scaledMs(2000), this, &TarnMainWindow::on_btStartBcst_clicked);
 }
 

@@ -3,6 +3,7 @@
 // interface reach for the status line, the selected unit, the active states and the
 // program-wide services. It owns nearly every long-lived object of the program.
 #include "desktop/dialerlist.h"
+#include "protocol/klnbphost.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -48,7 +49,7 @@ extern bool errorShown;             // an error message holds the status line fo
 // The unit response time-out in milliseconds.
 quint16 responseTimeout();
 
-class TarnMainWindow : public QMainWindow
+class TarnMainWindow : public QMainWindow, public KlnBpHost
 {
     Q_OBJECT
 public:
@@ -57,6 +58,12 @@ public:
     // Reads the given argument list (the first element is the program path).
     explicit TarnMainWindow(const QStringList &arguments, QWidget *parent = nullptr);
     ~TarnMainWindow() override;
+
+    // What the protocol endpoint reads and writes of its host.
+    KlnBp *currentKlnBp() const override { return klnBp; }
+    void setCurrentKlnBp(KlnBp *endpoint) override { klnBp = endpoint; }
+    QString adapterIpAddress() override;
+    quint16 unitResponseTimeout() const override { return responseTimeout(); }
 
     // Status line; the first error message stays for the rest of the run.
     void statusMessage(const QString &text, bool error, bool log);

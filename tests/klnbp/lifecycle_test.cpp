@@ -190,6 +190,36 @@ TEST_F(LifecycleTest, MainWindowDestroyedBeforeItsEndpointsIsNotTouched)
     delete plainWindow;
 }
 
+TEST_F(LifecycleTest, RealMainWindowHostsTheEndpoint)
+{
+    TarnMainWindow window({"Tarn"});
+    auto *state = new QObject(&window);
+    auto *owned = new KlnBp(QStringLiteral("127.255.255.255"), toolAddress, state);
+    EXPECT_EQ(owned->mainWnd, &window);
+    EXPECT_EQ(window.klnBp, owned);
+    EXPECT_EQ(window.unitResponseTimeout(), 10000);
+    // No adapter is resolved yet: the endpoint stays on the address it was given.
+    EXPECT_TRUE(window.adapterIpAddress().isEmpty());
+    EXPECT_TRUE(owned->initialiseSockets());
+    EXPECT_EQ(owned->nwBindAddr.toString(), toolAddress);
+    delete owned;
+    EXPECT_EQ(window.klnBp, nullptr);
+}
+
+TEST(KlnBpPorts, BroadcastNumberMovesTheSendPortOnce)
+{
+    const quint16 saved = BCST_BROADCAST_PORT;
+    {
+        TarnMainWindow window({"Tarn", "-udp_broadcast_nr", "3"});
+        EXPECT_EQ(BCST_BROADCAST_PORT, 57988);
+    }
+    {
+        TarnMainWindow window({"Tarn", "-udp_broadcast_nr", "3"});
+        EXPECT_EQ(BCST_BROADCAST_PORT, 57988);
+    }
+    BCST_BROADCAST_PORT = saved;
+}
+
 TEST(KlnBpSignatures, RealMainWindowSlotsTakeTheEndpointsSignals)
 {
     const QMetaObject &endpoint = KlnBp::staticMetaObject;
