@@ -140,7 +140,11 @@ int HasValidNewRecord(int area, uint16_t key, int type)
     return 0;
 }
 
-int PromoteSector(int area, int sector)
+namespace {
+
+// Calls visit for every committed record of the sector whose key also holds a valid new
+// record. 1 for an erased sector, 0 otherwise.
+int forEachOldRecordWithNewValue(int area, int sector, void (*visit)(int area, int address, uint16_t key, int cls))
 {
     int base = dbsSectorAddress(area, sector);
     uint8_t header[DBS_HEADER_SIZE];
@@ -157,35 +161,34 @@ int PromoteSector(int area, int sector)
         uint16_t key = dbsHeaderKey(header);
         if (!dbsHeaderWritten(header) || dbsHeaderIsNew(header) || key == 0)
             continue;
-        if (HasValidNewRecord(area, key, dbsHeaderClass(header)))
-            DeleteRecordAt(address);
+        int recordClass = dbsHeaderClass(header);
+        if (HasValidNewRecord(area, key, recordClass))
+            visit(area, address, key, recordClass);
     }
     return 0;
 }
 
+void deleteOldRecord(int, int address, uint16_t, int)
+{
+    DeleteRecordAt(address);
+}
+
+void deleteNewRecord(int area, int, uint16_t key, int cls)
+{
+    DBS_TRACE("Delete key %d\r\n", key);
+    DeleteRecordAt(FindNewRecord(area, key, cls));
+}
+
+} // namespace
+
+int PromoteSector(int area, int sector)
+{
+    return forEachOldRecordWithNewValue(area, sector, deleteOldRecord);
+}
+
 int DeleteNewInSector(int area, int sector)
 {
-    int base = dbsSectorAddress(area, sector);
-    uint8_t header[DBS_HEADER_SIZE];
-    dbsReadHeader(base, header);
-    if (header[0] == 0xFF && header[1] == 0xFF && header[2] == 0xFF && header[3] == 0xFF)
-        return 1;
-    int cls = dbsHeaderClass(header);
-    if (!dbsClassHasSlots(cls))
-        return 0;
-    int slotSize = SlotSizeOfType(cls);
-    for (int j = 0; j < int(DBS_SECTOR_SIZE) / slotSize; ++j) {
-        dbsReadHeader(base + j * slotSize, header);
-        uint16_t key = dbsHeaderKey(header);
-        if (!dbsHeaderWritten(header) || dbsHeaderIsNew(header) || key == 0)
-            continue;
-        int recordClass = dbsHeaderClass(header);
-        if (HasValidNewRecord(area, key, recordClass)) {
-            DBS_TRACE("Delete key %d\r\n", key);
-            DeleteRecordAt(FindNewRecord(area, key, recordClass));
-        }
-    }
-    return 0;
+    return forEachOldRecordWithNewValue(area, sector, deleteNewRecord);
 }
 
 void dbsDeleteDamagedRecords(int area)
