@@ -51,8 +51,8 @@ template <typename Sink, size_t M>
 constexpr void addUintGroup(Sink &sink, uint16_t marker, const StatusRowSpec (&specs)[M])
 {
     addSchemaMarker(sink, marker);
-    for (const StatusRowSpec &spec : specs)
-        sink.add(spec.key, UINT, spec.size, spec.name, SCHEMA_ATTR_ORDINARY);
+    for (const StatusRowSpec &rowDef : specs)
+        sink.add(rowDef.key, UINT, rowDef.size, rowDef.name, SCHEMA_ATTR_ORDINARY);
     addSchemaMarker(sink, static_cast<uint16_t>(marker + 999));
 }
 
@@ -62,8 +62,8 @@ constexpr void addStatusRows(Sink &sink)
     for (int channel = 0; channel < ioChannels; ++channel) {
         const int base = RTSET_GRP_IOCHANNEL + 100 * channel;
         addSchemaMarker(sink, static_cast<uint16_t>(base));
-        for (const StatusRowSpec &spec : ioChannelStatusRows)
-            sink.add(static_cast<uint16_t>(base + spec.key), UINT, spec.size, spec.name, SCHEMA_ATTR_ORDINARY);
+        for (const StatusRowSpec &rowDef : ioChannelStatusRows)
+            sink.add(static_cast<uint16_t>(base + rowDef.key), UINT, rowDef.size, rowDef.name, SCHEMA_ATTR_ORDINARY);
         addSchemaMarker(sink, static_cast<uint16_t>(base + 99));
     }
 

@@ -212,13 +212,13 @@ constexpr RowSpec fixedRows[] = {
 };
 
 template <typename Sink>
-constexpr void addRow(Sink &sink, const RowSpec &spec, int version, int keyBase, uint8_t attr)
+constexpr void addRow(Sink &sink, const RowSpec &rowDef, int version, int keyBase, uint8_t attr)
 {
-    if (version < spec.since)
+    if (version < rowDef.since)
         return;
-    const bool old = spec.changedIn != 0 && version < spec.changedIn;
-    sink.add(static_cast<uint16_t>(keyBase + spec.key), old ? spec.oldType : spec.type,
-             old ? spec.oldSize : spec.size, spec.name, attr);
+    const bool old = rowDef.changedIn != 0 && version < rowDef.changedIn;
+    sink.add(static_cast<uint16_t>(keyBase + rowDef.key), old ? rowDef.oldType : rowDef.type,
+             old ? rowDef.oldSize : rowDef.size, rowDef.name, attr);
 }
 
 template <typename Sink, size_t M>
@@ -256,10 +256,10 @@ constexpr void addSettingsRows(Sink &sink, int version)
     for (int channel = 0; channel < ioChannels; ++channel) {
         const int base = KEY_GRP_IO_CHANNEL + 100 * channel;
         addSchemaMarker(sink, static_cast<uint16_t>(base));
-        for (const RowSpec &spec : ioChannelRows) {
-            if (channel >= firstChannelWithout2WireCalibration && (spec.key == 34 || spec.key == 35))
+        for (const RowSpec &rowDef : ioChannelRows) {
+            if (channel >= firstChannelWithout2WireCalibration && (rowDef.key == 34 || rowDef.key == 35))
                 continue;
-            addRow(sink, spec, version, base, SCHEMA_ATTR_ORDINARY);
+            addRow(sink, rowDef, version, base, SCHEMA_ATTR_ORDINARY);
         }
         addSchemaMarker(sink, static_cast<uint16_t>(base + 99));
     }
