@@ -196,24 +196,30 @@ QString formatMilliValue(int32_t value, int ioType)
     return text;
 }
 
+namespace {
+
+// The straight line through (fromMin, toMin) and (fromMax, toMax), worked out in 64 bits so
+// no span overflows; a zero-width source range maps everything onto toMin.
+double mapLinear(double x, int64_t fromMin, int64_t fromMax, int64_t toMin, int64_t toMax)
+{
+    const int64_t fromSpan = fromMax - fromMin;
+    if (fromSpan == 0)
+        return static_cast<double>(toMin);
+    return (x - fromMin) * static_cast<double>(toMax - toMin) / static_cast<double>(fromSpan) + toMin;
+}
+
+} // namespace
+
 double unitValueToRaw(double value, int32_t unitMaxScope, int32_t unitMinScope, uint16_t maxScope,
                       uint16_t minScope)
 {
-    const int64_t unitSpan = static_cast<int64_t>(unitMaxScope) - unitMinScope;
-    if (unitSpan == 0)
-        return minScope;
-    const int64_t rawSpan = static_cast<int64_t>(maxScope) - minScope;
-    return (value - unitMinScope) * static_cast<double>(rawSpan) / static_cast<double>(unitSpan) + minScope;
+    return mapLinear(value, unitMinScope, unitMaxScope, minScope, maxScope);
 }
 
 double rawToUnitValue(double raw, int32_t unitMaxScope, int32_t unitMinScope, uint16_t maxScope,
                       uint16_t minScope)
 {
-    const int64_t rawSpan = static_cast<int64_t>(maxScope) - minScope;
-    if (rawSpan == 0)
-        return unitMinScope;
-    const int64_t unitSpan = static_cast<int64_t>(unitMaxScope) - unitMinScope;
-    return (raw - minScope) * static_cast<double>(unitSpan) / static_cast<double>(rawSpan) + unitMinScope;
+    return mapLinear(raw, minScope, maxScope, unitMinScope, unitMaxScope);
 }
 
 QString formatScaledValue(uint16_t raw, int32_t unitMinScope, int32_t unitMaxScope, uint16_t minScope,
