@@ -206,8 +206,6 @@ int WriteValue(int area, int type, uint16_t key, uint8_t attribute, const void *
         crc = Crc8(crc, data, 4);
     } else if (isTextType(type)) {
         const char *text = static_cast<const char *>(data);
-        if (strnlen(text, size_t(length) + 1) != length)
-            return DBS_ERR_LENGTH;
         if (length + 1 > room)
             return DBS_ERR_TOO_LONG;
         memcpy(body, text, length + 1);
