@@ -43,6 +43,26 @@ inline bool dbsHeaderIsNew(const uint8_t *header)
     return (header[0] & DBS_HDR_NEW) != 0;
 }
 
+inline bool dbsIsTextType(int type)
+{
+    return type >= STR_12 && type <= STR_1020;
+}
+
+inline bool dbsIsBinType(int type)
+{
+    return type >= BIN_12 && type <= BIN_1020;
+}
+
+// Bytes of stored data length ahead of a binary value (0 for other types).
+inline int dbsLengthPrefixSize(int type)
+{
+    if (type >= BIN_12 && type <= BIN_252)
+        return 1;
+    if (type == BIN_508 || type == BIN_1020)
+        return 2;
+    return 0;
+}
+
 // Classes 1 to 9: the ones whose slots the store addresses.
 inline bool dbsClassHasSlots(int cls)
 {
@@ -66,6 +86,9 @@ bool dbsMarkOld(int address);
 // Writes a composed slot (header and body) body first and header last, so that a write cut
 // off at any byte leaves either a free-looking slot or a record whose key no table holds.
 bool dbsWriteSlot(int address, const uint8_t *slot, int slotSize);
+
+// Reads the stored data length of a binary record at address (prefix: 1 or 2 bytes).
+bool dbsReadStoredLength(int address, int prefix, uint32_t *length);
 
 // 1 when the record's CRC over the image matches its header, computed over the body of the
 // header's class; no side effects.

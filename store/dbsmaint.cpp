@@ -357,8 +357,8 @@ int dbsMoveRecordAs(int area, int source, int destination, int type)
     int cls = dbsHeaderClass(header);
     int sourceSlot = SlotSizeOfType(cls);
     int targetSlot = SlotSizeOfType(type);
-    if (cls < STR_12 || cls > STR_1020 || (header[0] & DBS_HDR_LENPREFIX) || type < STR_12 ||
-        type > STR_1020 || targetSlot <= 0) {
+    if (!dbsIsTextType(cls) || (header[0] & DBS_HDR_LENPREFIX) || !dbsIsTextType(type) ||
+        targetSlot <= 0) {
         DBS_ERROR("Error (MoveRecord) invalid record type\r\n");
         return -1;
     }

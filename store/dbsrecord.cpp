@@ -94,15 +94,11 @@ int RecordCrc(int crc, int type, const void *value, uint32_t length)
     int slot = SlotSizeOfType(type);
     if (slot < 0)
         return crc;
-    int room = slot - int(DBS_HEADER_SIZE);
-    if (type >= BIN_12 && type <= BIN_252) {
-        uint8_t len = uint8_t(length);
-        crc = Crc8(crc, &len, 1);
-        room = slot - 5;
-    } else if (type == BIN_508 || type == BIN_1020) {
+    int prefix = dbsLengthPrefixSize(type);
+    int room = slot - int(DBS_HEADER_SIZE) - prefix;
+    if (prefix) {
         uint8_t len[2] = {uint8_t(length), uint8_t(length >> 8)};
-        crc = Crc8(crc, len, 2);
-        room = slot - 6;
+        crc = Crc8(crc, len, uint32_t(prefix));
     }
     crc = Crc8(crc, value, length);
     static const uint8_t erased[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -136,6 +132,16 @@ bool dbsReadHeader(int address, uint8_t *header)
     return false;
 }
 
+bool dbsReadStoredLength(int address, int prefix, uint32_t *length)
+{
+    uint8_t stored[2] = {0, 0};
+    if (address < 0 ||
+        !Board_Flash_ReadData(uint32_t(address) + DBS_HEADER_SIZE, stored, uint32_t(prefix)))
+        return false;
+    *length = prefix == 1 ? stored[0] : uint32_t(stored[0] | (stored[1] << 8));
+    return true;
+}
+
 bool dbsRecordCrcMatches(int address, const uint8_t *header)
 {
     int slot = SlotSizeOfType(dbsHeaderClass(header));
@@ -153,17 +159,11 @@ int RecordCompare(int address, int type, uint16_t key, const void *value, uint32
         return -1;
     uint32_t prefix = 0;
     if (header[0] & DBS_HDR_LENPREFIX) {
-        if (type >= BIN_12 && type <= BIN_252)
-            prefix = 1;
-        else if (type == BIN_508 || type == BIN_1020)
-            prefix = 2;
-        else
+        prefix = uint32_t(dbsLengthPrefixSize(type));
+        if (!prefix)
             return -1;
-        uint8_t stored[2] = {0, 0};
-        if (!Board_Flash_ReadData(uint32_t(address) + DBS_HEADER_SIZE, stored, prefix))
-            return -1;
-        uint32_t storedLength = prefix == 1 ? stored[0] : uint32_t(stored[0] | (stored[1] << 8));
-        if (storedLength != length)
+        uint32_t storedLength;
+        if (!dbsReadStoredLength(address, int(prefix), &storedLength) || storedLength != length)
             return -1;
     } else if (type > 20) {
         return -1;

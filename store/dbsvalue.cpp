@@ -11,25 +11,6 @@ namespace {
 
 bool settingsChanged = false;
 
-int lengthPrefixSize(int type)
-{
-    if (type >= BIN_12 && type <= BIN_252)
-        return 1;
-    if (type == BIN_508 || type == BIN_1020)
-        return 2;
-    return 0;
-}
-
-bool isTextType(int type)
-{
-    return type >= STR_12 && type <= STR_1020;
-}
-
-bool isBinType(int type)
-{
-    return type >= BIN_12 && type <= BIN_1020;
-}
-
 int deletedHeaderWrite(int address, int cls)
 {
     uint8_t deleted[DBS_HEADER_SIZE] = {uint8_t(cls << DBS_HDR_CLASS_SHIFT), 0, 0, 0};
@@ -49,7 +30,7 @@ void traceWrite(uint16_t key, int type, const void *data, uint32_t length, int o
             memcpy(&value, data, 4);
         DBS_TRACE("Non de dieu, weer een SET_SYS_LOGINACTIVE write: %u OLD:%d NEW:%d FREE:%d\r\n",
                   value, oldAddress != 0, newAddress != 0, freeAddress != 0);
-    } else if (key == 4101 && (isTextType(type) || isBinType(type))) {
+    } else if (key == 4101 && (dbsIsTextType(type) || dbsIsBinType(type))) {
         DBS_TRACE("4101: %.*s\r\n", int(length), static_cast<const char *>(data));
     }
 }
@@ -130,7 +111,7 @@ int ReadValue(int area, int type, uint16_t key, void *buffer, uint32_t length, i
     if (recordSlot <= 0)
         return DBS_NOT_FOUND;
     uint32_t room = uint32_t(recordSlot) - DBS_HEADER_SIZE;
-    if (isTextType(type)) {
+    if (dbsIsTextType(type)) {
         uint32_t n = length < room ? length : room;
         memset(out, 0, length);
         if (!Board_Flash_ReadData(body, out, n)) {
@@ -143,12 +124,11 @@ int ReadValue(int area, int type, uint16_t key, void *buffer, uint32_t length, i
         DBS_ERROR("Error (ReadValue) output buffer to small!\r\n");
         return DBS_ERR_BUFFER;
     }
-    if (isBinType(type)) {
-        uint32_t prefix = uint32_t(lengthPrefixSize(type));
-        uint8_t stored[2] = {0, 0};
-        if (!Board_Flash_ReadData(body, stored, prefix))
+    if (dbsIsBinType(type)) {
+        uint32_t prefix = uint32_t(dbsLengthPrefixSize(type));
+        uint32_t storedLength;
+        if (!dbsReadStoredLength(address, int(prefix), &storedLength))
             return DBS_ERR_FLASH;
-        uint32_t storedLength = prefix == 1 ? stored[0] : uint32_t(stored[0] | (stored[1] << 8));
         memset(out, 0, length);
         if (storedLength > length || storedLength + prefix > room) {
             DBS_ERROR("Error (ReadValue) output buffer to small!\r\n");
@@ -185,7 +165,7 @@ int WriteValue(int area, int type, uint16_t key, uint8_t attribute, const void *
         return DBS_NOT_FOUND;
     }
     // A text must be as long as said before it is compared (the comparison covers its NUL).
-    if (isTextType(type) && strnlen(static_cast<const char *>(data), size_t(length) + 1) != length)
+    if (dbsIsTextType(type) && strnlen(static_cast<const char *>(data), size_t(length) + 1) != length)
         return DBS_ERR_LENGTH;
     uint32_t compareLength = (type == SINT || type == UINT) ? 4 : length;
     if (newAddress >= 0 && RecordCompare(newAddress, type, key, data, compareLength) == 0)
@@ -204,14 +184,14 @@ int WriteValue(int area, int type, uint16_t key, uint8_t attribute, const void *
     if (type == SINT || type == UINT) {
         memcpy(body, data, 4);
         crc = Crc8(crc, data, 4);
-    } else if (isTextType(type)) {
+    } else if (dbsIsTextType(type)) {
         const char *text = static_cast<const char *>(data);
         if (length + 1 > room)
             return DBS_ERR_TOO_LONG;
         memcpy(body, text, length + 1);
         crc = RecordCrc(crc, type, text, length + 1);
     } else {
-        uint32_t prefix = uint32_t(lengthPrefixSize(type));
+        uint32_t prefix = uint32_t(dbsLengthPrefixSize(type));
         if (length > room - prefix)
             return DBS_ERR_TOO_LONG;
         body[0] = uint8_t(length);

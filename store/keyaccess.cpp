@@ -28,16 +28,6 @@ const SchemaEntry *rowOf(const KeyArea &a, uint16_t key)
     return a.area == DBS_AREA_STATUS ? rtsetGetEntry(key) : altSettingsGetEntry(key);
 }
 
-bool isText(int type)
-{
-    return type >= STR_12 && type <= STR_1020;
-}
-
-bool isBin(int type)
-{
-    return type >= BIN_12 && type <= BIN_1020;
-}
-
 enum class SizeMessage { WithName, WithoutName };
 
 int readKey(const KeyArea &a, const char *function, uint16_t key, void *buffer, uint16_t size,
@@ -82,7 +72,7 @@ int readKey(const KeyArea &a, const char *function, uint16_t key, void *buffer, 
                 memcpy(buffer, &value, 4);
             }
         }
-    } else if (isText(row->type)) {
+    } else if (dbsIsTextType(row->type)) {
         if (row->type == STR_508 || row->type == STR_1020)
             DBS_ERROR("%s Error ! not supported type=%d\r\n", function, row->type);
         result = ReadValue(a.area, row->type, key, buffer, size, newestOnly);
@@ -91,7 +81,7 @@ int readKey(const KeyArea &a, const char *function, uint16_t key, void *buffer, 
         dbsCutText(text, size);
         size_t length = strnlen(text, size);
         memset(text + length, 0, size - length);
-    } else if (isBin(row->type)) {
+    } else if (dbsIsBinType(row->type)) {
         result = ReadValue(a.area, row->type, key, buffer, size, newestOnly);
     } else {
         result = -1;
@@ -123,7 +113,7 @@ int writeRow(const KeyArea &a, const SchemaEntry *row, uint16_t key, void *data,
         return row->type == SINT ? WriteValue_SINT(a.area, key, row->attr, int32_t(value))
                                  : WriteValue_UINT(a.area, key, row->attr, value);
     }
-    if (isText(row->type)) {
+    if (dbsIsTextType(row->type)) {
         const char *text = static_cast<const char *>(data);
         return WriteValue(a.area, row->type, key, row->attr, text, uint32_t(strlen(text)));
     }
@@ -145,9 +135,10 @@ int writeKey(const KeyArea &a, uint16_t key, void *data, uint16_t size)
     }
     if ((row->type == SINT || row->type == UINT) && size != 1 && size != 2 && size != 4)
         return -5;
-    if (!isText(row->type) && !isBin(row->type) && row->type != SINT && row->type != UINT)
+    if (!dbsIsTextType(row->type) && !dbsIsBinType(row->type) && row->type != SINT &&
+        row->type != UINT)
         return -2;
-    if (isText(row->type))
+    if (dbsIsTextType(row->type))
         dbsCutText(static_cast<char *>(data), size);
 
     int result = writeRow(a, row, key, data, size);
@@ -161,7 +152,7 @@ int writeKey(const KeyArea &a, uint16_t key, void *data, uint16_t size)
         DbsUnlock();
         result = writeRow(a, row, key, data, size);
     }
-    if (isText(row->type) && (row->type == STR_508 || row->type == STR_1020))
+    if (dbsIsTextType(row->type) && (row->type == STR_508 || row->type == STR_1020))
         DBS_ERROR("%s Error ! not supported type=%d\r\n", a.writeName, row->type);
     if (result < 0)
         DBS_ERROR("%s Error ! invalid write result=%d key=%d name=%.24s\r\n", a.writeName, result,
