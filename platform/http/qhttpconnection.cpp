@@ -77,8 +77,6 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, QHttpServer *server)
 QHttpConnection::~QHttpConnection()
 {
     m_socket->disconnect(this);
-    if (m_response && !m_response->isDone())
-        m_response->finish();
 }
 
 QString QHttpConnection::peer() const

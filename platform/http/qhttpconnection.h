@@ -20,7 +20,6 @@ class QHttpConnection : public QObject
     Q_OBJECT
 public:
     QHttpConnection(QTcpSocket *socket, QHttpServer *server);
-    // A response still waiting for its answer emits done() here.
     ~QHttpConnection() override;
 
     // Called by QHttpResponse::end(): writes the answer of the request in flight.

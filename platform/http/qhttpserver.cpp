@@ -18,11 +18,19 @@ QHttpServer::~QHttpServer()
 {
     if (m_tcpServer)
         m_tcpServer->close();
-    // Connections first, so that a response waiting for its answer still emits done().
     const auto connections = m_connections;
     m_connections.clear();
     for (const auto &c : connections)
         delete c.data();
+    // Every response not yet done emits done() now: those still waiting for their answer,
+    // and those whose client has gone and whose done() still waits for the event loop.
+    QList<QPointer<QHttpResponse>> responses;
+    for (QHttpResponse *response : findChildren<QHttpResponse *>(QString(), Qt::FindDirectChildrenOnly))
+        responses.append(response);
+    for (const auto &response : qAsConst(responses)) {
+        if (response) // a done() handler may have deleted it
+            response->finish();
+    }
 }
 
 bool QHttpServer::listen(const QHostAddress &address, quint16 port, const TServerHandler &handler)

@@ -830,6 +830,26 @@ TEST_F(HttpServerTest, DeletingTheServerEmitsDoneForWaitingResponses)
     EXPECT_TRUE(client.waitClosed());
 }
 
+TEST_F(HttpServerTest, DeletingTheServerRightAfterTheClientLeftStillEmitsDone)
+{
+    int done = 0;
+    handler = [&done](QHttpRequest *, QHttpResponse *resp) {
+        QObject::connect(resp, &QHttpResponse::done, [&done] { ++done; });
+    };
+    Client client(port);
+    ASSERT_TRUE(client.connected());
+    client.send("GET / HTTP/1.1\r\nHost: tarn\r\n\r\n");
+    ASSERT_TRUE(waitUntil([this] { return requests == 1; }, 3000));
+    // The connection sees its client go (its done() then waits for the event loop), and
+    // the server goes before the event loop runs again.
+    const auto sockets = server->findChildren<QTcpSocket *>();
+    ASSERT_EQ(sockets.size(), 1);
+    sockets.first()->abort();
+    EXPECT_EQ(server->connectionCount(), 0);
+    server.reset();
+    EXPECT_EQ(done, 1);
+}
+
 // A receiver connected by signatures, as the program's server object connects.
 class SignatureReceiver : public QObject
 {
