@@ -38,24 +38,24 @@ int sectorClass(int area, int sector)
     return first >> DBS_HDR_CLASS_SHIFT;
 }
 
-bool readSector(int area, int sector, uint8_t *buffer)
-{
-    if (Board_Flash_ReadData(uint32_t(dbsSectorAddress(area, sector)), buffer, DBS_SECTOR_SIZE))
-        return true;
-    memset(buffer, 0, DBS_SECTOR_SIZE);
-    return false;
-}
-
 bool sectorIsBlank(int area, int sector)
 {
     static uint8_t erased[DBS_SECTOR_SIZE];
     if (erased[0] != BOARD_FLASH_ERASED)
         memset(erased, BOARD_FLASH_ERASED, sizeof erased);
     uint8_t buffer[DBS_SECTOR_SIZE];
-    return readSector(area, sector, buffer) && memcmp(buffer, erased, sizeof buffer) == 0;
+    return dbsReadSector(area, sector, buffer) && memcmp(buffer, erased, sizeof buffer) == 0;
 }
 
 } // namespace
+
+bool dbsReadSector(int area, int sector, uint8_t *buffer)
+{
+    if (Board_Flash_ReadData(uint32_t(dbsSectorAddress(area, sector)), buffer, DBS_SECTOR_SIZE))
+        return true;
+    memset(buffer, 0, DBS_SECTOR_SIZE);
+    return false;
+}
 
 const SchemaEntry *dbsRowOf(int area, uint16_t key, uint16_t *rowNumber)
 {
@@ -134,7 +134,7 @@ void BuildIndex(int area)
         return;
     static uint8_t sector[DBS_SECTOR_SIZE];
     for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
-        if (!readSector(area, s, sector))
+        if (!dbsReadSector(area, s, sector))
             continue;
         int cls = sector[0] >> DBS_HDR_CLASS_SHIFT;
         if (!dbsClassHasSlots(cls))
@@ -155,9 +155,7 @@ void BuildIndex(int area)
             // cut off while being written. Neither may stand for the key.
             if (!SameSlotClass(entry->type, cls) || !SameSlotClass(entry->type, dbsHeaderClass(header)))
                 continue;
-            int crc = Crc8(0, header + 2, 2);
-            crc = Crc8(crc, header + DBS_HEADER_SIZE, uint32_t(slotSize) - DBS_HEADER_SIZE);
-            if (crc != header[1])
+            if (!dbsSlotCrcMatches(header, slotSize))
                 continue;
             uint16_t *e = indexEntry(area, row);
             if (!e)
@@ -179,7 +177,7 @@ void CountSectorRecords(int area, int sector, int cls, uint16_t *m, uint16_t *f,
     if (slotSize <= 0 || !validArea(area))
         return;
     uint8_t buffer[DBS_SECTOR_SIZE];
-    readSector(area, sector, buffer);
+    dbsReadSector(area, sector, buffer);
     int slots = int(DBS_SECTOR_SIZE) / slotSize;
     *m = uint16_t(slots);
     for (int j = 0; j < slots; ++j) {
@@ -247,7 +245,7 @@ int ScanForRecord(int area, uint16_t key, int type, int oldFlag)
         int cls = sectorClass(area, s);
         if (!dbsClassHasSlots(cls) || !SameSlotClass(cls, type))
             continue;
-        readSector(area, s, buffer);
+        dbsReadSector(area, s, buffer);
         int slotSize = SlotSizeOfType(cls);
         for (int j = 0; j < int(DBS_SECTOR_SIZE) / slotSize; ++j) {
             const uint8_t *header = buffer + j * slotSize;
@@ -313,7 +311,7 @@ int FindFreeSlotInSector(int area, int sector, int type)
     if (slotSize <= 0 || !validArea(area) || sector < 0 || sector >= DBS_SECTORS_PER_AREA)
         return DBS_NOT_FOUND;
     uint8_t buffer[DBS_SECTOR_SIZE];
-    if (!readSector(area, sector, buffer))
+    if (!dbsReadSector(area, sector, buffer))
         return DBS_NOT_FOUND;
     for (int j = 0; j < int(DBS_SECTOR_SIZE) / slotSize; ++j)
         if (dbsHeaderClass(buffer + j * slotSize) == FREE)

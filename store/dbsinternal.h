@@ -71,6 +71,8 @@ inline bool dbsClassHasSlots(int cls)
 
 // Reads the 4 header bytes; a failed read leaves zeros (a deleted record) and gives false.
 bool dbsReadHeader(int address, uint8_t *header);
+// Reads a whole sector; a failed read leaves zeros (deleted records) and gives false.
+bool dbsReadSector(int area, int sector, uint8_t *buffer);
 
 // The row of key in the area's table (status table for area 14, active settings table
 // otherwise), or null.
@@ -89,6 +91,9 @@ bool dbsWriteSlot(int address, const uint8_t *slot, int slotSize);
 
 // Reads the stored data length of a binary record at address (prefix: 1 or 2 bytes).
 bool dbsReadStoredLength(int address, int prefix, uint32_t *length);
+
+// 1 when a slot held in RAM (header and body, slotSize bytes) matches its CRC.
+bool dbsSlotCrcMatches(const uint8_t *slot, int slotSize);
 
 // 1 when the record's CRC over the image matches its header, computed over the body of the
 // header's class; no side effects.

@@ -18,14 +18,6 @@ const uint16_t keyClientModeEnabled = 10011;
 const uint16_t keyHwType = 65005;
 const uint16_t hwTypeSize = 21;
 
-bool readSectorBuffer(int area, int sector, uint8_t *buffer)
-{
-    if (Board_Flash_ReadData(uint32_t(dbsSectorAddress(area, sector)), buffer, DBS_SECTOR_SIZE))
-        return true;
-    memset(buffer, 0, DBS_SECTOR_SIZE);
-    return false;
-}
-
 int firstHeaderClass(int area, int sector)
 {
     uint8_t header[DBS_HEADER_SIZE];
@@ -195,7 +187,7 @@ void dbsDeleteDamagedRecords(int area)
 {
     static uint8_t buffer[DBS_SECTOR_SIZE];
     for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
-        if (!readSectorBuffer(area, s, buffer))
+        if (!dbsReadSector(area, s, buffer))
             continue;
         int cls = buffer[0] >> DBS_HDR_CLASS_SHIFT;
         if (!dbsClassHasSlots(cls))
@@ -206,14 +198,9 @@ void dbsDeleteDamagedRecords(int area)
             if (!dbsHeaderWritten(header) || dbsHeaderKey(header) == 0)
                 continue;
             int address = dbsSectorAddress(area, s) + j * slotSize;
-            bool valid;
-            if (dbsHeaderClass(header) == cls) {
-                int crc = Crc8(0, header + 2, 2);
-                crc = Crc8(crc, header + DBS_HEADER_SIZE, uint32_t(slotSize) - DBS_HEADER_SIZE);
-                valid = crc == header[1];
-            } else {
-                valid = dbsRecordCrcMatches(address, header);
-            }
+            // A record of another class than its sector's is checked over its own slot size.
+            bool valid = dbsHeaderClass(header) == cls ? dbsSlotCrcMatches(header, slotSize)
+                                                       : dbsRecordCrcMatches(address, header);
             if (!valid)
                 RecordHasValidCRC(address);   // reports and deletes it
         }
@@ -225,7 +212,7 @@ void dbsDropDuplicateRecords(int area)
     static uint8_t buffer[DBS_SECTOR_SIZE];
     int count = 0;
     for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
-        if (!readSectorBuffer(area, s, buffer))
+        if (!dbsReadSector(area, s, buffer))
             continue;
         int cls = buffer[0] >> DBS_HDR_CLASS_SHIFT;
         if (!dbsClassHasSlots(cls))
@@ -296,7 +283,7 @@ int DeleteNewValues(int area)
 void CloseFreeSlots(int area, int sector)
 {
     static uint8_t buffer[DBS_SECTOR_SIZE];
-    if (!readSectorBuffer(area, sector, buffer))
+    if (!dbsReadSector(area, sector, buffer))
         return;
     int cls = buffer[0] >> DBS_HDR_CLASS_SHIFT;
     int slotSize = SlotSizeOfType(cls);

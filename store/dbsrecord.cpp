@@ -142,6 +142,15 @@ bool dbsReadStoredLength(int address, int prefix, uint32_t *length)
     return true;
 }
 
+bool dbsSlotCrcMatches(const uint8_t *slot, int slotSize)
+{
+    if (slotSize <= int(DBS_HEADER_SIZE))
+        return false;
+    int crc = Crc8(0, slot + 2, 2);
+    crc = Crc8(crc, slot + DBS_HEADER_SIZE, uint32_t(slotSize) - DBS_HEADER_SIZE);
+    return crc == slot[1];
+}
+
 bool dbsRecordCrcMatches(int address, const uint8_t *header)
 {
     int slot = SlotSizeOfType(dbsHeaderClass(header));
