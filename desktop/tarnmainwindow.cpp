@@ -121,8 +121,6 @@ void TarnMainWindow::construct(const QStringList &arguments)
                               << QStringLiteral("allowEditFixedSettings=%1")
                                      .arg(allowEditFixedSettings ? QStringLiteral("true") : QStringLiteral("false"));
 
-    productionMode = !prodMacAddress.isEmpty() && !prodHwtype.isEmpty() && !prodSerial.isEmpty();
-
     const QList<QWidget *> debugWidgets = {ui->btOpenUrl,     ui->btStartBcst,         ui->btPrintNwInterfaces,
                                            ui->btStopBcst,    ui->btGenBatFiles,       ui->grpBxMultipleUpdate,
                                            ui->grpBxDbgButtons};
@@ -188,6 +186,7 @@ bool TarnMainWindow::applyCommandLine(const QStringList &arguments)
         QTimer::singleShot(100, this, &TarnMainWindow::on_actionExit_triggered);
         return false;
     }
+    productionMode = options.production.enablesProductionMode();
     return true;
 }
 
