@@ -14,7 +14,9 @@ bool readNumber(const QString &text, int min, int max, int *value)
     return true;
 }
 
-bool readIpv4(const QString &text, QHostAddress *address)
+} // namespace
+
+bool SimUnitConfig::readIpv4(const QString &text, QHostAddress *address)
 {
     const QHostAddress parsed(text);
     if (parsed.protocol() != QAbstractSocket::IPv4Protocol)
@@ -22,8 +24,6 @@ bool readIpv4(const QString &text, QHostAddress *address)
     *address = parsed;
     return true;
 }
-
-} // namespace
 
 bool SimUnitConfig::setOfferField(const QString &name, const QString &value, QString *error)
 {

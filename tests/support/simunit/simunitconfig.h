@@ -51,4 +51,7 @@ struct SimUnitConfig
     bool setOfferField(const QString &name, const QString &value, QString *error);
     // The six MAC bytes of the mac text ("02:00:00:00:00:01"); false when malformed.
     bool macBytes(quint8 bytes[6]) const;
+
+    // An IPv4 text into *address; false (and *address untouched) for anything else.
+    static bool readIpv4(const QString &text, QHostAddress *address);
 };

@@ -1,6 +1,7 @@
 #include "simunitcontrol.h"
 
 #include "simunit.h"
+#include "simunitconfig.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -29,15 +30,6 @@ bool readHex(const QString &text, QByteArray *bytes)
             return false;
     }
     *bytes = QByteArray::fromHex(text.toLatin1());
-    return true;
-}
-
-bool readAddress(const QString &text, QHostAddress *address)
-{
-    const QHostAddress parsed(text);
-    if (parsed.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
-    *address = parsed;
     return true;
 }
 
@@ -123,7 +115,7 @@ void SimUnitControl::execute(const QString &line)
     } else if (command == QLatin1String("offer")) {
         ok = words.size() >= 2 && config.setOfferField(words.value(1), rest.section(QLatin1Char(' '), 1), &error);
     } else if (command == QLatin1String("tool")) {
-        ok = readAddress(words.value(1), &address);
+        ok = SimUnitConfig::readIpv4(words.value(1), &address);
         if (ok)
             unit.toolAddress = address;
         else
@@ -132,7 +124,7 @@ void SimUnitControl::execute(const QString &line)
         ok = readHex(words.value(1), &bytes) && unit.sendRaw(bytes);
         error = QStringLiteral("not sent");
     } else if (command == QLatin1String("sendfrom") || command == QLatin1String("sendto")) {
-        ok = readAddress(words.value(1), &address) && readHex(words.value(2), &bytes)
+        ok = SimUnitConfig::readIpv4(words.value(1), &address) && readHex(words.value(2), &bytes)
             && (command == QLatin1String("sendfrom") ? unit.sendRaw(bytes, address)
                                                      : unit.sendRaw(bytes, QHostAddress(), address));
         error = QStringLiteral("not sent");
