@@ -17,6 +17,11 @@ uint16_t statusIndex[DBS_RTSET_TABLE_ROWS][2];
 bool settingsIndexValid = false;
 bool statusIndexValid = false;
 
+uint16_t indexHalf(int sector, int slot)
+{
+    return uint16_t(halfPresent | (sector << 3) | (slot << 7));
+}
+
 uint16_t *indexEntry(int area, uint16_t row)
 {
     if (area == DBS_AREA_SETTINGS)
@@ -89,7 +94,7 @@ void dbsIndexPoint(int area, uint16_t row, int which, int address)
         return;
     int sector = offset / int(DBS_SECTOR_SIZE);
     int slot = (offset % int(DBS_SECTOR_SIZE)) / slotSize;
-    entry[which ? 1 : 0] = uint16_t(halfPresent | (sector << 3) | (slot << 7));
+    entry[which ? 1 : 0] = indexHalf(sector, slot);
 }
 
 void dbsIndexForget(int area, uint16_t row, int which)
@@ -133,36 +138,24 @@ void BuildIndex(int area)
     if (!validArea(area))
         return;
     static uint8_t sector[DBS_SECTOR_SIZE];
-    for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
-        if (!dbsReadSector(area, s, sector))
-            continue;
-        int cls = sector[0] >> DBS_HDR_CLASS_SHIFT;
-        if (!dbsClassHasSlots(cls))
-            continue;
-        int slotSize = SlotSizeOfType(cls);
-        int slots = int(DBS_SECTOR_SIZE) / slotSize;
-        for (int j = 0; j < slots; ++j) {
-            const uint8_t *header = sector + j * slotSize;
-            uint16_t key = dbsHeaderKey(header);
-            if (!dbsHeaderWritten(header) || key == 0)
-                continue;
-            uint16_t row;
-            const SchemaEntry *entry = dbsRowOf(area, key, &row);
-            if (!entry)
-                continue;
-            // A record of another slot class than its key's row (written under another
-            // table) would be read with the wrong slot size; a record whose CRC fails was
-            // cut off while being written. Neither may stand for the key.
-            if (!SameSlotClass(entry->type, cls) || !SameSlotClass(entry->type, dbsHeaderClass(header)))
-                continue;
-            if (!dbsSlotCrcMatches(header, slotSize))
-                continue;
-            uint16_t *e = indexEntry(area, row);
-            if (!e)
-                continue;
-            e[dbsHeaderIsNew(header) ? 0 : 1] = uint16_t(halfPresent | (s << 3) | (j << 7));
-        }
-    }
+    dbsForEachLiveSlot(area, sector, [area](const DbsLiveSlot &live) {
+        const uint8_t *header = live.header;
+        uint16_t row;
+        const SchemaEntry *entry = dbsRowOf(area, dbsHeaderKey(header), &row);
+        if (!entry)
+            return;
+        // A record of another slot class than its key's row (written under another table)
+        // would be read with the wrong slot size; a record whose CRC fails was cut off while
+        // being written. Neither may stand for the key.
+        if (!SameSlotClass(entry->type, live.sectorClass) ||
+            !SameSlotClass(entry->type, dbsHeaderClass(header)))
+            return;
+        if (!dbsSlotCrcMatches(header, live.slotSize))
+            return;
+        uint16_t *e = indexEntry(area, row);
+        if (e)
+            e[dbsHeaderIsNew(header) ? 0 : 1] = indexHalf(live.sector, live.slot);
+    });
     if (area == DBS_AREA_SETTINGS)
         settingsIndexValid = true;
     else

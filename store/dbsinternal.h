@@ -82,6 +82,38 @@ const SchemaEntry *dbsRowOf(int area, uint16_t key, uint16_t *rowNumber);
 void dbsIndexPoint(int area, uint16_t row, int which, int address);
 void dbsIndexForget(int area, uint16_t row, int which);
 
+// A written slot with a key, as seen while walking an area's sectors.
+struct DbsLiveSlot {
+    const uint8_t *header;   // the slot inside the sector buffer
+    int sector;
+    int slot;
+    int slotSize;            // that of the sector's class
+    int sectorClass;
+    int address;
+};
+
+// Calls visit(const DbsLiveSlot &) for every written slot with a key in the area's sectors
+// of classes 1 to 9, reading one sector at a time into buffer (DBS_SECTOR_SIZE bytes).
+template <typename Visit>
+void dbsForEachLiveSlot(int area, uint8_t *buffer, Visit visit)
+{
+    for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
+        if (!dbsReadSector(area, s, buffer))
+            continue;
+        int cls = buffer[0] >> DBS_HDR_CLASS_SHIFT;
+        if (!dbsClassHasSlots(cls))
+            continue;
+        int slotSize = SlotSizeOfType(cls);
+        for (int j = 0; j < int(DBS_SECTOR_SIZE) / slotSize; ++j) {
+            const uint8_t *header = buffer + j * slotSize;
+            if (!dbsHeaderWritten(header) || dbsHeaderKey(header) == 0)
+                continue;
+            int address = dbsSectorAddress(area, s) + j * slotSize;
+            visit(DbsLiveSlot{header, s, j, slotSize, cls, address});
+        }
+    }
+}
+
 // Turns a new record into an old one (clears the new bit, one byte).
 bool dbsMarkOld(int address);
 

@@ -186,51 +186,28 @@ int DeleteNewInSector(int area, int sector)
 void dbsDeleteDamagedRecords(int area)
 {
     static uint8_t buffer[DBS_SECTOR_SIZE];
-    for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
-        if (!dbsReadSector(area, s, buffer))
-            continue;
-        int cls = buffer[0] >> DBS_HDR_CLASS_SHIFT;
-        if (!dbsClassHasSlots(cls))
-            continue;
-        int slotSize = SlotSizeOfType(cls);
-        for (int j = 0; j < int(DBS_SECTOR_SIZE) / slotSize; ++j) {
-            const uint8_t *header = buffer + j * slotSize;
-            if (!dbsHeaderWritten(header) || dbsHeaderKey(header) == 0)
-                continue;
-            int address = dbsSectorAddress(area, s) + j * slotSize;
-            // A record of another class than its sector's is checked over its own slot size.
-            bool valid = dbsHeaderClass(header) == cls ? dbsSlotCrcMatches(header, slotSize)
-                                                       : dbsRecordCrcMatches(address, header);
-            if (!valid)
-                RecordHasValidCRC(address);   // reports and deletes it
-        }
-    }
+    dbsForEachLiveSlot(area, buffer, [](const DbsLiveSlot &live) {
+        // A record of another class than its sector's is checked over its own slot size.
+        bool valid = dbsHeaderClass(live.header) == live.sectorClass
+                         ? dbsSlotCrcMatches(live.header, live.slotSize)
+                         : dbsRecordCrcMatches(live.address, live.header);
+        if (!valid)
+            RecordHasValidCRC(live.address);   // reports and deletes it
+    });
 }
 
 void dbsDropDuplicateRecords(int area)
 {
     static uint8_t buffer[DBS_SECTOR_SIZE];
     int count = 0;
-    for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
-        if (!dbsReadSector(area, s, buffer))
-            continue;
-        int cls = buffer[0] >> DBS_HDR_CLASS_SHIFT;
-        if (!dbsClassHasSlots(cls))
-            continue;
-        int slotSize = SlotSizeOfType(cls);
-        for (int j = 0; j < int(DBS_SECTOR_SIZE) / slotSize; ++j) {
-            const uint8_t *header = buffer + j * slotSize;
-            uint16_t key = dbsHeaderKey(header);
-            if (!dbsHeaderWritten(header) || key == 0)
-                continue;
-            int recordClass = dbsHeaderClass(header);
-            LiveRecord &r = liveRecords[count++];
-            r.key = key;
-            r.cls = uint8_t(recordClass == SINT ? UINT : recordClass);
-            r.isNew = dbsHeaderIsNew(header) ? 1 : 0;
-            r.address = dbsSectorAddress(area, s) + j * slotSize;
-        }
-    }
+    dbsForEachLiveSlot(area, buffer, [&count](const DbsLiveSlot &live) {
+        int recordClass = dbsHeaderClass(live.header);
+        LiveRecord &r = liveRecords[count++];
+        r.key = dbsHeaderKey(live.header);
+        r.cls = uint8_t(recordClass == SINT ? UINT : recordClass);
+        r.isNew = dbsHeaderIsNew(live.header) ? 1 : 0;
+        r.address = live.address;
+    });
     std::sort(liveRecords, liveRecords + count, [](const LiveRecord &a, const LiveRecord &b) {
         if (a.key != b.key)
             return a.key < b.key;
