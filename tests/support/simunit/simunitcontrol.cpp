@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMap>
 
+#include <cctype>
 #include <cstdio>
 #include <unistd.h>
 
@@ -26,7 +27,8 @@ bool readHex(const QString &text, QByteArray *bytes)
     if (text.size() % 2 != 0)
         return false;
     for (const QChar c : text) {
-        if (!isxdigit(c.toLatin1()))
+        // As unsigned char: a Latin-1 letter above 127 must not reach isxdigit() negative.
+        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())))
             return false;
     }
     *bytes = QByteArray::fromHex(text.toLatin1());
