@@ -76,10 +76,7 @@ int klcpGetTempPwd(uint8_t *code, const uint8_t *pkt)
     if (!isCommandOfSize(pkt, CMD_SEND_TEMPPWD, KLCP_TEMPPWD_SIZE, "klcpGetTempPwd"))
         return -1;
     memcpy(code, pkt + KLCP_HEADER_SIZE, KLCP_TEMPPWD_CODE_SIZE);
-    const uint8_t saved = klcpGetEncrypt();
-    klcpSetEncrypt(1);
-    klcpUnscrambleIfEnabled(code, KLCP_TEMPPWD_CODE_SIZE);
-    klcpSetEncrypt(saved);
+    klcpUnscrambleAlways(code, KLCP_TEMPPWD_CODE_SIZE, klcpGetScrambleSeed());
     return 0;
 }
 

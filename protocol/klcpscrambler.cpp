@@ -153,6 +153,13 @@ int klcpScramble(uint8_t *buf, size_t n, uint16_t seed)
     return 0;
 }
 
+int klcpUnscrambleAlways(uint8_t *buf, size_t n, uint16_t seed)
+{
+    if (buf && n)
+        transform(buf, n, seed, false);
+    return 0;
+}
+
 int klcpUnscramble(uint8_t *buf, size_t n, uint16_t seed, size_t available)
 {
     if (!klcpGetEncrypt())

@@ -27,6 +27,9 @@ int klcpParkMillerNext(uint32_t *state);
 
 // Scrambles n bytes in place, whatever the scrambling flag. Returns 0.
 int klcpScramble(uint8_t *buf, size_t n, uint16_t seed);
+// Unscrambles n bytes in place, whatever the scrambling flag (fields that are always
+// scrambled, such as a temporary password code or a stored login password). Returns 0.
+int klcpUnscrambleAlways(uint8_t *buf, size_t n, uint16_t seed);
 
 // When the scrambling flag is set, unscrambles n bytes in place; n = 0 takes the length
 // from the packet's own length field. available is the number of bytes the buffer holds:

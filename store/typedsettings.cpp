@@ -1,6 +1,5 @@
 #include "store/typedsettings.h"
 
-#include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
 #include "store/dbstore.h"
 
@@ -366,10 +365,7 @@ void scramblePassword(quint8 *dst, const char *text, int len)
     std::vector<quint8> work(static_cast<size_t>(len) + 1, 0);
     if (text)
         memcpy(work.data(), text, strnlen(text, static_cast<size_t>(len)));
-    const quint8 saved = klcpGetEncrypt();
-    klcpSetEncrypt(1);
-    klcpScrambleIfEnabled(work.data(), static_cast<size_t>(len));
-    klcpSetEncrypt(saved);
+    klcpScramble(work.data(), static_cast<size_t>(len), klcpGetScrambleSeed());
     memcpy(dst, work.data(), static_cast<size_t>(len));
 }
 
@@ -379,10 +375,7 @@ QString unscramblePassword(const quint8 *src, int len)
         return QStringLiteral("0");
     std::vector<quint8> work(static_cast<size_t>(len) + 1, 0);
     memcpy(work.data(), src, static_cast<size_t>(len));
-    const quint8 saved = klcpGetEncrypt();
-    klcpSetEncrypt(1);
-    klcpUnscrambleIfEnabled(work.data(), static_cast<size_t>(len));
-    klcpSetEncrypt(saved);
+    klcpUnscrambleAlways(work.data(), static_cast<size_t>(len), klcpGetScrambleSeed());
     const char *plain = reinterpret_cast<const char *>(work.data());
     const QString text = QString::fromUtf8(plain, static_cast<int>(strnlen(plain, static_cast<size_t>(len))));
     return text.isEmpty() ? QStringLiteral("0") : text;
