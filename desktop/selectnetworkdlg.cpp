@@ -139,8 +139,9 @@ void SelectNetworkDlg::refreshIfIdle(bool force)
 void SelectNetworkDlg::refreshAdapters(bool force)
 {
     cableTimer->stop();
-    setWinApiAdapterInfo(false);
-    setWinApiAdapterAddresses(false);
+    const AdapterRead read = readAdapters();
+    applyAdapterInfo(read, false);
+    applyAdapterAddresses(read, false);
     if (force || !chosenAdapterAddresses)
         setCurrentInterface();
     if (!isCableConnected())
@@ -198,18 +199,33 @@ void SelectNetworkDlg::setCurrentInterface()
     }
 }
 
+SelectNetworkDlg::AdapterRead SelectNetworkDlg::readAdapters() const
+{
+    AdapterRead read;
+    read.ok = provider->readAdapters(&read.adapters, &read.error);
+    return read;
+}
+
 void SelectNetworkDlg::setWinApiAdapterInfo(bool print)
 {
+    applyAdapterInfo(readAdapters(), print);
+}
+
+void SelectNetworkDlg::setWinApiAdapterAddresses(bool print)
+{
+    applyAdapterAddresses(readAdapters(), print);
+}
+
+void SelectNetworkDlg::applyAdapterInfo(const AdapterRead &read, bool print)
+{
     qCDebug(app_d).noquote() << logPrefix("setWinApiAdapterInfo");
-    QVector<NetAdapter> adapters;
-    QString error;
     QString dump;
-    if (!provider->readAdapters(&adapters, &error)) {
+    if (!read.ok) {
         adapterInfoList.clear();
-        qCCritical(app_d).noquote() << "Error! error=" << error;
-        dump = QStringLiteral("Reading the adapters failed with error: %1\n").arg(error);
+        qCCritical(app_d).noquote() << "Error! error=" << read.error;
+        dump = QStringLiteral("Reading the adapters failed with error: %1\n").arg(read.error);
     } else {
-        adapterInfoList = adapters;
+        adapterInfoList = read.adapters;
         followChosen(adapterInfoList, chosenAdapterInfo);
 
         ui->cmbNetworkIntf->clear();
@@ -238,18 +254,16 @@ void SelectNetworkDlg::setWinApiAdapterInfo(bool print)
         qCDebug(app_d).noquote() << logPrefix("setWinApiAdapterInfo") << '\n' << dump;
 }
 
-void SelectNetworkDlg::setWinApiAdapterAddresses(bool print)
+void SelectNetworkDlg::applyAdapterAddresses(const AdapterRead &read, bool print)
 {
     qCDebug(app_d).noquote() << logPrefix("setWinApiAdapterAddresses");
-    QVector<NetAdapter> adapters;
-    QString error;
     QString dump;
-    if (!provider->readAdapters(&adapters, &error)) {
+    if (!read.ok) {
         adapterAddressesList.clear();
-        qCCritical(app_d).noquote() << "Error! error=" << error;
-        dump = QStringLiteral("Reading the adapter addresses failed with error: %1\n").arg(error);
+        qCCritical(app_d).noquote() << "Error! error=" << read.error;
+        dump = QStringLiteral("Reading the adapter addresses failed with error: %1\n").arg(read.error);
     } else {
-        adapterAddressesList = adapters;
+        adapterAddressesList = read.adapters;
         followChosen(adapterAddressesList, chosenAdapterAddresses);
         for (const NetAdapter &a : qAsConst(adapterAddressesList)) {
             dump += QStringLiteral("\tIfIndex (IPv4 interface): %1\n").arg(a.index);

@@ -41,7 +41,7 @@ public:
     void refreshAdapters(bool force);
     void setCurrentInterface();
     // The two adapter lists: the one the list box shows (addresses, gateway, DHCP) and
-    // the one the link state comes from.
+    // the one the link state comes from. Each reads the adapters afresh.
     void setWinApiAdapterInfo(bool print);
     void setWinApiAdapterAddresses(bool print);
     void printNwIntf();
@@ -65,6 +65,17 @@ private slots:
     void checkCableConnectedTo();
 
 private:
+    // One read of the adapters; a refresh fills both lists from the same read.
+    struct AdapterRead
+    {
+        bool ok = false;
+        QVector<NetAdapter> adapters;
+        QString error;
+    };
+    AdapterRead readAdapters() const;
+    void applyAdapterInfo(const AdapterRead &read, bool print);
+    void applyAdapterAddresses(const AdapterRead &read, bool print);
+
     void construct();
     void startCableTimer();
     QString logPrefix(const char *method) const;

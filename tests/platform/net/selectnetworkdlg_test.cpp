@@ -333,10 +333,13 @@ TEST_F(SelectNetworkDlgTest, ChosenEntriesFollowEveryRead)
     EXPECT_EQ(dialog->netShName, "eth0");
     EXPECT_EQ(dialog->nwIntf, "eth0 (02:00:00:00:00:01)");
 
-    // Plugged in again: the next forced refresh finds it.
+    // Plugged in again: the next forced refresh finds it, from one read for both lists.
     fake->adapters = threeAdapters();
+    const int reads = fake->readCount;
     dialog->refreshAdapters(true);
+    EXPECT_EQ(fake->readCount, reads + 1);
     EXPECT_EQ(dialog->ipAddress(), "127.0.10.5");
+    EXPECT_TRUE(dialog->isCableConnected());
 }
 
 TEST_F(SelectNetworkDlgTest, FailingReadKeepsTheListBox)
