@@ -64,11 +64,12 @@ int klcpGetAllStatus(IoChannelStatus *channels, SysErrorStatus *errors, GsmInfoS
         return -1;
     const uint16_t length = klcpGetLength(pkt);
     if (!channels || !errors || !gsm) {
-        if (length < KLCP_MIN_PACKET_SIZE) {
+        const uint8_t *end = klcpPacketEnd(pkt);
+        if (!end) {
             DBS_ERROR("klcpGetAllStatus: packet of %u bytes\r\n", (unsigned)length);
             return KLCP_ERR_MALFORMED;
         }
-        const int result = klcpKeyValGetStatus(pkt + KLCP_HEADER_SIZE, pkt + length);
+        const int result = klcpKeyValGetStatus(pkt + KLCP_HEADER_SIZE, end);
         return result < 0 && result != -1 ? result : 0;
     }
     if (length != KLCP_ALL_STATUS_SIZE) {

@@ -35,6 +35,16 @@ uint16_t klcpGetLength(const uint8_t *pkt)
     return length;
 }
 
+const uint8_t *klcpPacketEnd(const uint8_t *pkt, unsigned minLength)
+{
+    if (!pkt)
+        return nullptr;
+    const uint16_t length = klcpGetLength(pkt);
+    if (length < minLength || length > KLCP_MAX_PACKET_SIZE)
+        return nullptr;
+    return pkt + length;
+}
+
 uint8_t klcpGetType(const uint8_t *pkt)
 {
     return pkt[6];

@@ -118,6 +118,9 @@ int klcpValidate(const uint8_t *pkt, size_t available = KLCP_MAX_PACKET_SIZE);
 
 // The length field (bytes 0 and 1).
 uint16_t klcpGetLength(const uint8_t *pkt);
+// The end of a packet by its length field (pkt + L), or null for a null packet or an L
+// below minLength or above KLCP_MAX_PACKET_SIZE: the bound of every body walk.
+const uint8_t *klcpPacketEnd(const uint8_t *pkt, unsigned minLength = KLCP_MIN_PACKET_SIZE);
 // Byte 6.
 uint8_t klcpGetType(const uint8_t *pkt);
 // Bytes 2 to 5 as a big-endian 32-bit value.

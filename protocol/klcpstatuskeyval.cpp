@@ -98,11 +98,12 @@ uint16_t finish(const Frame &f)
 
 int parseStatus(uint8_t *pkt, const char *who)
 {
-    if (!pkt || klcpGetLength(pkt) < KLCP_MIN_PACKET_SIZE) {
+    const uint8_t *end = klcpPacketEnd(pkt);
+    if (!end) {
         DBS_ERROR("%s: no status packet\r\n", who);
         return KLCP_ERR_MALFORMED;
     }
-    const int result = klcpKeyValGetStatus(pkt + KLCP_HEADER_SIZE, pkt + klcpGetLength(pkt));
+    const int result = klcpKeyValGetStatus(pkt + KLCP_HEADER_SIZE, end);
     return result == -1 ? 0 : result; // an empty body is no error here
 }
 

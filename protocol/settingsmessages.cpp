@@ -110,20 +110,9 @@ bool schemaTypeAbove(int version)
     return altSettingsGetSchemaType() > version;
 }
 
-// The packet's end by its length field, or null when the field is out of range.
-const uint8_t *packetEnd(const uint8_t *pkt, unsigned minLength)
-{
-    if (!pkt)
-        return nullptr;
-    const uint16_t length = klcpGetLength(pkt);
-    if (length < minLength || length > KLCP_MAX_PACKET_SIZE)
-        return nullptr;
-    return pkt + length;
-}
-
 int readGroup(uint8_t *pkt, unsigned prefix, KlcpEntryLookup lookup)
 {
-    const uint8_t *end = packetEnd(pkt, KLCP_MIN_PACKET_SIZE + prefix);
+    const uint8_t *end = klcpPacketEnd(pkt, KLCP_MIN_PACKET_SIZE + prefix);
     if (!end)
         return KLCP_ERR_MALFORMED;
     return klcpKeyValGetSettingsWith(pkt + KLCP_HEADER_SIZE + prefix, end, lookup);
@@ -461,7 +450,7 @@ int klcpKeyValGetSettingsCallList(uint8_t *pkt)
 
 int klcpKeyValGetSettingsIoChannel(uint8_t *pkt, uint8_t *channel)
 {
-    if (!packetEnd(pkt, KLCP_MIN_PACKET_SIZE + 1))
+    if (!klcpPacketEnd(pkt, KLCP_MIN_PACKET_SIZE + 1))
         return KLCP_ERR_MALFORMED;
     if (channel)
         *channel = pkt[KLCP_HEADER_SIZE];
@@ -475,7 +464,7 @@ int klcpKeyValGetSettingsGprsV4(uint8_t *pkt)
 
 void klcpKeyValGetSettingsFixed(const uint8_t *pkt, int writeAllow)
 {
-    const uint8_t *end = packetEnd(pkt, KLCP_MIN_PACKET_SIZE);
+    const uint8_t *end = klcpPacketEnd(pkt, KLCP_MIN_PACKET_SIZE);
     if (!end)
         return;
     const uint8_t *bodyEnd = end - 1;

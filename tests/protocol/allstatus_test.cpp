@@ -156,6 +156,19 @@ TEST_F(AllStatusTest, WithoutRecordsTheBodyGoesToTheStatusArea)
     EXPECT_EQ(statusValue, 6);
 }
 
+// A length field beyond the packet limit bounds no body: the status parsers refuse the
+// packet rather than walk past its buffer.
+TEST_F(AllStatusTest, LengthFieldBeyondThePacketLimitIsRefused)
+{
+    ASSERT_EQ(klcpKeyValPutStatusIoChannel(buf, 1), 209);
+    for (unsigned length : {KLCP_MAX_PACKET_SIZE + 1u, 0xFFFFu}) {
+        buf[0] = static_cast<uint8_t>(length >> 8);
+        buf[1] = static_cast<uint8_t>(length);
+        EXPECT_EQ(klcpKeyValGetStatusIoChannel(buf), KLCP_ERR_MALFORMED) << length;
+        EXPECT_EQ(klcpGetAllStatus(nullptr, nullptr, nullptr, buf), KLCP_ERR_MALFORMED) << length;
+    }
+}
+
 TEST_F(AllStatusTest, KeyValueBuildersFromTheStatusArea)
 {
     struct Case {
