@@ -628,7 +628,13 @@ bool TarnMainWindow::isPasswdNeeded(const QString &mac) const
 void TarnMainWindow::setMacFilter(const QString &mac, int seconds)
 {
     dialerList.macFilter = mac;
-    QTimer::singleShot(TarnConfig::scaledMs(seconds * 1000), this, &TarnMainWindow::clearMacFilters);
+    // One timer, restarted: the time-out of an earlier filter must not clear a later one.
+    if (!macFilterTimer) {
+        macFilterTimer = new QTimer(this);
+        macFilterTimer->setSingleShot(true);
+        connect(macFilterTimer, &QTimer::timeout, this, &TarnMainWindow::clearMacFilters);
+    }
+    macFilterTimer->start(TarnConfig::scaledMs(seconds * 1000));
 }
 
 void TarnMainWindow::clearMacFilters()

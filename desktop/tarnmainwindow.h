@@ -26,6 +26,7 @@ class QProcess;
 class QSessionManager;
 class QState;
 class QStateMachine;
+class QTimer;
 class QVlkProgressBar;
 class SelectNetworkDlg;
 class SimIoStatus;
@@ -239,5 +240,6 @@ private:
     bool postMachineEvent(const QString &name, bool trace, const QString &ipAddr = QString());
 
     QPointer<QObject> editSettingsObject; // the registered editing state as a QObject
+    QTimer *macFilterTimer = nullptr;     // clears the unit list's MAC filter
     QStringList commandLine;              // the arguments the window was started with
 };

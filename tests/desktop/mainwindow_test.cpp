@@ -360,6 +360,14 @@ TEST_F(MainWindowTest, UnitListServices)
     EXPECT_EQ(window.dialerList.macFilter, "AA");
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.dialerList.macFilter.isEmpty(); }, 2000));
 
+    // A later filter runs its own full time, whatever an earlier one had left.
+    window.setMacFilter("AA", 100);
+    QTest::qWait(50);
+    window.setMacFilter("BB", 1000);
+    QTest::qWait(200);
+    EXPECT_EQ(window.dialerList.macFilter, "BB");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.dialerList.macFilter.isEmpty(); }, 3000));
+
     window.networkInterfaceChanged();
     EXPECT_EQ(window.dialerList.count(), 0);
 }
