@@ -250,12 +250,7 @@ QString formatChannelValue(uint16_t raw, int ch)
 uint16_t thresholdToRaw(int32_t threshold, int32_t unitMinScope, int32_t unitMaxScope, uint16_t minScope,
                         uint16_t maxScope)
 {
-    const int64_t unitSpan = static_cast<int64_t>(unitMaxScope) - unitMinScope;
-    if (unitSpan == 0)
-        return minScope;
-    const int64_t rawSpan = static_cast<int64_t>(maxScope) - minScope;
-    const double offset = static_cast<double>(static_cast<int64_t>(threshold) - unitMinScope);
-    const double raw = minScope + static_cast<double>(rawSpan) * offset / static_cast<double>(unitSpan);
+    const double raw = unitValueToRaw(threshold, unitMaxScope, unitMinScope, maxScope, minScope);
     return clampRaw(std::trunc(raw));
 }
 
