@@ -86,10 +86,10 @@ bool splitServerUrl()
         // host[:port][/path]
         const int slash = stored.indexOf(QLatin1Char('/'));
         const int colon = stored.indexOf(QLatin1Char(':'));
-        const int hostEnd = (colon >= 0 && (slash < 0 || colon < slash)) ? colon
-                            : (slash >= 0 ? slash : stored.size());
+        const bool hasPort = colon >= 0 && (slash < 0 || colon < slash);
+        const int hostEnd = hasPort ? colon : (slash >= 0 ? slash : stored.size());
         host = stored.left(hostEnd);
-        if (colon >= 0 && (slash < 0 || colon < slash)) {
+        if (hasPort) {
             int portEnd = stored.size();
             for (int i = colon + 1; i < stored.size(); ++i) {
                 if (stored.at(i) == QLatin1Char(':') || stored.at(i) == QLatin1Char('/')) {
