@@ -648,8 +648,16 @@ void TarnMainWindow::on_btStartBcst_clicked()
     clearDialers();
     postMachineEvent(StartNewDiscover, true);
     emit startDiscoveryBroadcast();
-    if (!rediscoverMac.isEmpty())
-        QTimer::singleShot(TarnConfig::scaledMs(3000), this, &TarnMainWindow::checkForAnotherDiscovery);
+    if (!rediscoverMac.isEmpty()) {
+        // One timer, restarted by every discovery: discoveries started from elsewhere (the
+        // web page, the empty-list check) must not each add a 3-second chain of their own.
+        if (!rediscoveryTimer) {
+            rediscoveryTimer = new QTimer(this);
+            rediscoveryTimer->setSingleShot(true);
+            connect(rediscoveryTimer, &QTimer::timeout, this, &TarnMainWindow::checkForAnotherDiscovery);
+        }
+        rediscoveryTimer->start(TarnConfig::scaledMs(3000));
+    }
 }
 
 void TarnMainWindow::on_btStopBcst_clicked()

@@ -241,5 +241,6 @@ private:
 
     QPointer<QObject> editSettingsObject; // the registered editing state as a QObject
     QTimer *macFilterTimer = nullptr;     // clears the unit list's MAC filter
+    QTimer *rediscoveryTimer = nullptr;   // the next discovery while rediscoverMac is set
     QStringList commandLine;              // the arguments the window was started with
 };

@@ -372,6 +372,24 @@ TEST_F(MainWindowTest, UnitListServices)
     EXPECT_EQ(window.dialerList.count(), 0);
 }
 
+TEST_F(MainWindowTest, ExpectedUnitIsSoughtByOneChainOfDiscoveries)
+{
+    TarnConfig::setTimerScale(0.1); // a discovery every 300 ms
+    TarnMainWindow window({"Tarn"});
+    QSignalSpy discovery(&window, &TarnMainWindow::startDiscoveryBroadcast);
+    window.rediscoverMac = "02:00:11:FF:D0:0A";
+    // A search started from elsewhere while one is already under way.
+    window.on_btStartBcst_clicked();
+    window.on_actionStartSearch_triggered();
+    EXPECT_EQ(discovery.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return discovery.count() >= 3; }, 3000));
+    EXPECT_EQ(discovery.count(), 3) << "two chains of discoveries run side by side";
+
+    window.rediscoverMac.clear();
+    QTest::qWait(400);
+    EXPECT_EQ(discovery.count(), 3);
+}
+
 TEST_F(MainWindowTest, EventsBeforeTheirReceiversExistAreHarmless)
 {
     TarnMainWindow window({"Tarn"});
