@@ -99,10 +99,9 @@ void TarnMainWindow::construct(const QStringList &arguments)
     hide();
 
     QSettings settings;
-    const QStringList keys = settings.allKeys();
-    if (!keys.contains(SetDbgUdpListenPort))
+    if (!settings.contains(SetDbgUdpListenPort))
         settings.setValue(SetDbgUdpListenPort, 10001);
-    if (!keys.contains(SetDbgUdpSrvStarted))
+    if (!settings.contains(SetDbgUdpSrvStarted))
         settings.setValue(SetDbgUdpSrvStarted, false);
 
     commandLine = arguments;
