@@ -5,14 +5,11 @@
 #include "store/dbsprint.h"
 #include "store/keyaccess.h"
 
+#include <string.h>
+
 namespace {
 
 typedef int (*KeyWriter)(uint16_t key, void *data, uint16_t size);
-
-bool isInteger(const SchemaEntry *entry)
-{
-    return entry->type <= UINT && (entry->size == 1 || entry->size == 2 || entry->size == 4);
-}
 
 // Walks the body without writing: every key must have a row and every value must end
 // before the checksum byte.
@@ -61,20 +58,10 @@ int readBody(uint8_t *p, const uint8_t *e, KlcpEntryLookup lookup, KeyWriter wri
         p = const_cast<uint8_t *>(getU16Be(p, &key));
         const SchemaEntry *entry = lookup(key);
         int result;
-        if (isInteger(entry)) {
-            if (entry->size == 1) {
-                uint8_t v;
-                getU8(p, &v);
-                result = write(key, &v, 1);
-            } else if (entry->size == 2) {
-                uint16_t v;
-                getU16Be(p, &v);
-                result = write(key, &v, 2);
-            } else {
-                uint32_t v;
-                getU32Be(p, &v);
-                result = write(key, &v, 4);
-            }
+        if (klcpIsIntegerRow(entry)) {
+            uint8_t host[4];
+            klcpGetIntegerValue(p, entry, host);
+            result = write(key, host, entry->size);
         } else {
             result = write(key, p, entry->size);
         }
@@ -89,6 +76,32 @@ int readBody(uint8_t *p, const uint8_t *e, KlcpEntryLookup lookup, KeyWriter wri
 }
 
 } // namespace
+
+int klcpIsIntegerRow(const SchemaEntry *entry)
+{
+    return entry && entry->type <= UINT &&
+           (entry->size == 1 || entry->size == 2 || entry->size == 4);
+}
+
+uint32_t klcpGetIntegerValue(const uint8_t *p, const SchemaEntry *entry, uint8_t *host)
+{
+    if (entry->size == 1) {
+        uint8_t v;
+        getU8(p, &v);
+        host[0] = v;
+        return v;
+    }
+    if (entry->size == 2) {
+        uint16_t v;
+        getU16Be(p, &v);
+        memcpy(host, &v, 2);
+        return v;
+    }
+    uint32_t v;
+    getU32Be(p, &v);
+    memcpy(host, &v, 4);
+    return v;
+}
 
 int klcpKeyValGetSettings(uint8_t *p, const uint8_t *e)
 {

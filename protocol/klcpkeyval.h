@@ -11,6 +11,12 @@
 // Row lookup used for the keys of a body (altSettingsGetEntry and kin).
 typedef const SchemaEntry *(*KlcpEntryLookup)(uint16_t key);
 
+// 1 for a row whose value travels as a big-endian integer (SINT or UINT of 1, 2 or 4 bytes).
+int klcpIsIntegerRow(const SchemaEntry *entry);
+// Reads the big-endian integer value of such a row at p into host (the row's size of bytes,
+// host order, as the store's key access takes it) and returns it widened to 32 bits.
+uint32_t klcpGetIntegerValue(const uint8_t *p, const SchemaEntry *entry, uint8_t *host);
+
 // Writes the pairs from p up to e - 1 (e = packet start + L, so the checksum byte is never
 // read as data) into the settings area under the installed table. The whole body is
 // checked first: a key the table does not hold (KLCP_ERR_UNKNOWN_KEY) or a key or value

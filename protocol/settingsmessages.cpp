@@ -479,30 +479,14 @@ void klcpKeyValGetSettingsFixed(const uint8_t *pkt, int writeAllow)
         printf(">>> %s: key=%d nm=%.*s sz=%d dataptr=%p wa=%d\n", "klcpKeyValGetSettingsFixed", row->key,
                SCHEMA_NAME_SIZE, row->name, row->size, static_cast<const void *>(pair), writeAllow);
 
-        if (row->type <= UINT && (row->size == 1 || row->size == 2 || row->size == 4)) {
-            uint32_t value = 0;
-            if (row->size == 1) {
-                uint8_t v = 0;
-                getU8(p, &v);
-                value = v;
-            } else if (row->size == 2) {
-                uint16_t v = 0;
-                getU16Be(p, &v);
-                value = v;
-            } else {
-                getU32Be(p, &value);
-            }
+        if (klcpIsIntegerRow(row)) {
+            uint8_t host[4];
+            const uint32_t value = klcpGetIntegerValue(p, row, host);
             // A unit that reports its fixed settings editable has them stored.
             if (key == KEY_ALLOW_EDIT_FIXED && value != 0)
                 writeAllow = 1;
-            if (writeAllow) {
-                uint8_t v8 = static_cast<uint8_t>(value);
-                uint16_t v16 = static_cast<uint16_t>(value);
-                void *data = row->size == 1 ? static_cast<void *>(&v8)
-                             : row->size == 2 ? static_cast<void *>(&v16)
-                                              : static_cast<void *>(&value);
-                setKeyValue(key, data, row->size);
-            }
+            if (writeAllow)
+                setKeyValue(key, host, row->size);
         } else {
             if (key == KEY_SERIAL)
                 printf("serial: \"%.*s\"\n", static_cast<int>(strnlen(reinterpret_cast<const char *>(p), row->size)),
