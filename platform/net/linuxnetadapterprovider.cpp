@@ -3,8 +3,6 @@
 #include "platform/net/netlinkstate.h"
 #include "platform/net/netroutetable.h"
 
-#include <QDeadlineTimer>
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
