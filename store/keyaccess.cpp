@@ -152,7 +152,7 @@ int writeKey(const KeyArea &a, uint16_t key, void *data, uint16_t size)
         DbsUnlock();
         result = writeRow(a, row, key, data, size);
     }
-    if (dbsIsTextType(row->type) && (row->type == STR_508 || row->type == STR_1020))
+    if (row->type == STR_508 || row->type == STR_1020)
         DBS_ERROR("%s Error ! not supported type=%d\r\n", a.writeName, row->type);
     if (result < 0)
         DBS_ERROR("%s Error ! invalid write result=%d key=%d name=%.24s\r\n", a.writeName, result,
