@@ -1,6 +1,8 @@
 #pragma once
 // What selecting a discovered unit leads to: the events for the state machine, the
 // settings image file to prepare, and whether the unit is one Tarn configures at all.
+#include "store/dbstore.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,8 +21,12 @@ struct UnitSelection
     bool productionParamsExpected = false;
 };
 
-// DbStatus bits of a unit's offer.
-enum : quint8 { DbFixedSettingsEmpty = 1, DbSettingsEmpty = 2, DbFlashCorrupt = 4 };
+// DbStatus bits of a unit's offer, as the settings store defines them.
+enum : quint8 {
+    DbFixedSettingsEmpty = DBS_STATUS_FIXED_EMPTY,
+    DbSettingsEmpty = DBS_STATUS_SETTINGS_EMPTY,
+    DbFlashCorrupt = DBS_STATUS_FLASH_CORRUPT
+};
 
 // A unit whose type names neither "KL" nor "N O " (case-sensitive) is not one of ours.
 bool isForeignUnitType(const QString &type);
