@@ -53,6 +53,19 @@ struct LiveRecord {
 
 LiveRecord liveRecords[DBS_SECTORS_PER_AREA * (DBS_SECTOR_SIZE / 8)];
 
+// The end of a move: writes the composed copy of source into destination and, once the copy
+// checks out, deletes the source. 0 moved, -1 when the copy fails its check.
+int placeCopy(int source, int destination, const uint8_t *slot, int slotSize)
+{
+    dbsWriteSlot(destination, slot, slotSize);
+    if (!RecordHasValidCRC(destination)) {
+        DBS_ERROR("Error (MoveRecord) copy is invalid\r\n");
+        return -1;
+    }
+    DeleteRecordAt(source);
+    return 0;
+}
+
 } // namespace
 
 void dbsResetMaintenanceState(void)
@@ -304,13 +317,7 @@ int MoveRecord(int area, int source, int destination)
     if (!Board_Flash_ReadData(uint32_t(source), slot, uint32_t(slotSize)))
         return -1;
     slot[0] = uint8_t(slot[0] | DBS_HDR_NEW);   // a moved record is always a new record
-    dbsWriteSlot(destination, slot, slotSize);
-    if (!RecordHasValidCRC(destination)) {
-        DBS_ERROR("Error (MoveRecord) copy is invalid\r\n");
-        return -1;
-    }
-    DeleteRecordAt(source);
-    return 0;
+    return placeCopy(source, destination, slot, slotSize);
 }
 
 int dbsMoveRecordAs(int area, int source, int destination, int type)
@@ -350,13 +357,7 @@ int dbsMoveRecordAs(int area, int source, int destination, int type)
     memcpy(slot + DBS_HEADER_SIZE, text, length + 1);
     int crc = Crc8(0, &slot[2], 2);
     slot[1] = uint8_t(RecordCrc(crc, type, text, length + 1));
-    dbsWriteSlot(destination, slot, targetSlot);
-    if (!RecordHasValidCRC(destination)) {
-        DBS_ERROR("Error (MoveRecord) copy is invalid\r\n");
-        return -1;
-    }
-    DeleteRecordAt(source);
-    return 0;
+    return placeCopy(source, destination, slot, targetSlot);
 }
 
 int MoveSector(int area, int sector)
