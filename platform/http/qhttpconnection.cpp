@@ -300,8 +300,7 @@ void QHttpConnection::onReadyRead()
         m_socket->readAll();
         return;
     }
-    if (m_server->timeOut() > 0 && m_exchange != Exchange::Writing
-        && !(m_exchange == Exchange::Active && m_messageComplete))
+    if (m_server->timeOut() > 0 && !waitingForAnswer())
         m_idleTimer.start(m_server->timeOut());
     feed();
 }
@@ -532,6 +531,11 @@ void QHttpConnection::closeGracefully()
 
 // ---- time-outs and the end ----
 
+bool QHttpConnection::waitingForAnswer() const
+{
+    return m_exchange == Exchange::Writing || (m_exchange == Exchange::Active && m_messageComplete);
+}
+
 void QHttpConnection::onIdleTimeOut()
 {
     if (m_gone || m_lingering)
@@ -541,8 +545,8 @@ void QHttpConnection::onIdleTimeOut()
         closeGracefully();
         return;
     }
-    if (m_exchange == Exchange::Writing || (m_exchange == Exchange::Active && m_messageComplete))
-        return; // waiting for the answer, not for the client
+    if (waitingForAnswer())
+        return; // not waiting for the client
     qCWarning(http_d).noquote() << "QHttpConnection::onIdleTimeOut():" << peer() << "request incomplete, answering 408";
     fail(408);
 }

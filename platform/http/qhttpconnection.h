@@ -59,6 +59,9 @@ private:
     void onBytesWritten();
     void onIdleTimeOut();
     void onAnswerTimeOut();
+    // An answer is going out, or the request is complete and its handler has not answered
+    // yet: the wait is on our side, so the idle time-out does not apply.
+    bool waitingForAnswer() const;
     // The peer has gone or the socket failed: done() (queued) for the request in flight.
     void onGone();
 
