@@ -33,7 +33,7 @@ uint16_t klcpBuildSetOutput(uint8_t *buf, uint8_t output, uint8_t value);
 // Unit side. Returns 9.
 uint16_t klcpBuildResponse(uint8_t *buf, uint8_t code);
 // Unit side: the 12 plain code bytes of a CMD_SEND_TEMPPWD packet (unscrambled with the
-// flag forced on and restored afterwards). Returns 0, or -1 for a packet too short.
+// configured seed, whatever the scrambling flag). Returns 0, or -1 for a packet too short.
 int klcpGetTempPwd(uint8_t *code, const uint8_t *pkt);
 // Unit side: the 41 bytes of the text field; the last is always NUL. Returns 0 or -1.
 int klcpParseCliCommand(const uint8_t *pkt, char *text);
