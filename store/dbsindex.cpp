@@ -226,7 +226,7 @@ int FindKeyParamIndex(int area, uint16_t key, int type, int which)
         return DBS_NOT_FOUND;
     int sector = (half >> 3) & 0x0F;
     int slot = half >> 7;
-    return (area * 16 + sector) * int(DBS_SECTOR_SIZE) + slot * slotSize;
+    return dbsSectorAddress(area, sector) + slot * slotSize;
 }
 
 int ScanForRecord(int area, uint16_t key, int type, int oldFlag)
