@@ -1,6 +1,6 @@
 #include "desktop/firewallrules.h"
 
-#include "desktop/executenetsh.h"
+#include "session/executenetsh.h"
 #include "frame/tarnconstants.h"
 
 #include <QSettings>

@@ -4,6 +4,7 @@
 // IPv4 address, broadcast, gateway, DHCP flag, link state). It re-reads the adapters
 // every 5 seconds and signals when the chosen adapter's link is down.
 #include "platform/net/netadapter.h"
+#include "session/chosenadapter.h"
 
 #include <QDialog>
 #include <QNetworkInterface>
@@ -20,7 +21,7 @@ namespace Ui {
 class SelectNetworkDlg;
 }
 
-class SelectNetworkDlg : public QDialog
+class SelectNetworkDlg : public QDialog, public ChosenAdapter
 {
     Q_OBJECT
 
@@ -35,6 +36,16 @@ public:
     bool isDhcpEnabled();
     QString gatewayAddress();
     bool isCableConnected();
+
+    // The chosen adapter as the session and the network set-up read it.
+    QString adapterDescription() const override { return nwIntf; }
+    QString adapterNetShName() const override { return netShName; }
+    QString adapterBroadcastAddr() const override { return broadcastAddr; }
+    QString adapterIpAddress() override { return ipAddress(); }
+    QString adapterGatewayAddress() override { return gatewayAddress(); }
+    bool adapterDhcpEnabled() override { return isDhcpEnabled(); }
+    bool adapterCableConnected() override { return isCableConnected(); }
+    void refreshAdapter(bool force) override { refreshIfIdle(force); }
 
     // Refreshes unless the user is in the middle of choosing an adapter.
     void refreshIfIdle(bool force);

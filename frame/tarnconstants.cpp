@@ -99,3 +99,8 @@ TARN_NAMED(LoginForgotPwd)
 
 QString statusPollMarker = QStringLiteral("*");
 QString debugLineRemainder;
+
+quint16 responseTimeout()
+{
+    return 10000;
+}

@@ -8,6 +8,12 @@
 
 // Version and build
 extern const QString programVersion;
+// The version integer of unit firmware 1.2.0 (one-digit parts padded to two digits and
+// joined: "1", "2", "0" give 10200), under both names the program uses.
+constexpr int klSwVersionLimit = 10200;
+constexpr int swVersion120 = klSwVersionLimit;
+// The unit response time-out in milliseconds, the same for every response timer.
+quint16 responseTimeout();
 extern const QString buildDate;
 
 // Log file

@@ -211,3 +211,17 @@ int klcpScrambleWithSeed(uint8_t *buf, size_t n, uint16_t seed)
         return 0;
     return klcpScramble(buf, n, seed);
 }
+
+void klcpScramblePassword(uint8_t *dst, const char *text, int len)
+{
+    if (!dst || len <= 0)
+        return;
+    uint8_t *work = (uint8_t *)calloc((size_t)len + 1, 1);
+    if (!work)
+        return;
+    if (text)
+        memcpy(work, text, strnlen(text, (size_t)len));
+    klcpScramble(work, (size_t)len, klcpGetScrambleSeed());
+    memcpy(dst, work, (size_t)len);
+    free(work);
+}

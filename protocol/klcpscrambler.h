@@ -17,6 +17,9 @@
 // The seed of every packet builder, the receive path and the password wrappers. Read from
 // TARN_SCRAMBLE_SEED on first use (an unusable value is reported and the default kept).
 uint16_t klcpGetScrambleSeed(void);
+// The stored form of a password: the NUL-terminated text, zero-padded to len bytes and
+// scrambled with the configured seed whatever the scrambling flag; len bytes into dst.
+void klcpScramblePassword(uint8_t *dst, const char *text, int len);
 // Overrides the seed for the rest of the run.
 void klcpSetScrambleSeed(uint16_t seed);
 // Forgets an override and reads the environment again on next use (tests).

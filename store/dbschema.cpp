@@ -111,6 +111,7 @@ constexpr SchemaRows<DBS_RTSET_TABLE_ROWS> statusTable = buildStatusTable();
 } // namespace
 
 const SchemaEntry (&rtsetKeyTable)[DBS_RTSET_TABLE_ROWS] = statusTable.row;
+static_assert(SCHEMA_ROWS_VERSION_5 == DBS_DEFAULT_SCHEMA_ROWS, "the built-in table is version 5");
 const SchemaEntry (&defaultSettingsSchema)[DBS_DEFAULT_SCHEMA_ROWS] = schemaRowsVersion5.row;
 
 const SchemaEntry altSettingsGprsEntries[2] = {

@@ -180,7 +180,7 @@ BENCHMARK(BM_SmallGet)->Arg(1)->Arg(8)->UseRealTime()->MinTime(2.0)->Unit(benchm
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("http_d.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("qhttp.debug=false"));
     ServerThread server;
     server.start();
     server.ready.acquire();

@@ -1,11 +1,11 @@
 #include "platform/http/qhttpconnection.h"
 
-#include "frame/tarnconstants.h"
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
 #include "platform/http/qhttpserver.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QLocale>
 #include <QTcpSocket>
 #include <sys/socket.h>
@@ -82,6 +82,11 @@ QHttpConnection::~QHttpConnection()
 QString QHttpConnection::peer() const
 {
     return QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+}
+
+TLoggingCategory QHttpConnection::logCategory() const
+{
+    return m_server->loggingCategory();
 }
 
 // ---- http-parser callbacks ----
@@ -359,8 +364,8 @@ void QHttpConnection::feed()
 void QHttpConnection::parseFailed(http_errno err)
 {
     const int status = m_errorStatus ? m_errorStatus : (err == HPE_HEADER_OVERFLOW ? 431 : 400);
-    qCWarning(http_d).noquote() << "QHttpConnection::parseFailed():" << peer() << http_errno_name(err)
-                                << "(" << http_errno_description(err) << "), answering" << status;
+    qCWarning(logCategory()).noquote() << "QHttpConnection::parseFailed():" << peer() << http_errno_name(err)
+                                       << "(" << http_errno_description(err) << "), answering" << status;
     fail(status);
 }
 
@@ -383,8 +388,8 @@ QByteArray QHttpConnection::buildHead(int status, THeaderList headers, qint64 bo
                 continue;
             haveLength = true;
             if (h.second.trimmed() != QByteArray::number(bodySize)) {
-                qCWarning(http_d).noquote() << "QHttpConnection::buildHead(): Content-Length" << h.second
-                                            << "replaced by the body's length" << bodySize;
+                qCWarning(logCategory()).noquote() << "QHttpConnection::buildHead(): Content-Length" << h.second
+                                                   << "replaced by the body's length" << bodySize;
                 h.second = QByteArray::number(bodySize);
             }
         } else if (sameName(h.first, "Transfer-Encoding") || sameName(h.first, "Connection")) {
@@ -420,7 +425,8 @@ void QHttpConnection::sendResponse(QHttpResponse *response, const QByteArray &bo
     m_answerTimer.stop();
     int status = response->statusCode();
     if (status < 100 || status > 999) {
-        qCWarning(http_d).noquote() << "QHttpConnection::sendResponse(): status" << status << "sent as 500";
+        qCWarning(logCategory()).noquote() << "QHttpConnection::sendResponse(): status" << status
+                                           << "sent as 500";
         status = 500;
     }
     bool userClose = false;
@@ -541,13 +547,14 @@ void QHttpConnection::onIdleTimeOut()
     if (m_gone || m_lingering)
         return;
     if (m_exchange == Exchange::None && !m_inMessage && m_pending.isEmpty()) {
-        qCDebug(http_d).noquote() << "QHttpConnection::onIdleTimeOut():" << peer() << "idle, closing";
+        qCDebug(logCategory()).noquote() << "QHttpConnection::onIdleTimeOut():" << peer() << "idle, closing";
         closeGracefully();
         return;
     }
     if (waitingForAnswer())
         return; // not waiting for the client
-    qCWarning(http_d).noquote() << "QHttpConnection::onIdleTimeOut():" << peer() << "request incomplete, answering 408";
+    qCWarning(logCategory()).noquote() << "QHttpConnection::onIdleTimeOut():" << peer()
+                                       << "request incomplete, answering 408";
     fail(408);
 }
 
@@ -555,8 +562,9 @@ void QHttpConnection::onAnswerTimeOut()
 {
     if (m_exchange != Exchange::Active || m_gone)
         return;
-    qCWarning(http_d).noquote() << "QHttpConnection::onAnswerTimeOut():" << peer() << "no answer from the handler in"
-                                << m_server->answerTimeOut() << "ms, answering 503";
+    qCWarning(logCategory()).noquote() << "QHttpConnection::onAnswerTimeOut():" << peer()
+                                       << "no answer from the handler in" << m_server->answerTimeOut()
+                                       << "ms, answering 503";
     fail(503);
 }
 
@@ -579,7 +587,7 @@ void QHttpConnection::onGone()
     m_answerTimer.stop();
     m_lingerTimer.stop();
     if (m_response && !m_response->isDone()) {
-        qCDebug(http_d).noquote() << "QHttpConnection::onGone(): client left before the answer was out";
+        qCDebug(logCategory()).noquote() << "QHttpConnection::onGone(): client left before the answer was out";
         m_response->finishQueued();
     }
     m_response = nullptr;

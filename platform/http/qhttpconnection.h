@@ -77,6 +77,8 @@ private:
     void closeGracefully();
     QByteArray buildHead(int status, THeaderList headers, qint64 bodySize, bool close) const;
     QString peer() const;
+    // The server's category, read at each line so that a change applies at once.
+    TLoggingCategory logCategory() const;
 
     QTcpSocket *m_socket;
     QHttpServer *m_server;

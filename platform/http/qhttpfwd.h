@@ -1,9 +1,11 @@
 #pragma once
 // Shared types of the HTTP/1.1 server layer (namespace qhttp): request methods with
-// the numbers of http-parser, and the ordered header list.
+// the numbers of http-parser, the ordered header list and the logging category type.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+
+class QLoggingCategory;
 
 namespace qhttp {
 
@@ -22,6 +24,9 @@ enum THttpMethod {
 
 // Header lines in the order they were sent or added; duplicates are kept.
 using THeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// The category a server logs on: a function of the kind Q_DECLARE_LOGGING_CATEGORY declares.
+using TLoggingCategory = const QLoggingCategory &(*)();
 
 namespace server {
 class QHttpServer;

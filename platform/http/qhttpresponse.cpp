@@ -1,8 +1,9 @@
 #include "platform/http/qhttpresponse.h"
 
-#include "frame/tarnconstants.h"
 #include "platform/http/qhttpconnection.h"
+#include "platform/http/qhttpserver.h"
 
+#include <QLoggingCategory>
 #include <cstring>
 #include <http_parser.h>
 
@@ -31,8 +32,8 @@ bool validValue(const QByteArray &value)
 
 } // namespace
 
-QHttpResponse::QHttpResponse(QHttpConnection *connection, QObject *parent)
-    : QObject(parent), m_connection(connection)
+QHttpResponse::QHttpResponse(QHttpConnection *connection, QHttpServer *server)
+    : QObject(server), m_connection(connection), m_log(server->loggingCategory())
 {
 }
 
@@ -44,7 +45,7 @@ void QHttpResponse::setStatusCode(int code)
 void QHttpResponse::addHeader(const QByteArray &name, const QByteArray &value)
 {
     if (!validName(name) || !validValue(value)) {
-        qCWarning(http_d).noquote() << "QHttpResponse::addHeader(): refused header" << name.toPercentEncoding(" ");
+        qCWarning(m_log).noquote() << "QHttpResponse::addHeader(): refused header" << name.toPercentEncoding(" ");
         return;
     }
     m_headers.append(qMakePair(name, value));

@@ -38,7 +38,8 @@ signals:
 private:
     friend class QHttpConnection;
     friend class QHttpServer;
-    explicit QHttpResponse(QHttpConnection *connection, QObject *parent);
+    // Logs on the server's category of this moment.
+    QHttpResponse(QHttpConnection *connection, QHttpServer *server);
     // Emits done() now (once) and deletes request and response later.
     void finish();
     // finish() from the event loop.
@@ -46,6 +47,7 @@ private:
 
     QPointer<QHttpConnection> m_connection;
     QPointer<QObject> m_request;
+    TLoggingCategory m_log;
     int m_status = 200;
     THeaderList m_headers;
     bool m_ended = false;

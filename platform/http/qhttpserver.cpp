@@ -1,18 +1,23 @@
 #include "platform/http/qhttpserver.h"
 
-#include "frame/tarnconfig.h"
-#include "frame/tarnconstants.h"
 #include "platform/http/qhttpconnection.h"
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
 
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace qhttp {
 namespace server {
 
-QHttpServer::QHttpServer(QObject *parent) : QObject(parent) {}
+namespace {
+
+Q_LOGGING_CATEGORY(qhttpLog, "qhttp")
+
+} // namespace
+
+QHttpServer::QHttpServer(QObject *parent) : QObject(parent), m_log(&qhttpLog) {}
 
 QHttpServer::~QHttpServer()
 {
@@ -42,15 +47,15 @@ bool QHttpServer::listen(const QHostAddress &address, quint16 port, const TServe
     connect(m_tcpServer, &QTcpServer::newConnection, this, &QHttpServer::incomingConnections);
     if (!m_tcpServer->listen(address, port)) {
         m_errorString = m_tcpServer->errorString();
-        qCCritical(http_d).noquote() << "QHttpServer::listen(): cannot listen on" << address.toString() << "port"
-                                     << port << ":" << m_errorString;
+        qCCritical(m_log).noquote() << "QHttpServer::listen(): cannot listen on" << address.toString() << "port"
+                                    << port << ":" << m_errorString;
         delete m_tcpServer;
         m_tcpServer = nullptr;
         return false;
     }
     m_errorString.clear();
-    qCDebug(http_d).noquote() << "QHttpServer::listen(): listening on" << address.toString() << "port"
-                              << m_tcpServer->serverPort();
+    qCDebug(m_log).noquote() << "QHttpServer::listen(): listening on" << address.toString() << "port"
+                             << m_tcpServer->serverPort();
     return true;
 }
 
@@ -101,6 +106,11 @@ void QHttpServer::dispatch(QHttpRequest *request, QHttpResponse *response)
         emit newRequest(request, response);
 }
 
+void QHttpServer::setLoggingCategory(TLoggingCategory category)
+{
+    m_log = category ? category : &qhttpLog;
+}
+
 void QHttpServer::setMaxHeaderSize(int bytes)
 {
     if (bytes > 0)
@@ -119,7 +129,7 @@ void QHttpServer::setMaxBodySize(qint64 bytes)
 
 qint64 QHttpServer::maxBodySize() const
 {
-    return m_maxBodySize >= 0 ? m_maxBodySize : TarnConfig::httpMaxBodySize();
+    return m_maxBodySize >= 0 ? m_maxBodySize : kDefaultMaxBodySize;
 }
 
 void QHttpServer::setTimeOut(int ms)

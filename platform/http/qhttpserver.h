@@ -27,7 +27,7 @@ public:
 
     // Listens on address and port (0 picks a free port). With a handler, each request goes
     // to it; with an empty one, each request is announced by newRequest. A failure is
-    // logged on http_d and returned as false (see errorString()).
+    // logged and returned as false (see errorString()).
     bool listen(const QHostAddress &address, quint16 port, const TServerHandler &handler = nullptr);
     bool isListening() const;
     quint16 serverPort() const;
@@ -35,8 +35,19 @@ public:
     // Stops accepting connections. Open connections finish the request in flight and close.
     void stopListening();
 
+    // Where this server, its connections and their responses log: the library's own
+    // category "qhttp" until the creator passes its own; null restores "qhttp". A response
+    // keeps the category of the moment its request was announced.
+    void setLoggingCategory(TLoggingCategory category);
+    TLoggingCategory loggingCategory() const { return m_log; }
+
+    // Body size limit when the creator sets none. The program passes its configured
+    // size to setMaxBodySize().
+    static constexpr qint64 kDefaultMaxBodySize = 8 * 1024 * 1024;
+
     // Limits. Header size counts the request line and all header lines (default 16 KiB,
-    // larger: 431). Body size defaults to TarnConfig::httpMaxBodySize() (larger: 413).
+    // larger: 431). Body size defaults to kDefaultMaxBodySize (larger: 413); a negative
+    // size restores the default.
     // Idle time-out: a connection that sends nothing for that long while no answer is
     // pending is closed (default 30 s; mid-request it is answered 408 first). Answer
     // time-out: a request whose handler has not answered that long after its body was
@@ -70,7 +81,8 @@ private:
     QString m_errorString;
     QList<QPointer<QHttpConnection>> m_connections;
     int m_maxHeaderSize = 16 * 1024;
-    qint64 m_maxBodySize = -1;
+    qint64 m_maxBodySize = kDefaultMaxBodySize;
+    TLoggingCategory m_log;
     int m_timeOut = 30000;
     int m_answerTimeOut = 60000;
 };

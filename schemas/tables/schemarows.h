@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "store/dbschema.h"
+#include "schemas/schemaentry.h"
 
 template <size_t N>
 struct SchemaRows {

@@ -302,7 +302,6 @@ static_assert(settingsRowCount(2) == SCHEMA_ROWS_VERSION_2, "rows of version 2")
 static_assert(settingsRowCount(3) == SCHEMA_ROWS_VERSION_3, "rows of version 3");
 static_assert(settingsRowCount(4) == SCHEMA_ROWS_VERSION_4, "rows of version 4");
 static_assert(settingsRowCount(5) == SCHEMA_ROWS_VERSION_5, "rows of version 5");
-static_assert(SCHEMA_ROWS_VERSION_5 == DBS_DEFAULT_SCHEMA_ROWS, "the built-in table is version 5");
 
 // Evaluated by the compiler: a table that cannot be built stops the build.
 constexpr SchemaRows<SCHEMA_ROWS_VERSION_1> version1 = buildSettingsTable<SCHEMA_ROWS_VERSION_1>(1);

@@ -1,8 +1,8 @@
 // The adapter preparation for the DHCP server and its undoing.
-#include "desktop/adaptercommands.h"
+#include "session/adaptercommands.h"
 #include "desktop/selectnetworkdlg.h"
-#include "desktop/tarnmainwindow.h"
-#include "desktoptestsupport.h"
+#include "session/adaptersetup.h"
+#include "tests/desktop/desktoptestsupport.h"
 #include "frame/tarnconstants.h"
 #include "platform/net/fakenetadapterprovider.h"
 
@@ -52,9 +52,9 @@ protected:
 
 TEST_F(DhcpServerTest, StaticAddressForTheServerAndRestoreFromSettings)
 {
-    TarnMainWindow window({"Tarn"});
-    window.ethOrgNetShName = "Ethernet 2";
-    EXPECT_TRUE(window.setAdapterStatic(false, false));
+    AdapterSetup setup;
+    setup.ethOrgNetShName = "Ethernet 2";
+    EXPECT_TRUE(setup.setAdapterStatic(false, false));
     ASSERT_EQ(netsh.calls.size(), 1);
     EXPECT_EQ(netsh.calls[0].arguments, QStringList({"interface", "ipv4", "set", "address", "name=Ethernet 2",
                                                      "static", "169.254.1.1", "255.255.255.0", "169.254.1.1", "1"}));
@@ -64,46 +64,46 @@ TEST_F(DhcpServerTest, StaticAddressForTheServerAndRestoreFromSettings)
     settings.setValue(EthOrgIpAddr, "10.1.2.3");
     settings.setValue(EthOrgBcstAddr, "10.1.255.255");
     settings.setValue(EthOrgGwAddr, "10.1.0.1");
-    EXPECT_TRUE(window.setAdapterStatic(true, true));
+    EXPECT_TRUE(setup.setAdapterStatic(true, true));
     EXPECT_EQ(netsh.calls.last().arguments, QStringList({"interface", "ipv4", "set", "address", "name=LAN", "static",
                                                          "10.1.2.3", "255.255.0.0", "10.1.0.1", "1"}));
 
-    EXPECT_TRUE(window.setAdapterDhcp(true, true));
+    EXPECT_TRUE(setup.setAdapterDhcp(true, true));
     EXPECT_EQ(netsh.calls.last().arguments,
               QStringList({"interface", "ipv4", "set", "address", "LAN", "source=dhcp"}));
 
     // Nothing stored: nothing to restore.
-    window.ethOrgNetShName.clear();
+    setup.ethOrgNetShName.clear();
     const int runs = netsh.calls.size();
-    EXPECT_FALSE(window.setAdapterStatic(true, false));
-    EXPECT_FALSE(window.setAdapterDhcp(true, false));
+    EXPECT_FALSE(setup.setAdapterStatic(true, false));
+    EXPECT_FALSE(setup.setAdapterDhcp(true, false));
     EXPECT_EQ(netsh.calls.size(), runs);
 }
 
 TEST_F(DhcpServerTest, StopWithoutServerDoesNothing)
 {
-    TarnMainWindow window({"Tarn"});
-    window.stopDhcpServer();
+    AdapterSetup setup;
+    setup.stopDhcpServer();
     EXPECT_TRUE(netsh.calls.isEmpty());
-    EXPECT_EQ(window.dhcpSrvProcess, nullptr);
+    EXPECT_EQ(setup.dhcpSrvProcess, nullptr);
 }
 
 TEST_F(DhcpServerTest, ServerRunsUntilStoppedAndTheAdapterComesBack)
 {
-    TarnMainWindow window({"Tarn"});
-    window.dhcpSrvExe = fakeServer();
-    window.ethOrgNetShName = "LAN";
-    window.ethOrgDhcp = true;
-    window.startDhcpServer();
-    ASSERT_NE(window.dhcpSrvProcess, nullptr);
-    ASSERT_TRUE(window.dhcpSrvProcess->waitForStarted(5000));
-    EXPECT_EQ(window.dhcpSrvProcess->arguments(), QStringList({"-runapp", "-configurefirewall"}));
+    AdapterSetup setup;
+    setup.dhcpSrvExe = fakeServer();
+    setup.ethOrgNetShName = "LAN";
+    setup.ethOrgDhcp = true;
+    setup.startDhcpServer();
+    ASSERT_NE(setup.dhcpSrvProcess, nullptr);
+    ASSERT_TRUE(setup.dhcpSrvProcess->waitForStarted(5000));
+    EXPECT_EQ(setup.dhcpSrvProcess->arguments(), QStringList({"-runapp", "-configurefirewall"}));
     QSettings settings;
     EXPECT_TRUE(settings.value(DhcpSrvStarted).toBool());
     EXPECT_TRUE(settings.value(NotCorrectShutDown).toBool());
 
-    window.stopDhcpServer();
-    EXPECT_EQ(window.dhcpSrvProcess, nullptr);
+    setup.stopDhcpServer();
+    EXPECT_EQ(setup.dhcpSrvProcess, nullptr);
     ASSERT_EQ(netsh.calls.size(), 1);
     EXPECT_EQ(netsh.calls[0].arguments, QStringList({"interface", "ipv4", "set", "address", "LAN", "source=dhcp"}));
     EXPECT_FALSE(QSettings().value(DhcpSrvStarted).toBool());
@@ -111,26 +111,26 @@ TEST_F(DhcpServerTest, ServerRunsUntilStoppedAndTheAdapterComesBack)
 
 TEST_F(DhcpServerTest, EndingSessionLeavesTheAdapterAlone)
 {
-    TarnMainWindow window({"Tarn"});
-    window.dhcpSrvExe = fakeServer();
-    window.ethOrgNetShName = "LAN";
-    window.startDhcpServer();
-    ASSERT_TRUE(window.dhcpSrvProcess->waitForStarted(5000));
-    window.sessionEnding = true;
-    window.stopDhcpServer();
-    EXPECT_EQ(window.dhcpSrvProcess, nullptr);
+    AdapterSetup setup;
+    setup.dhcpSrvExe = fakeServer();
+    setup.ethOrgNetShName = "LAN";
+    setup.startDhcpServer();
+    ASSERT_TRUE(setup.dhcpSrvProcess->waitForStarted(5000));
+    setup.sessionEnding = true;
+    setup.stopDhcpServer();
+    EXPECT_EQ(setup.dhcpSrvProcess, nullptr);
     EXPECT_TRUE(netsh.calls.isEmpty());
 }
 
 TEST_F(DhcpServerTest, MissingServerProgramIsNoCrash)
 {
-    TarnMainWindow window({"Tarn"});
-    window.dhcpSrvExe = dir.path() + "/missing.exe";
-    window.startDhcpServer();
-    ASSERT_NE(window.dhcpSrvProcess, nullptr);
-    window.dhcpSrvProcess->waitForStarted(2000);
-    window.stopDhcpServer();
-    EXPECT_EQ(window.dhcpSrvProcess, nullptr);
+    AdapterSetup setup;
+    setup.dhcpSrvExe = dir.path() + "/missing.exe";
+    setup.startDhcpServer();
+    ASSERT_NE(setup.dhcpSrvProcess, nullptr);
+    setup.dhcpSrvProcess->waitForStarted(2000);
+    setup.stopDhcpServer();
+    EXPECT_EQ(setup.dhcpSrvProcess, nullptr);
 }
 
 TEST_F(DhcpServerTest, OriginalSettingsAreSavedOnceWhileTheServerRuns)
@@ -139,14 +139,14 @@ TEST_F(DhcpServerTest, OriginalSettingsAreSavedOnceWhileTheServerRuns)
     QSettings().setValue(SelectedNetworkAdapterName, "eth9");
     auto provider = std::make_unique<FakeNetAdapterProvider>();
     provider->adapters << FakeNetAdapterProvider::makeAdapter("eth9", "Test adapter", "10.0.0.5", true);
-    TarnMainWindow window({"Tarn"});
+    AdapterSetup setup;
     SelectNetworkDlg dialog(std::move(provider));
-    window.selectNetworkDlg = &dialog;
+    setup.setAdapter(&dialog);
 
-    window.saveOriginalAdapterSettings();
-    EXPECT_EQ(window.ethOrgName, "Test adapter");
-    EXPECT_EQ(window.ethOrgIpAddr, "10.0.0.5");
-    EXPECT_TRUE(window.ethOrgDhcp);
+    setup.saveOriginalAdapterSettings();
+    EXPECT_EQ(setup.ethOrgName, "Test adapter");
+    EXPECT_EQ(setup.ethOrgIpAddr, "10.0.0.5");
+    EXPECT_TRUE(setup.ethOrgDhcp);
     QSettings settings;
     EXPECT_EQ(settings.value(EthOrgName).toString(), "Test adapter");
     EXPECT_EQ(settings.value(EthOrgIpAddr).toString(), "10.0.0.5");
@@ -155,16 +155,16 @@ TEST_F(DhcpServerTest, OriginalSettingsAreSavedOnceWhileTheServerRuns)
     EXPECT_EQ(settings.value(EthOrgBcstAddr).toString(), dialog.broadcastAddr);
 
     // While the server runs the adapter holds 169.254.1.1: a second save keeps the first.
-    window.dhcpSrvExe = fakeServer();
-    window.startDhcpServer();
-    window.ethOrgIpAddr = "10.0.0.5";
+    setup.dhcpSrvExe = fakeServer();
+    setup.startDhcpServer();
+    setup.ethOrgIpAddr = "10.0.0.5";
     dialog.nwIntf = "Changed";
-    window.saveOriginalAdapterSettings();
-    EXPECT_EQ(window.ethOrgName, "Test adapter");
+    setup.saveOriginalAdapterSettings();
+    EXPECT_EQ(setup.ethOrgName, "Test adapter");
     EXPECT_EQ(QSettings().value(EthOrgName).toString(), "Test adapter");
-    window.sessionEnding = true;
-    window.stopDhcpServer();
-    window.selectNetworkDlg = nullptr;
+    setup.sessionEnding = true;
+    setup.stopDhcpServer();
+    setup.setAdapter(nullptr);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The netsh command lines, their runs and what the firewall step records.
-#include "desktop/executenetsh.h"
+#include "session/executenetsh.h"
 #include "desktop/firewallrules.h"
-#include "desktoptestsupport.h"
+#include "tests/desktop/desktoptestsupport.h"
 #include "frame/tarnconstants.h"
 
 #include <QFile>

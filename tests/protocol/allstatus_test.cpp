@@ -3,7 +3,7 @@
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
 #include "protocol/klcpstatuskeyval.h"
-#include "storefixture.h"
+#include "tests/support/storefixture.h"
 #include "store/keyaccess.h"
 
 #include <string.h>

@@ -1,7 +1,7 @@
 #include "protocol/klcpbytes.h"
 #include "protocol/klcpkeyval.h"
 #include "protocol/klcppacket.h"
-#include "storefixture.h"
+#include "tests/support/storefixture.h"
 #include "store/keyaccess.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
-#include "store/channelconversions.h"
-#include "store/typedsettings.h"
+#include "settings/channelconversions.h"
+#include "settings/typedsettings.h"
 
-#include "tests/settings/storeimage.h"
+#include "tests/support/storeimage.h"
 
 #include <climits>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "store/factorydefaults.h"
-#include "store/channelconversions.h"
-#include "store/hwcapabilities.h"
-#include "store/settingtexts.h"
-#include "store/typedsettings.h"
+#include "settings/factorydefaults.h"
+#include "settings/channelconversions.h"
+#include "settings/hwcapabilities.h"
+#include "settings/settingtexts.h"
+#include "settings/typedsettings.h"
 
-#include "tests/settings/storeimage.h"
+#include "tests/support/storeimage.h"
 
 namespace {
 

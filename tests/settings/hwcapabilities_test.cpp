@@ -1,8 +1,8 @@
-#include "store/hwcapabilities.h"
-#include "store/channelconversions.h"
-#include "store/typedsettings.h"
+#include "settings/hwcapabilities.h"
+#include "settings/channelconversions.h"
+#include "settings/typedsettings.h"
 
-#include "tests/settings/storeimage.h"
+#include "tests/support/storeimage.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <QNetworkInterface>
 
+#include <unistd.h>
+
 namespace tarntest {
 
 QStringList nonLoopbackInterfaces()
@@ -32,3 +34,9 @@ bool isNetworkIsolated(QString *why)
 }
 
 } // namespace tarntest
+
+QString loopbackAddress(int host)
+{
+    static const int pid = int(getpid());
+    return QStringLiteral("127.%1.%2.%3").arg((pid >> 8) & 0xFF).arg(pid & 0xFF).arg(host);
+}

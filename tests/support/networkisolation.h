@@ -16,6 +16,10 @@ bool isNetworkIsolated(QString *why = nullptr);
 
 } // namespace tarntest
 
+// A loopback address of this test process: 127.<pid high>.<pid low>.<host>, so that test
+// programs running side by side never share an address.
+QString loopbackAddress(int host);
+
 class NetworkIsolatedTest : public ::testing::Test
 {
 protected:

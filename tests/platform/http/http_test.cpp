@@ -1,9 +1,11 @@
 // Socket-level tests of the HTTP/1.1 server layer on 127.0.0.1.
 #include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
 #include "platform/http/qhttpserver.h"
 #include "tests/platform/http/httpresponsereader.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/networkisolation.h"
 
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@ using qhttp::server::QHttpResponse;
 using qhttp::server::QHttpServer;
 using tarntest::HttpAnswer;
 using tarntest::HttpAnswerReader;
+using tarntest::LogCapture;
 
 namespace {
 
@@ -228,7 +231,7 @@ class HttpRequestTable : public HttpServerTest, public ::testing::WithParamInter
 TEST_P(HttpRequestTable, AnswersAsExpected)
 {
     const HttpCase &c = GetParam();
-    TarnConfig::setHttpMaxBodySize(64 * 1024);
+    server->setMaxBodySize(64 * 1024);
     QList<QHttpRequest *> seen;
     handler = [&seen](QHttpRequest *req, QHttpResponse *resp) {
         seen.append(req);
@@ -749,43 +752,98 @@ TEST_F(HttpServerTest, SecondEndDoesNothing)
 
 // ---- the server ----
 
-TEST_F(HttpServerTest, BodyLimitDefaultsToTheConfiguredSize)
+TEST_F(HttpServerTest, BodyLimitDefaultsToEightMiBAndTakesTheCreatorsSize)
 {
     EXPECT_EQ(server->maxBodySize(), 8 * 1024 * 1024);
+    EXPECT_EQ(QHttpServer::kDefaultMaxBodySize, 8 * 1024 * 1024);
+    // The program passes its configured size, which defaults to the library's.
+    EXPECT_EQ(TarnConfig::httpMaxBodySize(), QHttpServer::kDefaultMaxBodySize);
     TarnConfig::setHttpMaxBodySize(1000);
+    server->setMaxBodySize(TarnConfig::httpMaxBodySize());
     EXPECT_EQ(server->maxBodySize(), 1000);
     server->setMaxBodySize(50);
     EXPECT_EQ(server->maxBodySize(), 50);
+    server->setMaxBodySize(-1);
+    EXPECT_EQ(server->maxBodySize(), QHttpServer::kDefaultMaxBodySize);
 }
-
-class MessageCatcher
-{
-public:
-    MessageCatcher() { s_messages.clear(); s_previous = qInstallMessageHandler(&MessageCatcher::handle); }
-    ~MessageCatcher() { qInstallMessageHandler(s_previous); }
-    static QStringList s_messages;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type == QtCriticalMsg)
-            s_messages.append(QString::fromLatin1(context.category) + ' ' + text);
-    }
-    static QtMessageHandler s_previous;
-};
-QStringList MessageCatcher::s_messages;
-QtMessageHandler MessageCatcher::s_previous = nullptr;
 
 TEST_F(HttpServerTest, ListenFailureIsReportedAndLogged)
 {
-    MessageCatcher catcher;
+    LogCapture log;
     QHttpServer second;
+    EXPECT_STREQ(second.loggingCategory()().categoryName(), "qhttp");
+    second.setLoggingCategory(http_d);
     EXPECT_FALSE(second.listen(QHostAddress::LocalHost, port));
     EXPECT_FALSE(second.isListening());
     EXPECT_FALSE(second.errorString().isEmpty());
-    ASSERT_EQ(MessageCatcher::s_messages.size(), 1);
-    EXPECT_TRUE(MessageCatcher::s_messages.first().startsWith("http_d "));
+    const QStringList criticals = log.lines(QtCriticalMsg);
+    ASSERT_EQ(criticals.size(), 1);
+    EXPECT_TRUE(criticals.first().startsWith("http_d "));
 }
+
+// Every line of a server, its connections and their responses goes to the server's
+// category: the library's own until the creator sets one.
+struct LogCategoryCase
+{
+    const char *name;
+    qhttp::TLoggingCategory category; // set on the server after another one
+    const char *expected;
+};
+
+void PrintTo(const LogCategoryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+Q_LOGGING_CATEGORY(otherLog, "other_d")
+
+class HttpLogCategoryTable : public HttpServerTest, public ::testing::WithParamInterface<LogCategoryCase>
+{
+};
+
+TEST_P(HttpLogCategoryTable, LinesOfServerConnectionAndResponseUseIt)
+{
+    const LogCategoryCase &c = GetParam();
+    server->setLoggingCategory(&otherLog);
+    server->setLoggingCategory(c.category);
+    EXPECT_STREQ(server->loggingCategory()().categoryName(), c.expected);
+    handler = [](QHttpRequest *, QHttpResponse *resp) {
+        resp->addHeader("Bad Name", "x"); // the response refuses it
+        resp->setStatusCode(42);          // the connection sends it as 500
+        resp->end();
+    };
+    LogCapture log;
+    QHttpServer second;
+    second.setLoggingCategory(server->loggingCategory());
+    EXPECT_FALSE(second.listen(QHostAddress::LocalHost, port)); // the server's line
+
+    Client client(port);
+    ASSERT_TRUE(client.connected());
+    client.send("GET / HTTP/1.1\r\nHost: tarn\r\n\r\n");
+    ASSERT_TRUE(client.waitAnswers(1));
+    EXPECT_EQ(client.answer(0).status, 500);
+    client.send("GET / HTTP/1.x\r\n\r\n"); // the parser's complaint
+    ASSERT_TRUE(client.waitAnswers(2));
+    EXPECT_EQ(client.answer(1).status, 400);
+
+    const QString prefix = QString::fromLatin1(c.expected) + ' ';
+    for (const QString &line : log.lines())
+        EXPECT_TRUE(line.startsWith(prefix)) << line.toStdString();
+    const QStringList warnings = log.lines(QtWarningMsg);
+    ASSERT_EQ(log.lines(QtCriticalMsg).size(), 1);
+    EXPECT_TRUE(log.lines(QtCriticalMsg).first().startsWith(prefix + "QHttpServer::listen()"));
+    ASSERT_EQ(warnings.size(), 3) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(prefix + "QHttpResponse::addHeader()"));
+    EXPECT_TRUE(warnings[1].startsWith(prefix + "QHttpConnection::sendResponse()"));
+    EXPECT_TRUE(warnings[2].startsWith(prefix + "QHttpConnection::parseFailed()"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, HttpLogCategoryTable,
+                         ::testing::Values(LogCategoryCase{"NullRestoresTheLibrarys", nullptr, "qhttp"},
+                                           LogCategoryCase{"Program", &http_d, "http_d"}),
+                         [](const ::testing::TestParamInfo<LogCategoryCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(HttpServerTest, StopListeningRefusesNewClientsAndClosesIdleOnes)
 {

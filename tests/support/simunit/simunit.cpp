@@ -4,7 +4,7 @@
 #include "protocol/klcpdiscovery.h"
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
-#include "store/settingtexts.h"
+#include "settings/settingtexts.h"
 
 #include <QNetworkDatagram>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "protocol/klcpdiscovery.h"
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
-#include "store/typedsettings.h"
+#include "settings/typedsettings.h"
 
 namespace {
 

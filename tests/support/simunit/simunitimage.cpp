@@ -5,8 +5,8 @@
 #include "store/boardflash.h"
 #include "store/dbschema.h"
 #include "store/dbstore.h"
-#include "store/factorydefaults.h"
-#include "store/typedsettings.h"
+#include "settings/factorydefaults.h"
+#include "settings/typedsettings.h"
 
 namespace {
 

@@ -1,0 +1,37 @@
+// Entry point of Tarn.
+#include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
+#include "frame/logfile.h"
+#include "frame/singleapplication.h"
+#include "session/unitsession.h"
+
+#include <QSessionManager>
+#include <QtDebug>
+
+int main(int argc, char *argv[])
+{
+    SingleApplication app(argc, argv); // a second instance ends here with exit code 0
+    QCoreApplication::setOrganizationName(QStringLiteral("Velkor"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
+
+    int exitCode = 0;
+    {
+        TarnApp tarn(QCoreApplication::arguments());
+        TarnMainWindow *mainWindow = tarn.window.get();
+        static LogFile logFile(tarn.session->applDataDir);
+
+        // "-noui" counts wherever it stands, even as another option's value.
+        const bool noUi = tarn.arguments.contains(QStringLiteral("-noui"));
+        if (noUi)
+            mainWindow->hide();
+        else
+            mainWindow->show();
+
+        QObject::connect(&app, &SingleApplication::showUp, mainWindow, &TarnMainWindow::raiseForSingleApp);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, mainWindow, &TarnMainWindow::slCommitData);
+
+        qDebug("============= START Tarn ===============");
+        exitCode = app.exec();
+    }
+    return exitCode;
+}

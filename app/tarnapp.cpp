@@ -1,0 +1,138 @@
+#include "app/tarnapp.h"
+
+#include "desktop/firewallrules.h"
+#include "desktop/selectnetworkdlg.h"
+#include "desktop/tarnmainwindow.h"
+#include "frame/accesscode.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStateMachine>
+#include <QTimer>
+
+namespace {
+
+// The persistent defaults of the debug server, written before the command line is read.
+QStringList withDebugServerDefaults(const QStringList &arguments)
+{
+    QSettings settings;
+    if (!settings.contains(SetDbgUdpListenPort))
+        settings.setValue(SetDbgUdpListenPort, 10001);
+    if (!settings.contains(SetDbgUdpSrvStarted))
+        settings.setValue(SetDbgUdpSrvStarted, false);
+    return arguments;
+}
+
+// The argument list as it is logged: a possible access code is never written out.
+QString loggableArguments(const QStringList &arguments)
+{
+    QStringList shown;
+    for (const QString &argument : arguments)
+        shown << (isAccessCodeCandidate(argument) ? QStringLiteral("-**********-") : argument);
+    return QLatin1Char('(') + shown.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+const char *const logPrefix = "TarnMain::TarnMainWindow():";
+
+} // namespace
+
+TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
+    : QObject(parent)
+    , arguments(withDebugServerDefaults(commandLine))
+    , options(CommandLineOptions::parse(arguments))
+    , session(std::make_unique<UnitSession>(options))
+    , window(std::make_unique<TarnMainWindow>(options, session.get()))
+{
+    qCDebug(main_d).noquote() << logPrefix << "args=" + loggableArguments(arguments);
+    if (!applyCommandLine())
+        return;
+
+    window->showForStart();
+    // Translations and WebViewTranslations are created here once the web interface
+    // provides them.
+    qCDebug(main_d).noquote() << logPrefix
+                              << QStringLiteral("allowEditFixedSettings=%1")
+                                     .arg(session->allowEditFixedSettings ? QStringLiteral("true")
+                                                                          : QStringLiteral("false"));
+    // With "-sim_iostatus" the I/O status window is created and shown here once the debug
+    // facilities provide it. ToFromJson is created here once the JSON bridge provides it.
+    initApplDataDir();
+    QTimer::singleShot(50, this, &TarnApp::startupActions);
+    // The debug-server dialog DlgDebugSrv is created here once the debug facilities provide it.
+}
+
+TarnApp::~TarnApp()
+{
+    // Once the installer of a newer Tarn runs, the program only goes away.
+    if (!window->installerStarted) {
+        qCDebug(main_d).noquote() << "TarnMain::~TarnMainWindow():";
+        // The HTTP server is disconnected and deleted here once the web interface provides it.
+        if (session->stateMachine)
+            session->stateMachine->stop();
+        session->clearDialers();
+    }
+    session->adapterSetup.stopDhcpServer();
+    session->setAdapter(nullptr);
+    window->selectNetworkDlg = nullptr;
+}
+
+bool TarnApp::applyCommandLine()
+{
+    if (options.encrypt)
+        klcpSetEncrypt(1);
+    if (options.eraseSettings) {
+        TarnMainWindow::clearAllSettings();
+        QTimer::singleShot(100, window.get(), &TarnMainWindow::on_actionExit_triggered);
+    }
+    if (options.productionIniFailed) {
+        // The log file is placed in the application-data folder even on this path.
+        session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
+                               ProductionParams::wrongKeyCountText(options.productionIniKeysFound));
+        QTimer::singleShot(100, window.get(), &TarnMainWindow::on_actionExit_triggered);
+        return false;
+    }
+    return true;
+}
+
+void TarnApp::initApplDataDir()
+{
+    session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!QDir(session->applDataDir).exists() && !QDir().mkpath(session->applDataDir))
+        qCCritical(main_d).noquote() << "TarnMain::initApplDataDir(): Error creating dir:" << session->applDataDir;
+    session->adapterSetup.placeDhcpServer(session->applDataDir);
+}
+
+void TarnApp::startupActions()
+{
+    // The start-up progress object and the online checks (startDownloads) come first here
+    // once the update code provides them.
+
+    renewFirewallRules(arguments.value(0), QDir::currentPath());
+    window->genBatDestDir = QSettings().value(GenBatDestDir).toString();
+
+    // The HTTP server (port 8888) is created and connected here once the web interface
+    // provides it.
+
+    selectNetworkDlg = std::make_unique<SelectNetworkDlg>();
+    window->selectNetworkDlg = selectNetworkDlg.get();
+    session->setAdapter(selectNetworkDlg.get());
+    connect(selectNetworkDlg.get(), &SelectNetworkDlg::selNwInterfaceChanged, session.get(),
+            &UnitSession::networkInterfaceChanged);
+    connect(selectNetworkDlg.get(), &SelectNetworkDlg::selNwCableDisconnected, session.get(),
+            &UnitSession::networkCableDisonnected);
+
+    // createStateMachine() builds and starts the state machine here, and opens the web
+    // view, once the state machine is linked here.
+
+    if (selectNetworkDlg->nwIntf.isEmpty())
+        QTimer::singleShot(1000, window.get(), &TarnMainWindow::on_actionNetwork_interface_triggered);
+
+    // The debug relay DebugSockets is created here once the debug facilities provide it.
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The composition root of Tarn: parses the command line once, builds the unit session and
+// the main window, wires them, and runs the start-up actions that create the adapter
+// dialog and the program's services.
+#include "frame/commandlineoptions.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class SelectNetworkDlg;
+class TarnMainWindow;
+class UnitSession;
+
+class TarnApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // arguments: the whole command line, the program path first.
+    explicit TarnApp(const QStringList &arguments, QObject *parent = nullptr);
+    ~TarnApp() override;
+
+    // Settles the application-data and download folders, creates the former when it is
+    // missing and places the DHCP server program there.
+    void initApplDataDir();
+
+    const QStringList arguments;
+    const CommandLineOptions options;
+    const std::unique_ptr<UnitSession> session;
+    const std::unique_ptr<TarnMainWindow> window;
+
+private slots:
+    void startupActions();
+
+private:
+    // False when the production file was refused: the program only warns and ends.
+    bool applyCommandLine();
+
+    // The adapter dialog has no Qt parent; it lives as long as the program.
+    std::unique_ptr<SelectNetworkDlg> selectNetworkDlg;
+};

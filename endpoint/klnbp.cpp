@@ -1,0 +1,398 @@
+// KlnBp: life cycle, sockets, sending and the discovery broadcast.
+#include "endpoint/klnbp.h"
+
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcpbytes.h"
+#include "protocol/klcpdiscovery.h"
+#include "protocol/klcppacket.h"
+#include "protocol/klcpscrambler.h"
+#include "endpoint/klnbphost.h"
+#include "settings/settingtexts.h"
+
+#include <QNetworkInterface>
+#include <QUdpSocket>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+const QString mainObjectName = QStringLiteral("TarnMain");
+const char *const dialerDiscoveredSignal =
+    SIGNAL(sigDialerDiscovered(QString &, QString &, QString &, QString &, QString &, QString &, bool, DbStatus));
+const char *const dialerDiscoveredSlot =
+    SLOT(dialerDiscovered(QString &, QString &, QString &, QString &, QString &, QString &, bool, DbStatus));
+const char *const discoverDoneSignal = SIGNAL(sigBroadcastDiscoverDone());
+const char *const checkDialersSlot = SLOT(startCheckDialersTmr());
+
+constexpr quint16 defaultResponseTimeoutMs = 10000;
+constexpr int reinitDelayMs = 2000;
+constexpr int holdBackMs = 1500;
+constexpr unsigned discoverBufferSize = 16;
+
+// A usable local IPv4 address to bind to: not null, not the any-address, no broadcast.
+bool isBindableIpv4(const QHostAddress &address)
+{
+    return address.protocol() == QAbstractSocket::IPv4Protocol && address != QHostAddress(QHostAddress::AnyIPv4)
+        && address != QHostAddress(QHostAddress::Broadcast) && !address.isMulticast();
+}
+
+} // namespace
+
+KlnBp::KlnBp(QString bcaText, QString nwBindAddrText, QObject *parent, KlnBpHost *givenHost)
+    : QObject(parent)
+    , bca(bcaText)
+    , nwBindAddr(nwBindAddrText)
+{
+    setObjectName(QStringLiteral("KlnBp"));
+    attachHost(givenHost);
+    if (!initialiseSockets())
+        QTimer::singleShot(TarnConfig::scaledMs(reinitDelayMs), this, &KlnBp::re_initSockets);
+    delayedMsg.clear();
+}
+
+KlnBp::KlnBp(QString bcaText, QString nwBindAddrText, QObject *parent)
+    : QObject(parent)
+    , bca(bcaText)
+    , nwBindAddr(nwBindAddrText)
+{
+    setObjectName(QStringLiteral("KlnBp"));
+    findHostAmongAncestors();
+    if (!initialiseSockets())
+        QTimer::singleShot(TarnConfig::scaledMs(reinitDelayMs), this, &KlnBp::re_initSockets);
+    delayedMsg.clear();
+}
+
+void KlnBp::attachHost(KlnBpHost *givenHost)
+{
+    if (!givenHost) {
+        qCCritical(klnbp_d).noquote() << "Error! main not found!";
+        return;
+    }
+    host = givenHost;
+    mainWnd = dynamic_cast<QObject *>(givenHost);
+    hostMetaObject = mainWnd ? mainWnd->metaObject() : nullptr;
+    host->setCurrentKlnBp(this);
+}
+
+void KlnBp::findHostAmongAncestors()
+{
+    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
+        if (ancestor->objectName() == mainObjectName) {
+            mainWnd = ancestor;
+            break;
+        }
+    }
+    if (!mainWnd) {
+        qCCritical(klnbp_d).noquote() << "Error! main not found!";
+        return;
+    }
+    hostMetaObject = mainWnd->metaObject();
+    host = dynamic_cast<KlnBpHost *>(mainWnd.data());
+    if (host)
+        host->setCurrentKlnBp(this);
+    else
+        qCCritical(klnbp_d).noquote() << logPrefix("KlnBp")
+                                      << "Error! main window offers no endpoint access; adapter address"
+                                      << nwBindAddr.toString() << "and the default response time-out are used";
+    // By signature, as the main window declares its slots.
+    discoveredConnection = connect(this, dialerDiscoveredSignal, mainWnd, dialerDiscoveredSlot);
+    discoverDoneConnection = connect(this, discoverDoneSignal, mainWnd, checkDialersSlot);
+}
+
+KlnBp::~KlnBp()
+{
+    qCDebug(klnbp_d).noquote() << "~KlnBp";
+    closeSockets();
+    // The connections end with either object; they are dropped here so that a main window
+    // that outlives this endpoint hears nothing more from it.
+    disconnect(discoveredConnection);
+    disconnect(discoverDoneConnection);
+    if (KlnBpHost *h = liveHost()) {
+        // Only our own entry: a newer endpoint may already have taken the main window's slot.
+        if (h->currentKlnBp() == this)
+            h->setCurrentKlnBp(nullptr);
+    }
+}
+
+QString KlnBp::logPrefix(const char *method) const
+{
+    return QStringLiteral("%1::%2():").arg(objectName(), QLatin1String(method));
+}
+
+KlnBpHost *KlnBp::liveHost() const
+{
+    // While the host is destroyed its children go last; by then its own class part is
+    // gone, which shows in its meta-object (or the guard is cleared already).
+    if (!host || !mainWnd || mainWnd->metaObject() != hostMetaObject)
+        return nullptr;
+    return host;
+}
+
+quint16 KlnBp::sendPort() const
+{
+    if (KlnBpHost *h = liveHost())
+        return h->sendPort();
+    return KLCP_SEND_PORT;
+}
+
+quint16 KlnBp::responseTimeoutMs() const
+{
+    if (KlnBpHost *h = liveHost())
+        return h->unitResponseTimeout();
+    return defaultResponseTimeoutMs;
+}
+
+bool KlnBp::bindSocket(QUdpSocket *socket, quint16 port, int mode, const char *error)
+{
+    if (!isBindableIpv4(nwBindAddr)) {
+        // A socket left unbound is never written to: Qt would bind it to every interface.
+        qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << error << "no usable adapter address:"
+                                      << nwBindAddr.toString();
+        return false;
+    }
+    if (!socket->bind(nwBindAddr, port, QAbstractSocket::BindMode(mode))) {
+        qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << error << socket->errorString();
+        return false;
+    }
+    return true;
+}
+
+bool KlnBp::initialiseSockets()
+{
+    qCDebug(klnbp_d).noquote() << logPrefix("initialiseSockets") << "bca=" << bca.toString() << "nwBindAddr="
+                               << nwBindAddr.toString();
+    socketsOk = true;
+    closeSockets();
+
+    if (KlnBpHost *h = liveHost()) {
+        const QString adapterText = h->adapterIpAddress();
+        const QHostAddress adapter(adapterText);
+        if (isBindableIpv4(adapter))
+            nwBindAddr = adapter;
+        else
+            qCWarning(klnbp_d).noquote() << logPrefix("initialiseSockets") << "adapter reports no address ("
+                                         << adapterText << "), keeping" << nwBindAddr.toString();
+    }
+    lookUpAdapter();
+
+    bcstSender = new QUdpSocket(this);
+    if (!bindSocket(bcstSender, sendPort(), QAbstractSocket::DefaultForPlatform, "Error! bind Sender"))
+        socketsOk = false;
+
+    bcstReceiver = new QUdpSocket(this);
+    if (!bindSocket(bcstReceiver, KLCP_RECEIVE_PORT, QAbstractSocket::ShareAddress, "Error! bind Reciever"))
+        socketsOk = false;
+    connect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
+
+    // Broadcast answers of the units. Without it unicast still works, so a failure here is
+    // reported but does not count against socketsOk.
+    bcstBroadcastReceiver = new QUdpSocket(this);
+    if (isBindableIpv4(nwBindAddr)) {
+        if (bcstBroadcastReceiver->bind(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
+                                        QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+            connect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
+        else
+            qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind broadcast receiver"
+                                          << bcstBroadcastReceiver->errorString();
+    }
+
+    waitAck = false;
+    delayedMsg.clear();
+    return socketsOk;
+}
+
+void KlnBp::lookUpAdapter()
+{
+    adapterBroadcast = QHostAddress();
+    adapterInterfaceIndex = 0;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+            if (entry.ip() == nwBindAddr) {
+                adapterBroadcast = entry.broadcast();
+                adapterInterfaceIndex = interface.index();
+                return;
+            }
+        }
+    }
+}
+
+void KlnBp::closeSockets()
+{
+    // The sockets go with the next event loop pass; the pointers are cleared so that
+    // nothing reaches them after that.
+    if (bcstSender) {
+        qCDebug(klnbp_d).noquote() << "bcstSender";
+        bcstSender->close();
+        bcstSender->deleteLater();
+        bcstSender = nullptr;
+    }
+    if (bcstReceiver) {
+        bcstReceiver->close();
+        qCDebug(klnbp_d).noquote() << "bcstReceiver";
+        disconnect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
+        bcstReceiver->deleteLater();
+        bcstReceiver = nullptr;
+    }
+    if (bcstBroadcastReceiver) {
+        bcstBroadcastReceiver->close();
+        disconnect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
+        bcstBroadcastReceiver->deleteLater();
+        bcstBroadcastReceiver = nullptr;
+    }
+}
+
+void KlnBp::re_initSockets()
+{
+    qCDebug(klnbp_d).noquote() << logPrefix("re_initSockets");
+    waitAck = false;
+    if (!initialiseSockets())
+        QTimer::singleShot(TarnConfig::scaledMs(reinitDelayMs), this, &KlnBp::re_initSockets);
+}
+
+QHostAddress KlnBp::destination(bool broadcast) const
+{
+    if (broadcast || staticKlInNw)
+        return QHostAddress(TarnConfig::broadcastAddress());
+    return unitAddress;
+}
+
+int KlnBp::writeDatagram(const QByteArray &bytes, const QHostAddress &to, const char *method)
+{
+    if (!bcstSender || bcstSender->state() != QAbstractSocket::BoundState) {
+        qCCritical(klnbp_d).noquote() << logPrefix(method) << "Error! bcstSender not bound, nothing sent";
+        return -1;
+    }
+    if (to.protocol() != QAbstractSocket::IPv4Protocol) {
+        qCCritical(klnbp_d).noquote() << logPrefix(method) << "Error! no destination address, nothing sent";
+        return -1;
+    }
+    return int(bcstSender->writeDatagram(bytes, to, sendPort()));
+}
+
+void KlnBp::armAfterSend(uint8_t subtype)
+{
+    // Byte 7 equal to 3 is sent without waiting for an answer, whatever the packet's type.
+    if (subtype != 3)
+        waitAck = true;
+    QTimer::singleShot(TarnConfig::scaledMs(responseTimeoutMs()), this, &KlnBp::checkReceivedData);
+}
+
+int KlnBp::sendMessage(uint8_t *data, int len, bool broadcast)
+{
+    if (!bcstSender) {
+        qCCritical(klnbp_d).noquote() << "Error! bcstSender not set";
+        return 0;
+    }
+    if (!data || len < int(KLCP_MIN_PACKET_SIZE)) {
+        qCCritical(klnbp_d).noquote() << logPrefix("sendMessage") << "Error! no complete packet, len=" << len;
+        return -1;
+    }
+    if (waitAck) {
+        qCDebug(klnbp_d).noquote() << "Unexpected send msg waitAck=" << "true";
+        QTimer::singleShot(TarnConfig::scaledMs(holdBackMs), this, &KlnBp::sendDelayedMsgDueWaitAckSetTo);
+        delayedMsg.append(reinterpret_cast<const char *>(data), len);
+        delayedMsgBroadcast = broadcast;
+        return 0;
+    }
+
+    const QHostAddress to = destination(broadcast);
+    const QByteArray bytes(reinterpret_cast<const char *>(data), len);
+    qCDebug(klnbp_d).noquote() << logPrefix("sendMessage") << describePacket(data) << "data=" << bytes.toHex()
+                               << " sendAddr=" << to.toString() << "port=" << sendPort() << "nb=" << len
+                               << "bind addr" << nwBindAddr.toString();
+    const int result = writeDatagram(bytes, to, "sendMessage");
+    armAfterSend(data[7]);
+    return result;
+}
+
+void KlnBp::sendDelayedMsgDueWaitAckSetTo()
+{
+    if (delayedMsg.isEmpty())
+        return;
+    const QHostAddress to = destination(delayedMsgBroadcast);
+    qCDebug(klnbp_d).noquote() << logPrefix("sendDelayedMsgDueWaitAckSetTo") << "data=" << delayedMsg.toHex()
+                               << " sendAddr=" << to.toString() << "port=" << sendPort()
+                               << "nb=" << delayedMsg.size() << "bind addr" << nwBindAddr.toString();
+    writeDatagram(delayedMsg, to, "sendDelayedMsgDueWaitAckSetTo");
+    armAfterSend(uint8_t(delayedMsg.at(7)));
+    delayedMsg.clear();
+    delayedMsgBroadcast = false;
+}
+
+quint32 KlnBp::bindIpv4() const
+{
+    return textToIpv4(nwBindAddr.toString());
+}
+
+bool KlnBp::createDiscover(uint8_t *buf, unsigned bufSize, int *len, const char *ipText)
+{
+    if (bufSize < KLCP_DISCOVER_SIZE) {
+        *len = 0;
+        return false;
+    }
+    const quint32 toolIp = QHostAddress(QString::fromLatin1(ipText)).toIPv4Address();
+    *len = klcpBuildDiscover(buf, toolIp);
+
+    // The test needs the plain form; the builder has scrambled it when scrambling is on.
+    uint8_t plain[KLCP_DISCOVER_SIZE];
+    memcpy(plain, buf, KLCP_DISCOVER_SIZE);
+    klcpUnscrambleIfEnabled(plain, KLCP_DISCOVER_SIZE);
+    if (!klcpValidate(plain, KLCP_DISCOVER_SIZE))
+        qCCritical(klnbp_d).noquote() << logPrefix("createDiscover") << "invalid package result=" << "false"
+                                      << "len=" << *len;
+    return true;
+}
+
+void KlnBp::broadcastDiscovery()
+{
+    qCDebug(klnbp_d).noquote() << logPrefix("broadcastDiscovery");
+    uint8_t buf[discoverBufferSize];
+    int len = 0;
+    const QByteArray ipText = ipv4ToText(bindIpv4()).toLatin1();
+    if (createDiscover(buf, sizeof buf, &len, ipText.constData())) {
+        sendMessage(buf, len, true);
+        staticKlInNw = false;
+    }
+    emit sigBroadcastDiscoverDone();
+}
+
+bool KlnBp::buildAddressPacket(uint8_t *buf, int *len, const char *ipText1, const char *ipText2, uint8_t byte,
+                               quint16 value1, const char *ipText3, quint16 value2)
+{
+    auto address = [](const char *text) { return QHostAddress(QString::fromLatin1(text)).toIPv4Address(); };
+    uint8_t *p = putU16Be(buf, 21);
+    p = putU8(p, 3);
+    p = putU32Be(p, address(ipText1));
+    p = putU32Be(p, address(ipText2));
+    p = putU8(p, byte);
+    p = putU16Be(p, value1);
+    p = putU32Be(p, address(ipText3));
+    p = putU16Be(p, value2);
+    putU8(p, klcpChecksum(buf, 20));
+    klcpScrambleIfEnabled(buf, 21);
+    *len = 21;
+    return true;
+}
+
+bool KlnBp::createAddressPacket(uint8_t *buf, unsigned bufSize, int *len, const char *ipText1, const char *ipText2,
+                                uint8_t byte, quint16 value1, const char *ipText3, quint16 value2)
+{
+    if (bufSize <= 20) {
+        *len = 0;
+        return false;
+    }
+    return buildAddressPacket(buf, len, ipText1, ipText2, byte, value1, ipText3, value2);
+}
+
+int KlnBp::sendAddressPacket(const char *ipText1, const char *ipText2, quint16 value)
+{
+    uint8_t buf[32];
+    int len = 0;
+    const QByteArray own = ipv4ToText(bindIpv4()).toLatin1();
+    if (!createAddressPacket(buf, sizeof buf, &len, own.constData(), ipText1, 7, 123, ipText2, value))
+        return 0;
+    return sendMessage(buf, len, false);
+}

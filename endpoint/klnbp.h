@@ -1,0 +1,138 @@
+#pragma once
+// KlnBp, the endpoint through which Tarn exchanges KLCP datagrams with the units on the
+// chosen network adapter. Two sockets bound to the adapter's IPv4 address: bcstSender
+// sends every packet (from the host's send port to the same port of the unit),
+// bcstReceiver receives the answers on port 57986. A packet sent while an earlier one is
+// unanswered is held back for 1500 ms and then sent together with any later ones. Every
+// received datagram is unscrambled, validated, matched against the tool's own address and
+// dispatched as a signal that carries a pointer to the packet, valid only during the call.
+//
+// On Linux a socket bound to a unicast address receives no broadcast datagrams, so a third
+// socket on the receive port of all addresses takes the broadcasts of the adapter's network
+// and passes on those addressed to this tool.
+#include "store/dbstore.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+class KlnBpHost;
+class QUdpSocket;
+
+// The send port of the unit protocol without a "-udp_broadcast_nr" offset.
+constexpr quint16 KLCP_SEND_PORT = 57985;
+// The port on which the units' answers arrive.
+constexpr quint16 KLCP_RECEIVE_PORT = 57986;
+
+class KlnBp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // bca: the adapter's broadcast address; nwBindAddr: its IPv4 address (dotted texts).
+    // The owning state is the parent. The host (the unit session) is given by the creator,
+    // who also connects the discovery signals; it becomes the host's current endpoint.
+    KlnBp(QString bca, QString nwBindAddr, QObject *parent, KlnBpHost *host);
+    // Without a given host: the ancestor named "TarnMain" is the host, and its slots
+    // dialerDiscovered(...) and startCheckDialersTmr() are connected by signature.
+    KlnBp(QString bca, QString nwBindAddr, QObject *parent);
+    ~KlnBp() override;
+
+    // Closes and re-creates the sockets, bound to the adapter's current address. True when
+    // both were bound.
+    bool initialiseSockets();
+    void closeSockets();
+
+    // Sends one complete packet (at least 9 bytes), or holds it back while an earlier one
+    // waits for an answer. Bytes sent, -1 on a failure, 0 when the packet was queued or
+    // there is no sending socket.
+    int sendMessage(uint8_t *data, int len, bool broadcast);
+    bool createDiscover(uint8_t *buf, unsigned bufSize, int *len, const char *ipText);
+    void broadcastDiscovery();
+    // nwBindAddr as an inet_addr value (first octet in the lowest byte); 0 when unusable.
+    quint32 bindIpv4() const;
+    // The port packets are sent from and to: the host's, else KLCP_SEND_PORT.
+    quint16 sendPort() const;
+    int sendAddressPacket(const char *ipText1, const char *ipText2, quint16 value);
+
+    // Receiving. messageHandler unscrambles the datagram in place; 0 when it was for this
+    // tool, -1 when it was invalid, addressed elsewhere or came from a foreign address.
+    int messageHandler(uint8_t *data, int len);
+    int messageHandler(uint8_t *data, int len, const QHostAddress &sender);
+    void handleOffer(uint8_t *data, int len);
+
+    // "destIp=<n>, <type>:<subtype>" of a packet of at least 8 bytes.
+    static QString describePacket(const uint8_t *data);
+    static QString tpTypeName(unsigned value);
+    static QString commandName(unsigned value);
+    static QString settingsKindName(unsigned value);
+    static QString allStatusKindName(unsigned value);
+
+    // The 21-byte address packet (scrambled when scrambling is on). Length 21, or false and
+    // length 0 for a buffer of 20 bytes or less.
+    static bool buildAddressPacket(uint8_t *buf, int *len, const char *ipText1, const char *ipText2,
+                                   uint8_t byte, quint16 value1, const char *ipText3, quint16 value2);
+    static bool createAddressPacket(uint8_t *buf, unsigned bufSize, int *len, const char *ipText1,
+                                    const char *ipText2, uint8_t byte, quint16 value1, const char *ipText3,
+                                    quint16 value2);
+
+    QPointer<QObject> mainWnd; // the host as an object (given, or the ancestor named "TarnMain"); not owned
+    QHostAddress bca;
+    QHostAddress unitAddress; // the selected unit; set by the states that talk to it
+    QHostAddress nwBindAddr;
+    QUdpSocket *bcstSender = nullptr;
+    QUdpSocket *bcstReceiver = nullptr;
+    QUdpSocket *bcstBroadcastReceiver = nullptr; // broadcasts of the adapter's network
+    bool socketsOk = false;
+    bool staticKlInNw = false; // a unit cannot be reached by unicast: send by broadcast
+    bool waitAck = false;
+    QByteArray delayedMsg;
+    bool delayedMsgBroadcast = false;
+
+signals:
+    void sigDialerDiscovered(QString &locName, QString &type, QString &serial, QString &ip, QString &mac,
+                             QString &port, bool passwdNeeded, DbStatus dbStatus);
+    void sigSettingsDataRcvd(uint8_t *data);
+    void sigResponseRcvd(uint8_t *data);
+    void sigUpdateDataRcvd(uint8_t *data);
+    void sigBroadcastDiscoverDone();
+
+public slots:
+    void processReceiveData();
+    void re_initSockets();
+    void checkReceivedData();
+    void sendDelayedMsgDueWaitAckSetTo();
+
+private slots:
+    void processBroadcastData();
+
+private:
+    void attachHost(KlnBpHost *givenHost);
+    void findHostAmongAncestors();
+    QString logPrefix(const char *method) const;
+    // The host interface while the host is whole; null once its destruction has begun
+    // (its children, this endpoint among them, go last).
+    KlnBpHost *liveHost() const;
+    quint16 responseTimeoutMs() const;
+    QHostAddress destination(bool broadcast) const;
+    // Writes one datagram from bcstSender; -1 when the socket is missing or unbound or the
+    // destination is unusable.
+    int writeDatagram(const QByteArray &bytes, const QHostAddress &to, const char *method);
+    void armAfterSend(uint8_t subtype);
+    bool bindSocket(QUdpSocket *socket, quint16 port, int mode, const char *error);
+    void lookUpAdapter();
+    bool isAdapterBroadcast(const QHostAddress &to, int interfaceIndex) const;
+    bool isAddressedToThisTool(const QByteArray &datagram) const;
+
+    KlnBpHost *host = nullptr;
+    const QMetaObject *hostMetaObject = nullptr; // the host's class at construction
+    QMetaObject::Connection discoveredConnection;
+    QMetaObject::Connection discoverDoneConnection;
+    QHostAddress adapterBroadcast; // the adapter's own broadcast address, when it has one
+    int adapterInterfaceIndex = 0; // 0: unknown
+};

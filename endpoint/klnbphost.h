@@ -1,0 +1,25 @@
+#pragma once
+// What the protocol endpoint needs of whoever hosts it: the unit session, which its
+// creator hands to it. Without one the endpoint looks for an ancestor named "TarnMain"
+// that implements this interface.
+#include <QString>
+#include <QtGlobal>
+
+class KlnBp;
+
+class KlnBpHost
+{
+public:
+    virtual ~KlnBpHost() = default;
+
+    // The host's current endpoint (its member klnBp).
+    virtual KlnBp *currentKlnBp() const = 0;
+    virtual void setCurrentKlnBp(KlnBp *endpoint) = 0;
+    // The chosen adapter's IPv4 address as dotted text, as the adapter dialog reports it
+    // now; empty when no adapter has been resolved.
+    virtual QString adapterIpAddress() = 0;
+    // The unit response time-out in milliseconds.
+    virtual quint16 unitResponseTimeout() const = 0;
+    // The unit protocol's send port (57985 plus the "-udp_broadcast_nr" offset).
+    virtual quint16 sendPort() const = 0;
+};

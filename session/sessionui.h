@@ -1,0 +1,43 @@
+#pragma once
+// What the session, the states and the web routes may ask of the desktop: the status
+// line, message boxes, the information dialog, the web view, the session menu actions
+// and the end of the program. The main window implements it; nothing below the desktop
+// knows the window itself.
+#include <QString>
+#include <QUrl>
+
+class SessionUi
+{
+public:
+    virtual ~SessionUi() = default;
+
+    // The status line: red and logged as critical with error, else black (logged as a
+    // trace with log).
+    virtual void statusMessage(const QString &text, bool error, bool log) = 0;
+
+    // A modal question with Yes and No; true when the user answered Yes.
+    virtual bool askYesNo(const QString &title, const QString &text) = 0;
+    // A modal warning with Ok.
+    virtual void showWarning(const QString &title, const QString &text) = 0;
+
+    // The information dialog of an automatic selection: opens it with the text (the web
+    // view is hidden while it is open); appendMessageText shows a time-stamped text in it
+    // and leaves the text unchanged when no dialog is open.
+    virtual void openMessageDialog(const QString &text) = 0;
+    virtual bool hasMessageDialog() const = 0;
+    virtual void appendMessageText(QString &text) = 0;
+
+    // The web view and the window.
+    virtual void openWebView() = 0;
+    virtual void hideWebView() = 0;
+    virtual void showWebView() = 0;
+    virtual void reloadWebView() = 0;
+    virtual void loadWebPage(const QUrl &url) = 0;
+    virtual void hideWindow() = 0;
+
+    // Shows or hides the menu actions that need a unit in session (export, import, debug server).
+    virtual void setSessionActionsVisible(bool visible) = 0;
+
+    // Ends the program the way the exit action does (100 ms later).
+    virtual void productionQuit() = 0;
+};

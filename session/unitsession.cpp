@@ -1,0 +1,319 @@
+#include "session/unitsession.h"
+
+#include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
+#include "session/chosenadapter.h"
+#include "session/sessionui.h"
+#include "session/unitselection.h"
+#include "store/boardflash.h"
+
+#include <QHostAddress>
+#include <QTimer>
+#include <QUrl>
+
+#include <arpa/inet.h>
+
+UnitSession::UnitSession(const CommandLineOptions &commandLine, QObject *parent)
+    : QObject(parent)
+    , options(commandLine)
+{
+    productionMode = options.production.enablesProductionMode();
+    allowEditFixedSettings = options.allowEditFixedSettings;
+    ioStatusPolling = options.ioStatusPolling;
+    forceUpdate = options.forceUpdate;
+    udpDbgPort = options.udpDbgPort;
+    macToSelect = options.macToSelect;
+    prodMacAddress = options.production.macAddress;
+    prodSerial = options.production.serial;
+    prodHwtype = options.production.hwtype;
+    prodVlktype = options.production.vlktype;
+    prodHwrevision = options.production.hwrevision;
+    prodHwmodification = options.production.hwmodification;
+    prodSpecial = options.production.special;
+    prodCustomSettings = options.production.customSettings;
+}
+
+UnitSession::~UnitSession()
+{
+    clearDialers();
+}
+
+QString UnitSession::logPrefix(const char *method) const
+{
+    // The session's lines read as the main window's, as they always have.
+    return QStringLiteral("%1::%2():").arg(mainWindowObjectName, QLatin1String(method));
+}
+
+void UnitSession::setAdapter(ChosenAdapter *adapter)
+{
+    chosenAdapter = adapter;
+    adapterSetup.setAdapter(adapter);
+}
+
+bool UnitSession::postMachineEvent(const QString &name, bool trace, const QString &ipAddr)
+{
+    if (!stateMachine || !eventPoster)
+        return false;
+    return eventPoster(name, trace, ipAddr);
+}
+
+QString UnitSession::adapterIpAddress()
+{
+    return chosenAdapter ? chosenAdapter->adapterIpAddress() : QString();
+}
+
+quint16 UnitSession::unitResponseTimeout() const
+{
+    return responseTimeout();
+}
+
+KlnBp *UnitSession::createEndpoint(const QString &bca, const QString &nwBindAddr, QObject *owner)
+{
+    auto *endpoint = new KlnBp(bca, nwBindAddr, owner, this);
+    connect(endpoint, &KlnBp::sigDialerDiscovered, this, &UnitSession::dialerDiscovered);
+    connect(endpoint, &KlnBp::sigBroadcastDiscoverDone, this, &UnitSession::startCheckDialersTmr);
+    return endpoint;
+}
+
+void UnitSession::registerEditSettingsState(KL_EditSettings *state, QObject *stateObject)
+{
+    if (editSettingsObject)
+        disconnect(editSettingsObject, SIGNAL(sigKlDisconnected()), this, SLOT(klDisconnected()));
+    editSettingsObject = nullptr;
+
+    if (!state || !stateObject) {
+        editSettingsState = nullptr;
+        return;
+    }
+    editSettingsState = state;
+    editSettingsObject = stateObject;
+    connect(stateObject, SIGNAL(sigKlDisconnected()), this, SLOT(klDisconnected()));
+    rediscoverMac.clear();
+}
+
+void UnitSession::forwardEthernetSettings()
+{
+    emit ethernetSettingsRead();
+}
+
+void UnitSession::logoutUser()
+{
+    postMachineEvent(LogoutUser, true);
+}
+
+// ---- unit list and selection ----
+
+void UnitSession::clearDialers()
+{
+    dialerList.clear();
+    emit dialersCleared();
+}
+
+void UnitSession::dialerDiscovered(QString &locName, QString &type, QString &serial, QString &ip, QString &mac,
+                                   QString &port, bool passwdNeeded, DbStatus dbStatus)
+{
+    qCDebug(main_d).noquote() << logPrefix("dialerDiscovered") << "ip:" << ip << "loc:" << locName
+                              << "serial:" << serial << "mac:" << mac;
+    if (locName.isEmpty())
+        locName = QStringLiteral("N O Name");
+    if (serial.isEmpty())
+        serial = QStringLiteral("N O Serial");
+    if (type.isEmpty())
+        type = QStringLiteral("N O Type");
+    if (ip.isEmpty())
+        ip = QStringLiteral("N O IP");
+    if (mac.isEmpty())
+        mac = QStringLiteral("N O mac");
+
+    if (dialerList.contains(mac))
+        return; // the first offer of a unit stays
+    if (mac == rediscoverMac)
+        rediscoverMac.clear(); // the unit expected back after programming is back
+    dialerList.append(new DialerInfo(locName, type, serial, ip, mac, port, passwdNeeded, dbStatus));
+
+    if (mac.toUpper() == macToSelect.toUpper()) {
+        const QString text = QStringLiteral("KL with Mac address %1 automatic selected!\n\n").arg(mac.toUpper())
+            + (productionMode ? QStringLiteral("Initial fixed settings will be programmed.\n")
+                              : QStringLiteral("Future CLI commands will be shown in this dialog\n"));
+        if (sessionUi)
+            sessionUi->openMessageDialog(text);
+        macAddressSelected(mac);
+    } else if (dbStatus & DbFlashCorrupt) {
+        macAddressSelected(mac);
+    }
+}
+
+void UnitSession::macAddressSelected(QString &mac)
+{
+    const QString type = dialerList.getType(mac);
+    const QString serial = dialerList.getSerial(mac);
+    const QString locName = dialerList.getLocName(mac);
+    const QString port = dialerList.getPort(mac);
+    selectedIp = dialerList.getIp(mac);
+    selectedDbStatus = dialerList.getDbStatus(mac);
+    qCDebug(main_d).noquote() << logPrefix("macAddressSelected") << "mac=" << mac << "locName=" << locName
+                              << "ip=" << selectedIp << "klnBp=" << static_cast<const void *>(klnBp)
+                              << "settings=" << static_cast<const void *>(editSettingsState)
+                              << "dbStatus=" << selectedDbStatus;
+    selectedLocName = locName;
+    selectedSerial = serial;
+
+    klcpSetDestIp(nullptr, inet_addr(selectedIp.toUtf8().constData()));
+    // The debug relay is told here that the unit is deselected (klSelected(false)) once
+    // the debug facilities provide DebugSockets.
+
+    if (isForeignUnitType(type) && !productionMode) {
+        // Not a unit Tarn configures: show its own web page, if its offer names a real address.
+        bool portOk = false;
+        const int portNumber = port.toInt(&portOk);
+        if (QHostAddress(selectedIp).protocol() != QAbstractSocket::IPv4Protocol || !portOk || portNumber < 1
+            || portNumber > 65535) {
+            qCCritical(main_d).noquote() << logPrefix("macAddressSelected")
+                                         << "Error! unit offers no usable web address:" << selectedIp << port;
+            return;
+        }
+        if (sessionUi) {
+            sessionUi->loadWebPage(QUrl(QStringLiteral("http://%1:%2").arg(selectedIp).arg(portNumber)));
+            sessionUi->showWebView();
+        }
+        return;
+    }
+    // klSelected(true) of the debug relay goes here once DebugSockets is linked here.
+
+    if (editSettingsState) {
+        if (klnBp)
+            klnBp->initialiseSockets();
+        setEditSettingsState(nullptr);
+        return;
+    }
+
+    const UnitSelection selection =
+        selectUnit(selectedDbStatus, allowEditFixedSettings, productionMode, serial, prodSerial);
+    if (!isSafeSettingsFileName(selection.settingsFile)) {
+        // The name comes from the unit's offer; it must not reach outside the working folder.
+        qCCritical(main_d).noquote() << logPrefix("macAddressSelected")
+                                     << "Error! refused settings file name:" << selection.settingsFile;
+        setEditSettingsState(nullptr);
+        return;
+    }
+    settingsFile = selection.settingsFile;
+    if (selection.hideWindow && sessionUi)
+        sessionUi->hideWindow();
+    for (const SelectionEvent &event : selection.events) {
+        if (event.name == KlSelected && selection.productionParamsExpected)
+            qCCritical(main_d).noquote() << logPrefix("macAddressSelected")
+                                         << "Error! Production parameters expected. Write fixed via Chrome PostMan";
+        postMachineEvent(event.name, true, event.withAddress ? selectedIp : QString());
+    }
+
+    // A blank image for the unit, filled by the editing or programming state.
+    if (!Board_Flash_Open(settingsFile.toUtf8().constData(), 1))
+        qCCritical(main_d).noquote() << logPrefix("macAddressSelected") << "Error! cannot open" << settingsFile;
+    else
+        DbStoreInit(0);
+    setEditSettingsState(nullptr);
+}
+
+bool UnitSession::isPasswdNeeded(const QString &mac) const
+{
+    return dialerList.getPasswdNeeded(mac);
+}
+
+void UnitSession::setMacFilter(const QString &mac, int seconds)
+{
+    dialerList.macFilter = mac;
+    // One timer, restarted: the time-out of an earlier filter must not clear a later one.
+    if (!macFilterTimer) {
+        macFilterTimer = new QTimer(this);
+        macFilterTimer->setSingleShot(true);
+        connect(macFilterTimer, &QTimer::timeout, this, &UnitSession::clearMacFilters);
+    }
+    macFilterTimer->start(TarnConfig::scaledMs(seconds * 1000));
+}
+
+void UnitSession::clearMacFilters()
+{
+    dialerList.macFilter.clear();
+}
+
+// ---- the search for units ----
+
+void UnitSession::startNewDiscovery()
+{
+    qCDebug(main_d).noquote() << logPrefix("on_btStartBcst_clicked");
+    clearDialers();
+    postMachineEvent(StartNewDiscover, true);
+    emit startDiscoveryBroadcast();
+    if (!rediscoverMac.isEmpty()) {
+        // One timer, restarted by every discovery: discoveries started from elsewhere (the
+        // web page, the empty-list check) must not each add a 3-second chain of their own.
+        if (!rediscoveryTimer) {
+            rediscoveryTimer = new QTimer(this);
+            rediscoveryTimer->setSingleShot(true);
+            connect(rediscoveryTimer, &QTimer::timeout, this, &UnitSession::checkForAnotherDiscovery);
+        }
+        rediscoveryTimer->start(TarnConfig::scaledMs(3000));
+    }
+}
+
+void UnitSession::checkForAnotherDiscovery()
+{
+    qCDebug(main_d).noquote() << logPrefix("checkForAnotherDiscovery");
+    if (!rediscoverMac.isEmpty())
+        startNewDiscovery();
+}
+
+void UnitSession::startCheckDialersTmr()
+{
+    qCDebug(main_d).noquote() << logPrefix("startCheckDialersTmr") << "startChkDlrTmr=" << checkDialersTmrArmed;
+    if (!checkDialersTmrArmed)
+        QTimer::singleShot(TarnConfig::scaledMs(10000), this, &UnitSession::checkDialersDiscovered);
+    checkDialersTmrArmed = true;
+}
+
+void UnitSession::checkDialersDiscovered()
+{
+    qCDebug(main_d).noquote() << logPrefix("checkDialersDiscovered") << "dlr sz=" << dialerList.count();
+    checkDialersTmrArmed = false;
+    if (dialerList.count() > 0)
+        return;
+    if (klnBp)
+        klnBp->initialiseSockets();
+    QTimer::singleShot(TarnConfig::scaledMs(2000), this, &UnitSession::startNewDiscovery);
+}
+
+void UnitSession::startSearchLocations()
+{
+    qCDebug(main_d).noquote() << logPrefix("startSearchLocations") << "allWvRel=" << allowWebviewReload;
+    if (!allowWebviewReload)
+        return;
+    startNewDiscovery();
+    allowWebviewReload = false;
+    QTimer::singleShot(TarnConfig::scaledMs(10000), this, &UnitSession::allowWebviewReleoadTimeout);
+}
+
+void UnitSession::allowWebviewReleoadTimeout()
+{
+    allowWebviewReload = true;
+}
+
+void UnitSession::klDisconnected()
+{
+    startNewDiscovery();
+    settingsFile.clear();
+}
+
+void UnitSession::networkInterfaceChanged()
+{
+    qCDebug(main_d).noquote() << logPrefix("networkInterfaceChanged");
+    clearDialers();
+    postMachineEvent(NewNwIntfAccepted, true);
+}
+
+void UnitSession::networkCableDisonnected()
+{
+    qCDebug(main_l).noquote() << logPrefix("networkCableDisonnected");
+    postMachineEvent(NoNetworkCable, false);
+}

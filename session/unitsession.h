@@ -1,0 +1,170 @@
+#pragma once
+// The unit session: what belongs to the unit being worked on and to the search for
+// units. It holds the unit list, the selected unit, the current protocol endpoint, the
+// registered editing state, the state machine's active state and the program-wide values
+// that the states and the web routes read. The states, the routes and the debug relay
+// work on it; it reaches the desktop only through SessionUi.
+#include "endpoint/klnbphost.h"
+#include "frame/commandlineoptions.h"
+#include "session/adaptersetup.h"
+#include "session/dialerlist.h"
+#include "store/dbstore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+
+class ChosenAdapter;
+class KL_EditSettings;
+class KlnBp;
+class QState;
+class QStateMachine;
+class QTimer;
+class SessionUi;
+class SimIoStatus;
+class WebViewTranslations;
+class QVlkProgressBar;
+
+class UnitSession : public QObject, public KlnBpHost
+{
+    Q_OBJECT
+
+public:
+    // Posts a named event to the state machine; false when there is no machine.
+    using EventPoster = std::function<bool(const QString &name, bool trace, const QString &ipAddr)>;
+
+    explicit UnitSession(const CommandLineOptions &options, QObject *parent = nullptr);
+    ~UnitSession() override;
+
+    // The desktop and the chosen adapter (neither owned); null until they exist.
+    void setUi(SessionUi *ui) { sessionUi = ui; }
+    SessionUi *ui() const { return sessionUi; }
+    void setAdapter(ChosenAdapter *adapter);
+    ChosenAdapter *adapter() const { return chosenAdapter; }
+    void setEventPoster(EventPoster poster) { eventPoster = std::move(poster); }
+    bool postMachineEvent(const QString &name, bool trace, const QString &ipAddr = QString());
+
+    // What the protocol endpoint reads and writes of its host.
+    KlnBp *currentKlnBp() const override { return klnBp; }
+    void setCurrentKlnBp(KlnBp *endpoint) override { klnBp = endpoint; }
+    QString adapterIpAddress() override;
+    quint16 unitResponseTimeout() const override;
+    quint16 sendPort() const override { return options.broadcastPort; }
+    // A new endpoint on the adapter, owned by `owner`, hosted by this session and
+    // connected to its discovery slots; it becomes the current endpoint.
+    KlnBp *createEndpoint(const QString &bca, const QString &nwBindAddr, QObject *owner);
+
+    // Registers the editing state (its sigKlDisconnected() restarts discovery) or, with
+    // null, unregisters it. Registering forgets the unit expected back after programming.
+    template <typename EditState>
+    void setEditSettingsState(EditState *state)
+    {
+        if (state)
+            registerEditSettingsState(state, state);
+        else
+            registerEditSettingsState(nullptr, nullptr);
+    }
+    void setEditSettingsState(std::nullptr_t) { registerEditSettingsState(nullptr, nullptr); }
+    void registerEditSettingsState(KL_EditSettings *state, QObject *stateObject);
+
+    // Unit list.
+    void clearDialers();
+    bool isPasswdNeeded(const QString &mac) const;
+    void setMacFilter(const QString &mac, int seconds);
+
+    // Hands the unit's Ethernet settings, just read into the store, to the debug relay.
+    void forwardEthernetSettings();
+
+    // The command line, parsed once at start.
+    const CommandLineOptions options;
+
+    // Program-wide values from the command line and the start-up.
+    bool productionMode = false;
+    bool allowEditFixedSettings = false; // the hidden access code was given
+    bool ioStatusPolling = true;
+    bool forceUpdate = false;
+    bool internetAvailable = true;
+    quint16 udpDbgPort = 0;
+    QString macToSelect;
+    QString prodMacAddress;
+    QString prodSerial;
+    QString prodHwtype;
+    QString prodVlktype;
+    QString prodHwrevision;
+    QString prodHwmodification;
+    QString prodSpecial;
+    QString prodCustomSettings;
+    QString applDataDir;
+    QString downloadDir;
+
+    // The state machine and its innermost active state (null between states).
+    QStateMachine *stateMachine = nullptr;
+    QState *activeState = nullptr;
+    QVlkProgressBar *initProgBar = nullptr;
+    SimIoStatus *simIoStatus = nullptr;
+    WebViewTranslations *webViewTranslations = nullptr;
+
+    // The unit list and the selected unit.
+    DialerList dialerList;
+    QString selectedIp;
+    QString selectedLocName;
+    QString selectedSerial;
+    quint8 selectedDbStatus = 0;
+    QString settingsFile;
+    bool locationValid = true;
+    bool otherUserLoggedIn = false;
+    int klSwVersion = 0;
+    QString rediscoverMac; // a unit expected back after programming
+    bool allowWebviewReload = true;
+    bool checkDialersTmrArmed = false;
+
+    KlnBp *klnBp = nullptr;
+    KL_EditSettings *editSettingsState = nullptr;
+
+    // The outside DHCP server and the adapter address it needs.
+    AdapterSetup adapterSetup;
+
+signals:
+    // A new discovery broadcast is wanted (the discovery state listens while active).
+    void startDiscoveryBroadcast();
+    // The unit list was emptied.
+    void dialersCleared();
+    // The unit's Ethernet settings are in the store.
+    void ethernetSettingsRead();
+
+public slots:
+    // An offer of a unit (from the protocol endpoint); the texts may be filled in place.
+    void dialerDiscovered(QString &locName, QString &type, QString &serial, QString &ip, QString &mac,
+                          QString &port, bool passwdNeeded, DbStatus dbStatus);
+    // Selects a listed unit: points the protocol at it, prepares its settings image and
+    // posts the event its DbStatus calls for.
+    void macAddressSelected(QString &mac);
+    // A new search: empties the list, posts StartNewDiscover and asks for a broadcast.
+    void startNewDiscovery();
+    // A search asked for by the web page; at most one every 10 s.
+    void startSearchLocations();
+    void startCheckDialersTmr();
+    void clearMacFilters();
+    void klDisconnected();
+    void networkInterfaceChanged();
+    void networkCableDisonnected();
+    void logoutUser();
+
+private slots:
+    void checkDialersDiscovered();
+    void checkForAnotherDiscovery();
+    void allowWebviewReleoadTimeout();
+
+private:
+    QString logPrefix(const char *method) const;
+
+    SessionUi *sessionUi = nullptr;
+    ChosenAdapter *chosenAdapter = nullptr;
+    EventPoster eventPoster;
+    QPointer<QObject> editSettingsObject; // the registered editing state as a QObject
+    QTimer *macFilterTimer = nullptr;     // clears the unit list's MAC filter
+    QTimer *rediscoveryTimer = nullptr;   // the next discovery while rediscoverMac is set
+};

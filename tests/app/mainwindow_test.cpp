@@ -1,0 +1,523 @@
+// The main window: construction from the command line, the shared services the states
+// and the web interface use, the form and its menus, and the application-data folder.
+#include "app/tarnapp.h"
+#include "desktop/aboutdialog.h"
+#include "frame/accesscode.h"
+#include "desktop/messagedialog.h"
+#include "desktop/selectnetworkdlg.h"
+#include "desktop/tarnmainwindow.h"
+#include "tests/desktop/desktoptestsupport.h"
+#include "tests/support/logcapture.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "session/unitsession.h"
+#include "protocol/klcppacket.h"
+#include "ui_aboutdialog.h"
+#include "ui_messagedialog.h"
+#include "ui_tarnmainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebView>
+
+namespace {
+
+using tarntest::LogCapture;
+
+// Stands in for the editing state: it only needs the signal the window listens to.
+class FakeEditState : public QObject
+{
+    Q_OBJECT
+signals:
+    void sigKlDisconnected();
+};
+
+QStringList visibleTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions()) {
+        if (action->isVisible() && !action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+class MainWindowTest : public DesktopTest
+{
+protected:
+    void TearDown() override
+    {
+        DesktopTest::TearDown();
+    }
+};
+
+TEST_F(MainWindowTest, ConstructsWithItsFormAndDefaults)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    UnitSession &session = *app.session;
+    EXPECT_EQ(window.objectName(), "TarnMain");
+    EXPECT_EQ(window.windowTitle(), "Tarn tool");
+    EXPECT_EQ(klSwVersionLimit, 10200);
+    EXPECT_EQ(swVersion120, 10200);
+    EXPECT_EQ(responseTimeout(), 10000);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.ui->listDialers->isVisibleTo(&window));
+    EXPECT_FALSE(window.ui->grpbInfo->isVisibleTo(&window));
+    EXPECT_FALSE(window.ui->grpbCommands->isVisibleTo(&window));
+    EXPECT_FALSE(window.ui->grpBxDbgButtons->isVisibleTo(&window));
+    EXPECT_FALSE(window.ui->grpBxMultipleUpdate->isVisibleTo(&window));
+    EXPECT_TRUE(window.ui->webView->isVisibleTo(&window));
+    EXPECT_NE(window.aboutDialog, nullptr);
+    EXPECT_FALSE(session.applDataDir.isEmpty());
+    EXPECT_TRUE(QDir(session.applDataDir).exists());
+    EXPECT_TRUE(session.locationValid);
+    EXPECT_TRUE(session.ioStatusPolling);
+    EXPECT_TRUE(session.internetAvailable);
+    EXPECT_FALSE(session.allowEditFixedSettings);
+
+    // Menus: File offers only Exit; Help four entries; the language action is in no menu.
+    QList<QAction *> menus = window.ui->menuBar->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->text(), "File");
+    EXPECT_EQ(menus[1]->text(), "Configuration");
+    EXPECT_EQ(menus[2]->text(), "Help");
+    EXPECT_EQ(visibleTexts(window.ui->menuFile), QStringList({"Exit"}));
+    EXPECT_EQ(visibleTexts(window.ui->menuConfiguration), QStringList({"Network interface"}));
+    EXPECT_EQ(visibleTexts(window.ui->menuHelp),
+              QStringList({"Check for new online versions", "Open log file", "Data dir", "About Tarn"}));
+}
+
+TEST_F(MainWindowTest, PersistentDefaultsAreWrittenOnlyWhenMissing)
+{
+    QSettings().setValue(SetDbgUdpListenPort, 4000);
+    {
+        TarnApp app({"Tarn"});
+    }
+    QSettings settings;
+    EXPECT_EQ(settings.value(SetDbgUdpListenPort).toInt(), 4000);
+    ASSERT_TRUE(settings.contains(SetDbgUdpSrvStarted));
+    EXPECT_FALSE(settings.value(SetDbgUdpSrvStarted).toBool());
+
+    settings.clear();
+    {
+        TarnApp app({"Tarn"});
+    }
+    QSettings fresh;
+    EXPECT_EQ(fresh.value(SetDbgUdpListenPort).toInt(), 10001);
+}
+
+TEST_F(MainWindowTest, OptionsReachTheWindow)
+{
+    TarnApp app({"Tarn", "-debug", "-sim_crash", "-no_iostat", "-force_update", "-udp_dbg_port", "70000",
+                           "-sw_dnld_url", "http://127.0.0.1:9/klx", "-mac_to_select", "aa:bb"});
+    TarnMainWindow &window = *app.window;
+    UnitSession &session = *app.session;
+    EXPECT_TRUE(window.debugMode);
+    EXPECT_TRUE(window.simCrash);
+    EXPECT_FALSE(session.ioStatusPolling);
+    EXPECT_TRUE(session.forceUpdate);
+    EXPECT_EQ(session.udpDbgPort, 4464);
+    EXPECT_TRUE(app.options.swDnldUrlGiven);
+    EXPECT_EQ(app.options.swDnldUrl, "http://127.0.0.1:9/klx");
+    EXPECT_EQ(session.macToSelect, "aa:bb");
+    EXPECT_FALSE(session.productionMode);
+    for (QWidget *w : {static_cast<QWidget *>(window.ui->grpBxDbgButtons), static_cast<QWidget *>(window.ui->btOpenUrl),
+                       static_cast<QWidget *>(window.ui->btStartBcst),
+                       static_cast<QWidget *>(window.ui->btPrintNwInterfaces),
+                       static_cast<QWidget *>(window.ui->btStopBcst), static_cast<QWidget *>(window.ui->btGenBatFiles),
+                       static_cast<QWidget *>(window.ui->grpBxMultipleUpdate)})
+        EXPECT_TRUE(w->isVisibleTo(&window)) << w->objectName().toStdString();
+    EXPECT_FALSE(window.ui->grpbCommands->isVisibleTo(&window));
+    EXPECT_EQ(visibleTexts(window.ui->menuFile), QStringList({"Simulate crash", "Exit"}));
+    window.ui->actionSimulate_crash->trigger(); // does nothing
+}
+
+TEST_F(MainWindowTest, EncryptSwitchesPacketScramblingOn)
+{
+    {
+        TarnApp app({"Tarn"});
+        EXPECT_EQ(klcpGetEncrypt(), 0);
+    }
+    TarnApp app({"Tarn", "-encrypt"});
+    EXPECT_NE(klcpGetEncrypt(), 0);
+}
+
+TEST_F(MainWindowTest, EpsClearsEveryKey)
+{
+    QSettings().setValue(GenBatDestDir, "/tmp/x");
+    TarnApp app({"Tarn", "-eps"});
+    QSettings settings;
+    EXPECT_TRUE(settings.allKeys().isEmpty());
+}
+
+TEST_F(MainWindowTest, AccessCodeIsNeverLogged)
+{
+    static const auto scrambler = [](char *dst, const char *src, int len) {
+        for (int i = 0; i < len; ++i)
+            dst[i] = char(src[i] + 1);
+    };
+    setAccessCodeScrambler(scrambler);
+    const QString code = "-secretcode-";
+    TarnConfig::setAccessCodes({QString::fromLatin1(scrambledAccessCode(code, scrambler))});
+    LogCapture log;
+    TarnApp app({"Tarn", code});
+    EXPECT_TRUE(app.session->allowEditFixedSettings);
+    EXPECT_TRUE(log.contains("allowEditFixedSettings=true"));
+    EXPECT_TRUE(log.contains("args=(Tarn, -**********-)"));
+    for (const QString &line : log.lines()) {
+        EXPECT_FALSE(line.contains("secretcode")) << line.toStdString();
+        EXPECT_FALSE(line.contains(QString::fromLatin1(scrambledAccessCode(code, scrambler))));
+    }
+}
+
+TEST_F(MainWindowTest, StatusLineKeepsTheFirstError)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    QStatusBar *bar = window.ui->statusBar;
+    LogCapture log;
+
+    window.statusMessage("Searching ...", false, false);
+    EXPECT_EQ(bar->currentMessage(), "Searching ...");
+    EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(bar->palette().color(QPalette::Inactive, QPalette::WindowText), QColor(Qt::black));
+    EXPECT_FALSE(log.contains("Searching ...")) << "log=false writes no line";
+
+    window.statusMessage("Logged normal", false, true);
+    EXPECT_TRUE(log.lines(QtDebugMsg).contains("main_d TarnMain::statusMessage(): Logged normal"));
+
+    window.statusMessage("Unit lost", true, false);
+    EXPECT_EQ(bar->currentMessage(), "Unit lost");
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(bar->palette().color(group, QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(log.lines(QtCriticalMsg).contains("main_d Unit lost"));
+    EXPECT_TRUE(window.errorShown);
+
+    window.statusMessage("Later normal", false, true);
+    window.statusMessage("Later error", true, true);
+    EXPECT_EQ(bar->currentMessage(), "Unit lost");
+    EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(log.contains("Later normal"));
+    EXPECT_TRUE(log.contains("Later error"));
+}
+
+TEST_F(MainWindowTest, SessionActionsFollowTheEditingState)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    window.setSessionActionsVisible(true);
+    EXPECT_EQ(visibleTexts(window.ui->menuFile), QStringList({"Export Settings", "Import Settings", "Exit"}));
+    EXPECT_TRUE(window.ui->actionStart_debug_server->isVisible());
+    window.setSessionActionsVisible(false);
+    EXPECT_EQ(visibleTexts(window.ui->menuFile), QStringList({"Exit"}));
+    EXPECT_FALSE(window.ui->actionStart_debug_server->isVisible());
+    EXPECT_FALSE(window.ui->actionSimulate_crash->isVisible());
+}
+
+TEST_F(MainWindowTest, MessageBoxesGoThroughTheSeam)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    {
+        BoxRecorder boxes(QMessageBox::No);
+        EXPECT_EQ(window.showInfoBox("Update", "New version.\nInstall?"), QMessageBox::No);
+        boxes.answer = QMessageBox::Yes;
+        EXPECT_EQ(window.showInfoBox("Update", "again"), QMessageBox::Yes);
+        ASSERT_EQ(boxes.requests.size(), 2);
+        EXPECT_EQ(boxes.requests[0].kind, TarnMessageBox::Kind::Information);
+        EXPECT_EQ(boxes.requests[0].parent, &window);
+        EXPECT_EQ(boxes.requests[0].text, "New version.\nInstall?");
+        EXPECT_EQ(boxes.requests[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    {
+        BoxRecorder boxes(QMessageBox::Ok);
+        EXPECT_EQ(window.showWarningBox("Warning", "plain <b>text</b>"), QMessageBox::Ok);
+        ASSERT_EQ(boxes.requests.size(), 1);
+        EXPECT_EQ(boxes.requests[0].kind, TarnMessageBox::Kind::Warning);
+        EXPECT_EQ(boxes.requests[0].text, "plain <b>text</b>");
+        EXPECT_EQ(boxes.requests[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+}
+
+TEST_F(MainWindowTest, RealBoxShowsPlainTextAndReturnsThePressedButton)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    QString seenText;
+    Qt::TextFormat seenFormat = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seenText = box->text();
+        seenFormat = box->textFormat();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(window.showInfoBox("Question", "line 1\n<b>line 2</b>"), QMessageBox::No);
+    EXPECT_EQ(seenText, "line 1\n<b>line 2</b>");
+    EXPECT_EQ(seenFormat, Qt::PlainText);
+
+    QTimer::singleShot(0, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(window.showWarningBox("Warning", "text"), QMessageBox::Ok);
+}
+
+TEST_F(MainWindowTest, MessageTextAndWebViewFollowTheInformationDialog)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    QString text = "cli output";
+    window.appendMessageText(text);
+    EXPECT_EQ(text, "cli output");
+
+    window.hideWebView();
+    EXPECT_FALSE(window.ui->webView->isVisibleTo(&window));
+    window.showWebView();
+    EXPECT_TRUE(window.ui->webView->isVisibleTo(&window));
+
+    window.messageDialog = new MessageDialog("KL selected", &window);
+    window.hideWebView();
+    window.showWebView();
+    EXPECT_FALSE(window.ui->webView->isVisibleTo(&window)) << "the dialog keeps the web view hidden";
+
+    window.appendMessageText(text);
+    EXPECT_TRUE(QRegularExpression("^\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: cli output$").match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_EQ(window.messageDialog->text(), text);
+    EXPECT_TRUE(window.messageDialog->isVisible());
+}
+
+TEST_F(MainWindowTest, EditingStateRegistration)
+{
+    TarnApp app({"Tarn"});
+    UnitSession &session = *app.session;
+    FakeEditState state;
+    auto *asEditState = reinterpret_cast<KL_EditSettings *>(&state);
+    session.rediscoverMac = "02:00:11:FF:D0:0A";
+    session.settingsFile = "KL1.kls";
+
+    session.registerEditSettingsState(asEditState, &state);
+    EXPECT_EQ(session.editSettingsState, asEditState);
+    EXPECT_TRUE(session.rediscoverMac.isEmpty());
+
+    QSignalSpy discovery(&session, &UnitSession::startDiscoveryBroadcast);
+    emit state.sigKlDisconnected();
+    EXPECT_EQ(discovery.count(), 1);
+    EXPECT_TRUE(session.settingsFile.isEmpty());
+
+    session.setEditSettingsState(nullptr);
+    EXPECT_EQ(session.editSettingsState, nullptr);
+    emit state.sigKlDisconnected();
+    EXPECT_EQ(discovery.count(), 1) << "an unregistered state no longer reaches the window";
+}
+
+TEST_F(MainWindowTest, UnitListServices)
+{
+    TarnConfig::setTimerScale(0.001);
+    TarnApp app({"Tarn"});
+    UnitSession &session = *app.session;
+    session.dialerList.append(new DialerInfo("Loc", "KL", "S1", "127.0.0.2", "AA", "80", true, 0));
+    session.dialerList.append(new DialerInfo("Loc2", "KL", "S2", "127.0.0.3", "BB", "80", false, 2));
+    EXPECT_FALSE(session.dialerList.append(new DialerInfo("Dup", "KL", "S3", "127.0.0.4", "AA", "80", false, 0)));
+    EXPECT_TRUE(session.isPasswdNeeded("AA"));
+    EXPECT_FALSE(session.isPasswdNeeded("BB"));
+    EXPECT_FALSE(session.isPasswdNeeded("aa"));
+    EXPECT_EQ(session.dialerList.getLocName("AA"), "Loc");
+    EXPECT_EQ(session.dialerList.getDbStatus("BB"), 2);
+    EXPECT_EQ(session.dialerList.getIp("CC"), "");
+
+    session.setMacFilter("AA", 15); // 15 ms with the scaled timers
+    EXPECT_EQ(session.dialerList.macFilter, "AA");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.dialerList.macFilter.isEmpty(); }, 2000));
+
+    // A later filter runs its own full time, whatever an earlier one had left.
+    session.setMacFilter("AA", 100);
+    QTest::qWait(50);
+    session.setMacFilter("BB", 1000);
+    QTest::qWait(200);
+    EXPECT_EQ(session.dialerList.macFilter, "BB");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.dialerList.macFilter.isEmpty(); }, 3000));
+
+    session.networkInterfaceChanged();
+    EXPECT_EQ(session.dialerList.count(), 0);
+}
+
+TEST_F(MainWindowTest, ExpectedUnitIsSoughtByOneChainOfDiscoveries)
+{
+    TarnConfig::setTimerScale(0.1); // a discovery every 300 ms
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    UnitSession &session = *app.session;
+    QSignalSpy discovery(&session, &UnitSession::startDiscoveryBroadcast);
+    session.rediscoverMac = "02:00:11:FF:D0:0A";
+    // A search started from elsewhere while one is already under way.
+    session.startNewDiscovery();
+    window.on_actionStartSearch_triggered();
+    EXPECT_EQ(discovery.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return discovery.count() >= 3; }, 3000));
+    EXPECT_EQ(discovery.count(), 3) << "two chains of discoveries run side by side";
+
+    session.rediscoverMac.clear();
+    QTest::qWait(400);
+    EXPECT_EQ(discovery.count(), 3);
+}
+
+TEST_F(MainWindowTest, EventsBeforeTheirReceiversExistAreHarmless)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    UnitSession &session = *app.session;
+    session.networkCableDisonnected(); // no state machine yet: nothing is posted
+    session.forwardEthernetSettings(); // no debug relay yet
+    window.initProgBarFinished();
+    EXPECT_EQ(session.initProgBar, nullptr);
+    for (QEvent::Type type : {QEvent::LanguageChange, QEvent::LocaleChange, QEvent::FontChange}) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&window, &event); // no translations object yet
+    }
+    session.adapterSetup.stopDhcpServer();
+    SUCCEED();
+}
+
+TEST_F(MainWindowTest, StartupActionsRenewFirewallAndCreateTheAdapterDialog)
+{
+    QSettings().setValue(GenBatDestDir, "/tmp/batches");
+    TarnApp app({"/opt/tarn/Tarn"});
+    TarnMainWindow &window = *app.window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.selectNetworkDlg != nullptr; }, 3000));
+    EXPECT_EQ(netsh.calls.size(), 6);
+    EXPECT_EQ(netsh.calls[2].arguments.last(), "program=\\opt\\tarn\\Tarn");
+    EXPECT_EQ(window.genBatDestDir, "/tmp/batches");
+    EXPECT_FALSE(window.ui->btStopBcst->isEnabled());
+    EXPECT_EQ(QSettings().value(HttpSrvFirewallSet).toString(), "Yes");
+}
+
+class ApplDataDirTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        ASSERT_TRUE(work.isValid());
+        savedCwd = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/dhcpsrv.exe");
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(savedCwd);
+        DesktopTest::TearDown();
+    }
+    void writeSource(const QByteArray &content)
+    {
+        QFile file(work.path() + "/dhcpsrv.exe");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    QByteArray copied(const UnitSession &session)
+    {
+        QFile file(session.applDataDir + "/dhcpsrv.exe");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+
+    QTemporaryDir work;
+    QString savedCwd;
+};
+
+TEST_F(ApplDataDirTest, DhcpServerIsCopiedOnceAndNeverOverwritten)
+{
+    writeSource("version 1");
+    TarnApp app({"Tarn"});
+    UnitSession &session = *app.session;
+    EXPECT_EQ(session.applDataDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    EXPECT_EQ(session.downloadDir, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    EXPECT_EQ(session.adapterSetup.dhcpSrvExe, session.applDataDir + "/dhcpsrv.exe");
+    EXPECT_EQ(copied(session), "version 1");
+
+    writeSource("version 2, newer");
+    app.initApplDataDir();
+    EXPECT_EQ(copied(session), "version 1");
+}
+
+TEST_F(ApplDataDirTest, MissingDhcpServerIsOnlyLogged)
+{
+    LogCapture log;
+    TarnApp app({"Tarn"});
+    UnitSession &session = *app.session;
+    EXPECT_EQ(copied(session), "<none>");
+    EXPECT_TRUE(log.contains("Error dhcp server not found:"));
+    EXPECT_TRUE(QDir(session.applDataDir).exists());
+}
+
+class SmallDialogsTest : public DesktopTest
+{
+};
+
+TEST_F(SmallDialogsTest, MessageDialogShowsAtOnceAndResizes)
+{
+    MessageDialog dialog("KL with Mac address AA automatic selected!", nullptr);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_EQ(dialog.objectName(), "MessageDialog");
+    EXPECT_EQ(dialog.windowTitle(), "General info message");
+    EXPECT_EQ(dialog.text(), "KL with Mac address AA automatic selected!");
+    dialog.setDialogSize(600, 200);
+    EXPECT_EQ(dialog.size(), QSize(600, 200));
+    QLabel *label = dialog.findChild<QLabel *>("lblMessage");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->size(), QSize(580, 180));
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_TRUE(label->font().italic());
+    dialog.hide();
+    dialog.showText("next");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.text(), "next");
+}
+
+TEST_F(SmallDialogsTest, AboutDialogLabels)
+{
+    AboutDialog about(nullptr);
+    EXPECT_EQ(about.windowTitle(), "About");
+    EXPECT_EQ(about.ui->lblYear->text(), buildDate);
+    EXPECT_EQ(about.ui->lblSwVersion->text(), "Tarn Version: " + programVersion);
+    EXPECT_EQ(about.ui->lblBinSwVersion->text(), "KL-BIN Version: ");
+    EXPECT_EQ(about.progVersion, programVersion);
+    about.setBinVersion("1.6.3");
+    EXPECT_EQ(about.ui->lblBinSwVersion->text(), "KL-BIN Version: 1.6.3");
+    about.setBinVersion("");
+    EXPECT_EQ(about.ui->lblBinSwVersion->text(), "KL-BIN Version: ");
+    EXPECT_EQ(about.binVersion, "");
+    about.setProgVersion("9.9");
+    EXPECT_EQ(about.ui->lblSwVersion->text(), "Tarn Version: 9.9");
+    about.setToolName("Tarn Tool");
+    EXPECT_EQ(about.ui->lblToolName->text(), "Tarn Tool");
+}
+
+TEST_F(SmallDialogsTest, AboutActionFillsAndShowsTheBox)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    window.binVersion = "1.6.2";
+    window.ui->actionAbout->trigger();
+    ASSERT_NE(window.aboutDialog, nullptr);
+    EXPECT_TRUE(window.aboutDialog->isVisible());
+    EXPECT_EQ(window.aboutDialog->binVersion, "1.6.2");
+    EXPECT_EQ(window.aboutDialog->ui->lblToolName->text(), "Tarn Tool");
+}
+
+} // namespace
+
+#include "mainwindow_test.moc"

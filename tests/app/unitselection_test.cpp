@@ -1,0 +1,152 @@
+// Offers and the selection of a unit in the running program: the list, the image file a
+// unit gets, foreign units, and the automatic selection from the command line.
+#include "desktop/messagedialog.h"
+#include "desktop/tarnmainwindow.h"
+#include "app/tarnapp.h"
+#include "session/unitsession.h"
+#include "tests/desktop/desktoptestsupport.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
+#include "ui_tarnmainwindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+#include <arpa/inet.h>
+
+namespace {
+
+class UnitSelectionWindowTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        ASSERT_TRUE(work.isValid());
+        savedCwd = QDir::currentPath();
+        QDir::setCurrent(work.path());
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(savedCwd);
+        DesktopTest::TearDown();
+    }
+    void offer(UnitSession &session, QString locName, QString type, QString serial, QString ip, QString mac,
+               QString port = "80", bool passwd = false, DbStatus status = 8)
+    {
+        session.dialerDiscovered(locName, type, serial, ip, mac, port, passwd, status);
+    }
+
+    QTemporaryDir work;
+    QString savedCwd;
+};
+
+TEST_F(UnitSelectionWindowTest, OffersFillTheListOnceWithPlaceholders)
+{
+    TarnApp app({"Tarn"});
+    UnitSession &session = *app.session;
+    session.rediscoverMac = "02:00:11:FF:D0:0A";
+    offer(session, "Loc", "KLR7500Q", "KL1", "127.0.0.2", "02:00:11:FF:D0:0A", "80", true);
+    EXPECT_TRUE(session.rediscoverMac.isEmpty());
+    offer(session, "Other", "KLX", "KL9", "127.0.0.9", "02:00:11:FF:D0:0A");
+    ASSERT_EQ(session.dialerList.count(), 1);
+    EXPECT_EQ(session.dialerList.getLocName("02:00:11:FF:D0:0A"), "Loc");
+    EXPECT_TRUE(session.isPasswdNeeded("02:00:11:FF:D0:0A"));
+
+    QString locName, type, serial, ip, mac, port = "80";
+    session.dialerDiscovered(locName, type, serial, ip, mac, port, false, 8);
+    EXPECT_EQ(locName, "N O Name");
+    EXPECT_EQ(type, "N O Type");
+    EXPECT_EQ(serial, "N O Serial");
+    EXPECT_EQ(ip, "N O IP");
+    EXPECT_EQ(mac, "N O mac");
+    EXPECT_TRUE(session.dialerList.contains("N O mac"));
+    EXPECT_TRUE(session.settingsFile.isEmpty()) << "nothing was selected";
+}
+
+TEST_F(UnitSelectionWindowTest, SelectingAUnitTargetsItAndPreparesItsImage)
+{
+    TarnApp app({"Tarn"});
+    UnitSession &session = *app.session;
+    offer(session, "Loc", "KLR7500Q", "KL1540002", "127.0.0.5", "AA", "80", false, 8);
+    QString mac = "AA";
+    session.macAddressSelected(mac);
+    EXPECT_EQ(session.selectedIp, "127.0.0.5");
+    EXPECT_EQ(session.selectedSerial, "KL1540002");
+    EXPECT_EQ(session.selectedLocName, "Loc");
+    EXPECT_EQ(session.selectedDbStatus, 8);
+    EXPECT_EQ(klcpGetModuleDestIp(), inet_addr("127.0.0.5"));
+    EXPECT_EQ(session.settingsFile, "KL1540002.kls");
+    EXPECT_EQ(QFileInfo(work.path() + "/KL1540002.kls").size(), 1048576);
+}
+
+TEST_F(UnitSelectionWindowTest, SerialThatWouldLeaveTheFolderIsRefused)
+{
+    TarnApp app({"Tarn"});
+    UnitSession &session = *app.session;
+    offer(session, "Loc", "KLR7500Q", "../../evil", "127.0.0.5", "AA");
+    QString mac = "AA";
+    session.macAddressSelected(mac);
+    EXPECT_TRUE(session.settingsFile.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(work.path() + "/../../evil.kls"));
+}
+
+TEST_F(UnitSelectionWindowTest, ForeignUnitShowsItsOwnPage)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    UnitSession &session = *app.session;
+    offer(session, "Cam", "ZX100", "Z1", "127.0.0.7", "BB", "8081");
+    QString mac = "BB";
+    session.macAddressSelected(mac);
+    EXPECT_EQ(window.ui->webView->page()->mainFrame()->requestedUrl().toString().toStdString(), "http://127.0.0.7:8081/");
+    EXPECT_TRUE(session.settingsFile.isEmpty());
+
+    offer(session, "Odd", "ZX100", "Z2", "example.org/x?", "CC", "80");
+    mac = "CC";
+    session.macAddressSelected(mac);
+    EXPECT_EQ(window.ui->webView->page()->mainFrame()->requestedUrl().toString().toStdString(), "http://127.0.0.7:8081/") << "an address that is no IPv4 is not loaded";
+}
+
+TEST_F(UnitSelectionWindowTest, RegisteredEditingStateIsOnlyUnregistered)
+{
+    TarnApp app({"Tarn"});
+    UnitSession &session = *app.session;
+    QObject state;
+    session.registerEditSettingsState(reinterpret_cast<KL_EditSettings *>(&state), &state);
+    offer(session, "Loc", "KLR7500Q", "KL1", "127.0.0.5", "AA");
+    QString mac = "AA";
+    session.macAddressSelected(mac);
+    EXPECT_EQ(session.editSettingsState, nullptr);
+    EXPECT_TRUE(session.settingsFile.isEmpty());
+    EXPECT_EQ(session.selectedIp, "127.0.0.5");
+}
+
+TEST_F(UnitSelectionWindowTest, MacFromTheCommandLineIsSelectedWithADialog)
+{
+    TarnApp app({"Tarn", "-mac_to_select", "02:00:11:ff:d0:0a"});
+    TarnMainWindow &window = *app.window;
+    UnitSession &session = *app.session;
+    offer(session, "Loc", "KLR7500Q", "KL77", "127.0.0.8", "02:00:11:FF:D0:0A");
+    ASSERT_NE(window.messageDialog, nullptr);
+    EXPECT_EQ(window.messageDialog->text(), "KL with Mac address 02:00:11:FF:D0:0A automatic selected!\n\n"
+                                            "Future CLI commands will be shown in this dialog\n");
+    EXPECT_EQ(window.messageDialog->size(), QSize(800, 75));
+    EXPECT_FALSE(window.ui->webView->isVisibleTo(&window));
+    EXPECT_EQ(session.settingsFile, "KL77.kls");
+}
+
+TEST_F(UnitSelectionWindowTest, UnitWithCorruptFlashIsSelectedAtOnce)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    UnitSession &session = *app.session;
+    offer(session, "Loc", "KLR7500Q", "KL88", "127.0.0.9", "DD", "80", false, 4);
+    EXPECT_EQ(session.settingsFile, "KL88.kls");
+    EXPECT_EQ(window.messageDialog, nullptr);
+}
+
+} // namespace

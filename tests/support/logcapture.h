@@ -1,0 +1,48 @@
+#pragma once
+// Collects every message logged while it exists, from any thread, in place of the message
+// handler before it (which gets nothing meanwhile and is back afterwards). Captures nest:
+// the innermost one collects.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace tarntest {
+
+class LogCapture
+{
+public:
+    struct Message
+    {
+        QtMsgType type;
+        QString category; // "default" for the uncategorised qDebug() and friends
+        QString text;
+        // "<category> <text>"
+        QString line() const;
+    };
+
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    QList<Message> messages() const;
+    // Every message as "<category> <text>", in the order logged.
+    QStringList lines() const;
+    // The messages of one type only.
+    QStringList lines(QtMsgType type) const;
+    // Lines that hold text anywhere (category or message).
+    int count(const QString &text) const;
+    bool contains(const QString &text) const;
+    bool contains(QtMsgType type, const QString &text) const;
+    void clear();
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text);
+
+    QList<Message> m_messages;
+    LogCapture *m_outer = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace tarntest
