@@ -76,7 +76,9 @@ void TarnMainWindow::statusMessage(const QString &text, bool error, bool log)
     else if (log)
         qCDebug(main_d).noquote() << logPrefix("statusMessage") << text;
 
-    if (errorShown || !ui)
+    // Every message is shown: an error holds the line only until the next message, so a
+    // later success or a new error is never hidden behind an old one.
+    if (!ui)
         return;
 
     QPalette palette = ui->statusBar->palette();

@@ -35,7 +35,7 @@ public:
     // After a usable command line: shows the window maximised and creates the About box.
     void showForStart();
 
-    // Status line; the first error message stays for the rest of the run.
+    // Status line: the text until the next message, red for an error, black otherwise.
     void statusMessage(const QString &text, bool error, bool log) override;
 
     void hideWebView() override;
@@ -79,7 +79,7 @@ public:
     QString binVersion;
     bool installerStarted = false;
     bool manualVersionCheck = false;
-    bool errorShown = false; // an error message holds the status line for good
+    bool errorShown = false; // the message on show is an error
 
 public slots:
     void raiseForSingleApp();

@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, AccessCodeIsNeverLogged)
     }
 }
 
-TEST_F(MainWindowTest, StatusLineKeepsTheFirstError)
+TEST_F(MainWindowTest, StatusLineShowsEveryMessageInItsColour)
 {
     TarnApp app({"Tarn"});
     TarnMainWindow &window = *app.window;
@@ -204,9 +204,13 @@ TEST_F(MainWindowTest, StatusLineKeepsTheFirstError)
     EXPECT_TRUE(log.lines(QtCriticalMsg).contains("main_d Unit lost"));
     EXPECT_TRUE(window.errorShown);
 
+    // A later message replaces the error, and a later error the message.
     window.statusMessage("Later normal", false, true);
+    EXPECT_EQ(bar->currentMessage(), "Later normal");
+    EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
+    EXPECT_FALSE(window.errorShown);
     window.statusMessage("Later error", true, true);
-    EXPECT_EQ(bar->currentMessage(), "Unit lost");
+    EXPECT_EQ(bar->currentMessage(), "Later error");
     EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(log.contains("Later normal"));
     EXPECT_TRUE(log.contains("Later error"));

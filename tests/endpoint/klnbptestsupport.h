@@ -36,11 +36,12 @@ public:
     void setCurrentKlnBp(KlnBp *endpoint) override { klnBp = endpoint; }
     QString adapterIpAddress() override { return adapterAddress; }
     quint16 unitResponseTimeout() const override { return responseTimeout; }
-    quint16 sendPort() const override { return KLCP_SEND_PORT; }
+    quint16 sendPort() const override { return unitPort; }
 
     KlnBp *klnBp = nullptr;
     QString adapterAddress;
     quint16 responseTimeout = 10000;
+    quint16 unitPort = KLCP_SEND_PORT; // where the endpoint sends to the units
     QList<Offer> offers;
     int checkDialersCalls = 0;
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <QUdpSocket>
 
 SimUnitProcess::SimUnitProcess(QObject *parent)
     : QObject(parent)
@@ -19,6 +20,15 @@ SimUnitProcess::~SimUnitProcess()
 QString SimUnitProcess::programPath()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("simunit"));
+}
+
+quint16 SimUnitProcess::unusedPort(const QHostAddress &address)
+{
+    // Bound without sharing, the probe gets only a port that nobody holds at the address.
+    QUdpSocket probe;
+    if (!probe.bind(address, 0, QAbstractSocket::DontShareAddress))
+        return 0;
+    return probe.localPort();
 }
 
 bool SimUnitProcess::waitFor(const std::function<bool()> &condition, int timeoutMs)
@@ -104,13 +114,15 @@ void SimUnitProcess::readOutput()
         } else if (tag == QLatin1String("error")) {
             error = line;
             answers << line;
-        } else if (tag == QLatin1String("rx") && words.size() == 6) {
+        } else if (tag == QLatin1String("rx") && words.size() >= 6) {
             Frame frame;
             frame.datagram = words.at(1).toInt();
             frame.from = QHostAddress(words.at(2));
             frame.type = words.at(3).toInt();
             frame.subtype = words.at(4).toInt();
             frame.bytes = QByteArray::fromHex(words.at(5).toLatin1());
+            frame.kind = words.value(6);
+            frame.at = QHostAddress(words.value(7));
             received << frame;
         } else {
             otherLines << line;

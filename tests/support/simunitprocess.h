@@ -25,12 +25,18 @@ public:
         int type = 0;
         int subtype = 0;
         QByteArray bytes;
+        QString kind;    // as the codec names it: "TP_DISCOVER", "TP_SETTINGS/GET_FIXED", ...
+        QHostAddress at; // where it arrived: the unit's address or its discovery address
     };
 
     explicit SimUnitProcess(QObject *parent = nullptr);
     ~SimUnitProcess() override;
 
     static QString programPath();
+    // A UDP port that no socket holds at the address now (the kernel's choice), for a
+    // discovery address shared by the units of one test (simunit --discovery-address) while
+    // other test programs use the same address beside it.
+    static quint16 unusedPort(const QHostAddress &address);
 
     // Starts the unit with the given options and waits for its "ready" line.
     bool start(const QStringList &arguments, int timeoutMs = 10000);

@@ -29,6 +29,20 @@ int unscramble(uint8_t *bytes, size_t available)
     return result;
 }
 
+// The frame's kind for the report: its type, and for settings and commands also the
+// subtype ("TP_SETTINGS/GET_FIXED"), as the codec names them.
+QString kindName(uint8_t type, uint8_t subtype)
+{
+    QString name = QString::fromLatin1(klcpTypeName(type));
+    if (type == TP_SETTINGS)
+        name += QLatin1Char('/') + QString::fromLatin1(klcpSettingsKindName(subtype));
+    else if (type == TP_COMMAND)
+        name += QLatin1Char('/') + QString::fromLatin1(klcpCommandName(subtype));
+    else if (type == TP_ALL_STATUS)
+        name += QLatin1Char('/') + QString::fromLatin1(klcpAllStatusKindName(subtype));
+    return name;
+}
+
 } // namespace
 
 SimUnit::SimUnit(SimUnitConfig &unitConfig, std::function<void(const QString &)> reportLine, QObject *parent)
@@ -48,26 +62,40 @@ bool SimUnit::start(QString *error)
                      .arg(socket.errorString());
         return false;
     }
-    connect(&socket, &QUdpSocket::readyRead, this, &SimUnit::readDatagrams);
+    connect(&socket, &QUdpSocket::readyRead, this, [this] { readDatagrams(socket); });
+    if (!config.discoveryAddress.isNull() && config.discoveryAddress != config.address) {
+        // ShareAddress sets SO_REUSEADDR: every unit naming the address binds it too.
+        if (!discoverySocket.bind(config.discoveryAddress, config.listenPort,
+                                  QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+            *error = QStringLiteral("cannot bind %1:%2: %3")
+                         .arg(config.discoveryAddress.toString())
+                         .arg(config.listenPort)
+                         .arg(discoverySocket.errorString());
+            return false;
+        }
+        connect(&discoverySocket, &QUdpSocket::readyRead, this, [this] { readDatagrams(discoverySocket); });
+    }
     return true;
 }
 
-void SimUnit::readDatagrams()
+void SimUnit::readDatagrams(QUdpSocket &receiver)
 {
-    while (socket.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket.receiveDatagram();
-        handleDatagram(datagram.data(), datagram.senderAddress());
+    // Each socket is bound to one address, so its own address is where the datagram went.
+    const QHostAddress at = receiver.localAddress();
+    while (receiver.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = receiver.receiveDatagram();
+        handleDatagram(datagram.data(), datagram.senderAddress(), at);
     }
 }
 
-void SimUnit::handleDatagram(QByteArray bytes, const QHostAddress &from)
+void SimUnit::handleDatagram(QByteArray bytes, const QHostAddress &from, const QHostAddress &at)
 {
     ++datagramCount;
-    report(QStringLiteral("dgram %1 %2 %3 %4")
+    report(QStringLiteral("dgram %1 %2 %3 %4 %5")
                .arg(datagramCount)
                .arg(from.toString())
                .arg(bytes.size())
-               .arg(QString::fromLatin1(bytes.toHex())));
+               .arg(bytes.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(bytes.toHex()), at.toString()));
     // Packets held back by the tool travel back to back in one datagram.
     auto *pos = reinterpret_cast<uint8_t *>(bytes.data());
     int remaining = bytes.size();
@@ -75,26 +103,28 @@ void SimUnit::handleDatagram(QByteArray bytes, const QHostAddress &from)
         if (remaining < int(KLCP_MIN_PACKET_SIZE)
             || (config.encrypt && unscramble(pos, size_t(remaining)) != 0)
             || !klcpValidate(pos, size_t(remaining))) {
-            report(QStringLiteral("rxbad %1 %2 %3").arg(datagramCount).arg(from.toString(), hex(pos, remaining)));
+            report(QStringLiteral("rxbad %1 %2 %3 %4")
+                       .arg(datagramCount)
+                       .arg(from.toString(), hex(pos, remaining), at.toString()));
             return;
         }
         const int length = klcpGetLength(pos);
-        handleFrame(pos, length, from);
+        handleFrame(pos, length, from, at);
         pos += length;
         remaining -= length;
     }
 }
 
-void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &from)
+void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &from, const QHostAddress &at)
 {
     const uint8_t type = klcpGetType(frame);
     const uint8_t subtype = klcpGetSubtype(frame);
-    report(QStringLiteral("rx %1 %2 %3 %4 %5")
+    report(QStringLiteral("rx %1 %2 %3 %4 %5 %6 %7")
                .arg(datagramCount)
                .arg(from.toString())
                .arg(type)
                .arg(subtype)
-               .arg(hex(frame, length)));
+               .arg(hex(frame, length), kindName(type, subtype), at.toString()));
 
     uint32_t discoverIp = 0;
     if (type == TP_DISCOVER && klcpParseDiscover(frame, &discoverIp) == 0 && discoverIp != 0)

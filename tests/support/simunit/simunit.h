@@ -1,7 +1,8 @@
 #pragma once
-// The simulated unit on the network: listens on its address, splits each datagram into its
-// packets, reports every frame on the control channel, hands requests to the dispatcher
-// and sends the answers as the current scenario says.
+// The simulated unit on the network: listens on its address (and on the shared discovery
+// address when it has one), splits each datagram into its packets, reports every frame on
+// the control channel, hands requests to the dispatcher and sends the answers, always from
+// its own address, as the current scenario says.
 #include "simunitconfig.h"
 #include "simunitdispatcher.h"
 
@@ -45,12 +46,11 @@ public:
     // unit scrambles, and sends it unasked.
     bool sendUnsolicited(uint8_t type, uint8_t subtype);
 
-private slots:
-    void readDatagrams();
-
 private:
-    void handleDatagram(QByteArray bytes, const QHostAddress &from);
-    void handleFrame(const uint8_t *frame, int length, const QHostAddress &from);
+    void readDatagrams(QUdpSocket &receiver);
+    // at: the local address the datagram arrived at (the unit's or the discovery address).
+    void handleDatagram(QByteArray bytes, const QHostAddress &from, const QHostAddress &at);
+    void handleFrame(const uint8_t *frame, int length, const QHostAddress &from, const QHostAddress &at);
     void sendReplies(const SimReplies &plain);
     QByteArray finishForSending(QByteArray plain) const;
     void setDestinationForReplies();
@@ -59,5 +59,6 @@ private:
     std::function<void(const QString &)> report;
     SimUnitDispatcher requestDispatcher;
     QUdpSocket socket;
+    QUdpSocket discoverySocket; // bound only with a discovery address
     quint64 datagramCount = 0;
 };

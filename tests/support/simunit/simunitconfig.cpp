@@ -77,6 +77,8 @@ bool SimUnitConfig::parse(const QStringList &arguments, QString *error)
             ok = readIpv4(value, &foreignAddress);
         else if (option == QLatin1String("--broadcast-address"))
             ok = readIpv4(value, &broadcastAddress);
+        else if (option == QLatin1String("--discovery-address"))
+            ok = readIpv4(value, &discoveryAddress);
         else if (option == QLatin1String("--listen-port") && (ok = readNumber(value, 1, 65535, &number)))
             listenPort = quint16(number);
         else if (option == QLatin1String("--reply-port") && (ok = readNumber(value, 1, 65535, &number)))

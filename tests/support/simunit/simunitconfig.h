@@ -3,11 +3,11 @@
 // the fixed settings its image holds. Read from the command line; the offer values can be
 // changed later through the control channel.
 //
-// Options: --address, --foreign-address, --broadcast-address (IPv4 texts); --listen-port,
-// --reply-port; --encrypt (the unit scrambles); the offer: --location, --serial, --type,
-// --mac, --dbstatus, --password 0|1, --reachable 0|1, --port (-1: the codec's own),
-// --second (second address); the fixed settings: --settings-version 1..5, --hwtype,
-// --vlktype, --hwrevision, --hwmodification, --swversion, --swspecial.
+// Options: --address, --foreign-address, --broadcast-address, --discovery-address (IPv4
+// texts); --listen-port, --reply-port; --encrypt (the unit scrambles); the offer:
+// --location, --serial, --type, --mac, --dbstatus, --password 0|1, --reachable 0|1, --port
+// (-1: the codec's own), --second (second address); the fixed settings: --settings-version
+// 1..5, --hwtype, --vlktype, --hwrevision, --hwmodification, --swversion, --swspecial.
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -19,6 +19,13 @@ struct SimUnitConfig
     QHostAddress foreignAddress{QStringLiteral("127.0.0.3")};
     // Replies of the "broadcast" mode go here.
     QHostAddress broadcastAddress{QStringLiteral("127.255.255.255")};
+    // When set, the unit also listens here on the listen port, sharing the address and port
+    // with every other unit that names it. Several units answer one discovery this way:
+    // the tool sends it to 127.255.255.255, which the loopback interface treats as a
+    // broadcast address, and Linux hands a broadcast datagram to every socket bound to the
+    // address and port (each bound with SO_REUSEADDR). A unicast address shared like this
+    // would not do: Linux delivers a unicast datagram to one of the sockets only.
+    QHostAddress discoveryAddress;
     quint16 listenPort = 57985;
     quint16 replyPort = 57986;
     bool encrypt = false;

@@ -15,10 +15,13 @@
 //   unsolicited <type> <sub>   a 9-byte packet of that type and subtype to the tool
 //   ping
 //   quit
-// Reports: "ready <address> <port>", "dgram <n> <from> <size> <hex>" per datagram,
-// "rx <n> <from> <type> <subtype> <hex>" per frame of datagram n (unscrambled),
-// "rxbad <n> <from> <hex>" for bytes that form no valid frame, "unhandled <type> <subtype>",
-// "tx <to> <written> <hex>" per datagram sent.
+// Reports: "ready <address> <port>"; for every datagram received, on the unit's own or on
+// its discovery address <at>, "dgram <n> <from> <size> <hex> <at>" ("-" for no bytes) and
+// then one line per frame in it: "rx <n> <from> <type> <subtype> <hex> <kind> <at>" for a
+// valid frame (unscrambled; kind as the codec names it, e.g. TP_DISCOVER or
+// TP_SETTINGS/GET_FIXED), "rxbad <n> <from> <hex> <at>" for the rest of the datagram when
+// it forms no valid frame; "unhandled <type> <subtype>"; "tx <to> <written> <hex>" per
+// datagram sent.
 #include <QObject>
 #include <QSocketNotifier>
 
