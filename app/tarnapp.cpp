@@ -7,6 +7,7 @@
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
+#include "statemachine/tarnstatemachine.h"
 
 #include <QDir>
 #include <QSettings>
@@ -75,6 +76,10 @@ TarnApp::~TarnApp()
             session->stateMachine->stop();
         session->clearDialers();
     }
+    // The machine goes with the window; the session, which outlives both, forgets it first.
+    session->stateMachine = nullptr;
+    session->activeState = nullptr;
+    session->setEventPoster(nullptr);
     session->adapterSetup.stopDhcpServer();
     session->setAdapter(nullptr);
     window->selectNetworkDlg = nullptr;
@@ -128,8 +133,9 @@ void TarnApp::startupActions()
     connect(selectNetworkDlg.get(), &SelectNetworkDlg::selNwCableDisconnected, session.get(),
             &UnitSession::networkCableDisonnected);
 
-    // createStateMachine() builds and starts the state machine here, and opens the web
-    // view, once the state machine is linked here.
+    // The machine belongs to the window's parent tree, as every object of the window does.
+    createStateMachine(session.get(), window.get(), window.get())->start();
+    window->openWebView();
 
     if (selectNetworkDlg->nwIntf.isEmpty())
         QTimer::singleShot(1000, window.get(), &TarnMainWindow::on_actionNetwork_interface_triggered);

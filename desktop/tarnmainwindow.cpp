@@ -166,6 +166,14 @@ void TarnMainWindow::openMessageDialog(const QString &text)
     messageDialog->setDialogSize(800, 75);
 }
 
+QObject *TarnMainWindow::openInfoWindow(const QString &text, int width, int height)
+{
+    auto *window = new MessageDialog(text, nullptr);
+    if (width > 0 && height > 0)
+        window->setDialogSize(width, height);
+    return window;
+}
+
 // ---- message boxes and menus ----
 
 QMessageBox::StandardButton TarnMainWindow::showInfoBox(const QString &title, const QString &text)

@@ -50,6 +50,7 @@ public:
     void appendMessageText(QString &text) override;
     void openMessageDialog(const QString &text) override;
     bool hasMessageDialog() const override { return messageDialog != nullptr; }
+    QObject *openInfoWindow(const QString &text, int width = 0, int height = 0) override;
 
     // Modal boxes, plain text.
     QMessageBox::StandardButton showInfoBox(const QString &title, const QString &text);

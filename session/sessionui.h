@@ -3,6 +3,7 @@
 // line, message boxes, the information dialog, the web view, the session menu actions
 // and the end of the program. The main window implements it; nothing below the desktop
 // knows the window itself.
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -26,6 +27,10 @@ public:
     virtual void openMessageDialog(const QString &text) = 0;
     virtual bool hasMessageDialog() const = 0;
     virtual void appendMessageText(QString &text) = 0;
+
+    // A parentless, non-modal information window that shows the text at once, of the
+    // given size when one is given. The caller owns it and deletes it to close it.
+    virtual QObject *openInfoWindow(const QString &text, int width = 0, int height = 0) = 0;
 
     // The web view and the window.
     virtual void openWebView() = 0;
