@@ -8,6 +8,7 @@
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
 #include "endpoint/klnbphost.h"
+#include "endpoint/klnbptrace.h"
 #include "settings/settingtexts.h"
 
 #include <QNetworkInterface>
@@ -300,7 +301,7 @@ int KlnBp::sendMessage(uint8_t *data, int len, bool broadcast)
 
     const QHostAddress to = destination(broadcast);
     const QByteArray bytes(reinterpret_cast<const char *>(data), len);
-    qCDebug(klnbp_d).noquote() << logPrefix("sendMessage") << describePacket(data) << "data=" << bytes.toHex()
+    qCDebug(klnbp_d).noquote() << logPrefix("sendMessage") << describePacket(data) << "data=" << klnbpTraceBytes(bytes, true)
                                << " sendAddr=" << to.toString() << "port=" << sendPort() << "nb=" << len
                                << "bind addr" << nwBindAddr.toString();
     const int result = writeDatagram(bytes, to, "sendMessage");
@@ -313,7 +314,7 @@ void KlnBp::sendDelayedMsgDueWaitAckSetTo()
     if (delayedMsg.isEmpty())
         return;
     const QHostAddress to = destination(delayedMsgBroadcast);
-    qCDebug(klnbp_d).noquote() << logPrefix("sendDelayedMsgDueWaitAckSetTo") << "data=" << delayedMsg.toHex()
+    qCDebug(klnbp_d).noquote() << logPrefix("sendDelayedMsgDueWaitAckSetTo") << "data=" << klnbpTraceBytes(delayedMsg, true)
                                << " sendAddr=" << to.toString() << "port=" << sendPort()
                                << "nb=" << delayedMsg.size() << "bind addr" << nwBindAddr.toString();
     writeDatagram(delayedMsg, to, "sendDelayedMsgDueWaitAckSetTo");

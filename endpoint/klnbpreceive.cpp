@@ -1,5 +1,6 @@
 // KlnBp: receiving, validation, dispatch, offers and the packet descriptions of the log.
 #include "endpoint/klnbp.h"
+#include "endpoint/klnbptrace.h"
 
 #include "frame/tarnconstants.h"
 #include "protocol/klcpdiscovery.h"
@@ -24,7 +25,9 @@ void KlnBp::processReceiveData()
     while (alive && socket && socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
         QByteArray bytes = datagram.data();
-        qCDebug(klnbp_l).noquote() << logPrefix("processReceiveData") << bytes.toHex();
+        // The bytes may still be scrambled; messageHandler traces the plain packet.
+        qCDebug(klnbp_l).noquote() << logPrefix("processReceiveData") << "nb=" << bytes.size() << "from"
+                                   << datagram.senderAddress().toString();
         messageHandler(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), datagram.senderAddress());
     }
 }
@@ -45,7 +48,8 @@ void KlnBp::processBroadcastData()
                                        << datagram.destinationAddress().toString();
             continue;
         }
-        qCDebug(klnbp_l).noquote() << logPrefix("processBroadcastData") << bytes.toHex();
+        qCDebug(klnbp_l).noquote() << logPrefix("processBroadcastData") << "nb=" << bytes.size() << "from"
+                                   << datagram.senderAddress().toString();
         messageHandler(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), datagram.senderAddress());
     }
 }
@@ -91,8 +95,7 @@ int KlnBp::messageHandler(uint8_t *data, int len, const QHostAddress &sender)
     if (len >= int(KLCP_MIN_PACKET_SIZE))
         klcpUnscrambleIfEnabled(data, size_t(len));
     const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char *>(data), len);
-    qCDebug(klnbp_l).noquote() << logPrefix("messageHandler") << view.toHex();
-    qCDebug(klnbp_l).noquote() << logPrefix("messageHandler") << view;
+    qCDebug(klnbp_l).noquote() << logPrefix("messageHandler") << klnbpTraceBytes(view);
 
     // Any datagram, valid or not, lets the next packet go out at once.
     waitAck = false;

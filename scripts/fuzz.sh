@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds the KLCP receive-path fuzz target with clang (its own configure, beside the main
-# g++ build) and runs it; fails when the fuzzer finds anything.
-#   TARN_FUZZ_SECONDS  run time, default 30
+# Builds the fuzz targets with clang (their own configure, beside the main g++ build) and runs
+# them one after the other: the KLCP receive path, then the settings JSON readers. Fails when
+# a fuzzer finds anything.
+#   TARN_FUZZ_SECONDS  run time of both together, default 30, split evenly
 #   TARN_FUZZ_BUILD    build folder, default build-fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${TARN_FUZZ_SECONDS:-30}
 build=${TARN_FUZZ_BUILD:-build-fuzz}
+json_seconds=$((seconds / 2))
+[ "$json_seconds" -ge 1 ] || json_seconds=1
+klcp_seconds=$((seconds - json_seconds))
+[ "$klcp_seconds" -ge 1 ] || klcp_seconds=1
 
 CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
@@ -22,12 +27,23 @@ mkdir -p "$seeds" "$corpus" "$findings"
 # New inputs go to the build folder's corpus; the seeds are regenerated on every run. The
 # store's console lines (standard output) are closed off; the fuzzer reports on stderr.
 "$build/klcp_receive_fuzz" \
-  -max_total_time="$seconds" -max_len=400 -timeout=10 -rss_limit_mb=2048 \
+  -max_total_time="$klcp_seconds" -max_len=400 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/" \
   "$corpus" "$seeds"
+
+# The JSON readers: request bodies of up to 2 KiB, seeded with every group's document.
+json_seeds="$build/json-seeds"
+json_corpus="$build/json-corpus"
+rm -rf "$json_seeds"
+mkdir -p "$json_seeds" "$json_corpus"
+"$build/json_fuzz_corpus" "$json_seeds"
+"$build/json_reader_fuzz" \
+  -max_total_time="$json_seconds" -max_len=2048 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/json-" \
+  "$json_corpus" "$json_seeds"
 
 if compgen -G "$findings/*" >/dev/null; then
   echo "fuzz: findings in $findings" >&2
   exit 1
 fi
-echo "fuzz: clean run of ${seconds}s"
+echo "fuzz: clean runs of ${klcp_seconds}s (KLCP) and ${json_seconds}s (JSON readers)"

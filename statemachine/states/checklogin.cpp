@@ -1,18 +1,281 @@
 #include "statemachine/states/checklogin.h"
 
+#include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/settingsmessages.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "settings/typedsettings.h"
+#include "statemachine/login/unitlogin.h"
+#include "statemachine/states/klnlogin.h"
+#include "store/boardflash.h"
+#include "store/dbstore.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
 
 CheckLogin::CheckLogin(QState *parent)
     : TarnState(QStringLiteral("CheckLogin"), parent)
 {
+    _respTimer.setSingleShot(true);
+    _resendTimer.setSingleShot(true);
+    connect(&_respTimer, &QTimer::timeout, this, &CheckLogin::klResponseTimeout);
+    connect(&_resendTimer, &QTimer::timeout, this, &CheckLogin::resendAfterRespTimeout);
 }
+
+CheckLogin::~CheckLogin() = default;
 
 void CheckLogin::onEntry(QEvent *)
 {
+    _waitLoginAck = false;
+    _passwdKnown = false;
+    _unitPasswd.clear();
+    nrTo = 0;
     enterCommon(app_d());
+    _klnBp = _session ? _session->klnBp : nullptr;
+    _unitIp = _session ? _session->selectedIp : QString();
+    qCDebug(app_d).noquote() << logPrefix("onEntry") << "ip=" << _unitIp;
+
+    if (_klnBp) {
+        _klnBp->unitAddress = QHostAddress(_unitIp);
+        connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckLogin::systemSettingsFromDeviceRcvd);
+        connect(_klnBp, &KlnBp::sigResponseRcvd, this, &CheckLogin::responseFromDeviceRcvd);
+    }
+
+    _packetLen = quint16(klcpKeyValPutSettingsFixed(_packet, 0, "sw_dummy", "sp_dummy", 0, 0, 0));
+    _awaiting = Awaiting::FixedSettings;
+    showStatus(tr("Wait for fixed settings ..."));
+    sendPacket();
+    startRespTimer();
 }
 
 void CheckLogin::onExit(QEvent *)
 {
+    if (_klnBp) {
+        disconnect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckLogin::systemSettingsFromDeviceRcvd);
+        disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &CheckLogin::responseFromDeviceRcvd);
+    }
+    stopRespTimer();
+    _resendTimer.stop();
+    _awaiting = Awaiting::Nothing;
+    _passwdKnown = false;
+    _unitPasswd.clear();
     exitCommon(app_d());
+}
+
+void CheckLogin::startRespTimer()
+{
+    _respTimer.start(TarnConfig::scaledMs(respTimeoutMs));
+}
+
+void CheckLogin::stopRespTimer()
+{
+    _respTimer.stop();
+}
+
+KLN_Login *CheckLogin::login() const
+{
+    return qobject_cast<KLN_Login *>(parentState());
+}
+
+void CheckLogin::showStatus(const QString &text)
+{
+    if (_mainWnd)
+        _mainWnd->statusMessage(text, false, true);
+}
+
+void CheckLogin::sendPacket()
+{
+    if (!_klnBp) {
+        qCCritical(app_d).noquote() << logPrefix("sendPacket") << "no endpoint, nothing sent";
+        return;
+    }
+    if (_packetLen == 0)
+        return;
+    _klnBp->sendMessage(_packet, _packetLen, false);
+}
+
+void CheckLogin::systemSettingsFromDeviceRcvd(uint8_t *data)
+{
+    if (!data)
+        return;
+    const bool settings = klcpGetType(data) == TP_SETTINGS;
+    const uint8_t kind = klcpGetSettingsKind(data);
+    if (settings && kind == GET_FIXED && _awaiting == Awaiting::FixedSettings) {
+        fixedSettingsRcvd(data);
+    } else if (settings && kind == GET_SYSTEM && _awaiting == Awaiting::SystemSettings) {
+        systemSettingsRcvd(data);
+    } else {
+        // A late answer to an earlier request, or another kind of packet.
+        qCDebug(app_d).noquote() << logPrefix("systemSettingsFromDeviceRcvd") << "ignored"
+                                 << KlnBp::describePacket(data);
+    }
+}
+
+void CheckLogin::fixedSettingsRcvd(uint8_t *data)
+{
+    qCDebug(app_d).noquote() << logPrefix("fixedSettingsRcvd");
+    _awaiting = Awaiting::Nothing;
+    // The unit's image starts again from its fixed settings.
+    const QByteArray file = _session ? _session->settingsFile.toUtf8() : QByteArray();
+    if (file.isEmpty() || !Board_Flash_Open(file.constData(), 1)) {
+        qCCritical(app_d).noquote() << logPrefix("fixedSettingsRcvd") << "Error! cannot create the settings image"
+                                    << QString::fromUtf8(file);
+        giveUpUnit();
+        return;
+    }
+    klcpKeyValGetSettingsFixed(data, 1);
+    DbStoreInit(0);
+
+    const quint8 version = getUint8SettingValue(KEY_SETTINGS_VERSION);
+    KLN_Login *parent = login();
+    const bool loaded = parent && parent->loadSchema(version);
+    DbStoreInit(0);
+    if (!loaded) {
+        giveUpUnit();
+        return;
+    }
+    _packetLen = quint16(klcpKeyValPutSettingsSystem(_packet, 0));
+    if (_packetLen == 0) {
+        qCCritical(app_d).noquote() << logPrefix("fixedSettingsRcvd") << "Error! cannot build GET_SYSTEM";
+        giveUpUnit();
+        return;
+    }
+    _awaiting = Awaiting::SystemSettings;
+    showStatus(tr("Wait for loginflag ..."));
+    // The response timer armed on entry covers this request too.
+    sendPacket();
+}
+
+void CheckLogin::giveUpUnit()
+{
+    stopRespTimer();
+    if (_session)
+        _session->locationValid = false;
+    post(StartNewDiscover, true, _unitIp);
+}
+
+void CheckLogin::systemSettingsRcvd(uint8_t *data)
+{
+    qCDebug(app_d).noquote() << logPrefix("systemSettingsRcvd");
+    // Without the unit's flag and password nothing may be claimed: a reply the store
+    // refuses leaves the state waiting, and the time-out rules decide.
+    if (klcpKeyValGetSettingsSystem(data) < 0) {
+        qCCritical(app_d).noquote() << logPrefix("systemSettingsRcvd") << "Error! system settings refused";
+        return;
+    }
+    const SchemaEntry *entry = nullptr;
+    quint8 loginActive = 0;
+    quint8 stored[pwdLoginSize] = {};
+    if (!getUint8Setting(keyLoginActive, entry, loginActive)
+        || !getRawSetting(keyPwdLogin, entry, stored, pwdLoginSize)) {
+        qCCritical(app_d).noquote() << logPrefix("systemSettingsRcvd") << "Error! login flag or password unreadable";
+        return;
+    }
+    _awaiting = Awaiting::Nothing;
+    _unitPasswd = storedLoginPassword(stored, pwdLoginSize);
+    std::fill(std::begin(stored), std::end(stored), quint8(0));
+
+    if (loginFlagHeld(loginActive)) {
+        stopRespTimer();
+        showStatus(tr("Other user logged in ..."));
+        if (_session)
+            _session->otherUserLoggedIn = true;
+        post(LoggedIn_1, true);
+        return;
+    }
+    _passwdKnown = true;
+    if (!_unitPasswd.isEmpty()) {
+        // Only the user's password claims this unit (verifyPasswd); no time-out meanwhile.
+        stopRespTimer();
+        return;
+    }
+    if (claimLogin(true, false))
+        startRespTimer();
+    else
+        giveUpUnit();
+}
+
+bool CheckLogin::claimLogin(bool commit, bool putSystem)
+{
+    // Uncommitted, the flag still goes out: the store reads the newest value of this key.
+    setUint8Setting(keyLoginActive, 1, 255, commit);
+    const bool startConfig = !putSystem && getUint8SettingValue(KEY_SETTINGS_VERSION) > 2;
+    _packetLen = startConfig ? klcpBuildCommand(_packet, CMD_START_CONFIG)
+                             : quint16(klcpKeyValPutSettingsSystem(_packet, 1));
+    if (_packetLen == 0) {
+        qCCritical(app_d).noquote() << logPrefix("claimLogin") << "Error! cannot build the claim";
+        return false;
+    }
+    qCDebug(app_d).noquote() << logPrefix("claimLogin") << (startConfig ? "CMD_START_CONFIG" : "PUT_SYSTEM");
+    _waitLoginAck = true;
+    sendPacket();
+    return true;
+}
+
+bool CheckLogin::verifyPasswd(const QString &password)
+{
+    const bool match = _passwdKnown && password == _unitPasswd;
+    qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << (match ? "match" : "no match");
+    if (!match)
+        return false;
+    if (!claimLogin(false, true))
+        return false;
+    startRespTimer();
+    return true;
+}
+
+void CheckLogin::toTempLogin()
+{
+    qCDebug(app_d).noquote() << logPrefix("toTempLogin");
+    post(LoginForgotPwd, true);
+}
+
+void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
+{
+    if (!data || !_waitLoginAck)
+        return;
+    const uint8_t code = klcpGetResponseCode(data);
+    qCDebug(app_d).noquote() << logPrefix("responseFromDeviceRcvd") << "code=" << int(code);
+    if (code == RESP_ACK) {
+        _waitLoginAck = false;
+        stopRespTimer();
+        post(LoginOk, true);
+    } else if (code == RESP_NACK) {
+        _waitLoginAck = false;
+        stopRespTimer();
+        showStatus(tr("Other user logged in ..."));
+        if (_session)
+            _session->otherUserLoggedIn = true;
+        post(LoggedIn_1, true);
+    } else {
+        qCCritical(app_d).noquote() << logPrefix("responseFromDeviceRcvd") << "Unexpected nack";
+    }
+}
+
+void CheckLogin::klResponseTimeout()
+{
+    ++nrTo;
+    qCDebug(app_d).noquote() << logPrefix("klResponseTimeout") << "nrTo=" << nrTo;
+    if (nrTo == 1) {
+        if (_klnBp)
+            _klnBp->initialiseSockets();
+        _resendTimer.start(TarnConfig::scaledMs(responseTimeout()));
+        return;
+    }
+    post(NoResponse, true);
+    if (_session)
+        _session->clearDialers();
+    if (_mainWnd)
+        _mainWnd->reloadWebView();
+}
+
+void CheckLogin::resendAfterRespTimeout()
+{
+    qCDebug(app_d).noquote() << logPrefix("resendAfterRespTimeout");
+    sendPacket();
+    startRespTimer();
 }

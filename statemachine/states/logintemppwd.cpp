@@ -1,18 +1,76 @@
 #include "statemachine/states/logintemppwd.h"
 
+#include "endpoint/klnbp.h"
 #include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "statemachine/login/temppasswd.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+#include <cstring>
 
 LoginTempPwd::LoginTempPwd(QState *parent)
     : TarnState(QStringLiteral("LoginTempPwd"), parent)
 {
 }
 
+LoginTempPwd::~LoginTempPwd() = default;
+
 void LoginTempPwd::onEntry(QEvent *)
 {
     enterCommon(app_d());
+    _klnBp = _session ? _session->klnBp : nullptr;
+    const QString unitIp = _session ? _session->selectedIp : QString();
+    qCDebug(app_d).noquote() << logPrefix("onEntry") << "ip=" << unitIp;
+    if (_klnBp) {
+        _klnBp->unitAddress = QHostAddress(unitIp);
+        connect(_klnBp, &KlnBp::sigResponseRcvd, this, &LoginTempPwd::responseFromDeviceRcvd);
+    }
+
+    // Every visit makes a new code, valid for this visit only.
+    _tempPasswd = generateTempPasswd();
+    _userTcode = tempPasswdToLetters(_tempPasswd);
+    // The code field: the digits as ASCII, then zero bytes; the builder scrambles it.
+    uint8_t code[KLCP_TEMPPWD_CODE_SIZE] = {};
+    const QByteArray digits = _tempPasswd.toLatin1();
+    memcpy(code, digits.constData(), std::min<size_t>(size_t(digits.size()), sizeof code));
+    const uint16_t length = klcpBuildSendTempPwd(_packet, code);
+    std::fill(std::begin(code), std::end(code), uint8_t(0));
+
+    if (_mainWnd)
+        _mainWnd->statusMessage(tr("Waiting temporary password ..."), false, true);
+    // Sent once: no response timer and no resend.
+    if (_klnBp)
+        _klnBp->sendMessage(_packet, length, false);
+    else
+        qCCritical(app_d).noquote() << logPrefix("onEntry") << "no endpoint, nothing sent";
 }
 
 void LoginTempPwd::onExit(QEvent *)
 {
+    if (_klnBp)
+        disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &LoginTempPwd::responseFromDeviceRcvd);
+    // A code outlives its visit nowhere: handed in later, it would let a login through
+    // that it was never made for.
+    _tempPasswd.clear();
+    _userTcode.clear();
     exitCommon(app_d());
+}
+
+bool LoginTempPwd::verifyTempPasswd(const QString &code)
+{
+    const bool match = !_tempPasswd.isEmpty() && code == _tempPasswd;
+    qCDebug(app_d).noquote() << logPrefix("verifyTempPasswd") << (match ? "match" : "no match");
+    if (match)
+        post(LoginTempPwdOk, true);
+    return match;
+}
+
+void LoginTempPwd::responseFromDeviceRcvd(uint8_t *)
+{
+    // The unit's answer to the code changes nothing.
+    qCDebug(app_d).noquote() << logPrefix("responseFromDeviceRcvd");
 }

@@ -1,6 +1,16 @@
 #pragma once
-// The login with a temporary code.
+// The login with a temporary code, for a user who does not know the unit's password: a new
+// 8-digit code goes to the unit (CMD_SEND_TEMPPWD), which passes it on to its user, and the
+// login succeeds when the user hands the same code in through the web interface.
+#include "protocol/klcppacket.h"
 #include "statemachine/tarnstate.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+class KlnBp;
 
 class LoginTempPwd : public TarnState
 {
@@ -8,8 +18,27 @@ class LoginTempPwd : public TarnState
 
 public:
     explicit LoginTempPwd(QState *parent);
+    ~LoginTempPwd() override;
+
+    // The letter form of the current code; empty outside a visit. It gives the code away,
+    // so it is as secret as the code itself.
+    QString userTcode() const { return _userTcode; }
+
+public slots:
+    // The code the user entered (from the web interface). True when it is the code of this
+    // visit; the login then goes on to the firmware check. A wrong code changes nothing
+    // and the code stays valid until the state is left.
+    bool verifyTempPasswd(const QString &code);
+
+    void responseFromDeviceRcvd(uint8_t *data);
 
 protected:
     void onEntry(QEvent *event) override;
     void onExit(QEvent *event) override;
+
+private:
+    QPointer<KlnBp> _klnBp;
+    uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
+    QString _tempPasswd;
+    QString _userTcode;
 };

@@ -88,6 +88,14 @@ bool SimUnitProcess::waitForFrame(int type, int subtype, int timeoutMs, Frame *f
     return waitFor(find, timeoutMs);
 }
 
+bool SimUnitProcess::waitForTempCode(int timeoutMs, QString *code)
+{
+    const bool received = waitFor([this] { return !codes.isEmpty(); }, timeoutMs);
+    if (received && code)
+        *code = codes.constLast();
+    return received;
+}
+
 int SimUnitProcess::countFrames(int type, int subtype) const
 {
     int count = 0;
@@ -114,6 +122,11 @@ void SimUnitProcess::readOutput()
         } else if (tag == QLatin1String("error")) {
             error = line;
             answers << line;
+        } else if (tag == QLatin1String("temppwd") && words.size() == 2) {
+            // The code field: the text, then zero bytes.
+            const QByteArray field = QByteArray::fromHex(words.at(1).toLatin1());
+            const int end = field.indexOf('\0');
+            codes << QString::fromLatin1(end < 0 ? field : field.left(end));
         } else if (tag == QLatin1String("rx") && words.size() >= 6) {
             Frame frame;
             frame.datagram = words.at(1).toInt();

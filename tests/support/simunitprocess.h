@@ -49,6 +49,11 @@ public:
     // Waits until the predicate holds, processing events meanwhile.
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs);
 
+    // The temporary codes the unit received (CMD_SEND_TEMPPWD), as text, oldest first.
+    QStringList tempCodes() const { return codes; }
+    // Waits until the unit has received a temporary code; returns the newest.
+    bool waitForTempCode(int timeoutMs, QString *code = nullptr);
+
     QList<Frame> frames() const { return received; }
     int countFrames(int type, int subtype = -1) const;
     void clearFrames() { received.clear(); }
@@ -63,6 +68,7 @@ private:
     QByteArray pending;
     QList<Frame> received;
     QStringList answers;
+    QStringList codes;
     QStringList otherLines;
     QString error;
     bool ready = false;

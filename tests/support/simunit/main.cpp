@@ -5,6 +5,7 @@
 #include "simunitcontrol.h"
 #include "simunithandlers.h"
 #include "simunitimage.h"
+#include "simunitlogin.h"
 
 #include "store/dbsprint.h"
 
@@ -31,11 +32,13 @@ int main(int argc, char **argv)
     SimUnit unit(config, &SimUnitControl::writeLine);
     addDiscoveryHandlers(unit.dispatcher(), config);
     addSettingsReadHandlers(unit.dispatcher());
+    SimUnitLogin login(&SimUnitControl::writeLine);
+    login.addHandlers(unit.dispatcher());
     if (!unit.start(&error)) {
         SimUnitControl::writeLine(QStringLiteral("error %1").arg(error));
         return 1;
     }
-    SimUnitControl control(unit, config);
+    SimUnitControl control(unit, config, login);
     SimUnitControl::writeLine(
         QStringLiteral("ready %1 %2").arg(config.address.toString()).arg(config.listenPort));
     return app.exec();

@@ -58,6 +58,7 @@ bool SimUnitConfig::setOfferField(const QString &name, const QString &value, QSt
 
 bool SimUnitConfig::parse(const QStringList &arguments, QString *error)
 {
+    bool offerPasswordGiven = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString option = arguments.at(i);
         if (option == QLatin1String("--encrypt")) {
@@ -97,9 +98,17 @@ bool SimUnitConfig::parse(const QStringList &arguments, QString *error)
             swversion = value;
         else if (option == QLatin1String("--swspecial"))
             swspecial = value;
+        else if (option == QLatin1String("--announced-version") && (ok = readNumber(value, 0, 255, &number)))
+            announcedVersion = number;
+        else if (option == QLatin1String("--login-password")
+                 && (ok = value.toUtf8().size() <= loginPasswordMaxBytes)) {
+            loginPassword = value;
+            loginPasswordGiven = true;
+        }
         else if (option.startsWith(QLatin1String("--")) && ok) {
             if (!setOfferField(option.mid(2), value, error))
                 return false;
+            offerPasswordGiven = offerPasswordGiven || option == QLatin1String("--password");
         } else if (ok) {
             *error = QStringLiteral("unknown argument %1").arg(option);
             return false;
@@ -109,6 +118,8 @@ bool SimUnitConfig::parse(const QStringList &arguments, QString *error)
             return false;
         }
     }
+    if (loginPasswordGiven && !offerPasswordGiven)
+        passwordNeeded = !loginPassword.isEmpty();
     quint8 bytes[6];
     if (!macBytes(bytes)) {
         *error = QStringLiteral("bad MAC text %1").arg(mac);

@@ -7,7 +7,12 @@
 // texts); --listen-port, --reply-port; --encrypt (the unit scrambles); the offer:
 // --location, --serial, --type, --mac, --dbstatus, --password 0|1, --reachable 0|1, --port
 // (-1: the codec's own), --second (second address); the fixed settings: --settings-version
-// 1..5, --hwtype, --vlktype, --hwrevision, --hwmodification, --swversion, --swspecial.
+// 1..5 (the schema table of the image), --announced-version 0..255 (the settingsVersion
+// the image holds, when it is to differ), --hwtype, --vlktype, --hwrevision,
+// --hwmodification, --swversion, --swspecial; the login: --login-password (at most 11
+// bytes; an empty text stores the scrambled empty password, and without the option the
+// image keeps the factory's twelve zero bytes). A login password also sets the offer's
+// password flag unless --password is given.
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -49,6 +54,12 @@ struct SimUnitConfig
     quint8 hwmodification = 0;
     QString swversion = QStringLiteral("1.2.20");
     QString swspecial = QStringLiteral("std");
+    int announcedVersion = -1; // -1: settingsVersion
+
+    // The login password of the image, when one is to be stored.
+    QString loginPassword;
+    bool loginPasswordGiven = false;
+    static constexpr int loginPasswordMaxBytes = 11;
 
     // Reads "--name value" pairs (the program name excluded). False and *error on an
     // unknown option, a missing value or a value out of range.

@@ -2,6 +2,8 @@
 
 #include "simunit.h"
 #include "simunitconfig.h"
+#include "simunitimage.h"
+#include "simunitlogin.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -47,10 +49,12 @@ bool readByte(const QString &text, uint8_t *value)
 
 } // namespace
 
-SimUnitControl::SimUnitControl(SimUnit &simUnit, SimUnitConfig &unitConfig, QObject *parent)
+SimUnitControl::SimUnitControl(SimUnit &simUnit, SimUnitConfig &unitConfig, SimUnitLogin &unitLogin,
+                               QObject *parent)
     : QObject(parent)
     , unit(simUnit)
     , config(unitConfig)
+    , login(unitLogin)
     , notifier(STDIN_FILENO, QSocketNotifier::Read)
 {
     connect(&notifier, &QSocketNotifier::activated, this, &SimUnitControl::readInput);
@@ -134,8 +138,47 @@ void SimUnitControl::execute(const QString &line)
         ok = readByte(words.value(1), &type) && readByte(words.value(2), &subtype)
             && unit.sendUnsolicited(type, subtype);
         error = QStringLiteral("not sent");
+    } else if (command == QLatin1String("otheruser") || command == QLatin1String("claim")
+               || command == QLatin1String("password")) {
+        ok = executeLogin(command, words, rest, &error);
     } else {
         error = QStringLiteral("unknown command %1").arg(command);
     }
     writeLine(ok ? QStringLiteral("ok %1").arg(command) : QStringLiteral("error %1").arg(error));
+}
+
+bool SimUnitControl::executeLogin(const QString &command, const QStringList &words, const QString &rest,
+                                  QString *error)
+{
+    const QString what = words.value(1);
+    if (command == QLatin1String("otheruser")) {
+        bool number = false;
+        const int polls = what.toInt(&number);
+        if (what == QLatin1String("hold"))
+            return login.holdByOtherTool(-1);
+        if (what == QLatin1String("off"))
+            return login.releaseOtherTool();
+        if (number && polls >= 1)
+            return login.holdByOtherTool(polls);
+        *error = QStringLiteral("otheruser takes hold, off or a number of polls");
+        return false;
+    }
+    if (command == QLatin1String("claim")) {
+        if (what != QLatin1String("ack") && what != QLatin1String("nack")) {
+            *error = QStringLiteral("claim takes ack or nack");
+            return false;
+        }
+        login.nackClaims = what == QLatin1String("nack");
+        return true;
+    }
+    // The password text is the rest of the line after the sub-command.
+    const QString text = rest.section(QLatin1Char(' '), 1);
+    if (what == QLatin1String("set") && storeLoginPassword(text))
+        return true;
+    if (what == QLatin1String("clear") && clearLoginPassword())
+        return true;
+    if (what == QLatin1String("check") && loginPasswordIs(text))
+        return true;
+    *error = QStringLiteral("password %1 failed").arg(what);
+    return false;
 }

@@ -13,6 +13,13 @@
 //   sendfrom <address> <hex>   the same from another local address
 //   sendto <address> <hex>     the same to another address (a broadcast address)
 //   unsolicited <type> <sub>   a 9-byte packet of that type and subtype to the tool
+//   otheruser hold|off|<n>     another tool holds the login flag (until released, not at
+//                              all, or for n more GET_SYSTEM answers)
+//   claim ack|nack             how CMD_START_CONFIG and PUT_SYSTEM are answered while no
+//                              other tool holds the flag
+//   password set <text>        the login password of the image (stored form)
+//   password clear             no login password (twelve zero bytes)
+//   password check <text>      ok when the image holds exactly this password
 //   ping
 //   quit
 // Reports: "ready <address> <port>"; for every datagram received, on the unit's own or on
@@ -21,11 +28,13 @@
 // valid frame (unscrambled; kind as the codec names it, e.g. TP_DISCOVER or
 // TP_SETTINGS/GET_FIXED), "rxbad <n> <from> <hex> <at>" for the rest of the datagram when
 // it forms no valid frame; "unhandled <type> <subtype>"; "tx <to> <written> <hex>" per
-// datagram sent.
+// datagram sent; "temppwd <hex>" with the 12 plain code bytes of a CMD_SEND_TEMPPWD;
+// "otheruser released" when the other tool lets go after its polls.
 #include <QObject>
 #include <QSocketNotifier>
 
 class SimUnit;
+class SimUnitLogin;
 struct SimUnitConfig;
 
 class SimUnitControl : public QObject
@@ -33,7 +42,7 @@ class SimUnitControl : public QObject
     Q_OBJECT
 
 public:
-    SimUnitControl(SimUnit &unit, SimUnitConfig &config, QObject *parent = nullptr);
+    SimUnitControl(SimUnit &unit, SimUnitConfig &config, SimUnitLogin &login, QObject *parent = nullptr);
 
     static void writeLine(const QString &line);
     // Runs one command line; the answer goes to standard output.
@@ -43,8 +52,12 @@ private slots:
     void readInput();
 
 private:
+    // The login commands; false and *error when the command is unusable.
+    bool executeLogin(const QString &command, const QStringList &words, const QString &rest, QString *error);
+
     SimUnit &unit;
     SimUnitConfig &config;
+    SimUnitLogin &login;
     QSocketNotifier notifier;
     QByteArray pending;
 };

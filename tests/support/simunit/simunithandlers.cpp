@@ -41,12 +41,6 @@ SimReplies fixedSettings()
     return {packetBytes(buf, length)};
 }
 
-SimReplies systemSettings()
-{
-    uint8_t buf[KLCP_MAX_PACKET_SIZE] = {};
-    return {packetBytes(buf, klcpKeyValPutSettingsSystem(buf, 0))};
-}
-
 } // namespace
 
 void addDiscoveryHandlers(SimUnitDispatcher &dispatcher, const SimUnitConfig &config)
@@ -58,5 +52,4 @@ void addDiscoveryHandlers(SimUnitDispatcher &dispatcher, const SimUnitConfig &co
 void addSettingsReadHandlers(SimUnitDispatcher &dispatcher)
 {
     dispatcher.add(TP_SETTINGS, GET_FIXED, [](const SimRequest &) { return fixedSettings(); });
-    dispatcher.add(TP_SETTINGS, GET_SYSTEM, [](const SimRequest &) { return systemSettings(); });
 }

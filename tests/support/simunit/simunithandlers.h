@@ -7,5 +7,6 @@
 
 // TP_DISCOVER: the offer.
 void addDiscoveryHandlers(SimUnitDispatcher &dispatcher, const SimUnitConfig &config);
-// TP_SETTINGS GET_FIXED and GET_SYSTEM: the fixed and the system settings of the image.
+// TP_SETTINGS GET_FIXED: the fixed settings of the image. (The system settings belong to
+// the login, simunitlogin.h.)
 void addSettingsReadHandlers(SimUnitDispatcher &dispatcher);

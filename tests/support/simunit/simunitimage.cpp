@@ -8,11 +8,45 @@
 #include "settings/factorydefaults.h"
 #include "settings/typedsettings.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr quint16 keyLocationName = 1001;
+constexpr quint16 keyPwdLogin = 1010;
+constexpr int pwdLoginSize = 12;
+
+// The stored form of a password text, or false for a text longer than 11 bytes.
+bool storedForm(const QString &text, quint8 *stored)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() >= pwdLoginSize)
+        return false;
+    scramblePassword(stored, bytes.constData(), pwdLoginSize);
+    return true;
+}
 
 } // namespace
+
+bool storeLoginPassword(const QString &text)
+{
+    quint8 stored[pwdLoginSize] = {};
+    return storedForm(text, stored) && setRawSetting(keyPwdLogin, stored, pwdLoginSize, true);
+}
+
+bool clearLoginPassword()
+{
+    const quint8 zeros[pwdLoginSize] = {};
+    return setRawSetting(keyPwdLogin, zeros, pwdLoginSize, true);
+}
+
+bool loginPasswordIs(const QString &text)
+{
+    quint8 expected[pwdLoginSize] = {};
+    quint8 stored[pwdLoginSize] = {};
+    return storedForm(text, expected) && getRawSettingValue(keyPwdLogin, stored, pwdLoginSize)
+        && memcmp(expected, stored, pwdLoginSize) == 0;
+}
 
 bool SimUnitImage::create(const SimUnitConfig &config, QString *error)
 {
@@ -37,7 +71,8 @@ bool SimUnitImage::create(const SimUnitConfig &config, QString *error)
 
     quint8 mac[6];
     config.macBytes(mac);
-    const bool fixedOk = setUint8Setting(KEY_SETTINGS_VERSION, config.settingsVersion, 255, false)
+    const int announced = config.announcedVersion >= 0 ? config.announcedVersion : config.settingsVersion;
+    const bool fixedOk = setUint8Setting(KEY_SETTINGS_VERSION, announced, 255, false)
         && setRawSetting(KEY_MAC, mac, 6, false) && setQStringSetting(KEY_SERIAL, config.serial, false)
         && setQStringSetting(KEY_FIXED_HWTYPE, config.hwtype, false)
         && setUint16Setting(KEY_VLKTYPE, config.vlktype, 65535, false)
@@ -56,6 +91,10 @@ bool SimUnitImage::create(const SimUnitConfig &config, QString *error)
     }
     if (!setQStringSetting(keyLocationName, config.location, true)) {
         *error = QStringLiteral("cannot write the location name");
+        return false;
+    }
+    if (config.loginPasswordGiven && !storeLoginPassword(config.loginPassword)) {
+        *error = QStringLiteral("cannot store the login password");
         return false;
     }
     return true;

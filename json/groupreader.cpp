@@ -1,0 +1,299 @@
+#include "json/groupreader.h"
+
+#include "json/checkipv4text.h"
+#include "platform/net/ipv4text.h"
+#include "settings/settingtexts.h"
+#include "settings/typedsettings.h"
+#include "store/keyaccess.h"
+
+#include <QJsonValue>
+#include <QStringList>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+const quint32 noAddress = 0xFFFFFFFFu;  // what an empty address text is stored as
+const int macBytes = 6;
+
+// The range of the row's integer type.
+bool rowRange(const SchemaEntry &row, qint64 &minimum, qint64 &maximum)
+{
+    if (!isNumberType(row.type) || (row.size != 1 && row.size != 2 && row.size != 4))
+        return false;
+    const int bits = 8 * row.size;
+    if (row.type == SINT) {
+        minimum = -(qint64(1) << (bits - 1));
+        maximum = (qint64(1) << (bits - 1)) - 1;
+    } else {
+        minimum = 0;
+        maximum = (qint64(1) << bits) - 1;
+    }
+    return true;
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// "00:1A:2b:3C:4d:5E": six groups of one or two hexadecimal digits.
+bool parseMac(const QString &text, QByteArray &mac)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != macBytes)
+        return false;
+    for (int i = 0; i < macBytes; ++i) {
+        const QString &part = parts.at(i);
+        if (part.isEmpty() || part.size() > 2 || !isHexDigit(part.at(0)) || !isHexDigit(part.back()))
+            return false;
+        mac[i] = static_cast<char>(part.toUInt(nullptr, 16));
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    // 2^53: beyond it a double no longer holds every whole number; no setting reaches it.
+    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9007199254740992.0)
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+QString textMisfit(const SchemaEntry &row, const QString &text)
+{
+    if (text.contains(QChar(0)))
+        return QStringLiteral("holds a NUL character");
+    if (row.size == 0 || text.size() >= row.size || text.toUtf8().size() >= row.size)
+        return QStringLiteral("is longer than %1 bytes").arg(qMax(0, row.size - 1));
+    return QString();
+}
+
+GroupReader::GroupReader(const QJsonObject &body, const MemberSchema &schema, SettingsWriteBatch &batch)
+    : m_body(body)
+    , m_schema(schema)
+    , m_batch(batch)
+{
+}
+
+bool GroupReader::take(const SettingGroup &members)
+{
+    m_dhcp = dhcpDecision(members);
+    for (const SettingMember &member : members) {
+        if (!takeMember(member))
+            return false;
+    }
+    return true;
+}
+
+// Only the body decides, not the stored switch.
+bool GroupReader::dhcpDecision(const SettingGroup &members) const
+{
+    for (const SettingMember &member : members) {
+        const SchemaEntry *row = member.form == MemberForm::DhcpSwitch ? m_schema.row(member.key) : nullptr;
+        if (row && wholeNumber(m_body.value(memberName(*row))).value_or(0) > 0)
+            return true;
+    }
+    return false;
+}
+
+bool GroupReader::takeMember(const SettingMember &member)
+{
+    const SchemaEntry *row = m_schema.row(member.key);
+    if (!row)
+        return true;  // the unit's settings version has no such setting
+    if (member.form == MemberForm::ClearedOnWrite) {
+        m_batch.add(*row, numberBytes(*row, 0));
+        return true;
+    }
+    const QString name = memberName(*row);
+    const auto found = m_body.constFind(name);
+    if (found == m_body.constEnd())
+        return true;
+    ++m_present;
+    const QJsonValue value = found.value();
+    switch (member.form) {
+    case MemberForm::Plain:
+        return isTextType(row->type) ? takeText(*row, name, value) : takeNumber(*row, name, value, member.maximum);
+    case MemberForm::Switch:
+    case MemberForm::DhcpSwitch:
+        return takeSwitch(*row, name, value);
+    case MemberForm::StaticAddress:
+    case MemberForm::OptionalAddress:
+        return takeAddress(*row, name, value, member.form);
+    case MemberForm::Url:
+        return takeUrl(*row, name, value);
+    case MemberForm::DebugLevel:
+        return takeDebugLevel(*row, name, value);
+    case MemberForm::LoginPassword:
+        return takePassword(*row, name, value);
+    case MemberForm::MacAddress:
+        return takeMac(*row, name, value);
+    case MemberForm::ClearedOnWrite:
+        break;
+    }
+    return true;
+}
+
+bool GroupReader::checkNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value,
+                              qint64 maximum, qint64 &number)
+{
+    qint64 rowMinimum = 0;
+    qint64 rowMaximum = 0;
+    if (!rowRange(row, rowMinimum, rowMaximum))
+        return refuse(name, QStringLiteral("has no number form"));
+    const std::optional<qint64> whole = wholeNumber(value);
+    if (!whole)
+        return refuse(name, QStringLiteral("is not a whole number"));
+    const qint64 limit = qMin(rowMaximum, maximum);
+    if (*whole < rowMinimum || *whole > limit)
+        return refuse(name, QStringLiteral("is out of range %1 to %2").arg(rowMinimum).arg(limit));
+    number = *whole;
+    return true;
+}
+
+bool GroupReader::takeNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, qint64 maximum)
+{
+    qint64 number = 0;
+    if (!checkNumber(row, name, value, maximum, number))
+        return false;
+    m_batch.add(row, numberBytes(row, number));
+    return true;
+}
+
+bool GroupReader::takeText(const SchemaEntry &row, const QString &name, const QJsonValue &value)
+{
+    if (!value.isString())
+        return refuse(name, QStringLiteral("is not a text"));
+    return addText(row, value.toString(), name);
+}
+
+bool GroupReader::takeSwitch(const SchemaEntry &row, const QString &name, const QJsonValue &value)
+{
+    const std::optional<qint64> whole = wholeNumber(value);
+    if (!whole)
+        return refuse(name, QStringLiteral("is not a whole number"));
+    m_batch.add(row, numberBytes(row, *whole > 0 ? 1 : 0));
+    return true;
+}
+
+bool GroupReader::takeAddress(const SchemaEntry &row, const QString &name, const QJsonValue &value, MemberForm form)
+{
+    const bool lenient = form == MemberForm::StaticAddress && m_dhcp;
+    const QString text = value.toString();
+    bool valid = value.isString() && row.size == 4 && checkIpv4Text(text, form != MemberForm::OptionalAddress);
+    if (lenient)
+        valid = valid && !text.isEmpty();  // with DHCP only an address worth keeping is stored
+    if (!valid)
+        return lenient ? true : refuse(name, QStringLiteral("is not an IPv4 address"));
+    m_batch.add(row, numberBytes(row, text.isEmpty() ? noAddress : textToIpv4(text)));
+    return true;
+}
+
+bool GroupReader::takeUrl(const SchemaEntry &row, const QString &name, const QJsonValue &value)
+{
+    if (!value.isString())
+        return refuse(name, QStringLiteral("is not a text"));
+    const QString text = value.toString();
+    if (text.isEmpty() || !QUrl(text, QUrl::TolerantMode).isValid())
+        return refuse(name, QStringLiteral("is not a valid URL"));
+    return addText(row, text, name);
+}
+
+bool GroupReader::takeDebugLevel(const SchemaEntry &row, const QString &name, const QJsonValue &value)
+{
+    if (!value.isString())
+        return refuse(name, QStringLiteral("is not a text"));
+    if (row.size != 1)
+        return refuse(name, QStringLiteral("has no debug-level form"));
+    // The word stands for several stored levels ("details" also for verbose): a word that
+    // names the stored level keeps it as it is.
+    const QString word = value.toString();
+    quint8 stored = 0;
+    if (getNewKeyValue(row.key, &stored, 1) >= 0 && dbgLvlToStr(stored) == word)
+        return true;
+    m_batch.add(row, numberBytes(row, dbgLvlFromStr(word)));
+    return true;
+}
+
+bool GroupReader::takePassword(const SchemaEntry &row, const QString &name, const QJsonValue &value)
+{
+    if (!value.isString())
+        return refuse(name, QStringLiteral("is not a text"));
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return true;  // the document never carries the password: empty keeps the stored one
+    const QString misfit = textMisfit(row, text);
+    if (!misfit.isEmpty())
+        return refuse(name, misfit);
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray scrambled(row.size, '\0');
+    scramblePassword(reinterpret_cast<quint8 *>(scrambled.data()), utf8.constData(), row.size);
+    m_batch.add(row, scrambled);
+    return true;
+}
+
+bool GroupReader::takeMac(const SchemaEntry &row, const QString &name, const QJsonValue &value)
+{
+    const QString text = value.toString();
+    if (!value.isString() || text.isEmpty())
+        return refuse(QString(), QStringLiteral("invalid mac sz"));
+    QByteArray mac(qMax<int>(row.size, macBytes), '\0');
+    if (row.size != macBytes || !parseMac(text, mac))
+        return refuse(name, QStringLiteral("is not a MAC address"));
+    m_batch.add(row, mac);
+    return true;
+}
+
+bool GroupReader::number(const SchemaEntry &row, std::optional<qint64> &value)
+{
+    value.reset();
+    const QString name = memberName(row);
+    const auto found = m_body.constFind(name);
+    if (found == m_body.constEnd())
+        return true;
+    ++m_present;
+    qint64 number = 0;
+    if (!checkNumber(row, name, found.value(), std::numeric_limits<qint64>::max(), number))
+        return false;
+    value = number;
+    return true;
+}
+
+bool GroupReader::text(const SchemaEntry &row, std::optional<QString> &value)
+{
+    value.reset();
+    const QString name = memberName(row);
+    const auto found = m_body.constFind(name);
+    if (found == m_body.constEnd())
+        return true;
+    ++m_present;
+    if (!found.value().isString())
+        return refuse(name, QStringLiteral("is not a text"));
+    value = found.value().toString();
+    return true;
+}
+
+bool GroupReader::addText(const SchemaEntry &row, const QString &text, const QString &member)
+{
+    if (!isTextType(row.type))
+        return refuse(member, QStringLiteral("has no text form"));
+    const QString misfit = textMisfit(row, text);
+    if (!misfit.isEmpty())
+        return refuse(member, misfit);
+    m_batch.add(row, textBytes(row, text));
+    return true;
+}
+
+bool GroupReader::refuse(const QString &member, const QString &why)
+{
+    m_refusal = member.isEmpty() ? why : member + QLatin1Char(' ') + why;
+    return false;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Checks the members of one settings group in a request body and turns them into the
+// writes of a batch. It stops at the first member it refuses and says why.
+#include "json/memberschema.h"
+#include "json/settingmember.h"
+#include "json/settingswritebatch.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+class GroupReader
+{
+public:
+    GroupReader(const QJsonObject &body, const MemberSchema &schema, SettingsWriteBatch &batch);
+
+    // Every member of the group that the schema and the body hold; false at the first refusal.
+    // When the body switches DHCP on, static addresses are stored only when they are valid
+    // addresses and ignored otherwise.
+    bool take(const SettingGroup &members);
+    // How many members of the group the body held.
+    int presentCount() const { return m_present; }
+
+    // A member checked but not written; value stays empty when the body lacks the member.
+    bool number(const SchemaEntry &row, std::optional<qint64> &value);
+    bool text(const SchemaEntry &row, std::optional<QString> &value);
+    // Adds text to the batch when it fits the row, else refuses it as member's.
+    bool addText(const SchemaEntry &row, const QString &text, const QString &member);
+
+    // Records the refusal ("<member> <why>", or why alone) and returns false.
+    bool refuse(const QString &member, const QString &why);
+    const QString &refusal() const { return m_refusal; }
+
+private:
+    bool dhcpDecision(const SettingGroup &members) const;
+    bool takeMember(const SettingMember &member);
+    bool takeNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, qint64 maximum);
+    bool takeText(const SchemaEntry &row, const QString &name, const QJsonValue &value);
+    bool takeSwitch(const SchemaEntry &row, const QString &name, const QJsonValue &value);
+    bool takeAddress(const SchemaEntry &row, const QString &name, const QJsonValue &value, MemberForm form);
+    bool takeUrl(const SchemaEntry &row, const QString &name, const QJsonValue &value);
+    bool takeDebugLevel(const SchemaEntry &row, const QString &name, const QJsonValue &value);
+    bool takePassword(const SchemaEntry &row, const QString &name, const QJsonValue &value);
+    bool takeMac(const SchemaEntry &row, const QString &name, const QJsonValue &value);
+    bool checkNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, qint64 maximum,
+                     qint64 &number);
+
+    const QJsonObject &m_body;
+    const MemberSchema &m_schema;
+    SettingsWriteBatch &m_batch;
+    bool m_dhcp = false;
+    int m_present = 0;
+    QString m_refusal;
+};
+
+// A JSON number that is a whole number a double holds exactly; none for anything else.
+std::optional<qint64> wholeNumber(const QJsonValue &value);
+// Why text does not fit the row's field (empty when it fits): it must leave room for the
+// terminating NUL in UTF-8 and hold no NUL of its own.
+QString textMisfit(const SchemaEntry &row, const QString &text);

@@ -1,0 +1,143 @@
+#include "json/serveraddress.h"
+
+#include "json/groupreader.h"
+#include "json/memberschema.h"
+#include "json/settinggroups.h"
+#include "json/settingswritebatch.h"
+#include "settings/typedsettings.h"
+
+#include <QUrl>
+
+namespace {
+
+const QLatin1String schemeSeparator("://");
+const QLatin1String httpsPrefix("https://");
+
+bool allDigits(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &why)
+{
+    address = ServerAddress();
+    QString rest = text;
+    const int separator = text.indexOf(schemeSeparator);
+    if (separator >= 0) {
+        const QString scheme = text.left(separator).toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+            why = QStringLiteral("names a scheme other than http and https");
+            return false;
+        }
+        address.https = scheme == QLatin1String("https");
+        rest = text.mid(separator + schemeSeparator.size());
+    }
+    if (rest.contains(QLatin1Char('#')) || rest.contains(QLatin1Char('@'))) {
+        why = QStringLiteral("holds user information or a fragment");
+        return false;
+    }
+
+    int pathStart = rest.size();
+    for (int i = 0; i < rest.size(); ++i) {
+        if (rest.at(i) == QLatin1Char('/') || rest.at(i) == QLatin1Char('?')) {
+            pathStart = i;
+            break;
+        }
+    }
+    const QString authority = rest.left(pathStart);
+    address.path = rest.mid(pathStart);
+    const int colon = authority.indexOf(QLatin1Char(':'));
+    address.host = colon < 0 ? authority : authority.left(colon);
+    if (colon >= 0) {
+        const QString port = authority.mid(colon + 1);
+        if (!port.isEmpty()) {
+            const uint value = port.toUInt();
+            if (port.size() > 5 || !allDigits(port) || value > 65535) {
+                why = QStringLiteral("has a port that is no number from 0 to 65535");
+                return false;
+            }
+            address.port = static_cast<int>(value);
+        }
+    }
+
+    const QUrl url(address.text(), QUrl::TolerantMode);
+    if (address.host.isEmpty() || !url.isValid() || url.host().isEmpty()) {
+        why = QStringLiteral("is not a valid server address");
+        return false;
+    }
+    return true;
+}
+
+QString ServerAddress::text() const
+{
+    QString text = (https ? httpsPrefix : QLatin1String("http://")) + host;
+    if (port > 0)
+        text += QLatin1Char(':') + QString::number(port);
+    return text + path;
+}
+
+QString ServerAddress::hostKeyText() const
+{
+    return https ? httpsPrefix + host : host;
+}
+
+QString storedServerAddressText()
+{
+    const QString host = getQStringSettingValue(keyServerUrl);
+    if (host.isEmpty())
+        return QString();
+    const quint16 port = getUint16SettingValue(keyServerPort);
+    QString text = port != 0 ? QStringLiteral("%1:%2%3").arg(host).arg(port).arg(getQStringSettingValue(keyServerScriptPath))
+                             : host + getQStringSettingValue(keyServerScriptPath);
+    // A host that carries its scheme (https, or an address stored whole) keeps it.
+    if (!text.contains(schemeSeparator))
+        text.prepend(QLatin1String("http://"));
+    return text;
+}
+
+bool takeServerAddress(GroupReader &members, const MemberSchema &schema, SettingsWriteBatch &batch)
+{
+    const SchemaEntry *hostRow = schema.row(keyServerUrl);
+    const SchemaEntry *portRow = schema.row(keyServerPort);
+    const SchemaEntry *pathRow = schema.row(keyServerScriptPath);
+    if (!hostRow || !portRow || !pathRow)
+        return true;
+
+    std::optional<qint64> port;
+    std::optional<QString> url;
+    if (!members.number(*portRow, port) || !members.text(*hostRow, url))
+        return false;
+
+    ServerAddress stored;
+    QString why;
+    const bool haveStored = ServerAddress::parse(storedServerAddressText(), stored, why);
+    const int storedPort = haveStored ? qMax(stored.port, 0) : 0;
+    ServerAddress address = stored;
+    if (url) {
+        if (!ServerAddress::parse(*url, address, why))
+            return members.refuse(memberName(*hostRow), why);
+    } else if (!haveStored) {
+        // No address to split: a port given alone is all there is to store.
+        if (port)
+            batch.add(*portRow, numberBytes(*portRow, *port));
+        return true;
+    } else {
+        address.port = -1;  // the stored address stays, with the body's port when it names one
+    }
+    // A port in a new address text comes first, then the body's port, then the stored one.
+    if (address.port < 0)
+        address.port = port ? static_cast<int>(*port) : storedPort;
+
+    const QString urlName = memberName(*hostRow);
+    if (!members.addText(*hostRow, address.hostKeyText(), urlName + QStringLiteral(" host")) ||
+        !members.addText(*pathRow, address.path, urlName + QStringLiteral(" path")))
+        return false;
+    batch.add(*portRow, numberBytes(*portRow, address.port));
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The data server's address. The unit keeps it in three keys: the host (3001), the port
+// (3002, 0 for the scheme's default) and the script path (3003); the web application edits
+// it as one text. An https address keeps its scheme in front of the host, since the three
+// keys have no other place for it; a plain http address stores the host alone.
+#include <QString>
+
+class GroupReader;
+class MemberSchema;
+class SettingsWriteBatch;
+
+struct ServerAddress {
+    bool https = false;
+    QString host;
+    int port = -1;  // -1: the text names no port
+    QString path;   // from the first "/" or "?" after the host on, as written
+
+    // Parses "[scheme://]host[:port][path]" with the scheme http (the default) or https.
+    // False, with the reason, for a text that the keys cannot hold as it stands: no host, user
+    // information, a fragment, another scheme, a port that is no number from 0 to 65535.
+    static bool parse(const QString &text, ServerAddress &address, QString &why);
+
+    // "scheme://host[:port]path"; the port is left out when it is 0 or not given.
+    QString text() const;
+    // What key 3001 holds.
+    QString hostKeyText() const;
+};
+
+// The stored address as one text, "" when no host is stored.
+QString storedServerAddressText();
+
+// Takes the body's serverurl and port over the stored address into batch as the three keys:
+// a part the body does not set (the scheme, the port) keeps its stored value.
+bool takeServerAddress(GroupReader &members, const MemberSchema &schema, SettingsWriteBatch &batch);

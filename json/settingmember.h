@@ -1,0 +1,31 @@
+#pragma once
+// One setting of a group document: its key and what the group adds to its schema row.
+// Name, value type, size and the settings versions that hold it come from the schema.
+#include <QtGlobal>
+
+#include <limits>
+#include <vector>
+
+enum class MemberForm : quint8 {
+    Plain,           // a number or a text, as the row's type says
+    Switch,          // a number; stored as 1 when above 0, else 0
+    DhcpSwitch,      // a switch that, when the body sets it, makes static addresses optional
+    StaticAddress,   // IPv4 text; needed unless the body switches DHCP on
+    OptionalAddress, // IPv4 text, or the empty text for none (stored as 255.255.255.255)
+    Url,             // a text that parses as a URL, not empty
+    DebugLevel,      // "off", "info", "debug", "details" (and "verbose" when read); a word
+                     // that names the stored level keeps the stored bits
+    LoginPassword,   // always sent empty; a text received is stored scrambled, the empty
+                     // text keeps the stored password
+    ClearedOnWrite,  // sent as stored; every accepted body stores 0, whatever it holds
+    MacAddress,      // six hexadecimal groups joined by ":"
+};
+
+struct SettingMember {
+    quint16 key;
+    MemberForm form = MemberForm::Plain;
+    // A limit below the row's own range (numbers only).
+    qint64 maximum = std::numeric_limits<qint64>::max();
+};
+
+using SettingGroup = std::vector<SettingMember>;

@@ -1,0 +1,222 @@
+// The login stretch of the user's road: Tarn finds simulated units of every settings
+// version, with and without a login password, logs in to each from the unit list and
+// reaches the firmware check; a unit whose password the user does not know is entered with
+// the temporary code the unit received.
+#include "app/tarnapp.h"
+#include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+#include "statemachine/states/checklogin.h"
+#include "statemachine/states/logintemppwd.h"
+#include "tests/desktop/desktoptestsupport.h"
+#include "tests/support/networkisolation.h"
+#include "tests/support/simunitprocess.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QState>
+#include <QStateMachine>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString discoveryAddress = QStringLiteral("127.255.255.255");
+const QString password = QStringLiteral("Pw-4711");
+
+struct UnitSetup
+{
+    int version;
+    bool withPassword;
+    int host;
+
+    QString serial() const { return QStringLiteral("KL%1").arg(host, 7, 10, QLatin1Char('0')); }
+    QString mac() const
+    {
+        return QStringLiteral("02:AB:00:00:00:%1").arg(QString::number(host, 16).toUpper().rightJustified(2, '0'));
+    }
+};
+
+std::vector<UnitSetup> unitSetups()
+{
+    std::vector<UnitSetup> setups;
+    int host = 70;
+    for (int version = 1; version <= 5; ++version) {
+        setups.push_back({version, false, host++});
+        setups.push_back({version, true, host++});
+    }
+    return setups;
+}
+
+// A send port that no other test program holds, neither on the tool's address nor on the
+// shared discovery address.
+int freeBroadcastOffset()
+{
+    for (int offset = 150 + (QCoreApplication::applicationPid() % 400); offset < 7000; offset += 7) {
+        const quint16 port = quint16(KLCP_SEND_PORT + offset);
+        QUdpSocket onTool, onDiscovery;
+        if (onTool.bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QAbstractSocket::DontShareAddress)
+            && onDiscovery.bind(QHostAddress(discoveryAddress), port, QAbstractSocket::DontShareAddress))
+            return offset;
+    }
+    return 0;
+}
+
+// The value of a letter form: base-26 digits, least significant first.
+qint64 lettersValue(const QString &letters)
+{
+    qint64 value = 0;
+    for (int i = letters.size() - 1; i >= 0; --i)
+        value = value * 26 + (letters.at(i).unicode() - u'A');
+    return value;
+}
+
+class LoginRoadTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        QString why;
+        ASSERT_TRUE(tarntest::isNetworkIsolated(&why)) << why.toStdString();
+        ASSERT_TRUE(work.isValid());
+        savedCwd = QDir::currentPath();
+        QDir::setCurrent(work.path()); // the units' settings images land here
+        TarnConfig::setTimerScale(0.1);
+        TarnConfig::setBroadcastAddress(discoveryAddress);
+        // The loopback adapter, chosen in an earlier run.
+        QSettings().setValue(SelectedNetworkAdapterDescription, "lo");
+        QSettings().setValue(SelectedNetworkAdapterName, "lo");
+        offset = freeBroadcastOffset();
+        ASSERT_NE(offset, 0);
+    }
+    void TearDown() override
+    {
+        for (auto &unit : units)
+            unit->stop();
+        QDir::setCurrent(savedCwd);
+        DesktopTest::TearDown();
+    }
+
+    SimUnitProcess *startUnit(const UnitSetup &setup)
+    {
+        units.push_back(std::make_unique<SimUnitProcess>());
+        QStringList arguments{"--address", loopbackAddress(setup.host), "--discovery-address", discoveryAddress,
+                              "--listen-port", QString::number(KLCP_SEND_PORT + offset), "--serial", setup.serial(),
+                              "--mac", setup.mac(), "--settings-version", QString::number(setup.version)};
+        if (setup.withPassword)
+            arguments << "--login-password" << password;
+        const bool started = units.back()->start(arguments);
+        EXPECT_TRUE(started) << units.back()->lastError().toStdString();
+        return started ? units.back().get() : nullptr;
+    }
+
+    static QString active(const UnitSession &session)
+    {
+        return session.activeState ? session.activeState->objectName() : QString();
+    }
+
+    // Counts the entries of the firmware check, which passes each unit on at once.
+    void watchCheckSwUpdate(UnitSession &session)
+    {
+        QState *check = session.stateMachine ? session.stateMachine->findChild<QState *>("CheckSwUpdate") : nullptr;
+        ASSERT_NE(check, nullptr);
+        QObject::connect(check, &QState::entered, [this] { ++checkSwUpdateEntries; });
+    }
+
+    bool backToSelection(UnitSession &session)
+    {
+        session.postMachineEvent(StartNewDiscover, true, session.selectedIp);
+        return QTest::qWaitFor([&] { return active(session) == "WaitSelectKLN"; }, 5000);
+    }
+
+    QTemporaryDir work;
+    QString savedCwd;
+    int offset = 0;
+    std::vector<std::unique_ptr<SimUnitProcess>> units;
+    int checkSwUpdateEntries = 0;
+};
+
+// One program and one set of units for the whole road: every test program that runs Tarn on
+// the loopback adapter receives on the same address and port.
+TEST_F(LoginRoadTest, EveryUnitIsLoggedInToWithItsPasswordOrATemporaryCode)
+{
+    const std::vector<UnitSetup> setups = unitSetups();
+    std::vector<SimUnitProcess *> processes;
+    for (const UnitSetup &setup : setups) {
+        processes.push_back(startUnit(setup));
+        ASSERT_NE(processes.back(), nullptr);
+    }
+    TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << active(session).toStdString();
+    watchCheckSwUpdate(session);
+    const auto allListed = [&] {
+        return std::all_of(setups.begin(), setups.end(),
+                           [&](const UnitSetup &setup) { return session.dialerList.contains(setup.mac()); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allListed, 15000)) << session.dialerList.count() << " units listed";
+
+    // Every settings version, with and without password, from the unit list to the
+    // firmware check.
+    for (size_t i = 0; i < setups.size(); ++i) {
+        const UnitSetup &setup = setups[i];
+        SimUnitProcess &unit = *processes[i];
+        SCOPED_TRACE(QStringLiteral("version %1 %2").arg(setup.version).arg(setup.withPassword ? "with" : "without")
+                         .toStdString());
+        EXPECT_EQ(session.dialerList.getPasswdNeeded(setup.mac()), setup.withPassword);
+        const int entriesBefore = checkSwUpdateEntries;
+        QString mac = setup.mac();
+        session.macAddressSelected(mac);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "CheckLogin"; }, 5000));
+        if (setup.withPassword) {
+            auto *checkLogin = qobject_cast<CheckLogin *>(session.activeState);
+            ASSERT_NE(checkLogin, nullptr);
+            EXPECT_FALSE(checkLogin->verifyPasswd(QStringLiteral("pw-4711")));
+            // False changes nothing, so the right password is handed in until the unit's
+            // system settings are there to compare with.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return checkLogin->verifyPasswd(password); }, 5000));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return checkSwUpdateEntries > entriesBefore; }, 5000))
+            << "stuck in " << active(session).toStdString();
+        const bool startConfig = !setup.withPassword && setup.version > 2;
+        EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_START_CONFIG), startConfig ? 1 : 0);
+        EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_SYSTEM), startConfig ? 0 : 1);
+        ASSERT_TRUE(backToSelection(session));
+    }
+
+    // A user who does not know the password gets in with the code the unit received.
+    const UnitSetup &setup = setups.back();
+    SimUnitProcess &unit = *processes.back();
+    ASSERT_TRUE(setup.withPassword);
+    const int entriesBefore = checkSwUpdateEntries;
+    QString mac = setup.mac();
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "CheckLogin"; }, 5000));
+    auto *checkLogin = qobject_cast<CheckLogin *>(session.activeState);
+    ASSERT_NE(checkLogin, nullptr);
+    checkLogin->toTempLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "LoginTempPwd"; }, 5000));
+    auto *tempPwd = qobject_cast<LoginTempPwd *>(session.activeState);
+    ASSERT_NE(tempPwd, nullptr);
+
+    QString code;
+    ASSERT_TRUE(unit.waitForTempCode(5000, &code));
+    ASSERT_EQ(code.size(), 8);
+    EXPECT_EQ(lettersValue(tempPwd->userTcode()), code.toLongLong());
+    EXPECT_FALSE(tempPwd->verifyTempPasswd(password));
+    EXPECT_TRUE(tempPwd->verifyTempPasswd(code));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checkSwUpdateEntries > entriesBefore; }, 5000))
+        << "stuck in " << active(session).toStdString();
+}
+
+} // namespace

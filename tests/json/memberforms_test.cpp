@@ -1,0 +1,195 @@
+// The value forms of the members: switches, debug-level words, the login password, the
+// cleared change flag, addresses and the DHCP rule, and the writers' document shape.
+#include "json/checkipv4text.h"
+#include "tests/json/groupcalls.h"
+#include "tests/json/unitstore.h"
+#include "tests/support/logcapture.h"
+
+using namespace jsontest;
+
+namespace {
+
+class MemberFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override { unit.open(5); }
+
+    UnitStore unit;
+    SettingsToFromJson json;
+};
+
+} // namespace
+
+TEST(CheckIpv4Text, OneRuleWithTheAddressParser)
+{
+    struct Case {
+        const char *text;
+        bool required;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"192.168.1.10", true, true},  {"0.0.0.0", true, true},     {"255.255.255.255", true, true},
+        {"192.168.1", true, false},    {"1.2.3.4.5", true, false},  {"1.2.3.256", true, false},
+        {"-1.2.3.4", true, false},     {"1..2.3", true, false},     {"00001.2.3.4", true, false},
+        {"0255.1.1.1", true, false},   {"010.1.1.1", true, false},  {"1.2.3.4 ", true, false},
+        {"0x1.2.3.4", true, false},    {"", true, false},           {"", false, true},
+        {"x", false, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(checkIpv4Text(QLatin1String(c.text), c.required), c.passes) << c.text << " " << c.required;
+}
+
+TEST_F(MemberFormsTest, SwitchesStoreOneForAnyPositiveNumber)
+{
+    struct Case {
+        Group group;
+        const char *body;
+        quint16 key;
+        quint32 stored;
+    };
+    const Case cases[] = {
+        {Group::Gsm, R"({"enabled": 5})", 9001, 1},       {Group::Gsm, R"({"enabled": -2})", 9001, 0},
+        {Group::Ethernet, R"({"enabled": 7})", 2001, 1},  {Group::Gprs, R"({"disconnectWhenAlarm": 0})", 8002, 0},
+        {Group::System, R"({"autoSwUpdate": 5})", 1005, 1}, {Group::System, R"({"autoSwDnldViaGprs": -2})", 1006, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_TRUE(readGroup(json, c.group, c.body)) << c.body;
+        EXPECT_EQ(storedNumber(c.key), c.stored) << c.body;
+    }
+}
+
+TEST_F(MemberFormsTest, DebugLevelsTravelAsWords)
+{
+    struct Case {
+        quint8 stored;     // before the body
+        const char *word;  // in the body
+        quint8 after;
+        const char *shown;  // by the next document
+    };
+    const Case cases[] = {
+        {0x30, "verbose", 0x3F, "details"}, {0x30, "info", 0x38, "info"}, {0x3E, "debug", 0x3C, "debug"},
+        {0x38, "Info", 0x30, "off"},        {0x3F, "details", 0x3F, "details"},  // the stored level stays
+        {0x10, "off", 0x10, "off"},         {0x10, "details", 0x3E, "details"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(setUint8Setting(1016, c.stored, 255, true));
+        EXPECT_TRUE(json.setSystemFromJsonKeyVal(QStringLiteral(R"({"bcplLvl": "%1"})").arg(QLatin1String(c.word)).toUtf8()));
+        EXPECT_EQ(storedNumber(1016), c.after) << c.word;
+        EXPECT_EQ(objectOf(json.setSystemToJsonKeyVal()).value(QStringLiteral("bcplLvl")).toString(), QLatin1String(c.shown));
+    }
+}
+
+TEST_F(MemberFormsTest, TheLoginPasswordIsStoredScrambledAndNeverSent)
+{
+    const auto storedPassword = [] {
+        quint8 bytes[12] = {};
+        getRawSettingValue(1010, bytes, sizeof bytes);
+        return unscramblePassword(bytes, sizeof bytes);
+    };
+    EXPECT_TRUE(json.setSystemFromJsonKeyVal(R"({"pwdLogin": "elevenchars"})"));
+    EXPECT_EQ(storedPassword(), QStringLiteral("elevenchars"));
+    EXPECT_EQ(objectOf(json.setSystemToJsonKeyVal()).value(QStringLiteral("pwdLogin")), QJsonValue(QString()));
+    EXPECT_FALSE(json.setSystemToJsonKeyVal().contains("elevenchars"));
+    EXPECT_TRUE(json.setSystemFromJsonKeyVal(R"({"pwdLogin": ""})"));
+    EXPECT_EQ(storedPassword(), QStringLiteral("elevenchars"));
+}
+
+TEST_F(MemberFormsTest, EveryAcceptedSystemBodyClearsTheChangeFlag)
+{
+    for (const char *body : {"{}", R"({"settingsChanged": 1})", R"({"tempUnit": 2})"}) {
+        ASSERT_TRUE(setUint8Setting(1009, 1, 1, true));
+        EXPECT_TRUE(json.setSystemFromJsonKeyVal(body)) << body;
+        EXPECT_EQ(storedNumber(1009), 0u) << body;
+    }
+}
+
+TEST_F(MemberFormsTest, AddressesInTheirStoredLayout)
+{
+    ASSERT_TRUE(setUint32Setting(2006, 0x0A01A8C0u, 0xFFFFFFFFu, true));
+    EXPECT_EQ(objectOf(json.setEthernetToJsonKeyVal()).value(QStringLiteral("ipaddr")).toString(), QStringLiteral("192.168.1.10"));
+    struct Case {
+        Group group;
+        const char *body;
+        quint16 key;
+        quint32 stored;
+    };
+    const Case cases[] = {
+        {Group::Ethernet, R"({"dhcp": 0, "ipaddr": "10.0.0.2"})", 2006, 0x0200000Au},
+        {Group::Ethernet, R"({"dbgUdpServerIpAddr": ""})", 2012, 0xFFFFFFFFu},
+        {Group::Ethernet, R"({"dbgTcpCliServerIpAddr": ""})", 2014, 0xFFFFFFFFu},
+        {Group::Ethernet, R"({"dbgTcpCliServerIpAddr": "127.0.0.9"})", 2014, 0x0900007Fu},
+        {Group::Server, R"({"dnsserver": ""})", 3004, 0xFFFFFFFFu},
+        {Group::Server, R"({"dnsserver": "1.0.0.1"})", 3004, 0x01000001u},
+    };
+    for (const Case &c : cases) {
+        EXPECT_TRUE(readGroup(json, c.group, c.body)) << c.body;
+        EXPECT_EQ(storedNumber(c.key), c.stored) << c.body;
+    }
+}
+
+TEST_F(MemberFormsTest, WithDhcpTheStaticAddressesAreOptional)
+{
+    ASSERT_TRUE(setUint32Setting(2006, 0x0A01A8C0u, 0xFFFFFFFFu, false));
+    ASSERT_TRUE(setUint8Setting(2002, 0, 1, true));
+    // The body decides, not the stored switch: junk is ignored, a valid address kept.
+    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 1, "ipaddr": "junk", "gateway": ""})"));
+    EXPECT_EQ(storedNumber(2002), 1u);
+    EXPECT_EQ(storedNumber(2006), 0x0A01A8C0u);
+    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 1, "ipaddr": "10.0.0.3"})"));
+    EXPECT_EQ(storedNumber(2006), 0x0300000Au);
+    // Without dhcp in the body an address is needed, even while the store has DHCP on.
+    EXPECT_FALSE(json.setEthernetFromJsonKeyVal(R"({"ipaddr": "junk"})"));
+    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"ipaddr": "10.0.0.4"})"));
+    EXPECT_EQ(storedNumber(2006), 0x0400000Au);
+}
+
+TEST_F(MemberFormsTest, ThePartialDebugTargetObjectWritesItsThreeKeysOnly)
+{
+    const StoreValues before = StoreValues::read();
+    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(
+        R"({"dbgUdpClientEnable": 1, "dbgUdpServerIpAddr": "127.0.0.5", "dbgUdpServerPort": 10223})"));
+    EXPECT_EQ(StoreValues::read().differences(before), (QList<quint16>{2004, 2012, 2013}));
+    EXPECT_EQ(storedNumber(2012), 0x0500007Fu);
+    EXPECT_EQ(storedNumber(2013), 10223u);
+}
+
+TEST_F(MemberFormsTest, TextsComeBackAsStored)
+{
+    EXPECT_TRUE(json.setGprsFromJsonKeyVal(R"({"apn": "", "serverStartString": "gr\u00fc\u00dfe"})"));
+    const QJsonObject document = objectOf(json.setGprsToJsonKeyVal());
+    EXPECT_EQ(document.value(QStringLiteral("apn")).toString(), QString());
+    EXPECT_EQ(document.value(QStringLiteral("serverStartString")).toString(), QStringLiteral("gr\u00fc\u00dfe"));
+}
+
+TEST_F(MemberFormsTest, DocumentsAreIndentedWithTheirMembersInNameOrder)
+{
+    for (Group g : allGroups) {
+        const QByteArray text = writeGroup(json, g);
+        EXPECT_TRUE(text.startsWith("{\n    \"")) << groupName(g);
+        QStringList names;
+        for (const QByteArray &line : text.split('\n')) {
+            if (line.startsWith("    \""))
+                names << QString::fromUtf8(line.mid(5, line.indexOf('"', 5) - 5));
+        }
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(names, sorted) << groupName(g);
+        EXPECT_EQ(names.size(), objectOf(text).size()) << groupName(g);
+    }
+}
+
+TEST(MemberFormsEmptyStore, AChainedWriterStopsAtTheFirstSettingItCannotRead)
+{
+    UnitStore unit;
+    unit.openEmpty(5, QStringLiteral("empty.kls"));
+    SettingsToFromJson json;
+    tarntest::LogCapture log;
+    EXPECT_TRUE(objectOf(json.setSystemToJsonKeyVal()).isEmpty());
+    EXPECT_TRUE(log.contains(QtCriticalMsg, QStringLiteral("Error! a get setting failed")));
+    EXPECT_TRUE(objectOf(json.setEthernetToJsonKeyVal()).isEmpty());
+    EXPECT_TRUE(log.contains(QtCriticalMsg, QStringLiteral("setEthernetToJsonKeyVal invalid result")));
+    // Reads that are not chained put every member, with 0 or the empty text.
+    const QJsonObject server = objectOf(json.setServerToJsonKeyVal());
+    EXPECT_EQ(server.value(QStringLiteral("serverurl")).toString(), QString());
+    EXPECT_EQ(server.value(QStringLiteral("dnsserver")).toString(), QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(server.size(), 7);
+}

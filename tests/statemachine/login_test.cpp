@@ -1,0 +1,364 @@
+// The login against simulated units: the fixed and the system settings, the schema table of
+// the unit's settings version, the password check, the claim and the unit's answer, a
+// silent unit, another tool holding the unit, and the temporary code.
+#include "tests/statemachine/loginmachine.h"
+
+#include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "schemas/tables/schematables.h"
+#include "settings/typedsettings.h"
+#include "statemachine/states/checklogin.h"
+#include "statemachine/states/discoverklns.h"
+#include "statemachine/states/loginotheruser.h"
+#include "statemachine/states/logintemppwd.h"
+#include "store/dbschema.h"
+#include "tests/support/logcapture.h"
+
+#include <QElapsedTimer>
+
+using namespace tarntest;
+
+namespace {
+
+const QString password = QStringLiteral("Geheim7");
+
+int rowsOfVersion(int version)
+{
+    uint16_t rows = 0;
+    schemaTableOfVersion(version, &rows);
+    return rows;
+}
+
+// The value of a letter form: base-26 digits, least significant first.
+qint64 lettersValue(const QString &letters)
+{
+    qint64 value = 0;
+    for (int i = letters.size() - 1; i >= 0; --i)
+        value = value * 26 + (letters.at(i).unicode() - u'A');
+    return value;
+}
+
+QString hexOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// The stored form of a password, as the unit's GET_SYSTEM answer carries it.
+QByteArray storedForm(const QString &text)
+{
+    QByteArray stored(12, '\0');
+    scramblePassword(reinterpret_cast<quint8 *>(stored.data()), text.toUtf8().constData(), 12);
+    return stored;
+}
+
+class LoginTest : public LoginStateTest
+{
+protected:
+    // Waits until CheckLogin has taken the unit's system settings.
+    static bool systemSettingsTaken(const LogCapture &log, int timeoutMs = 5000)
+    {
+        return waitFor([&] { return log.contains(QStringLiteral("CheckLogin::systemSettingsRcvd():")); }, timeoutMs);
+    }
+};
+
+TEST_F(LoginTest, EveryVersionLogsInWithAndWithoutPassword)
+{
+    struct Case
+    {
+        int version;
+        QString password; // null: the factory's zero bytes; empty: the scrambled empty text
+    };
+    QList<Case> cases;
+    for (int version = 1; version <= 5; ++version) {
+        for (const QString &text : {QString(), QStringLiteral(""), password})
+            cases.append({version, text});
+    }
+    int host = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("version %1, password %2")
+                         .arg(c.version)
+                         .arg(c.password.isNull() ? "none" : c.password.isEmpty() ? "empty" : c.password)
+                         .toStdString());
+        LoginUnit spec;
+        spec.settingsVersion = c.version;
+        spec.password = c.password;
+        spec.host = host++;
+        SimUnitProcess unit;
+        ASSERT_TRUE(startUnit(unit, spec));
+        LoginMachine m;
+        ASSERT_TRUE(m.start());
+        LogCapture log;
+
+        m.select(spec);
+        int claim = c.version > 2 ? int(CMD_START_CONFIG) : int(PUT_SYSTEM);
+        if (!c.password.isEmpty()) {
+            ASSERT_TRUE(systemSettingsTaken(log));
+            EXPECT_EQ(m.active(), "CheckLogin");
+            EXPECT_FALSE(m.checkLogin->verifyPasswd(QStringLiteral("geheim7")));
+            EXPECT_FALSE(m.checkLogin->verifyPasswd(QString()));
+            spin(50);
+            EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_SYSTEM) + unit.countFrames(TP_COMMAND, CMD_START_CONFIG), 0);
+            EXPECT_EQ(m.active(), "CheckLogin");
+            EXPECT_TRUE(m.checkLogin->verifyPasswd(c.password));
+            claim = PUT_SYSTEM;
+        }
+        ASSERT_TRUE(m.reach("CheckSwUpdate")) << m.active().toStdString();
+
+        EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+        EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 1);
+        EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), 1);
+        const int claimType = claim == PUT_SYSTEM ? TP_SETTINGS : TP_COMMAND;
+        EXPECT_EQ(unit.countFrames(claimType, claim), 1);
+        EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_SYSTEM) + unit.countFrames(TP_COMMAND, CMD_START_CONFIG), 1);
+        EXPECT_EQ(altSettingsGetSchemaType(), c.version);
+        EXPECT_EQ(altSettingsGetSchemaCount(), rowsOfVersion(c.version));
+        EXPECT_EQ(getUint8SettingValue(1008), 1);
+        // The claim leaves the unit's password as it was.
+        if (!c.password.isNull()) {
+            EXPECT_TRUE(unit.command(QStringLiteral("password check %1").arg(c.password)));
+        }
+        EXPECT_TRUE(m.ui.statusLines.contains("Wait for fixed settings ..."));
+        EXPECT_TRUE(m.ui.statusLines.contains("Wait for loginflag ..."));
+        if (!c.password.isEmpty()) {
+            EXPECT_EQ(log.count(c.password), 0);
+            EXPECT_EQ(log.count(hexOf(storedForm(c.password))), 0);
+        }
+    }
+}
+
+TEST_F(LoginTest, ARefusedClaimGoesBackToTheSelection)
+{
+    for (const int version : {2, 5}) {
+        SCOPED_TRACE(version);
+        LoginUnit spec;
+        spec.settingsVersion = version;
+        spec.host = 30 + version;
+        SimUnitProcess unit;
+        ASSERT_TRUE(startUnit(unit, spec));
+        ASSERT_TRUE(unit.command("claim nack"));
+        LoginMachine m;
+        ASSERT_TRUE(m.start());
+
+        m.select(spec);
+        ASSERT_TRUE(waitFor([&] { return m.events.size() >= 2; }));
+        ASSERT_TRUE(m.reach("WaitSelectKLN"));
+        EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoggedIn_1}));
+        EXPECT_TRUE(m.session->otherUserLoggedIn);
+        EXPECT_TRUE(m.ui.statusLines.contains("Other user logged in ..."));
+    }
+}
+
+TEST_F(LoginTest, ASilentUnitIsAskedTwiceThenGivenUp)
+{
+    LoginUnit spec;
+    SimUnitProcess unit;
+    ASSERT_TRUE(startUnit(unit, spec));
+    ASSERT_TRUE(unit.command("mode silent"));
+    LoginMachine m;
+    ASSERT_TRUE(m.start());
+    ASSERT_EQ(m.session->dialerList.count(), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    m.select(spec);
+    ASSERT_TRUE(m.reach("CheckLogin"));
+    EXPECT_EQ(m.session->dialerList.count(), 1);
+    // Nothing to compare with yet, not even the empty password of a unit without one.
+    EXPECT_FALSE(m.checkLogin->verifyPasswd(QString()));
+
+    ASSERT_TRUE(waitFor([&] { return m.events.size() >= 2; }, 10000));
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(m.reach("WaitSelectKLN"));
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, NoResponse}));
+    EXPECT_TRUE(m.events.last().ipAddr.isEmpty());
+    // 6 s, the pause of the response time-out and 6 s again, scaled.
+    EXPECT_GE(elapsed, qint64((6000 + responseTimeout() + 6000) * scale * 0.9));
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 2);
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), 0);
+    EXPECT_EQ(m.session->dialerList.count(), 0);
+    EXPECT_EQ(m.ui.reloads, 1);
+}
+
+TEST_F(LoginTest, AnotherToolHoldingTheUnitSendsTheMachineBack)
+{
+    LoginUnit spec;
+    spec.settingsVersion = 3;
+    SimUnitProcess unit;
+    ASSERT_TRUE(startUnit(unit, spec));
+    ASSERT_TRUE(unit.command("otheruser hold"));
+    LoginMachine m;
+    ASSERT_TRUE(m.start());
+
+    m.select(spec);
+    ASSERT_TRUE(waitFor([&] { return m.events.size() >= 2; }));
+    ASSERT_TRUE(m.reach("WaitSelectKLN"));
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoggedIn_1}));
+    EXPECT_TRUE(m.session->otherUserLoggedIn);
+    EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_START_CONFIG) + unit.countFrames(TP_SETTINGS, PUT_SYSTEM), 0);
+
+    // Once the other tool has let go, the unit is logged in to.
+    ASSERT_TRUE(unit.command("otheruser off"));
+    m.events.clear();
+    m.select(spec);
+    ASSERT_TRUE(m.reach("CheckSwUpdate"));
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+}
+
+TEST_F(LoginTest, TheOtherUserPollReturnsToCheckLoginOnceTheUnitIsFree)
+{
+    LoginUnit spec;
+    SimUnitProcess unit;
+    ASSERT_TRUE(startUnit(unit, spec));
+    // CheckLogin's read and two polls see the flag held; the third poll finds it free.
+    ASSERT_TRUE(unit.command("otheruser 3"));
+    LoginMachine m(true);
+    ASSERT_TRUE(m.start());
+    const int pollsBefore = LoginOtherUser::otherUserPollCount;
+
+    m.select(spec);
+    ASSERT_TRUE(m.reach("CheckSwUpdate", 10000)) << m.active().toStdString();
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoggedIn_1, LoggedIn_0, LoginOk, NoSwUpdate}));
+    EXPECT_EQ(m.entered, QStringList({"DiscoverKLNs", "WaitSelectKLN", "KLN_Login", "CheckLogin", "LoginOtherUser",
+                                      "CheckLogin", "CheckSwUpdate"}));
+    EXPECT_EQ(LoginOtherUser::otherUserPollCount, pollsBefore + 3);
+    for (int poll = 1; poll <= 3; ++poll)
+        EXPECT_TRUE(m.ui.statusLines.contains(
+            QStringLiteral("%1. Other user logged in, check login ...").arg(pollsBefore + poll)))
+            << poll;
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), 5);
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 2);
+}
+
+TEST_F(LoginTest, TheTemporaryCodeReachesTheUnitAndLetsTheUserIn)
+{
+    LoginUnit spec;
+    spec.settingsVersion = 4;
+    spec.password = password;
+    SimUnitProcess unit;
+    ASSERT_TRUE(startUnit(unit, spec));
+    LoginMachine m;
+    ASSERT_TRUE(m.start());
+    LogCapture log;
+
+    m.select(spec);
+    ASSERT_TRUE(systemSettingsTaken(log));
+    m.checkLogin->toTempLogin();
+    ASSERT_TRUE(m.reach("LoginTempPwd"));
+    QString code;
+    ASSERT_TRUE(unit.waitForTempCode(5000, &code));
+    SimUnitProcess::Frame frame;
+    ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_SEND_TEMPPWD, 5000, &frame));
+    EXPECT_EQ(frame.bytes.size(), int(KLCP_TEMPPWD_SIZE));
+    EXPECT_EQ(unit.tempCodes().size(), 1);
+
+    ASSERT_EQ(code.size(), 8);
+    for (const QChar c : code)
+        EXPECT_TRUE(c.isDigit()) << code.toStdString();
+    const QString letters = m.tempPwd->userTcode();
+    ASSERT_EQ(letters.size(), 8);
+    EXPECT_EQ(lettersValue(letters), code.toLongLong());
+
+    EXPECT_FALSE(m.tempPwd->verifyTempPasswd(QString()));
+    EXPECT_FALSE(m.tempPwd->verifyTempPasswd(password));
+    EXPECT_EQ(m.active(), "LoginTempPwd");
+    EXPECT_TRUE(m.tempPwd->verifyTempPasswd(code));
+    ASSERT_TRUE(m.reach("CheckSwUpdate"));
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginForgotPwd, LoginTempPwdOk, NoSwUpdate}));
+    EXPECT_TRUE(m.ui.statusLines.contains("Waiting temporary password ..."));
+
+    // The code holds only for its visit.
+    EXPECT_TRUE(m.tempPwd->userTcode().isEmpty());
+    EXPECT_FALSE(m.tempPwd->verifyTempPasswd(code));
+
+    // Neither secret, nor the packets that carry them, reached the log or the status line.
+    for (const QString &secret : {code, letters, password, hexOf(frame.bytes), hexOf(frame.bytes.mid(8, 12)),
+                                  hexOf(storedForm(password))}) {
+        EXPECT_EQ(log.count(secret), 0) << secret.toStdString();
+        EXPECT_TRUE(m.ui.statusLines.filter(secret).isEmpty()) << secret.toStdString();
+    }
+}
+
+TEST_F(LoginTest, AVersionWithoutTableGivesTheUnitUp)
+{
+    for (const int announced : {0, 6, 255}) {
+        SCOPED_TRACE(announced);
+        LoginUnit spec;
+        spec.host = 40 + announced % 10;
+        spec.moreArguments = QStringList{"--announced-version", QString::number(announced)};
+        SimUnitProcess unit;
+        ASSERT_TRUE(startUnit(unit, spec));
+        LoginMachine m;
+        ASSERT_TRUE(m.start());
+        const SchemaEntry *installed = altSettingsGetSchemaTable();
+
+        m.select(spec);
+        ASSERT_TRUE(waitFor([&] { return m.events.size() >= 2; }));
+        ASSERT_TRUE(m.reach("WaitSelectKLN"));
+        EXPECT_EQ(m.eventNames(), QStringList({KlSelected, StartNewDiscover}));
+        EXPECT_EQ(m.events.last().ipAddr, loopbackAddress(spec.host));
+        EXPECT_FALSE(m.session->locationValid);
+        EXPECT_EQ(m.discover->_schemaType, announced);
+        EXPECT_EQ(altSettingsGetSchemaType(), announced);
+        EXPECT_EQ(altSettingsGetSchemaTable(), installed);
+        EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), 0);
+    }
+}
+
+TEST_F(LoginTest, WithoutTheSchemaLibraryEvenVersion1IsGivenUp)
+{
+    LoginUnit spec;
+    spec.settingsVersion = 1;
+    SimUnitProcess unit;
+    ASSERT_TRUE(startUnit(unit, spec));
+    LoginMachine m;
+    ASSERT_TRUE(m.start());
+    m.discover->_schemaLib = nullptr;
+
+    m.select(spec);
+    ASSERT_TRUE(waitFor([&] { return m.events.size() >= 2; }));
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, StartNewDiscover}));
+    EXPECT_EQ(m.discover->_schemaType, 1);
+    EXPECT_FALSE(m.session->locationValid);
+}
+
+TEST_F(LoginTest, AVersion1UnitAfterAnAbortedVersion3LoginGetsItsOwnTable)
+{
+    LoginUnit first;
+    first.settingsVersion = 3;
+    first.password = password;
+    first.host = 50;
+    first.serial = "KL0000050";
+    first.mac = "02:00:00:00:00:50";
+    LoginUnit second;
+    second.settingsVersion = 1;
+    second.host = 51;
+    second.serial = "KL0000051";
+    second.mac = "02:00:00:00:00:51";
+    SimUnitProcess firstUnit, secondUnit;
+    ASSERT_TRUE(startUnit(firstUnit, first));
+    ASSERT_TRUE(startUnit(secondUnit, second));
+    LoginMachine m;
+    ASSERT_TRUE(m.start());
+    ASSERT_NE(m.discover->_schemaLib, nullptr);
+    uint16_t rows = 0;
+    const SchemaEntry *version1 = m.discover->_schemaLib(1, &rows);
+    const SchemaEntry *version3 = m.discover->_schemaLib(3, &rows);
+
+    // The user gives up at the password prompt of the version-3 unit.
+    LogCapture log;
+    m.select(first);
+    ASSERT_TRUE(systemSettingsTaken(log));
+    EXPECT_EQ(altSettingsGetSchemaTable(), version3);
+    ASSERT_TRUE(m.post(StartNewDiscover, m.session->selectedIp));
+    ASSERT_TRUE(m.reach("WaitSelectKLN"));
+    EXPECT_EQ(altSettingsGetSchemaTable(), version3);
+
+    m.select(second);
+    ASSERT_TRUE(m.reach("CheckSwUpdate"));
+    EXPECT_EQ(altSettingsGetSchemaTable(), version1);
+    EXPECT_EQ(altSettingsGetSchemaCount(), rowsOfVersion(1));
+    EXPECT_EQ(secondUnit.countFrames(TP_SETTINGS, PUT_SYSTEM), 1);
+}
+
+} // namespace
