@@ -4,8 +4,10 @@
 #include "desktop/selectnetworkdlg.h"
 #include "desktop/tarnmainwindow.h"
 #include "frame/accesscode.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
+#include "protocol/klcpscrambler.h"
 #include "session/unitsession.h"
 #include "statemachine/tarnstatemachine.h"
 
@@ -17,9 +19,12 @@
 
 namespace {
 
-// The persistent defaults of the debug server, written before the command line is read.
-QStringList withDebugServerDefaults(const QStringList &arguments)
+// What must hold before the command line is read: the deployment's scrambling seed is
+// in the codec (the access code is checked with it) and the debug server's persistent
+// defaults are written.
+QStringList preparedArguments(const QStringList &arguments)
 {
+    klcpSetScrambleSeed(TarnConfig::scrambleSeed());
     QSettings settings;
     if (!settings.contains(SetDbgUdpListenPort))
         settings.setValue(SetDbgUdpListenPort, 10001);
@@ -43,7 +48,7 @@ const char *const logPrefix = "TarnMain::TarnMainWindow():";
 
 TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
     : QObject(parent)
-    , arguments(withDebugServerDefaults(commandLine))
+    , arguments(preparedArguments(commandLine))
     , options(CommandLineOptions::parse(arguments))
     , session(std::make_unique<UnitSession>(options))
     , window(std::make_unique<TarnMainWindow>(options, session.get()))

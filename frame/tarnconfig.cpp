@@ -1,6 +1,11 @@
 #include "frame/tarnconfig.h"
 
+#include "frame/tarnconstants.h"
+#include "protocol/klcpscrambler.h"
+
 #include <QtGlobal>
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 namespace {
@@ -93,6 +98,28 @@ void setHttpMaxBodySize(qint64 bytes)
 {
     if (bytes > 0)
         httpMaxBodyOverride = bytes;
+}
+
+quint16 scrambleSeed()
+{
+    const QByteArray text = qgetenv("TARN_SCRAMBLE_SEED");
+    if (text.isEmpty())
+        return KLCP_DEFAULT_SCRAMBLE_SEED;
+    // Decimal, or hexadecimal after "0x"; no sign, no blanks, no octal reading of a leading 0.
+    const bool hex = text.startsWith("0x") || text.startsWith("0X");
+    const QByteArray digits = hex ? text.mid(2) : text;
+    bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](char c) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c));
+    });
+    const uint value = ok ? digits.toUInt(&ok, hex ? 16 : 10) : 0;
+    if (!ok || value > 0xFFFF) {
+        qCWarning(main_d).noquote() << "TarnConfig::scrambleSeed(): TARN_SCRAMBLE_SEED" << QString::fromLocal8Bit(text)
+                                    << "is no number from 0 to 65535; the default"
+                                    << QStringLiteral("0x%1").arg(KLCP_DEFAULT_SCRAMBLE_SEED, 4, 16, QLatin1Char('0'))
+                                    << "is kept";
+        return KLCP_DEFAULT_SCRAMBLE_SEED;
+    }
+    return quint16(value);
 }
 
 void resetOverrides()

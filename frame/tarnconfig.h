@@ -29,6 +29,12 @@ void setAccessCodes(const QStringList &codes);
 qint64 httpMaxBodySize();
 void setHttpMaxBodySize(qint64 bytes);
 
+// Seed of the unit protocol's scrambler and of stored login passwords; it must match the
+// units' firmware (TARN_SCRAMBLE_SEED, decimal or 0x-hexadecimal, 0 to 65535; default
+// KLCP_DEFAULT_SCRAMBLE_SEED). An unusable value is logged and the default kept. The
+// program hands it to the codec at start.
+quint16 scrambleSeed();
+
 // Forget every setter override (tests).
 void resetOverrides();
 

@@ -3,34 +3,12 @@
 #include "protocol/klcppacket.h"
 #include "store/dbsprint.h"
 
-#include <ctype.h>
-#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
-bool seedKnown = false;
 uint16_t scrambleSeed = KLCP_DEFAULT_SCRAMBLE_SEED;
-
-uint16_t seedFromEnvironment(void)
-{
-    const char *text = getenv("TARN_SCRAMBLE_SEED");
-    if (!text || !*text)
-        return KLCP_DEFAULT_SCRAMBLE_SEED;
-    // Decimal, or hexadecimal after "0x"; nothing else (no octal reading of a leading 0).
-    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char *digits = hex ? text + 2 : text;
-    char *end = nullptr;
-    errno = 0;
-    const unsigned long value = strtoul(digits, &end, hex ? 16 : 10);
-    if (errno || !*digits || !end || *end || value > 0xFFFFul ||
-        !((digits[0] >= '0' && digits[0] <= '9') || (hex && isxdigit((unsigned char)digits[0])))) {
-        DBS_ERROR("klcp: TARN_SCRAMBLE_SEED \"%s\" is no 16-bit number, default kept\r\n", text);
-        return KLCP_DEFAULT_SCRAMBLE_SEED;
-    }
-    return (uint16_t)value;
-}
 
 // One Park-Miller draw by Schrage's method: 16807 * state mod (2^31 - 1).
 int32_t draw(int32_t *state)
@@ -119,22 +97,16 @@ void transform(uint8_t *buf, size_t n, uint16_t seed, bool forward)
 
 uint16_t klcpGetScrambleSeed(void)
 {
-    if (!seedKnown) {
-        scrambleSeed = seedFromEnvironment();
-        seedKnown = true;
-    }
     return scrambleSeed;
 }
 
 void klcpSetScrambleSeed(uint16_t seed)
 {
     scrambleSeed = seed;
-    seedKnown = true;
 }
 
 void klcpResetScrambleSeed(void)
 {
-    seedKnown = false;
     scrambleSeed = KLCP_DEFAULT_SCRAMBLE_SEED;
 }
 

@@ -11,18 +11,18 @@
 #include <stdint.h>
 
 // Seed used when no other is configured. Deployments that run units with another seed
-// set TARN_SCRAMBLE_SEED (decimal or 0x-prefixed hexadecimal, 0 to 65535).
+// configure it in the program, which hands it over with klcpSetScrambleSeed at start.
 #define KLCP_DEFAULT_SCRAMBLE_SEED 0x4B3Du
 
-// The seed of every packet builder, the receive path and the password wrappers. Read from
-// TARN_SCRAMBLE_SEED on first use (an unusable value is reported and the default kept).
+// The seed of every packet builder, the receive path and the password wrappers: the one
+// set last, else the default.
 uint16_t klcpGetScrambleSeed(void);
 // The stored form of a password: the NUL-terminated text, zero-padded to len bytes and
 // scrambled with the configured seed whatever the scrambling flag; len bytes into dst.
 void klcpScramblePassword(uint8_t *dst, const char *text, int len);
-// Overrides the seed for the rest of the run.
+// Sets the seed for the rest of the run.
 void klcpSetScrambleSeed(uint16_t seed);
-// Forgets an override and reads the environment again on next use (tests).
+// Back to the default seed (tests).
 void klcpResetScrambleSeed(void);
 
 // Advances *state by one draw and returns its low 15 bits.

@@ -50,7 +50,8 @@ bool ExecuteNetsh(const char *commandLine)
     switch (result.outcome) {
     case ProcessResult::Outcome::FailedToStart:
         qCDebug(main_d).noquote() << methodPrefix
-                + QStringLiteral(": Error while trying to execute %1 %2").arg(program, command);
+                + QStringLiteral(": Error while trying to execute %1 %2")
+                      .arg(program, command.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty));
         return false;
     case ProcessResult::Outcome::TimedOut:
         qCCritical(main_d).noquote() << methodPrefix

@@ -3,12 +3,11 @@
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
 #include "platform/http/qhttpserver.h"
+#include "platform/http/tcpstream.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QLocale>
-#include <QTcpSocket>
-#include <sys/socket.h>
 
 namespace qhttp {
 namespace server {
@@ -18,8 +17,11 @@ namespace {
 // How long a closing connection keeps reading (and discarding) after its last answer,
 // so that the client reads the answer before the socket closes.
 constexpr int kLingerMs = 2000;
-// Bytes the socket may buffer while the parser waits for the answer in flight.
-constexpr qint64 kReadBufferSize = 256 * 1024;
+// Bytes read from a client at a time, and so the most that waits here unparsed; the
+// rest waits in the kernel until the requests before it are answered.
+constexpr int kReadChunk = 64 * 1024;
+// Reads of one wake-up while discarding, so that one client cannot hold the loop.
+constexpr int kDrainReads = 16;
 
 QByteArray httpDate()
 {
@@ -41,47 +43,37 @@ bool statusHasNoBody(int status)
 
 } // namespace
 
-QHttpConnection::QHttpConnection(QTcpSocket *socket, QHttpServer *server)
-    : QObject(server), m_socket(socket), m_server(server)
+QHttpConnection::QHttpConnection(TcpStream *stream, QHttpServer *server)
+    : QObject(server), m_stream(stream), m_server(server)
 {
-    m_socket->setParent(this);
-    m_socket->setReadBufferSize(kReadBufferSize);
-    // Each answer goes out in one write; no need to wait for the client's acknowledgement.
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_stream->setParent(this);
     http_parser_init(&m_parser, HTTP_REQUEST);
     m_parser.data = this;
 
     m_idleTimer.setSingleShot(true);
+    m_headTimer.setSingleShot(true);
     m_answerTimer.setSingleShot(true);
     m_lingerTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &QHttpConnection::onIdleTimeOut);
+    connect(&m_headTimer, &QTimer::timeout, this, &QHttpConnection::onHeadTimeOut);
     connect(&m_answerTimer, &QTimer::timeout, this, &QHttpConnection::onAnswerTimeOut);
-    connect(&m_lingerTimer, &QTimer::timeout, this, [this] {
-        m_socket->abort();
-        onGone();
-    });
-    connect(m_socket, &QTcpSocket::readyRead, this, &QHttpConnection::onReadyRead);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &QHttpConnection::onBytesWritten);
-    connect(m_socket, &QTcpSocket::disconnected, this, &QHttpConnection::onGone);
-    connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            onGone();
-    });
+    connect(&m_lingerTimer, &QTimer::timeout, m_stream, &TcpStream::abort);
+    connect(m_stream, &TcpStream::readable, this, &QHttpConnection::onReadable);
+    connect(m_stream, &TcpStream::written, this, &QHttpConnection::onBytesWritten);
+    connect(m_stream, &TcpStream::gone, this, &QHttpConnection::onGone);
     if (m_server->timeOut() > 0)
         m_idleTimer.start(m_server->timeOut());
-    // Bytes that arrived with the connection.
-    if (m_socket->bytesAvailable() > 0)
-        scheduleFeed();
+    m_stream->setReading(true);
 }
 
 QHttpConnection::~QHttpConnection()
 {
-    m_socket->disconnect(this);
+    m_stream->disconnect(this);
 }
 
 QString QHttpConnection::peer() const
 {
-    return QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    return QStringLiteral("%1:%2").arg(m_stream->peerAddress().toString()).arg(m_stream->peerPort());
 }
 
 TLoggingCategory QHttpConnection::logCategory() const
@@ -149,6 +141,8 @@ int QHttpConnection::onMessageBegin()
     m_errorStatus = 0;
     m_messageComplete = false;
     m_inMessage = true;
+    m_inHead = true;
+    m_headClock.start();
     return 0;
 }
 
@@ -174,6 +168,14 @@ int QHttpConnection::onHeaderField(const char *at, size_t len)
 {
     if (!countHeaderBytes(len + 4)) // ": " and CR LF
         return -1;
+    // The parser lets blanks through into a name ("Transfer-Encoding : chunked") and
+    // would still act on it; HTTP/1.1 has such a request refused.
+    for (size_t i = 0; i < len; ++i) {
+        if (at[i] == ' ' || at[i] == '\t') {
+            m_errorStatus = 400;
+            return -1;
+        }
+    }
     if (m_lastWasValue) {
         m_headers.append(qMakePair(m_field, m_value));
         m_field.clear();
@@ -195,6 +197,8 @@ int QHttpConnection::onHeaderValue(const char *at, size_t len)
 
 int QHttpConnection::onHeadersComplete()
 {
+    m_inHead = false;
+    m_headTimer.stop();
     if (!m_field.isEmpty())
         m_headers.append(qMakePair(m_field, m_value));
     m_field.clear();
@@ -212,6 +216,11 @@ int QHttpConnection::onHeadersComplete()
     }
     m_expectContinue = false;
     for (const auto &h : qAsConst(m_headers)) {
+        // A transfer coding other than a final "chunked" leaves the body's end unknown.
+        if (sameName(h.first, "Transfer-Encoding") && !(m_parser.flags & F_CHUNKED)) {
+            m_errorStatus = 400;
+            return -1;
+        }
         if (!sameName(h.first, "Expect"))
             continue;
         if (h.second.trimmed().compare("100-continue", Qt::CaseInsensitive) != 0) {
@@ -228,8 +237,8 @@ int QHttpConnection::onHeadersComplete()
     request->m_major = m_parser.http_major;
     request->m_minor = m_parser.http_minor;
     request->m_headers = m_headers;
-    request->m_remoteAddress = m_socket->peerAddress();
-    request->m_remotePort = m_socket->peerPort();
+    request->m_remoteAddress = m_stream->peerAddress();
+    request->m_remotePort = m_stream->peerPort();
     auto *response = new QHttpResponse(this, m_server);
     response->m_request = request;
 
@@ -248,7 +257,7 @@ int QHttpConnection::onHeadersComplete()
     const bool bodyFollows = (m_parser.flags & F_CHUNKED)
         || ((m_parser.flags & F_CONTENTLENGTH) && m_parser.content_length > 0);
     if (m_exchange == Exchange::Active && m_expectContinue && bodyFollows && !m_gone) {
-        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        m_stream->write("HTTP/1.1 100 Continue\r\n\r\n");
         m_continueSent = true;
     }
     return 0;
@@ -299,54 +308,69 @@ int QHttpConnection::onMessageComplete()
 
 // ---- reading ----
 
-void QHttpConnection::onReadyRead()
+void QHttpConnection::onReadable()
 {
-    if (m_lingering) {
-        m_socket->readAll();
+    if (m_inParse) {
+        // A handler runs an event loop of its own inside the parse: wait for the parse
+        // to end (it turns reading back on) rather than wake that loop for ever.
+        m_stream->setReading(false);
         return;
     }
-    if (m_server->timeOut() > 0 && !waitingForAnswer())
-        m_idleTimer.start(m_server->timeOut());
-    feed();
-}
-
-void QHttpConnection::scheduleFeed()
-{
-    if (m_feedQueued)
+    if (m_lingering) {
+        drainLingering();
         return;
-    m_feedQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_feedQueued = false;
-        feed();
-    }, Qt::QueuedConnection);
+    }
+    if (!parsing()) {
+        // A request waits for its answer (or the connection is failing): nothing is read,
+        // but a client that ends or resets is seen.
+        if (m_stream->bytesWaiting()) {
+            m_stalled = true;
+            updateReading();
+        }
+        return;
+    }
+    feed();
 }
 
 void QHttpConnection::feed()
 {
-    if (m_inParse || m_gone)
+    if (m_inParse || m_gone || m_lingering)
         return;
     m_inParse = true;
-    while (!m_lingering && !m_gone && HTTP_PARSER_ERRNO(&m_parser) == HPE_OK) {
+    while (!m_lingering && !m_gone && parsing()) {
         if (m_parser.upgrade) {
             // The bytes after an upgrade request are another protocol: they are not read;
             // the connection closes after the answer.
-            m_pending.clear();
-            m_socket->readAll();
+            m_in.clear();
+            m_inPos = 0;
             break;
         }
         if (m_closing && m_exchange == Exchange::None && !m_inMessage) {
             closeGracefully();
             break;
         }
-        QByteArray data = m_pending;
-        m_pending.clear();
-        data.append(m_socket->readAll());
-        if (data.isEmpty())
-            break;
-        const size_t n = http_parser_execute(&m_parser, &parserSettings(), data.constData(), size_t(data.size()));
+        if (m_inPos >= m_in.size()) {
+            m_in.clear();
+            m_inPos = 0;
+            if (m_stream->atEnd()) {
+                clientEnded();
+                break;
+            }
+            m_in = m_stream->read(kReadChunk);
+            if (m_in.isEmpty()) {
+                if (m_stream->atEnd())
+                    continue;
+                break; // nothing more for now (or the stream failed: gone follows)
+            }
+            if (m_server->timeOut() > 0 && !waitingForAnswer())
+                m_idleTimer.start(m_server->timeOut());
+        }
+        // Parsed in place: only the position moves, however many requests wait behind.
+        const size_t n = http_parser_execute(&m_parser, &parserSettings(), m_in.constData() + m_inPos,
+                                             size_t(m_in.size() - m_inPos));
+        m_inPos += int(n);
         const http_errno err = HTTP_PARSER_ERRNO(&m_parser);
         if (err == HPE_PAUSED) {
-            m_pending = data.mid(int(n));
             if (m_exchange == Exchange::None && m_closing)
                 closeGracefully();
             break;
@@ -357,13 +381,70 @@ void QHttpConnection::feed()
         }
     }
     m_inParse = false;
+    if (!m_gone) {
+        updateHeadDeadline();
+        updateReading();
+    }
     if (m_deleteWanted)
         deleteLater();
 }
 
+void QHttpConnection::updateReading()
+{
+    if (m_gone)
+        return;
+    // While the parser waits with bytes still unparsed here, the client has sent more
+    // already: watching it would only wake us to learn that again.
+    const bool watch = !m_stalled && bufferedBytes() == 0;
+    m_stream->setReading(m_lingering || parsing() || watch);
+}
+
+void QHttpConnection::updateHeadDeadline()
+{
+    const int limit = m_server->headTimeOut();
+    if (!m_inHead || limit <= 0 || m_lingering) {
+        m_headTimer.stop();
+        return;
+    }
+    // Started only for a head that did not arrive in one piece.
+    if (!m_headTimer.isActive())
+        m_headTimer.start(int(qMax<qint64>(0, limit - m_headClock.elapsed())));
+}
+
+void QHttpConnection::clientEnded()
+{
+    if (!m_inMessage) {
+        // Every request it sent is answered: close.
+        closeGracefully();
+        return;
+    }
+    // It left a request unfinished, which can never be answered.
+    if (m_exchange == Exchange::Writing) {
+        m_closeAfter = true; // an early answer is going out: close after it
+        return;
+    }
+    qCDebug(logCategory()).noquote() << "QHttpConnection::clientEnded():" << peer()
+                                     << "ended its sending within a request";
+    m_stream->abort();
+}
+
+void QHttpConnection::drainLingering()
+{
+    for (int i = 0; i < kDrainReads && m_stream->isOpen(); ++i) {
+        if (m_stream->read(kReadChunk).isEmpty())
+            break;
+    }
+    if (m_stream->atEnd())
+        m_stream->abort(); // the client has read all and closed: done
+}
+
 void QHttpConnection::parseFailed(http_errno err)
 {
-    const int status = m_errorStatus ? m_errorStatus : (err == HPE_HEADER_OVERFLOW ? 431 : 400);
+    int status = m_errorStatus;
+    if (!status && err == HPE_HEADER_OVERFLOW)
+        status = m_headers.isEmpty() && m_field.isEmpty() ? 414 : 431; // still in the request line?
+    if (!status)
+        status = 400;
     qCWarning(logCategory()).noquote() << "QHttpConnection::parseFailed():" << peer() << http_errno_name(err)
                                        << "(" << http_errno_description(err) << "), answering" << status;
     fail(status);
@@ -451,16 +532,12 @@ void QHttpConnection::writeAnswer(const QByteArray &bytes, bool closeAfter)
     m_closeAfter = m_closeAfter || closeAfter;
     if (m_messageComplete || m_closeAfter)
         m_idleTimer.stop();
-    if (m_socket->write(bytes) != bytes.size() || m_socket->bytesToWrite() == 0) {
-        // Nothing went into the buffer: the socket is failing; onGone() follows.
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            onGone();
-    }
+    m_stream->write(bytes); // a failing stream emits gone() later
 }
 
 void QHttpConnection::onBytesWritten()
 {
-    if (m_exchange == Exchange::Writing && m_socket->bytesToWrite() == 0)
+    if (m_exchange == Exchange::Writing && m_stream->bytesToWrite() == 0)
         answerWritten();
 }
 
@@ -481,10 +558,11 @@ void QHttpConnection::answerWritten()
     }
     if (m_messageComplete) {
         m_exchange = Exchange::None;
+        m_stalled = false;
         http_parser_pause(&m_parser, 0);
         if (m_server->timeOut() > 0)
             m_idleTimer.start(m_server->timeOut());
-        scheduleFeed();
+        feed(); // from the event loop, not from inside a parse
     }
     // Otherwise the rest of the body is discarded as it arrives (Exchange::Finished).
 }
@@ -492,6 +570,9 @@ void QHttpConnection::answerWritten()
 void QHttpConnection::fail(int status)
 {
     m_keepAlive = false;
+    // Nothing more is parsed: the connection closes after this answer.
+    if (parsing())
+        http_parser_pause(&m_parser, 1);
     switch (m_exchange) {
     case Exchange::Active:
     case Exchange::None: {
@@ -523,16 +604,17 @@ void QHttpConnection::closeGracefully()
     m_lingering = true;
     m_closing = true;
     m_idleTimer.stop();
+    m_headTimer.stop();
     m_answerTimer.stop();
-    m_pending.clear();
-    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->socketDescriptor() >= 0) {
-        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-        m_socket->readAll();
-        m_lingerTimer.start(kLingerMs);
-    } else {
-        m_socket->abort();
-        onGone();
+    m_in.clear();
+    m_inPos = 0;
+    m_stream->shutdownWrite();
+    m_lingerTimer.start(kLingerMs);
+    if (m_stream->atEnd()) {
+        m_stream->abort(); // the client has ended already: nothing to wait for
+        return;
     }
+    m_stream->setReading(true);
 }
 
 // ---- time-outs and the end ----
@@ -546,7 +628,7 @@ void QHttpConnection::onIdleTimeOut()
 {
     if (m_gone || m_lingering)
         return;
-    if (m_exchange == Exchange::None && !m_inMessage && m_pending.isEmpty()) {
+    if (m_exchange == Exchange::None && !m_inMessage && bufferedBytes() == 0) {
         qCDebug(logCategory()).noquote() << "QHttpConnection::onIdleTimeOut():" << peer() << "idle, closing";
         closeGracefully();
         return;
@@ -556,6 +638,28 @@ void QHttpConnection::onIdleTimeOut()
     qCWarning(logCategory()).noquote() << "QHttpConnection::onIdleTimeOut():" << peer()
                                        << "request incomplete, answering 408";
     fail(408);
+}
+
+void QHttpConnection::onHeadTimeOut()
+{
+    if (!m_inHead || m_gone || m_lingering || m_exchange != Exchange::None)
+        return;
+    qCWarning(logCategory()).noquote() << "QHttpConnection::onHeadTimeOut():" << peer()
+                                       << "request head not complete within" << m_server->headTimeOut()
+                                       << "ms, answering 408";
+    fail(408);
+}
+
+void QHttpConnection::evict()
+{
+    if (!isActive())
+        return;
+    qCDebug(logCategory()).noquote() << "QHttpConnection::evict():" << peer()
+                                     << "closed to make room for a new connection";
+    if (m_inMessage && m_exchange == Exchange::None)
+        fail(503);
+    else
+        closeGracefully();
 }
 
 void QHttpConnection::onAnswerTimeOut()
@@ -584,6 +688,7 @@ void QHttpConnection::onGone()
         return;
     m_gone = true;
     m_idleTimer.stop();
+    m_headTimer.stop();
     m_answerTimer.stop();
     m_lingerTimer.stop();
     if (m_response && !m_response->isDone()) {
@@ -593,8 +698,10 @@ void QHttpConnection::onGone()
     m_response = nullptr;
     m_request = nullptr;
     m_exchange = Exchange::None;
+    m_server->connectionEnded();
     if (m_inParse) {
-        http_parser_pause(&m_parser, 1);
+        if (parsing())
+            http_parser_pause(&m_parser, 1);
         m_deleteWanted = true;
     } else {
         deleteLater();

@@ -1,25 +1,29 @@
 #pragma once
-// One client connection of QHttpServer (internal): feeds the socket's bytes to
+// One client connection of QHttpServer (internal): feeds the client's bytes to
 // http-parser, turns each request into a QHttpRequest/QHttpResponse pair, keeps one
-// request in flight, writes the answers in order and closes as HTTP/1.1 asks.
+// request in flight, writes the answers in order and closes as HTTP/1.1 asks. Bytes are
+// read in bounded pieces and only while the parser can take them: a client that sends
+// ahead of its answers waits in its own buffers.
 #include "platform/http/qhttpfwd.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <http_parser.h>
 
-class QTcpSocket;
-
 namespace qhttp {
 namespace server {
+
+class TcpStream;
 
 class QHttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    QHttpConnection(QTcpSocket *socket, QHttpServer *server);
+    // Takes the stream.
+    QHttpConnection(TcpStream *stream, QHttpServer *server);
     ~QHttpConnection() override;
 
     // Called by QHttpResponse::end(): writes the answer of the request in flight.
@@ -27,6 +31,14 @@ public:
     // The server stops: finish the request in flight (if any), then close.
     void stopAfterCurrent();
     bool isGone() const { return m_gone; }
+    // Neither gone nor closing.
+    bool isActive() const { return !m_gone && !m_lingering; }
+    // Active with no request announced (possibly part of one received).
+    bool isIdle() const { return isActive() && m_exchange == Exchange::None; }
+    // Makes room for a newer connection: closes, answering 503 to a request begun.
+    void evict();
+    // Bytes read from the client and not yet parsed.
+    qint64 bufferedBytes() const { return m_in.size() - m_inPos; }
 
 private:
     // Where the request in flight stands.
@@ -55,9 +67,10 @@ private:
     int onMessageComplete();
     bool countHeaderBytes(size_t len);
 
-    void onReadyRead();
+    void onReadable();
     void onBytesWritten();
     void onIdleTimeOut();
+    void onHeadTimeOut();
     void onAnswerTimeOut();
     // An answer is going out, or the request is complete and its handler has not answered
     // yet: the wait is on our side, so the idle time-out does not apply.
@@ -65,8 +78,16 @@ private:
     // The peer has gone or the socket failed: done() (queued) for the request in flight.
     void onGone();
 
+    bool parsing() const { return HTTP_PARSER_ERRNO(&m_parser) == HPE_OK; }
     void feed();
-    void scheduleFeed();
+    // Reads only what the parser can take now; otherwise only watches for the client's end.
+    void updateReading();
+    // While the head of a request is coming: its deadline runs.
+    void updateHeadDeadline();
+    // The client sends no more and every byte it sent is parsed.
+    void clientEnded();
+    // Reads and discards after our side has closed.
+    void drainLingering();
     void parseFailed(http_errno err);
     // Answers status with "Connection: close" in place of the handler (or with no
     // request announced yet), then closes.
@@ -80,10 +101,12 @@ private:
     // The server's category, read at each line so that a change applies at once.
     TLoggingCategory logCategory() const;
 
-    QTcpSocket *m_socket;
+    TcpStream *m_stream;
     QHttpServer *m_server;
     http_parser m_parser;
-    QByteArray m_pending;          // bytes read but not yet parsed (parser paused)
+    QByteArray m_in;               // the piece read last; parsed up to m_inPos
+    int m_inPos = 0;
+    bool m_stalled = false;        // the parser waits and the client has sent more
 
     // The message being parsed.
     QByteArray m_url;
@@ -96,6 +119,8 @@ private:
     qint64 m_maxBody = 0;
     int m_errorStatus = 0;         // status chosen by a callback that stopped the parser
     bool m_inMessage = false;      // between message begin and message complete
+    bool m_inHead = false;         // between message begin and headers complete
+    QElapsedTimer m_headClock;     // since the head's first byte
 
     // The request in flight.
     Exchange m_exchange = Exchange::None;
@@ -111,11 +136,11 @@ private:
     // The connection.
     bool m_closing = false;        // no further requests
     bool m_lingering = false;      // our side closed; discarding input
-    bool m_gone = false;           // socket disconnected
+    bool m_gone = false;           // connection ended, descriptor closed
     bool m_inParse = false;
-    bool m_feedQueued = false;
     bool m_deleteWanted = false;
     QTimer m_idleTimer;
+    QTimer m_headTimer;
     QTimer m_answerTimer;
     QTimer m_lingerTimer;
 };

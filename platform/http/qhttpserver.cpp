@@ -3,10 +3,15 @@
 #include "platform/http/qhttpconnection.h"
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
+#include "platform/http/tcpstream.h"
 
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qhttp {
 namespace server {
@@ -15,12 +20,23 @@ namespace {
 
 Q_LOGGING_CATEGORY(qhttpLog, "qhttp")
 
+// Connections taken in one wake-up, so that a flood of them cannot hold the loop.
+constexpr int kAcceptBatch = 64;
+// After accept failed for want of descriptors: the next try, unless a connection ends first.
+constexpr int kAcceptRetryMs = 250;
+
 } // namespace
 
-QHttpServer::QHttpServer(QObject *parent) : QObject(parent), m_log(&qhttpLog) {}
+QHttpServer::QHttpServer(QObject *parent) : QObject(parent), m_log(&qhttpLog)
+{
+    m_acceptRetry.setSingleShot(true);
+    connect(&m_acceptRetry, &QTimer::timeout, this, &QHttpServer::resumeAccepting);
+}
 
 QHttpServer::~QHttpServer()
 {
+    delete m_acceptNotifier;
+    m_acceptNotifier = nullptr;
     if (m_tcpServer)
         m_tcpServer->close();
     const auto connections = m_connections;
@@ -44,7 +60,6 @@ bool QHttpServer::listen(const QHostAddress &address, quint16 port, const TServe
         stopListening();
     m_handler = handler;
     m_tcpServer = new QTcpServer(this);
-    connect(m_tcpServer, &QTcpServer::newConnection, this, &QHttpServer::incomingConnections);
     if (!m_tcpServer->listen(address, port)) {
         m_errorString = m_tcpServer->errorString();
         qCCritical(m_log).noquote() << "QHttpServer::listen(): cannot listen on" << address.toString() << "port"
@@ -54,6 +69,12 @@ bool QHttpServer::listen(const QHostAddress &address, quint16 port, const TServe
         return false;
     }
     m_errorString.clear();
+    // QTcpServer only listens; connections are accepted here, where a failing accept is
+    // seen and handled.
+    m_tcpServer->pauseAccepting();
+    m_acceptPaused = false;
+    m_acceptNotifier = new QSocketNotifier(m_tcpServer->socketDescriptor(), QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &QHttpServer::acceptConnections);
     qCDebug(m_log).noquote() << "QHttpServer::listen(): listening on" << address.toString() << "port"
                              << m_tcpServer->serverPort();
     return true;
@@ -76,6 +97,10 @@ QString QHttpServer::errorString() const
 
 void QHttpServer::stopListening()
 {
+    delete m_acceptNotifier; // before its descriptor closes
+    m_acceptNotifier = nullptr;
+    m_acceptRetry.stop();
+    m_acceptPaused = false;
     if (m_tcpServer) {
         m_tcpServer->close();
         m_tcpServer->deleteLater();
@@ -87,15 +112,90 @@ void QHttpServer::stopListening()
     }
 }
 
-void QHttpServer::incomingConnections()
+void QHttpServer::acceptConnections()
 {
-    if (!m_tcpServer)
+    if (!m_tcpServer || !m_acceptNotifier)
         return;
-    while (QTcpSocket *socket = m_tcpServer->nextPendingConnection()) {
-        auto *connection = new QHttpConnection(socket, this);
-        m_connections.removeAll(QPointer<QHttpConnection>());
-        m_connections.append(connection);
+    const int listener = int(m_tcpServer->socketDescriptor());
+    for (int i = 0; i < kAcceptBatch; ++i) {
+        const int descriptor = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor < 0) {
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED)
+                continue; // that one client gave up; the next may wait
+            if (error != EAGAIN && error != EWOULDBLOCK)
+                pauseAccepting(error);
+            return;
+        }
+        if (m_acceptPaused) {
+            m_acceptPaused = false;
+            m_acceptRetry.stop();
+            qCInfo(m_log).noquote() << "QHttpServer::acceptConnections(): accepting connections again";
+        }
+        admit(descriptor);
     }
+}
+
+void QHttpServer::admit(int descriptor)
+{
+    m_connections.removeAll(QPointer<QHttpConnection>());
+    if (m_maxConnections > 0 && activeConnections() >= m_maxConnections) {
+        QHttpConnection *oldestIdle = nullptr;
+        for (const auto &c : qAsConst(m_connections)) {
+            if (c && c->isIdle()) {
+                oldestIdle = c;
+                break;
+            }
+        }
+        if (!m_capReached) {
+            m_capReached = true;
+            qCWarning(m_log).noquote() << "QHttpServer::admit():" << m_maxConnections
+                                       << "connections open; closing the oldest idle one, else the new one";
+        }
+        if (!oldestIdle) {
+            ::close(descriptor);
+            return;
+        }
+        oldestIdle->evict();
+    }
+    m_connections.append(new QHttpConnection(new TcpStream(descriptor, nullptr), this));
+}
+
+int QHttpServer::activeConnections() const
+{
+    int n = 0;
+    for (const auto &c : m_connections) {
+        if (c && c->isActive())
+            ++n;
+    }
+    return n;
+}
+
+void QHttpServer::pauseAccepting(int error)
+{
+    if (m_acceptNotifier)
+        m_acceptNotifier->setEnabled(false);
+    if (!m_acceptPaused) {
+        m_acceptPaused = true;
+        qCWarning(m_log).noquote() << "QHttpServer::acceptConnections(): cannot accept a connection:"
+                                   << QString::fromLocal8Bit(std::strerror(error))
+                                   << "- accepting paused until a descriptor frees";
+    }
+    m_acceptRetry.start(kAcceptRetryMs);
+}
+
+void QHttpServer::resumeAccepting()
+{
+    // The notifier fires at once when clients wait; a failing accept pauses again.
+    if (m_acceptPaused && m_acceptNotifier)
+        m_acceptNotifier->setEnabled(true);
+}
+
+void QHttpServer::connectionEnded()
+{
+    resumeAccepting();
+    if (m_capReached && activeConnections() < m_maxConnections)
+        m_capReached = false;
 }
 
 void QHttpServer::dispatch(QHttpRequest *request, QHttpResponse *response)
@@ -150,6 +250,36 @@ void QHttpServer::setAnswerTimeOut(int ms)
 int QHttpServer::answerTimeOut() const
 {
     return m_answerTimeOut;
+}
+
+void QHttpServer::setHeadTimeOut(int ms)
+{
+    m_headTimeOut = ms;
+}
+
+int QHttpServer::headTimeOut() const
+{
+    return m_headTimeOut;
+}
+
+void QHttpServer::setMaxConnections(int count)
+{
+    m_maxConnections = count;
+}
+
+int QHttpServer::maxConnections() const
+{
+    return m_maxConnections;
+}
+
+qint64 QHttpServer::bufferedBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto &c : m_connections) {
+        if (c)
+            bytes += c->bufferedBytes();
+    }
+    return bytes;
 }
 
 int QHttpServer::connectionCount() const

@@ -2,13 +2,18 @@
 // HTTP/1.1 server on QTcpServer and http-parser. Every request whose headers are complete
 // is announced with a request and a response object; the response's done() tells that
 // the answer is out (or that the client has gone), after which both are deleted later.
+// A client that ends its sending (shutdown of its side, as HTTP/1.0 clients may do) still
+// gets the answers to every request it sent, then the connection closes; gone is a client
+// that resets, fails a write, or ends its sending within a request.
 #include "platform/http/qhttpfwd.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
+class QSocketNotifier;
 class QTcpServer;
 
 namespace qhttp {
@@ -45,24 +50,41 @@ public:
     // size to setMaxBodySize().
     static constexpr qint64 kDefaultMaxBodySize = 8 * 1024 * 1024;
 
+    // Connections open at once when the creator sets none.
+    static constexpr int kDefaultMaxConnections = 256;
+
     // Limits. Header size counts the request line and all header lines (default 16 KiB,
-    // larger: 431). Body size defaults to kDefaultMaxBodySize (larger: 413); a negative
-    // size restores the default.
+    // larger: 431, or 414 when the request target alone is larger; the parser itself
+    // allows no more than 80 KiB). Body size defaults to kDefaultMaxBodySize (larger: 413);
+    // a negative size restores the default.
     // Idle time-out: a connection that sends nothing for that long while no answer is
-    // pending is closed (default 30 s; mid-request it is answered 408 first). Answer
-    // time-out: a request whose handler has not answered that long after its body was
-    // complete is answered 503 (default 60 s; 0 turns it off).
+    // pending is closed (default 30 s; mid-request it is answered 408 first). Head
+    // time-out: a request whose line and headers are not complete that long after their
+    // first byte is answered 408, however steadily its bytes come (default 20 s; 0 turns
+    // it off). Answer time-out: a request whose handler has not answered that long after
+    // its body was complete is answered 503 (default 60 s; 0 turns it off).
+    // Connections: beyond the maximum (default kDefaultMaxConnections; 0 or less: no
+    // limit) the oldest connection without a request in flight is closed for the new one
+    // (answered 503 when it had sent part of a request); when every connection has a
+    // request in flight, the new one is closed at once.
     void setMaxHeaderSize(int bytes);
     int maxHeaderSize() const;
     void setMaxBodySize(qint64 bytes);
     qint64 maxBodySize() const;
     void setTimeOut(int ms);
     int timeOut() const;
+    void setHeadTimeOut(int ms);
+    int headTimeOut() const;
     void setAnswerTimeOut(int ms);
     int answerTimeOut() const;
+    void setMaxConnections(int count);
+    int maxConnections() const;
 
     // Open client connections (tests and diagnostics).
     int connectionCount() const;
+    // Bytes read from clients and not yet parsed, over all connections (tests and
+    // diagnostics): at most 64 KiB a connection.
+    qint64 bufferedBytes() const;
 
 signals:
     // Emitted when a request's headers are complete. Connect directly: the request's
@@ -73,10 +95,22 @@ signals:
 
 private:
     friend class QHttpConnection;
-    void incomingConnections();
+    void acceptConnections();
+    void admit(int descriptor);
+    int activeConnections() const;
+    // Out of descriptors (or another failure of accept): stop accepting and try again
+    // when a connection ends or a moment has passed, instead of waking for ever.
+    void pauseAccepting(int error);
+    void resumeAccepting();
+    // A connection has ended and freed its descriptor.
+    void connectionEnded();
     void dispatch(QHttpRequest *request, QHttpResponse *response);
 
     QTcpServer *m_tcpServer = nullptr;
+    QSocketNotifier *m_acceptNotifier = nullptr;
+    QTimer m_acceptRetry;
+    bool m_acceptPaused = false;
+    bool m_capReached = false;
     TServerHandler m_handler;
     QString m_errorString;
     QList<QPointer<QHttpConnection>> m_connections;
@@ -84,7 +118,9 @@ private:
     qint64 m_maxBodySize = kDefaultMaxBodySize;
     TLoggingCategory m_log;
     int m_timeOut = 30000;
+    int m_headTimeOut = 20000;
     int m_answerTimeOut = 60000;
+    int m_maxConnections = kDefaultMaxConnections;
 };
 
 } // namespace server

@@ -12,6 +12,7 @@
 #include "frame/tarnconstants.h"
 #include "session/unitsession.h"
 #include "protocol/klcppacket.h"
+#include "protocol/klcpscrambler.h"
 #include "ui_aboutdialog.h"
 #include "ui_messagedialog.h"
 #include "ui_tarnmainwindow.h"
@@ -151,6 +152,18 @@ TEST_F(MainWindowTest, EncryptSwitchesPacketScramblingOn)
     }
     TarnApp app({"Tarn", "-encrypt"});
     EXPECT_NE(klcpGetEncrypt(), 0);
+}
+
+TEST_F(MainWindowTest, DeploymentSeedReachesTheCodec)
+{
+    qputenv("TARN_SCRAMBLE_SEED", "0x1234");
+    {
+        TarnApp app({"Tarn"});
+        EXPECT_EQ(klcpGetScrambleSeed(), 0x1234);
+    }
+    qunsetenv("TARN_SCRAMBLE_SEED");
+    TarnApp app({"Tarn"});
+    EXPECT_EQ(klcpGetScrambleSeed(), KLCP_DEFAULT_SCRAMBLE_SEED);
 }
 
 TEST_F(MainWindowTest, EpsClearsEveryKey)

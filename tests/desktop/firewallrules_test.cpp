@@ -2,6 +2,7 @@
 #include "session/executenetsh.h"
 #include "desktop/firewallrules.h"
 #include "tests/desktop/desktoptestsupport.h"
+#include "tests/support/logcapture.h"
 #include "frame/tarnconstants.h"
 
 #include <QFile>
@@ -110,8 +111,12 @@ TEST_F(FirewallRulesTest, MissingNetshIsLoggedAndTheSequenceGoesOn)
 {
     netsh.results = {failedToStart()};
     QSettings().setValue(HttpSrvFirewallSet, "Yes"); // left over from an earlier start
+    tarntest::LogCapture log;
     renewFirewallRules("/opt/tarn/Tarn", "/srv/work");
     EXPECT_EQ(netsh.calls.size(), 6);
+    // The line names the program once, then its arguments.
+    EXPECT_EQ(log.count("Error while trying to execute netsh advfirewall firewall "), 6);
+    EXPECT_EQ(log.count("netsh netsh"), 0);
     QSettings settings;
     EXPECT_EQ(settings.value(HttpSrvFirewallSet).toString(), "No");
     EXPECT_EQ(settings.value(DhcpFirewallSet).toString(), "No");

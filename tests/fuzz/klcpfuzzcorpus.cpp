@@ -9,10 +9,13 @@
 #include "protocol/klcpstatuskeyval.h"
 #include "protocol/klcpupdate.h"
 #include "protocol/settingsmessages.h"
+#include "store/boardflash.h"
 #include "store/dbsprint.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -71,6 +74,37 @@ uint16_t settingsPacket(uint8_t *buf)
     return klcpFinishPacket(buf, p, (unsigned)(p - buf));
 }
 
+// The settings builders read the store: an erased scratch image (no records, so every
+// value reads as zeros) keeps them from reporting a closed image on every read.
+class ScratchImage
+{
+public:
+    ScratchImage()
+    {
+        const char *tmp = getenv("TMPDIR");
+        m_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/klcp-fuzz-corpus-XXXXXX";
+        const int fd = mkstemp(&m_path[0]);
+        if (fd < 0) {
+            perror("scratch image");
+            m_path.clear();
+            return;
+        }
+        close(fd);
+        m_open = Board_Flash_Open(m_path.c_str(), 1) == 1;
+    }
+    ~ScratchImage()
+    {
+        Board_Flash_Close();
+        if (!m_path.empty())
+            unlink(m_path.c_str());
+    }
+    bool isOpen() const { return m_open; }
+
+private:
+    std::string m_path;
+    bool m_open = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,6 +115,11 @@ int main(int argc, char **argv)
     }
     folder = argv[1];
     dbsPrintMask = 0;
+    ScratchImage image;
+    if (!image.isOpen()) {
+        fprintf(stderr, "%s: cannot open a scratch settings image\n", argv[0]);
+        return 1;
+    }
     klcpSetDestIp(nullptr, 0x0100007F);
 
     IoChannelStatus channels[KLCP_IO_CHANNELS] = {};

@@ -129,23 +129,12 @@ TEST_F(ScramblerTest, SeedIsConfigurable)
     klcpSetScrambleSeed(0x1234);
     EXPECT_EQ(klcpGetScrambleSeed(), 0x1234);
     klcpResetScrambleSeed();
-
-    struct Case {
-        const char *text;
-        uint16_t expected;
-    };
-    const Case cases[] = {{"4660", 4660}, {"0x1234", 0x1234}, {"65535", 65535},
-                          {"65536", KLCP_DEFAULT_SCRAMBLE_SEED}, {"-1", KLCP_DEFAULT_SCRAMBLE_SEED},
-                          {"12ab", KLCP_DEFAULT_SCRAMBLE_SEED}, {"", KLCP_DEFAULT_SCRAMBLE_SEED},
-                          {"0100", 100}, {"0x", KLCP_DEFAULT_SCRAMBLE_SEED}, {" 5", KLCP_DEFAULT_SCRAMBLE_SEED},
-                          {"0XfFfF", 0xFFFF}};
-    for (const Case &c : cases) {
-        setenv("TARN_SCRAMBLE_SEED", c.text, 1);
-        klcpResetScrambleSeed();
-        EXPECT_EQ(klcpGetScrambleSeed(), c.expected) << c.text;
-    }
+    EXPECT_EQ(klcpGetScrambleSeed(), KLCP_DEFAULT_SCRAMBLE_SEED);
+    // The codec reads no environment: the program reads TARN_SCRAMBLE_SEED with its other
+    // deployment settings and hands the seed over (tests/frame/tarnconfig_test.cpp).
+    setenv("TARN_SCRAMBLE_SEED", "4660", 1);
+    EXPECT_EQ(klcpGetScrambleSeed(), KLCP_DEFAULT_SCRAMBLE_SEED);
     unsetenv("TARN_SCRAMBLE_SEED");
-    klcpResetScrambleSeed();
 }
 
 TEST_F(ScramblerTest, IfEnabledUsesTheConfiguredSeed)

@@ -1,152 +1,19 @@
 // Socket-level tests of the HTTP/1.1 server layer on 127.0.0.1.
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
-#include "platform/http/qhttprequest.h"
-#include "platform/http/qhttpresponse.h"
-#include "platform/http/qhttpserver.h"
-#include "tests/platform/http/httpresponsereader.h"
+#include "platform/http/tcpstream.h"
+#include "tests/platform/http/httptestclient.h"
 #include "tests/support/logcapture.h"
-#include "tests/support/networkisolation.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
-#include <functional>
-#include <memory>
 
-using qhttp::server::QHttpRequest;
-using qhttp::server::QHttpResponse;
-using qhttp::server::QHttpServer;
-using tarntest::HttpAnswer;
-using tarntest::HttpAnswerReader;
 using tarntest::LogCapture;
 
 namespace {
 
-// Runs the event loop until pred() holds or ms pass; wakes on every event, not on a fixed
-// sleep, so long request series stay fast.
-template<class Pred>
-bool waitUntil(Pred pred, int ms = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer tick;
-    tick.start(5);
-    while (!pred()) {
-        if (clock.elapsed() > ms)
-            return pred();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-// A client on one connection that reads the answers as they come.
-class Client
-{
-public:
-    explicit Client(quint16 port)
-    {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { pump(); });
-        socket.connectToHost(QHostAddress::LocalHost, port);
-    }
-    bool connected(int ms = 3000)
-    {
-        return waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }, ms);
-    }
-    void send(const QByteArray &bytes, bool head = false)
-    {
-        reader.expectAnswerTo(head);
-        socket.write(bytes);
-    }
-    // Sends more bytes of a request already announced by send().
-    void sendMore(const QByteArray &bytes) { socket.write(bytes); }
-    bool waitAnswers(int n, int ms = 5000)
-    {
-        (void)waitUntil([&] {
-            pump();
-            return reader.answers.size() >= n || reader.failed;
-        }, ms);
-        return !reader.failed && reader.answers.size() >= n;
-    }
-    bool waitClosed(int ms = 5000)
-    {
-        return waitUntil([&] {
-            pump();
-            return socket.state() == QAbstractSocket::UnconnectedState;
-        }, ms);
-    }
-    void pump()
-    {
-        const QByteArray bytes = socket.readAll();
-        raw += bytes;
-        reader.feed(bytes);
-    }
-    const HttpAnswer &answer(int i) const { return reader.answers.at(i); }
-
-    QTcpSocket socket;
-    HttpAnswerReader reader;
-    QByteArray raw;
-};
-
-// Answers when the body is complete: method, method number and URL in headers, the body echoed.
-void echoHandler(QHttpRequest *request, QHttpResponse *response)
-{
-    auto body = std::make_shared<QByteArray>();
-    QObject::connect(request, &QHttpRequest::data, response, [body](const QByteArray &chunk) { body->append(chunk); });
-    QObject::connect(request, &QHttpRequest::end, response, [request, response, body] {
-        response->addHeader("X-Method", request->methodString().toLatin1());
-        response->addHeader("X-Method-Number", QByteArray::number(int(request->method())));
-        response->addHeader("X-Url", request->url().toString().toUtf8());
-        response->addHeader("X-Raw-Url", request->rawUrl());
-        response->addHeader("X-Host", request->header("host"));
-        response->setStatusCode(200);
-        response->end(*body);
-    });
-}
-
-class HttpServerTest : public NetworkIsolatedTest
-{
-protected:
-    void SetUp() override
-    {
-        NetworkIsolatedTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        server = std::make_unique<QHttpServer>();
-        ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0)) << server->errorString().toStdString();
-        port = server->serverPort();
-        QObject::connect(server.get(), &QHttpServer::newRequest, [this](QHttpRequest *req, QHttpResponse *resp) {
-            ++requests;
-            handler(req, resp);
-        });
-    }
-
-    void TearDown() override
-    {
-        if (server) {
-            // Every request and response is freed once its answer is out or its client gone.
-            (void)waitUntil([this] { return liveObjects() == 0; }, 3000);
-            EXPECT_EQ(liveObjects(), 0);
-            server.reset();
-        }
-        QCoreApplication::processEvents();
-        TarnConfig::resetOverrides();
-    }
-
-    int liveObjects() const
-    {
-        return server->findChildren<QHttpRequest *>().size() + server->findChildren<QHttpResponse *>().size();
-    }
-
-    std::unique_ptr<QHttpServer> server;
-    quint16 port = 0;
-    int requests = 0;
-    std::function<void(QHttpRequest *, QHttpResponse *)> handler = echoHandler;
-};
+using namespace httptest;
 
 // ---- a table of requests ----
 
@@ -216,6 +83,24 @@ const HttpCase kCases[] = {
      "", true},
     {"OversizedHeaders", "GET / HTTP/1.1\r\nHost: tarn\r\n" + kBigHeader + "\r\n", 431, -1, "", "", true},
     {"OversizedUrl", "GET /" + QByteArray(20 * 1024, 'u') + " HTTP/1.1\r\nHost: tarn\r\n\r\n", 414, -1, "", "", true},
+    // Past the parser's own limit of 80 KiB, still the request target is what is too long.
+    {"UrlBeyondTheParsersLimit", "GET /" + QByteArray(100 * 1024, 'u') + " HTTP/1.1\r\nHost: tarn\r\n\r\n", 414, -1, "",
+     "", true},
+    // Blanks between a header name and its colon: refused, or the server and a proxy in
+    // front of it could disagree on where the body ends.
+    {"BlankBeforeColonInTransferEncoding",
+     "POST /program/settings HTTP/1.1\r\nHost: tarn\r\nTransfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 400,
+     -1, "", "", true},
+    {"BlankBeforeColonInContentLength", "PUT / HTTP/1.1\r\nHost: tarn\r\nContent-Length : 3\r\n\r\nabc", 400, -1, "",
+     "", true},
+    {"TabBeforeColon", "GET / HTTP/1.1\r\nHost\t: tarn\r\n\r\n", 400, -1, "", "", true},
+    {"DuplicateContentLength", "PUT / HTTP/1.1\r\nHost: tarn\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
+     400, -1, "", "", true},
+    {"ChunkedNotLast",
+     "POST / HTTP/1.1\r\nHost: tarn\r\nTransfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n", 400, -1, "", "", true},
+    {"ChunkSizeOverflow",
+     "POST / HTTP/1.1\r\nHost: tarn\r\nTransfer-Encoding: chunked\r\n\r\nfffffffffffffffffff\r\nx\r\n0\r\n\r\n", 400, 3,
+     "", "", true},
     {"OversizedBody", "PUT / HTTP/1.1\r\nHost: tarn\r\nContent-Length: 70000\r\n\r\n" + QByteArray(70000, 'b'), 413,
      -1, "", "", true},
     {"OversizedChunkedBody",
@@ -562,7 +447,9 @@ TEST_F(HttpServerTest, ClientGoneBeforeADelayedAnswer)
         ASSERT_TRUE(client.connected());
         client.send("GET /dialers HTTP/1.1\r\nHost: tarn\r\n\r\n");
         ASSERT_TRUE(waitUntil([&] { return !response.isNull(); }, 3000));
-        client.socket.abort();
+        // A plain close could be a client that only ended its sending and still waits
+        // for the answer; a reset is one that is gone.
+        client.reset();
     }
     ASSERT_TRUE(waitUntil([&] { return doneSpy->count() == 1; }, 3000));
     if (response) // done() is out; the response may not be deleted yet
@@ -900,7 +787,7 @@ TEST_F(HttpServerTest, DeletingTheServerRightAfterTheClientLeftStillEmitsDone)
     ASSERT_TRUE(waitUntil([this] { return requests == 1; }, 3000));
     // The connection sees its client go (its done() then waits for the event loop), and
     // the server goes before the event loop runs again.
-    const auto sockets = server->findChildren<QTcpSocket *>();
+    const auto sockets = server->findChildren<qhttp::server::TcpStream *>();
     ASSERT_EQ(sockets.size(), 1);
     sockets.first()->abort();
     EXPECT_EQ(server->connectionCount(), 0);

@@ -1,0 +1,35 @@
+#pragma once
+// The debug server's log file "Debug_Server_log.txt" in the application-data folder:
+// every message of the program becomes one CR LF terminated line there, and information
+// and critical lines are also shown in the window and sent to its forward clients.
+#include <QString>
+#include <QtGlobal>
+
+class VlkKlDbgSrvMwnd;
+
+class ServerLog
+{
+public:
+    // initLog: creates the archive folder "DebugServerLogs", names the log file (folder +
+    // fileName, or the default name) and installs the handler.
+    explicit ServerLog(const QString &folder, const char *fileName = nullptr);
+
+    // Installs logMessageHandler, starts the log file afresh and lets every category keep
+    // its default state.
+    static void installLogHandler();
+
+    // Empties the log file once its content has been copied into the archive folder; a
+    // failed copy keeps the content and is logged.
+    static void clearLogFile();
+
+    static void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg);
+
+    static QString logFilePath();
+
+    // The window that shows the echo; null while there is none.
+    static void setMainWindow(VlkKlDbgSrvMwnd *window);
+    static VlkKlDbgSrvMwnd *mainWindow();
+
+private:
+    QString m_folder;
+};

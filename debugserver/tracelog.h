@@ -1,0 +1,27 @@
+#pragma once
+// The trace file of the traced unit and the archive copies of the debug server's logs.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// A serial number may name a file only when it is a plain name: letters, digits, "_",
+// "-", then also blanks and ".", at most 64 characters.
+bool isSafeSerial(const QString &serial);
+
+// folder + "/KL-UDP-DbgSrv_<serial>_log.txt", or with the UDP port in place of an empty serial.
+QString traceLogFilePath(const QString &folder, const QString &serial, quint16 udpListenPort);
+
+struct ArchiveResult
+{
+    bool emptied = false;  // the file exists and is empty now
+    bool copyFailed = false;
+    QString archivePath;   // where the copy went or should have gone; empty when none was due
+};
+
+// Starts a log afresh: a non-empty file is first copied into archiveDir under its base
+// name, the time stamp "dd-MM_hhmmss" and its suffix (a name no other copy has), and is
+// emptied only when that copy succeeded; a missing file is created empty.
+ArchiveResult archiveAndEmpty(const QString &path, const QString &archiveDir);
+
+// Appends each line followed by CR LF, as UTF-8. False when the file cannot be opened.
+bool appendLogLines(const QString &path, const QStringList &lines);

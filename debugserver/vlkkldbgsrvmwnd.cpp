@@ -1,0 +1,453 @@
+#include "debugserver/vlkkldbgsrvmwnd.h"
+
+#include "debugserver/clicommands.h"
+#include "debugserver/debugserverconstants.h"
+#include "debugserver/forwarddestination.h"
+#include "debugserver/options.h"
+#include "debugserver/portnumber.h"
+#include "debugserver/portoptions.h"
+#include "debugserver/serverlog.h"
+#include "debugserver/tracelog.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "platform/net/netadapterprovider.h"
+#include "ui_vlkkldbgsrvmwnd.h"
+
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextCursor>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QUrl>
+#include <utility>
+
+VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(QWidget *parent)
+    : VlkKlDbgSrvMwnd(QCoreApplication::arguments(), nullptr, parent)
+{
+}
+
+VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<NetAdapterProvider> adapters,
+                                 QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::VlkKlDbgSrvMwnd)
+{
+    ui->setupUi(this);
+    // The dialog may already apply a stored adapter choice and the stored ports.
+    options = new Options(std::move(adapters), this);
+    readPortSettings();
+    applyPortOptions(arguments);
+    if (cliTcpListenPort != 0 || dbgUdpListenPort != 0)
+        QTimer::singleShot(TarnConfig::scaledMs(1000), this, &VlkKlDbgSrvMwnd::on_actionStart_servers_triggered);
+    initApplDataDir();
+    loadCliCommands();
+    QSettings().setValue(SetDbgUdpSrvStarted, true);
+    ui->cbToBottom->setChecked(true);
+}
+
+VlkKlDbgSrvMwnd::~VlkKlDbgSrvMwnd()
+{
+    QSettings().setValue(SetDbgUdpSrvStarted, false);
+    on_actionStop_servers_triggered();
+    if (ServerLog::mainWindow() == this)
+        ServerLog::setMainWindow(nullptr);
+    delete ui;
+}
+
+QString VlkKlDbgSrvMwnd::prefix(const char *method) const
+{
+    return QStringLiteral("%1::%2():").arg(objectName(), QLatin1String(method));
+}
+
+void VlkKlDbgSrvMwnd::readPortSettings()
+{
+    QSettings settings;
+    settings.sync(); // Tarn may have written the keys since this process last read them
+    const auto port = [&](const QString &key) {
+        const QString text = settings.value(key).toString();
+        bool ok = false;
+        const quint16 value = portFromText(text, &ok);
+        if (!ok)
+            qCCritical(main_d) << prefix("VlkKlDbgSrvMwnd") << "Invalid port number:" << text << "key=" << key;
+        return value;
+    };
+    cliTcpListenPort = port(SetCliTcpListenPort);
+    dbgUdpListenPort = port(SetDbgUdpListenPort);
+    dbgTcpForwardListenPort = port(SetDbgTcpForwardListenPort);
+    tracedUnitSerial = settings.value(SetDbgUdpKlSerial).toString();
+
+    const QString destination = settings.value(SetDbgTcpForwardDestination).toString();
+    bool ok = false;
+    dbgTcpForwardDestination = forwardDestinationFromText(destination, &ok);
+    if (!ok)
+        qCCritical(main_d) << prefix("VlkKlDbgSrvMwnd") << "Invalid forward destination:" << destination;
+}
+
+void VlkKlDbgSrvMwnd::applyPortOptions(const QStringList &arguments)
+{
+    const PortOptions given = scanPortOptions(arguments);
+    for (const QString &value : given.refusedValues)
+        qCCritical(main_d) << prefix("VlkKlDbgSrvMwnd") << "Invalid port number:" << value;
+    if (given.udpGiven)
+        dbgUdpListenPort = given.udpListenPort;
+    if (given.forwardGiven)
+        dbgTcpForwardListenPort = given.forwardListenPort;
+    if (!given.given)
+        return;
+    // Started by hand with ports: no CLI server, now and in later runs.
+    cliTcpListenPort = 0;
+    QSettings settings;
+    settings.setValue(SetCliTcpListenPort, 0);
+    settings.setValue(SetDbgUdpListenPort, dbgUdpListenPort);
+    settings.setValue(SetDbgTcpForwardListenPort, dbgTcpForwardListenPort);
+}
+
+void VlkKlDbgSrvMwnd::initApplDataDir()
+{
+    applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!QDir(applDataDir).exists() && !QDir().mkpath(applDataDir))
+        qCCritical(main_d) << prefix("initApplDataDir") << "Error creating dir:" << applDataDir;
+    logDir = applDataDir + "/" + serverLogDirName;
+}
+
+void VlkKlDbgSrvMwnd::loadCliCommands()
+{
+    if (!QFile::exists(cliCommandsFileName)) {
+        qCCritical(main_d) << prefix("VlkKlDbgSrvMwnd") << "Cli commands file not found: file=" << cliCommandsFileName;
+        return;
+    }
+    QByteArray content;
+    QString error;
+    if (!readCliCommandsFile(cliCommandsFileName, &content, &error)) {
+        qCCritical(main_d) << prefix("VlkKlDbgSrvMwnd") << "Cli commands file not read: file=" << cliCommandsFileName
+                           << error;
+        return;
+    }
+    setCompleterEntries(cliCommandEntries(content));
+}
+
+void VlkKlDbgSrvMwnd::setCompleterEntries(const QStringList &entries)
+{
+    auto *completer = new QCompleter(entries, ui->leCli);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    ui->leCli->setCompleter(completer); // deletes the completer it replaces, its child
+}
+
+void VlkKlDbgSrvMwnd::on_actionStart_servers_triggered()
+{
+    // One server or socket per endpoint: what an earlier start opened is closed first.
+    if (cliTcpServer || dbgTcpForwardServer || dbgUdpSocket)
+        on_actionStop_servers_triggered();
+    if (cliTcpListenPort != 0)
+        startTcpServer(&cliTcpServer, cliTcpListenPort, QHostAddress(QHostAddress::Any),
+                       "CLI server start listen on port:", "CLI server could not start! port=",
+                       &VlkKlDbgSrvMwnd::newCliSckConnection);
+    if (dbgTcpForwardListenPort != 0)
+        startTcpServer(&dbgTcpForwardServer, dbgTcpForwardListenPort, forwardListenAddress(dbgTcpForwardDestination),
+                       "DBG forward server start listen on port:", "DBG tcp forward could not start! port=",
+                       &VlkKlDbgSrvMwnd::newDbgTcpFwdConnection);
+    if (dbgUdpListenPort != 0)
+        startUdpListener();
+    startTraceLog();
+}
+
+void VlkKlDbgSrvMwnd::startTcpServer(QTcpServer **server, quint16 port, const QHostAddress &address,
+                                     const char *started, const char *failed,
+                                     void (VlkKlDbgSrvMwnd::*onNewConnection)())
+{
+    auto *created = new QTcpServer(this);
+    if (!created->listen(address, port)) {
+        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << failed << port;
+        created->close();
+        delete created;
+        *server = nullptr;
+        return;
+    }
+    qCInfo(main_d) << prefix("on_actionStart_servers_triggered") << started << port;
+    connect(created, &QTcpServer::newConnection, this, onNewConnection);
+    *server = created;
+}
+
+void VlkKlDbgSrvMwnd::startUdpListener()
+{
+    const QString ip = options->ipAddress();
+    auto *socket = new QUdpSocket(this);
+    if (!socket->bind(QHostAddress(ip), dbgUdpListenPort)) {
+        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "DbgUdp server could not bind ip=" << ip
+                           << "port=" << dbgUdpListenPort;
+        socket->close();
+        delete socket;
+        dbgUdpSocket = nullptr;
+        return;
+    }
+    qCInfo(main_d) << prefix("on_actionStart_servers_triggered") << "DbgUdp server start listen on IP=" << ip
+                   << "port=" << dbgUdpListenPort;
+    connect(socket, &QUdpSocket::readyRead, this, &VlkKlDbgSrvMwnd::readDbgData);
+    dbgUdpSocket = socket;
+}
+
+void VlkKlDbgSrvMwnd::startTraceLog()
+{
+    QString serial = tracedUnitSerial;
+    if (!serial.isEmpty() && !isSafeSerial(serial)) {
+        qCCritical(main_d) << prefix("on_actionStart_servers_triggered")
+                           << "Unsafe serial number, the trace file is named by the port:" << serial;
+        serial.clear();
+    }
+    traceLogFile = traceLogFilePath(applDataDir, serial, dbgUdpListenPort);
+    setWindowTitle(QFileInfo(traceLogFile).completeBaseName());
+    const ArchiveResult archived = archiveAndEmpty(traceLogFile, logDir);
+    if (archived.copyFailed)
+        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "Error! copy log file " << traceLogFile
+                           << "to" << archived.archivePath;
+    else if (!archived.emptied)
+        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "Error! cannot write trace file:"
+                           << traceLogFile;
+}
+
+void VlkKlDbgSrvMwnd::on_actionStop_servers_triggered()
+{
+    stopTcpServer(&cliTcpServer, &cliClients, "Stop Cli listen on port=");
+    stopTcpServer(&dbgTcpForwardServer, &dbgForwardClients, "Stop DBG forward listen on port=");
+    if (dbgUdpSocket) {
+        qCInfo(main_d) << prefix("on_actionStop_servers_triggered") << "Stop udp listen on port="
+                       << dbgUdpSocket->localPort();
+        dbgUdpSocket->close();
+        delete std::exchange(dbgUdpSocket, nullptr);
+    }
+}
+
+void VlkKlDbgSrvMwnd::stopTcpServer(QTcpServer **server, QVector<QTcpSocket *> *clients, const char *stopped)
+{
+    if (!*server)
+        return;
+    qCInfo(main_d) << prefix("on_actionStop_servers_triggered") << stopped << (*server)->serverPort();
+    // The list is taken first: a closing client reports its disconnection at once, and
+    // that must find nothing left to release.
+    const QVector<QTcpSocket *> closing = std::exchange(*clients, {});
+    for (QTcpSocket *client : closing) {
+        disconnect(client, nullptr, this, nullptr);
+        client->close();
+        delete client;
+    }
+    (*server)->close();
+    delete std::exchange(*server, nullptr);
+}
+
+void VlkKlDbgSrvMwnd::newCliSckConnection()
+{
+    if (!cliTcpServer)
+        return;
+    while (QTcpSocket *client = cliTcpServer->nextPendingConnection()) {
+        qCDebug(main_d) << prefix("newCliSckConnection") << "client IP:" << client->peerAddress().toString();
+        connect(client, &QTcpSocket::disconnected, this, &VlkKlDbgSrvMwnd::cliSckCltDisconnected);
+        connect(client, &QTcpSocket::readyRead, this, &VlkKlDbgSrvMwnd::readCliSckCltData);
+        cliClients.append(client);
+    }
+}
+
+void VlkKlDbgSrvMwnd::newDbgTcpFwdConnection()
+{
+    if (!dbgTcpForwardServer)
+        return;
+    while (QTcpSocket *client = dbgTcpForwardServer->nextPendingConnection()) {
+        const QHostAddress peer = client->peerAddress();
+        if (!isAllowedForwardPeer(peer, dbgTcpForwardDestination)) {
+            qCCritical(main_d) << prefix("newDbgTcpFwdConnection") << "Refused dbg forward client IP:"
+                               << peer.toString();
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
+        qCDebug(main_d) << prefix("newDbgTcpFwdConnection") << "client IP:" << peer.toString();
+        connect(client, &QTcpSocket::disconnected, this, &VlkKlDbgSrvMwnd::dbgFwdCltDisconnected);
+        dbgForwardClients.append(client);
+    }
+}
+
+QTcpSocket *VlkKlDbgSrvMwnd::findClient(QVector<QTcpSocket *> &clients, QObject *object, int *index)
+{
+    for (int i = 0; i < clients.size(); ++i) {
+        if (clients.at(i) == object) {
+            *index = i;
+            return clients.at(i);
+        }
+    }
+    if (&clients == &cliClients)
+        qCCritical(main_d) << "Unexpected cli client!";
+    else
+        qCCritical(main_d) << "Unexpected dbg forward client!";
+    return nullptr;
+}
+
+void VlkKlDbgSrvMwnd::dropClient(QVector<QTcpSocket *> &clients, QObject *object)
+{
+    int index = -1;
+    QTcpSocket *client = findClient(clients, object, &index);
+    if (!client)
+        return;
+    disconnect(client, nullptr, this, nullptr);
+    clients.remove(index);
+    client->close();
+    client->deleteLater();
+}
+
+void VlkKlDbgSrvMwnd::cliSckCltDisconnected()
+{
+    qCDebug(main_d) << prefix("cliSckCltDisconnected") << "#clients=" << cliClients.size();
+    dropClient(cliClients, sender());
+}
+
+void VlkKlDbgSrvMwnd::dbgFwdCltDisconnected()
+{
+    qCDebug(main_d) << prefix("dbgFwdCltDisconnected") << "#clients=" << dbgForwardClients.size();
+    dropClient(dbgForwardClients, sender());
+}
+
+void VlkKlDbgSrvMwnd::readCliSckCltData()
+{
+    int index = -1;
+    QTcpSocket *client = findClient(cliClients, sender(), &index);
+    if (!client)
+        return;
+    // Each chunk is one line; a flood is cut into lines of bounded size.
+    while (client->bytesAvailable() > 0)
+        showLine(utf8UpToNul(client->read(maxCliChunk)));
+}
+
+void VlkKlDbgSrvMwnd::readDbgData()
+{
+    while (dbgUdpSocket && dbgUdpSocket->hasPendingDatagrams()) {
+        const qint64 size = dbgUdpSocket->pendingDatagramSize();
+        QByteArray datagram(static_cast<int>(qMax<qint64>(size, 0)), Qt::Uninitialized);
+        const qint64 read = dbgUdpSocket->readDatagram(datagram.data(), datagram.size());
+        if (read < 0)
+            break;
+        datagram.truncate(static_cast<int>(read));
+        QString text = debugDatagramText(datagram);
+        writeDbgLines(text);
+    }
+}
+
+void VlkKlDbgSrvMwnd::writeDbgLines(QString &text)
+{
+    const QStringList lines = dbgCarryOver.takeLines(text);
+    text.clear();
+    if (lines.isEmpty())
+        return;
+    QStringList stamped;
+    stamped.reserve(lines.size());
+    for (const QString &line : lines) {
+        const QString time = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM hh:mm:ss"));
+        stamped.append(QStringLiteral("%1 %2").arg(time, line));
+        showLine(stamped.last());
+    }
+    // A trace file that cannot be opened loses its lines; they were shown and forwarded.
+    appendLogLines(traceLogFile, stamped);
+}
+
+void VlkKlDbgSrvMwnd::appendToView(const QString &line)
+{
+    // As plain text: a unit's line that looks like markup is shown as it came. The first
+    // line goes into the document's first block, so an empty first line still counts.
+    QTextCursor cursor(ui->teDebugSrv->document());
+    cursor.movePosition(QTextCursor::End);
+    if (viewHasLines)
+        cursor.insertBlock();
+    cursor.insertText(line);
+    viewHasLines = true;
+}
+
+void VlkKlDbgSrvMwnd::showLine(const QString &line)
+{
+    if (ui->cbToBottom->isChecked()) {
+        if (droppedHeldBackLines > 0) {
+            appendToView(QStringLiteral("... %1 lines not shown while \"Scroll to bottom\" was off")
+                             .arg(std::exchange(droppedHeldBackLines, 0)));
+        }
+        for (const QString &held : std::as_const(heldBackLines))
+            appendToView(held);
+        heldBackLines.clear();
+        appendToView(line);
+        ui->teDebugSrv->moveCursor(QTextCursor::End);
+    } else {
+        heldBackLines.append(line);
+        if (heldBackLines.size() > maxHeldBackLines) {
+            heldBackLines.removeFirst();
+            ++droppedHeldBackLines;
+        }
+    }
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    for (QTcpSocket *client : std::as_const(dbgForwardClients))
+        client->write(bytes);
+}
+
+void VlkKlDbgSrvMwnd::on_actionCli_commands_triggered()
+{
+    QSettings settings;
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Load Cli commands file."),
+                                                        settings.value(CliCmdsFileLocation).toString(),
+                                                        QStringLiteral("Files (*.*)"));
+    settings.setValue(CliCmdsFileLocation, chosen.isEmpty() ? QString() : QFileInfo(chosen).absolutePath());
+    importCliCommands(chosen);
+}
+
+void VlkKlDbgSrvMwnd::importCliCommands(const QString &chosen)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) {
+        qCCritical(main_d) << prefix("on_actionCli_commands_triggered") << "Cli commands file not found: file="
+                           << chosen;
+        return;
+    }
+    const CliImportResult result = importCliCommandsFile(chosen, cliCommandsFileName);
+    if (!result.read) {
+        qCCritical(main_d) << prefix("on_actionCli_commands_triggered") << "Cli commands file not read: file=" << chosen
+                           << result.error;
+        return;
+    }
+    if (!result.copied)
+        qCCritical(main_d) << prefix("on_actionCli_commands_triggered") << "Error! could not write"
+                           << cliCommandsFileName << result.error;
+    setCompleterEntries(result.entries);
+}
+
+void VlkKlDbgSrvMwnd::on_actionOpen_log_trace_file_triggered()
+{
+    if (!traceLogFile.isEmpty() && QFileInfo::exists(traceLogFile))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(traceLogFile));
+}
+
+void VlkKlDbgSrvMwnd::anotherStartRequested()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    readPortSettings();
+    qCInfo(main_d) << prefix("anotherStartRequested") << "started again, CLI port=" << cliTcpListenPort
+                   << "UDP port=" << dbgUdpListenPort << "serial=" << tracedUnitSerial;
+    if (cliTcpListenPort != 0 || dbgUdpListenPort != 0)
+        on_actionStart_servers_triggered();
+}
+
+void VlkKlDbgSrvMwnd::on_actionOptions_triggered()
+{
+    options->show();
+    options->raise();
+    options->activateWindow();
+}
+
+void VlkKlDbgSrvMwnd::on_actionExit_triggered()
+{
+    on_actionStop_servers_triggered();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The one window of the debug server program and its endpoints: a UDP listener for a
+// unit's debug text (time-stamped, shown, written to the trace file, forwarded), a CLI
+// TCP server whose clients' text is shown and forwarded, and a forward TCP server whose
+// clients receive every shown line as UTF-8 with CR LF.
+#include "debugserver/debuglinesplitter.h"
+
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+namespace Ui {
+class VlkKlDbgSrvMwnd;
+}
+class NetAdapterProvider;
+class Options;
+class QTcpServer;
+class QTcpSocket;
+class QUdpSocket;
+
+class VlkKlDbgSrvMwnd : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Reads the command line of the application and the system's adapters.
+    explicit VlkKlDbgSrvMwnd(QWidget *parent = nullptr);
+    VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<NetAdapterProvider> adapters,
+                    QWidget *parent = nullptr);
+    ~VlkKlDbgSrvMwnd() override;
+
+    // Shows one line (or holds it back while "Scroll to bottom" is off) and sends it to
+    // every forward client.
+    void showLine(const QString &line);
+
+    // Time-stamps, shows and writes to the trace file every complete line of the text
+    // received so far; the unterminated rest waits for the next datagram.
+    void writeDbgLines(QString &text);
+
+    // Takes the chosen file as the completion file and rebuilds the completer from it.
+    void importCliCommands(const QString &chosen);
+
+    // Sets applDataDir (created when missing) and logDir.
+    void initApplDataDir();
+
+    // Written by the Options dialog; used at the next start of the servers.
+    void setCliTcpListenPort(quint16 port) { cliTcpListenPort = port; }
+    void setDbgUdpListenPort(quint16 port) { dbgUdpListenPort = port; }
+    void setDbgTcpForwardDestination(const QHostAddress &destination) { dbgTcpForwardDestination = destination; }
+
+    quint16 cliPort() const { return cliTcpListenPort; }
+    quint16 udpPort() const { return dbgUdpListenPort; }
+    quint16 forwardPort() const { return dbgTcpForwardListenPort; }
+    QHostAddress forwardDestination() const { return dbgTcpForwardDestination; }
+    QString tracedSerial() const { return tracedUnitSerial; }
+    QString traceFile() const { return traceLogFile; }
+    QString logDirectory() const { return logDir; }
+    const QTcpServer *cliServer() const { return cliTcpServer; }
+    const QTcpServer *forwardServer() const { return dbgTcpForwardServer; }
+    const QUdpSocket *debugSocket() const { return dbgUdpSocket; }
+    int cliClientCount() const { return cliClients.size(); }
+    int forwardClientCount() const { return dbgForwardClients.size(); }
+    int heldBackLineCount() const { return heldBackLines.size(); }
+
+    // Lines held back while "Scroll to bottom" is off; older ones give way to newer ones
+    // (they still went to the trace file and the forward clients).
+    static constexpr int maxHeldBackLines = 10000;
+    // Text a CLI client sends at once is shown in lines of at most this many bytes.
+    static constexpr int maxCliChunk = 64 * 1024;
+
+    QString applDataDir;
+
+public slots:
+    void on_actionExit_triggered();
+    void on_actionStop_servers_triggered();
+    void on_actionOptions_triggered();
+    void on_actionStart_servers_triggered();
+    void on_actionCli_commands_triggered();
+    void newCliSckConnection();
+    void newDbgTcpFwdConnection();
+    void readCliSckCltData();
+    void cliSckCltDisconnected();
+    void dbgFwdCltDisconnected();
+    void readDbgData();
+    void on_actionOpen_log_trace_file_triggered();
+    // A later start of the program (Tarn's "Start (new) server") ends at once and lands
+    // here: the window comes to the front and starts its servers again as the shared
+    // settings now name them (port, traced unit), as a new process would have done.
+    void anotherStartRequested();
+
+private:
+    QString prefix(const char *method) const;
+    void appendToView(const QString &line);
+    void readPortSettings();
+    void applyPortOptions(const QStringList &arguments);
+    void loadCliCommands();
+    void setCompleterEntries(const QStringList &entries);
+    void startTcpServer(QTcpServer **server, quint16 port, const QHostAddress &address, const char *started,
+                        const char *failed, void (VlkKlDbgSrvMwnd::*onNewConnection)());
+    void stopTcpServer(QTcpServer **server, QVector<QTcpSocket *> *clients, const char *stopped);
+    void startUdpListener();
+    void startTraceLog();
+    QTcpSocket *findClient(QVector<QTcpSocket *> &clients, QObject *object, int *index);
+    void dropClient(QVector<QTcpSocket *> &clients, QObject *object);
+
+    Ui::VlkKlDbgSrvMwnd *ui;
+    Options *options = nullptr;
+    QTcpServer *cliTcpServer = nullptr;
+    quint16 cliTcpListenPort = 0;
+    QVector<QTcpSocket *> cliClients;
+    QUdpSocket *dbgUdpSocket = nullptr;
+    quint16 dbgUdpListenPort = 0;
+    QTcpServer *dbgTcpForwardServer = nullptr;
+    quint16 dbgTcpForwardListenPort = 0;
+    QHostAddress dbgTcpForwardDestination; // null: forward to this PC only
+    QVector<QTcpSocket *> dbgForwardClients;
+    QString traceLogFile;
+    QString logDir;
+    QStringList heldBackLines;
+    int droppedHeldBackLines = 0;
+    bool viewHasLines = false;
+    QString tracedUnitSerial;
+    // The unterminated tail of the debug text; kept across stop and start.
+    DebugLineSplitter dbgCarryOver;
+};

@@ -1,0 +1,106 @@
+// The debug-forward server: every shown line goes to each forward client as UTF-8 with
+// CR LF, and by default only clients on this PC are served.
+#include "debugserver/debugserverconstants.h"
+#include "debugserver/serverlog.h"
+#include "frame/tarnconstants.h"
+#include "tests/debugserver/endpointtest.h"
+#include "tests/support/logcapture.h"
+
+#include <QSettings>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ForwardTest : public EndpointTest
+{
+protected:
+    void TearDown() override
+    {
+        ServerLog::setMainWindow(nullptr);
+        qInstallMessageHandler(nullptr);
+        EndpointTest::TearDown();
+    }
+};
+
+TEST_F(ForwardTest, ByDefaultTheForwardServerListensOnLoopbackOnly)
+{
+    startWindow(false, true, false);
+    EXPECT_EQ(window->forwardServer()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_TRUE(window->forwardDestination().isNull());
+}
+
+TEST_F(ForwardTest, ANamedDestinationOpensTheServerForThatHost)
+{
+    QSettings().setValue(SetDbgTcpForwardDestination, loopbackAddress(7));
+    startWindow(false, true, false);
+    EXPECT_EQ(window->forwardDestination(), QHostAddress(loopbackAddress(7)));
+    EXPECT_EQ(window->forwardServer()->serverAddress(), QHostAddress(QHostAddress::Any));
+    auto client = connectForwardClient();
+    window->showLine("to the named host");
+    EXPECT_EQ(receive(*client, 19), "to the named host\r\n");
+}
+
+TEST_F(ForwardTest, AnUnreadableStoredDestinationServesThisPcOnly)
+{
+    QSettings().setValue(SetDbgTcpForwardDestination, "not an address");
+    tarntest::LogCapture log;
+    startWindow(false, true, false);
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "Invalid forward destination:"));
+    EXPECT_EQ(window->forwardServer()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+}
+
+TEST_F(ForwardTest, EachClientGetsEveryLineOnceAsUtf8)
+{
+    startWindow(false, true, false);
+    auto first = connectForwardClient();
+    auto second = connectForwardClient();
+
+    const QString line = QString::fromUtf8("Temperatur 21 \xc2\xb0" "C \xe2\x82\xac");
+    window->showLine(line);
+    window->showLine("second");
+
+    const QByteArray expected = line.toUtf8() + "\r\nsecond\r\n";
+    EXPECT_EQ(receive(*first, expected.size()), expected);
+    EXPECT_EQ(receive(*second, expected.size()), expected);
+    QTest::qWait(50);
+    EXPECT_EQ(first->readAll(), QByteArray());
+}
+
+TEST_F(ForwardTest, WhatAForwardClientSendsIsNotRead)
+{
+    startWindow(false, true, false);
+    auto client = connectForwardClient();
+    client->write("ignored\r\n");
+    client->flush();
+    QTest::qWait(100);
+    EXPECT_TRUE(viewLines(*window).isEmpty());
+    EXPECT_EQ(window->forwardClientCount(), 1);
+}
+
+TEST_F(ForwardTest, AGoneClientLeavesTheList)
+{
+    startWindow(false, true, false);
+    auto client = connectForwardClient();
+    client->disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->forwardClientCount() == 0; }, 3000));
+    window->showLine("nobody listens");
+}
+
+TEST_F(ForwardTest, TheProgramsOwnInformationAndErrorLinesAreForwarded)
+{
+    startWindow(false, true, false);
+    auto client = connectForwardClient();
+    ServerLog serverLog(appDataDir);
+    ServerLog::setMainWindow(window.get());
+
+    qCInfo(main_d) << "hello";
+    qCDebug(main_d) << "not forwarded";
+
+    const QByteArray streamed = receive(*client, 40);
+    EXPECT_TRUE(streamed.startsWith("<< [")) << streamed.toStdString();
+    EXPECT_TRUE(streamed.endsWith(" INF   main , hello\r\n")) << streamed.toStdString();
+}
+
+} // namespace

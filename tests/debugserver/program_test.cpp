@@ -1,0 +1,126 @@
+// The program itself: its log file at start and one debug server per user.
+#include "tests/support/networkisolation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DebugServerProgramTest : public NetworkIsolatedTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkIsolatedTest::SetUp();
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("TMPDIR", home.path() + "/tmp");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", home.path() + "/run");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QDir().mkpath(home.path() + "/tmp");
+        QDir().mkpath(home.path() + "/run");
+        for (QProcess *p : {&first, &second}) {
+            p->setProcessEnvironment(env);
+            p->setWorkingDirectory(home.path());
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+        }
+        logPath = home.path() + "/data/Velkor/Tarn/Debug_Server_log.txt";
+    }
+    void TearDown() override
+    {
+        for (QProcess *p : {&first, &second}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+        }
+    }
+    static QString program() { return QCoreApplication::applicationDirPath() + "/VlkKlDebugServer"; }
+    QString log() const
+    {
+        QFile f(logPath);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    bool waitForBanner()
+    {
+        return QTest::qWaitFor([&] { return log().contains("============= START Debug Server ==============="); },
+                               10000);
+    }
+    QVariant stored(const QString &key) const
+    {
+        return QSettings(home.path() + "/config/Velkor/Tarn.conf", QSettings::IniFormat).value(key);
+    }
+
+    QTemporaryDir home;
+    QString logPath;
+    QProcess first, second;
+};
+
+TEST_F(DebugServerProgramTest, StartsWithItsBannerInAFreshLog)
+{
+    QDir().mkpath(home.path() + "/data/Velkor/Tarn");
+    QFile old(logPath);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous run\r\n");
+    old.close();
+
+    first.start(program(), QStringList());
+    ASSERT_TRUE(waitForBanner());
+    const QString text = log();
+    EXPECT_FALSE(text.contains("previous run"));
+    EXPECT_TRUE(text.contains(" INF   main , ============= START Debug Server ===============\r\n"))
+        << text.toStdString();
+    // What the window logged while being built went to the default output, not the file.
+    EXPECT_FALSE(text.contains("Cli commands file not found"));
+    EXPECT_EQ(QDir(home.path() + "/data/Velkor/Tarn/DebugServerLogs").entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(stored("SetDbgUdpSrvStarted").toBool());
+}
+
+TEST_F(DebugServerProgramTest, ASecondStartLeavesTheRunningOneAlone)
+{
+    first.start(program(), QStringList());
+    ASSERT_TRUE(waitForBanner());
+
+    // Tarn names the port and the traced unit, then starts the program again.
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress(loopbackAddress(1)), 0));
+    const quint16 port = probe.localPort();
+    probe.close();
+    {
+        QSettings shared(home.path() + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
+        shared.setValue("SetDbgUdpListenPort", port);
+        shared.setValue("SetDbgUdpKlSerial", "123456");
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    second.start(program(), QStringList());
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_LT(timer.elapsed(), 3000);
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(log().contains("============= START Debug Server ===============")); // not emptied
+    EXPECT_TRUE(QDir(home.path() + "/data/Velkor/Tarn/DebugServerLogs").entryList(QDir::Files).isEmpty());
+
+    // The running one took the new start over: it listens where Tarn pointed the unit.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return log().contains(QStringLiteral("DbgUdp server start listen on IP= \"\" port= %1").arg(port)); },
+        5000))
+        << log().toStdString();
+    EXPECT_TRUE(QFile::exists(home.path() + "/data/Velkor/Tarn/KL-UDP-DbgSrv_123456_log.txt"));
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The debug server's own log file: its lines, the echo into the window, and its start.
+#include "debugserver/debugserverconstants.h"
+#include "debugserver/serverlog.h"
+#include "frame/tarnconstants.h"
+#include "tests/debugserver/debugservertest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace {
+
+class ServerLogTest : public DebugServerTest
+{
+protected:
+    void SetUp() override
+    {
+        DebugServerTest::SetUp();
+        QDir().mkpath(appDataDir);
+        logPath = appDataDir + "/" + serverLogFileName;
+    }
+    void TearDown() override
+    {
+        ServerLog::setMainWindow(nullptr);
+        qInstallMessageHandler(nullptr);
+        DebugServerTest::TearDown();
+    }
+    static void log(QtMsgType type, const char *category, const QString &text)
+    {
+        const QMessageLogContext context(nullptr, 0, nullptr, category);
+        ServerLog::logMessageHandler(type, context, text);
+    }
+    QStringList fileLines() const
+    {
+        QString text = readFile(logPath);
+        EXPECT_TRUE(text.isEmpty() || text.endsWith("\r\n"));
+        text.chop(2);
+        return text.isEmpty() ? QStringList() : text.split("\r\n");
+    }
+    QString logPath;
+};
+
+struct LineCase
+{
+    const char *name;
+    QtMsgType type;
+    const char *category;
+    const char *text;
+    const char *afterTime; // the line after "[dd-MM hh:mm:ss]"
+};
+
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ServerLogLineTest : public ServerLogTest, public ::testing::WithParamInterface<LineCase>
+{
+};
+
+TEST_P(ServerLogLineTest, WritesOneLinePerMessage)
+{
+    const LineCase &c = GetParam();
+    ServerLog serverLog(appDataDir);
+    log(c.type, c.category, QString::fromUtf8(c.text));
+
+    const QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), 1);
+    const QRegularExpressionMatch m =
+        QRegularExpression("\\A\\[\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\](.*)\\z").match(lines.first());
+    ASSERT_TRUE(m.hasMatch()) << lines.first().toStdString();
+    EXPECT_EQ(m.captured(1), QString::fromUtf8(c.afterTime));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ServerLogLineTest,
+    ::testing::Values(LineCase{"Information", QtInfoMsg, "main_d", "T", " INF   main , T"},
+                      LineCase{"Debug", QtDebugMsg, "main_d", "x y", " DBG   main , x y"},
+                      LineCase{"Warning", QtWarningMsg, "opt_d", "w", " WRN    opt , w"},
+                      LineCase{"Critical", QtCriticalMsg, "opt_d", "c", " ERR    opt , c"},
+                      LineCase{"LowLevel", QtDebugMsg, "opt_l", "l", " LOW    opt , l"},
+                      LineCase{"LowLevelInformation", QtInfoMsg, "main_l", "l", " LOW   main , l"},
+                      LineCase{"DefaultCategory", QtDebugMsg, "default", "d", " DBG default , d"},
+                      LineCase{"EmptyParts", QtDebugMsg, "a__l", "e", " LOW      a , e"},
+                      LineCase{"EmptyText", QtDebugMsg, "main_d", "", " DBG  main "},
+                      LineCase{"NonAscii", QtInfoMsg, "main_d", "gr\xc3\xbc\xc3\x9f", " INF   main , gr\xc3\xbc\xc3\x9f"}),
+    [](const ::testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
+
+struct EchoCase
+{
+    QtMsgType type;
+    bool echoed;
+};
+
+void PrintTo(const EchoCase &c, std::ostream *os)
+{
+    *os << int(c.type);
+}
+
+class ServerLogEchoTest : public ServerLogTest, public ::testing::WithParamInterface<EchoCase>
+{
+};
+
+TEST_P(ServerLogEchoTest, InformationAndCriticalLinesReachTheWindow)
+{
+    auto window = makeWindow();
+    ServerLog serverLog(appDataDir);
+    ServerLog::setMainWindow(window.get());
+    log(GetParam().type, "main_d", "echo me");
+
+    const QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), 1);
+    if (GetParam().echoed)
+        EXPECT_EQ(viewLines(*window), QStringList{"<< " + lines.first()});
+    else
+        EXPECT_TRUE(viewLines(*window).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ServerLogEchoTest,
+                         ::testing::Values(EchoCase{QtInfoMsg, true}, EchoCase{QtCriticalMsg, true},
+                                           EchoCase{QtDebugMsg, false}, EchoCase{QtWarningMsg, false}));
+
+TEST_F(ServerLogTest, TheProgramsCategoriesWriteEveryLevel)
+{
+    ServerLog serverLog(appDataDir);
+    qCDebug(main_d) << "d";
+    qCDebug(opt_l) << "l";
+    qCInfo(opt_d) << "i";
+    EXPECT_EQ(fileLines().size(), 3);
+}
+
+TEST_F(ServerLogTest, TheLogStartsEmptyAndThePreviousRunIsArchived)
+{
+    writeFile(logPath, "previous run\r\n");
+    ServerLog serverLog(appDataDir);
+
+    EXPECT_TRUE(fileLines().isEmpty());
+    const QStringList copies = QDir(appDataDir + "/" + serverLogDirName).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.first().startsWith("Debug_Server_log_"));
+    EXPECT_EQ(readFile(appDataDir + "/" + serverLogDirName + "/" + copies.first()), "previous run\r\n");
+}
+
+TEST_F(ServerLogTest, APreviousLogWhoseCopyFailsIsKept)
+{
+    writeFile(appDataDir + "/" + serverLogDirName, "a file where the archive folder belongs");
+    writeFile(logPath, "previous run\r\n");
+    ServerLog serverLog(appDataDir);
+
+    const QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first(), "previous run");
+    EXPECT_TRUE(lines.last().contains("Error! copy log file ")) << lines.last().toStdString();
+}
+
+TEST_F(ServerLogTest, AGivenFileNameIsUsedAndTheArchiveFolderCreated)
+{
+    ServerLog serverLog(appDataDir, "other.txt");
+    EXPECT_EQ(ServerLog::logFilePath(), appDataDir + "/other.txt");
+    EXPECT_TRUE(QFileInfo(appDataDir + "/" + serverLogDirName).isDir());
+    qCInfo(main_d) << "x";
+    EXPECT_TRUE(readFile(appDataDir + "/other.txt").contains("x"));
+}
+
+TEST_F(ServerLogTest, AClosedWindowGetsNoEcho)
+{
+    ServerLog serverLog(appDataDir);
+    {
+        auto window = makeWindow();
+        ServerLog::setMainWindow(window.get());
+    }
+    EXPECT_EQ(ServerLog::mainWindow(), nullptr);
+    log(QtCriticalMsg, "main_d", "after the window");
+    EXPECT_TRUE(fileLines().last().endsWith("after the window"));
+}
+
+using ServerLogDeathTest = ServerLogTest;
+
+TEST_F(ServerLogDeathTest, AFatalMessageEndsTheProgramWithoutALine)
+{
+    ServerLog serverLog(appDataDir);
+    EXPECT_DEATH(log(QtFatalMsg, "main_d", "fatal text"), "");
+    EXPECT_FALSE(readFile(logPath).contains("fatal text"));
+}
+
+} // namespace

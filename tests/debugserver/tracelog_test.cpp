@@ -1,0 +1,174 @@
+// The trace file: its name, its archive copies, and that a log is emptied only once
+// its copy is safe.
+#include "debugserver/debugserverconstants.h"
+#include "debugserver/tracelog.h"
+#include "frame/tarnconstants.h"
+#include "tests/debugserver/debugservertest.h"
+#include "tests/support/logcapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace {
+
+struct SerialCase
+{
+    const char *serial;
+    bool safe;
+};
+
+void PrintTo(const SerialCase &c, std::ostream *os)
+{
+    *os << "\"" << c.serial << "\"";
+}
+
+class SerialNameTest : public ::testing::TestWithParam<SerialCase>
+{
+};
+
+TEST_P(SerialNameTest, OnlyPlainNamesNameAFile)
+{
+    EXPECT_EQ(isSafeSerial(QString::fromUtf8(GetParam().serial)), GetParam().safe) << GetParam().serial;
+}
+
+INSTANTIATE_TEST_SUITE_P(Serials, SerialNameTest,
+                         ::testing::Values(SerialCase{"123456", true}, SerialCase{"KL1540002", true},
+                                           SerialCase{"KL-15_4 v1.2", true}, SerialCase{"", false},
+                                           SerialCase{"../x", false}, SerialCase{"a/b", false},
+                                           SerialCase{"a\\b", false}, SerialCase{".hidden", false},
+                                           SerialCase{" lead", false}, SerialCase{"tab\tx", false},
+                                           SerialCase{"x\ny", false}, SerialCase{"gr\xc3\xbc\xc3\x9f", false},
+                                           SerialCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true},
+                                           SerialCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}));
+
+TEST(TraceLogPath, NamedBySerialOrElseByPort)
+{
+    EXPECT_EQ(traceLogFilePath("/d", "", 10001), "/d/KL-UDP-DbgSrv_10001_log.txt");
+    EXPECT_EQ(traceLogFilePath("/d", "123456", 10001), "/d/KL-UDP-DbgSrv_123456_log.txt");
+    EXPECT_EQ(traceLogFilePath("/d", "", 0), "/d/KL-UDP-DbgSrv_0_log.txt");
+}
+
+class TraceLogTest : public DebugServerTest
+{
+protected:
+    QStringList archives() const
+    {
+        return QDir(appDataDir + "/" + serverLogDirName).entryList(QDir::Files, QDir::Name);
+    }
+    void startWithPort(quint16 udpPort, const QString &serial = QString())
+    {
+        QSettings().setValue(SetDbgUdpListenPort, udpPort);
+        QSettings().setValue(SetDbgUdpKlSerial, serial);
+        window = makeWindow();
+        QDir().mkpath(window->logDirectory());
+    }
+    std::unique_ptr<VlkKlDbgSrvMwnd> window;
+};
+
+TEST_F(TraceLogTest, StartWithAllPortsOffStillNamesAndEmptiesTheTraceFile)
+{
+    window = makeWindow();
+    const QString path = appDataDir + "/KL-UDP-DbgSrv_0_log.txt";
+    writeFile(path, "old line\r\n");
+    QDir().mkpath(window->logDirectory());
+
+    window->on_actionStart_servers_triggered();
+
+    EXPECT_EQ(window->traceFile(), path);
+    EXPECT_EQ(window->windowTitle(), "KL-UDP-DbgSrv_0_log");
+    EXPECT_EQ(window->cliServer(), nullptr);
+    EXPECT_EQ(window->forwardServer(), nullptr);
+    EXPECT_EQ(window->debugSocket(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST_F(TraceLogTest, SerialNamesTheTraceFile)
+{
+    startWithPort(0, "123456");
+    window->on_actionStart_servers_triggered();
+    EXPECT_EQ(window->traceFile(), appDataDir + "/KL-UDP-DbgSrv_123456_log.txt");
+    EXPECT_EQ(window->windowTitle(), "KL-UDP-DbgSrv_123456_log");
+}
+
+TEST_F(TraceLogTest, AnUnsafeSerialNamesNoFileOutsideTheFolder)
+{
+    startWithPort(0, "../../evil");
+    tarntest::LogCapture log;
+    window->on_actionStart_servers_triggered();
+    EXPECT_EQ(window->traceFile(), appDataDir + "/KL-UDP-DbgSrv_0_log.txt");
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "Unsafe serial number"));
+}
+
+TEST_F(TraceLogTest, ANonEmptyOldTraceIsArchivedThenEmptied)
+{
+    startWithPort(0);
+    const QString path = appDataDir + "/KL-UDP-DbgSrv_0_log.txt";
+    writeFile(path, "old line\r\n");
+
+    window->on_actionStart_servers_triggered();
+
+    const QStringList copies = archives();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QRegularExpression("\\AKL-UDP-DbgSrv_0_log_\\d\\d-\\d\\d_\\d{6}\\.txt\\z").match(copies.first()).hasMatch())
+        << copies.first().toStdString();
+    EXPECT_EQ(readFile(window->logDirectory() + "/" + copies.first()), "old line\r\n");
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST_F(TraceLogTest, AnEmptyOldTraceIsNotCopied)
+{
+    startWithPort(0);
+    writeFile(appDataDir + "/KL-UDP-DbgSrv_0_log.txt", "");
+    window->on_actionStart_servers_triggered();
+    EXPECT_TRUE(archives().isEmpty());
+}
+
+TEST_F(TraceLogTest, TwoStartsWithinOneSecondKeepBothArchives)
+{
+    startWithPort(0);
+    const QString path = appDataDir + "/KL-UDP-DbgSrv_0_log.txt";
+    writeFile(path, "first\r\n");
+    window->on_actionStart_servers_triggered();
+    writeFile(path, "second\r\n");
+    window->on_actionStart_servers_triggered();
+
+    QStringList contents;
+    for (const QString &copy : archives())
+        contents << readFile(window->logDirectory() + "/" + copy);
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{"first\r\n", "second\r\n"}));
+}
+
+TEST_F(TraceLogTest, AFailedArchiveCopyKeepsTheTraceFile)
+{
+    startWithPort(0);
+    QDir(window->logDirectory()).removeRecursively();
+    writeFile(window->logDirectory(), "a file where the archive folder belongs");
+    const QString path = appDataDir + "/KL-UDP-DbgSrv_0_log.txt";
+    writeFile(path, "only copy\r\n");
+
+    tarntest::LogCapture log;
+    window->on_actionStart_servers_triggered();
+
+    EXPECT_EQ(readFile(path), "only copy\r\n");
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "Error! copy log file "));
+}
+
+TEST(ArchiveAndEmpty, CreatesAMissingFileEmpty)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ArchiveResult result = archiveAndEmpty(dir.path() + "/new.txt", dir.path() + "/arch");
+    EXPECT_TRUE(result.emptied);
+    EXPECT_FALSE(result.copyFailed);
+    EXPECT_TRUE(result.archivePath.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + "/new.txt"));
+}
+
+} // namespace
