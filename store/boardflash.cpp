@@ -10,14 +10,24 @@
 
 namespace {
 
-// The open image. Every write goes straight to the file; the bytes are also kept in RAM so
-// that the store's many small header reads cost no system call.
+// The open image. Every write goes straight to the file, staged bytes when they are written
+// out; the bytes are also kept in RAM so that the store's many small header reads cost no
+// system call, and so that a step of a change can be gathered there first. Outside staged
+// ranges the RAM copy holds what the file holds.
 int imageFd = -1;
 uint64_t imageFileSize = 0;   // bytes the file really holds (a foreign file may be short)
 uint8_t imageCopy[BOARD_FLASH_SIZE];
 
 long writeBudget = -1;        // tests: bytes left before writes are cut off; -1 = no limit
+long writeCountBudget = -1;   // tests: writes left before writes fail; -1 = no limit
 long bytesWritten = 0;
+long writesMade = 0;
+
+// Staged bytes per sector: [stagedFirst, stagedEnd) within the sector, empty when equal.
+uint16_t stagedFirst[BOARD_FLASH_SECTORS];
+uint16_t stagedEnd[BOARD_FLASH_SECTORS];
+int stagedLow = int(BOARD_FLASH_SECTORS);   // lowest and highest sector with staged bytes
+int stagedHigh = -1;
 
 void report(const char *format, const char *function)
 {
@@ -43,9 +53,13 @@ bool createErasedImage(const char *path)
         return false;
     }
     memset(erased, BOARD_FLASH_ERASED, BOARD_FLASH_SIZE);
+    // In pieces of one block: a file written in a single piece sits in the page cache in
+    // large pages, and each of the store's small writes later pays for a walk over one.
+    const size_t piece = BOARD_FLASH_SECTOR_SIZE * BOARD_FLASH_SECTORS_PER_BLOCK;
     size_t done = 0;
     while (done < BOARD_FLASH_SIZE) {
-        ssize_t n = write(fd, erased + done, BOARD_FLASH_SIZE - done);
+        size_t want = BOARD_FLASH_SIZE - done < piece ? BOARD_FLASH_SIZE - done : piece;
+        ssize_t n = write(fd, erased + done, want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -84,10 +98,15 @@ bool inImage(uint32_t offset, uint32_t length)
     return offset <= BOARD_FLASH_SIZE && uint64_t(offset) + length <= BOARD_FLASH_SIZE;
 }
 
-// Writes to the file and its RAM copy; false when not every byte reached the file.
-bool writeThrough(uint32_t offset, const uint8_t *src, uint32_t length)
+// Writes to the file only; the number of bytes that reached it.
+uint32_t writeFile(uint32_t offset, const uint8_t *src, uint32_t length)
 {
+    ++writesMade;
     uint32_t allowed = length;
+    if (writeCountBudget == 0)
+        allowed = 0;
+    else if (writeCountBudget > 0)
+        --writeCountBudget;
     if (writeBudget >= 0 && long(allowed) > writeBudget)
         allowed = uint32_t(writeBudget);
     uint32_t done = 0;
@@ -99,16 +118,121 @@ bool writeThrough(uint32_t offset, const uint8_t *src, uint32_t length)
             break;
         done += uint32_t(n);
     }
-    if (done > 0) {
-        // A write past the end of a short file leaves a gap of zeros, as the file does.
-        memcpy(imageCopy + offset, src, done);
-        if (offset + done > imageFileSize)
-            imageFileSize = offset + done;
-    }
+    if (done > 0 && offset + done > imageFileSize)
+        imageFileSize = offset + done;   // a write past the end of a short file leaves a gap of zeros
     bytesWritten += long(done);
     if (writeBudget >= 0)
         writeBudget -= long(done);
+    return done;
+}
+
+// Writes to the file and its RAM copy; false when not every byte reached the file.
+bool writeThrough(uint32_t offset, const uint8_t *src, uint32_t length)
+{
+    uint32_t done = writeFile(offset, src, length);
+    if (done > 0)
+        memcpy(imageCopy + offset, src, done);
     return done == length;
+}
+
+// Puts the file's bytes back into the RAM copy (zeros past the end of a short file, as when
+// it was loaded).
+void reloadFromFile(uint32_t offset, uint32_t length)
+{
+    memset(imageCopy + offset, 0, length);
+    uint64_t end = uint64_t(offset) + length;
+    if (end > imageFileSize)
+        end = imageFileSize;
+    uint32_t done = 0;
+    while (offset + done < end) {
+        ssize_t n = pread(imageFd, imageCopy + offset + done, size_t(end - offset - done),
+                          off_t(offset) + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += uint32_t(n);
+    }
+}
+
+bool sectorIsStaged(int sector)
+{
+    return stagedFirst[sector] != stagedEnd[sector];
+}
+
+void forgetStagedSector(int sector)
+{
+    stagedFirst[sector] = stagedEnd[sector] = 0;
+}
+
+// Staged bytes that will not be written out: the RAM copy takes the file's bytes again.
+void dropStagedSector(int sector)
+{
+    if (!sectorIsStaged(sector))
+        return;
+    reloadFromFile(uint32_t(sector) * BOARD_FLASH_SECTOR_SIZE + stagedFirst[sector],
+                   uint32_t(stagedEnd[sector] - stagedFirst[sector]));
+    forgetStagedSector(sector);
+}
+
+void forgetStaged()
+{
+    for (int s = stagedLow; s <= stagedHigh; ++s)
+        forgetStagedSector(s);
+    stagedLow = int(BOARD_FLASH_SECTORS);
+    stagedHigh = -1;
+}
+
+void markStaged(uint32_t offset, uint32_t length)
+{
+    uint32_t end = offset + length;
+    while (offset < end) {
+        int sector = int(offset / BOARD_FLASH_SECTOR_SIZE);
+        uint32_t base = uint32_t(sector) * BOARD_FLASH_SECTOR_SIZE;
+        uint32_t sectorEnd = base + BOARD_FLASH_SECTOR_SIZE < end ? base + BOARD_FLASH_SECTOR_SIZE : end;
+        uint16_t first = uint16_t(offset - base);
+        uint16_t last = uint16_t(sectorEnd - base);
+        if (!sectorIsStaged(sector)) {
+            stagedFirst[sector] = first;
+            stagedEnd[sector] = last;
+        } else {
+            if (first < stagedFirst[sector])
+                stagedFirst[sector] = first;
+            if (last > stagedEnd[sector])
+                stagedEnd[sector] = last;
+        }
+        if (sector < stagedLow)
+            stagedLow = sector;
+        if (sector > stagedHigh)
+            stagedHigh = sector;
+        offset = sectorEnd;
+    }
+}
+
+uint32_t stagedStart(int sector)
+{
+    return uint32_t(sector) * BOARD_FLASH_SECTOR_SIZE + stagedFirst[sector];
+}
+
+uint32_t stagedStop(int sector)
+{
+    return uint32_t(sector) * BOARD_FLASH_SECTOR_SIZE + stagedEnd[sector];
+}
+
+// Writes [start, stop) of the RAM copy to the file; on a short write the rest of the range
+// and every staged range behind it are read back from the file.
+bool writeStagedRange(uint32_t start, uint32_t stop, int nextSector)
+{
+    uint32_t done = writeFile(start, imageCopy + start, stop - start);
+    if (done == stop - start)
+        return true;
+    reloadFromFile(start + done, stop - start - done);
+    for (int s = nextSector; s <= stagedHigh; ++s)
+        if (sectorIsStaged(s))
+            reloadFromFile(stagedStart(s), stagedEnd[s] - stagedFirst[s]);
+    forgetStaged();
+    report("%s: Error write length error!\n", "Board_Flash_WriteData");
+    return false;
 }
 
 } // namespace
@@ -137,6 +261,7 @@ int Board_Flash_Open(const char *path, int recreate)
         return 0;
     }
     imageFd = fd;
+    forgetStaged();
     return 1;
 }
 
@@ -146,6 +271,7 @@ int Board_Flash_Close(void)
         close(imageFd);
         imageFd = -1;
     }
+    forgetStaged();
     imageFileSize = 0;
     return 1;
 }
@@ -204,6 +330,7 @@ int Board_Flash_SectorErase(int sector)
     static uint8_t erased[BOARD_FLASH_SECTOR_SIZE];
     memset(erased, BOARD_FLASH_ERASED, sizeof erased);
     uint32_t offset = uint32_t(sector & 0xFF) * BOARD_FLASH_SECTOR_SIZE;
+    dropStagedSector(sector & 0xFF);   // the erase replaces whatever was staged there
     if (!writeThrough(offset, erased, BOARD_FLASH_SECTOR_SIZE)) {
         report("%s: Error write length error!\n", "Board_Flash_SectorErase");
         return 0;
@@ -222,13 +349,67 @@ int Board_Flash_BlockEraseSector(int block, int sector)
     return Board_Flash_SectorErase(n);
 }
 
+int Board_Flash_StageData(uint32_t offset, const void *src, uint32_t length)
+{
+    if (imageFd < 0) {
+        report("%s; Error flash file closed!\n", "Board_Flash_WriteData");
+        return 0;
+    }
+    if (!inImage(offset, length)) {
+        printf("%s: Error writing outside limits! destAddr=0x%X len=%d\n", "Board_Flash_WriteData",
+               offset, int(length));
+        fflush(stdout);
+        return 0;
+    }
+    if (length == 0)
+        return 1;
+    memmove(imageCopy + offset, src, length);
+    markStaged(offset, length);
+    return 1;
+}
+
+int Board_Flash_WriteStagedSectors(void)
+{
+    for (int s = stagedLow; s <= stagedHigh; ++s) {
+        if (sectorIsStaged(s) && !writeStagedRange(stagedStart(s), stagedStop(s), s + 1))
+            return 0;
+    }
+    forgetStaged();
+    return 1;
+}
+
+int Board_Flash_WriteStagedSpan(void)
+{
+    if (stagedHigh < 0)
+        return 1;
+    if (!writeStagedRange(stagedStart(stagedLow), stagedStop(stagedHigh), stagedHigh + 1))
+        return 0;
+    forgetStaged();
+    return 1;
+}
+
 void Board_Flash_SetWriteBudgetForTest(long budget)
 {
     writeBudget = budget < 0 ? -1 : budget;
+    writeCountBudget = -1;
     bytesWritten = 0;
+    writesMade = 0;
+}
+
+void Board_Flash_SetWriteCountBudgetForTest(long count)
+{
+    writeCountBudget = count < 0 ? -1 : count;
+    writeBudget = -1;
+    bytesWritten = 0;
+    writesMade = 0;
 }
 
 long Board_Flash_BytesWrittenForTest(void)
 {
     return bytesWritten;
+}
+
+long Board_Flash_WritesForTest(void)
+{
+    return writesMade;
 }

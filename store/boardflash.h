@@ -43,10 +43,32 @@ int Board_Flash_SectorErase(int sector);
 // erase fails.
 int Board_Flash_BlockEraseSector(int block, int sector);
 
+// Staged writes, for changes made in several ordered steps: the bytes go into the image's
+// RAM copy at once, so that reads see them, and reach the file only when written out. Each
+// step stages its bytes and writes them out before the next step stages its own. Same
+// results as Board_Flash_WriteData.
+int Board_Flash_StageData(uint32_t offset, const void *src, uint32_t length);
+// Writes out what has been staged: one write per touched sector, from its first to its last
+// staged byte (bytes between are written back unchanged), sectors in ascending order. Stops
+// at the first write that fails; the staged bytes that did not reach the file are then read
+// back from it, so the RAM copy holds what the file holds. 1 when all was written; also 1
+// when nothing was staged.
+int Board_Flash_WriteStagedSectors(void);
+// The same as one write from the first staged byte to the last, whatever sectors lie
+// between.
+int Board_Flash_WriteStagedSpan(void);
+
 // Tests only: after budget more bytes have been written (erases included), every write is
 // cut off at that byte and fails, as when the power goes. A negative budget means no limit.
+// Clears a write count budget.
 void Board_Flash_SetWriteBudgetForTest(long budget);
-// Bytes written since the budget was last set (also counted without a budget).
+// Tests only: after count more writes (system calls; erases and each sector of a staged
+// write count one each) every write fails without writing a byte, as when the power goes
+// between two writes. A negative count means no limit. Clears a byte budget.
+void Board_Flash_SetWriteCountBudgetForTest(long count);
+// Bytes written since a budget was last set (also counted without a budget).
 long Board_Flash_BytesWrittenForTest(void);
+// Writes made (or refused by the budget) since a budget was last set.
+long Board_Flash_WritesForTest(void);
 
 #endif

@@ -17,6 +17,51 @@ uint16_t statusIndex[DBS_RTSET_TABLE_ROWS][2];
 bool settingsIndexValid = false;
 bool statusIndexValid = false;
 
+// Where the next free slot of each slot class lies (SINT and UINT share one), kept with each
+// index and valid while it is. The class's sectors before the cursor's sector have no free
+// slot and neither have the slots before it in its sector, since slots are filled in
+// ascending order and only an erase (which clears the index) frees them again; so the
+// search for a free slot can start there instead of at the first sector.
+const int cursorExhausted = DBS_SECTORS_PER_AREA;   // no sector of the class has a free slot
+
+struct FreeSlotCursor {
+    int area;                     // the area the index was built for
+    int8_t sector[10];            // by class 1 to 9; cursorExhausted when full
+    int16_t slot[10];
+};
+
+FreeSlotCursor settingsCursor;
+FreeSlotCursor statusCursor;
+
+// Row numbers found by the table searches, by key: an index build and every find look up
+// the same few hundred keys again and again, and the search costs more than the rest of a
+// build. Kept for one table at a time; only rows found are kept, so a search that fails
+// goes on reporting it.
+const int rowMemoSize = 1024;
+
+struct RowMemo {
+    const SchemaEntry *table;
+    uint16_t count;
+    uint16_t key[rowMemoSize];
+    uint16_t row[rowMemoSize];   // DBS_ROW_NOT_FOUND: empty
+};
+
+RowMemo settingsRows;
+RowMemo statusRows;
+
+void forgetRows(RowMemo &memo)
+{
+    memo.table = nullptr;
+    memo.count = 0;
+    for (uint16_t &row : memo.row)
+        row = DBS_ROW_NOT_FOUND;
+}
+
+int rowMemoSlot(uint16_t key)
+{
+    return int((key * 40503u) >> 6) & (rowMemoSize - 1);
+}
+
 uint16_t indexHalf(int sector, int slot)
 {
     return uint16_t(halfPresent | (sector << 3) | (slot << 7));
@@ -34,6 +79,31 @@ bool validArea(int area)
     return area >= 0 && area < int(BOARD_FLASH_SIZE / DBS_AREA_SIZE);
 }
 
+int cursorClass(int type)
+{
+    int cls = dbsClassOfType(type);
+    return cls == SINT ? UINT : cls;
+}
+
+// The area's cursor, or null while its index is not valid.
+FreeSlotCursor *cursorOf(int area)
+{
+    FreeSlotCursor *c = area == DBS_AREA_SETTINGS ? &settingsCursor : &statusCursor;
+    return IndexIsValid(area) && c->area == area ? c : nullptr;
+}
+
+// Moves the area's cursor (while valid) to the slot at address.
+void pointCursorAt(int area, int type, int address)
+{
+    FreeSlotCursor *cursor = cursorOf(area);
+    int slotSize = SlotSizeOfType(type);
+    if (!cursor || slotSize <= 0)
+        return;
+    int offset = address - dbsAreaBase(area);
+    cursor->sector[cursorClass(type)] = int8_t(offset / int(DBS_SECTOR_SIZE));
+    cursor->slot[cursorClass(type)] = int16_t((offset % int(DBS_SECTOR_SIZE)) / slotSize);
+}
+
 // Class nibble of a sector's first header; 15 (erased) when it cannot be read.
 int sectorClass(int area, int sector)
 {
@@ -41,6 +111,47 @@ int sectorClass(int area, int sector)
     if (!Board_Flash_ReadData(uint32_t(dbsSectorAddress(area, sector)), &first, 1))
         return FREE;
     return first >> DBS_HDR_CLASS_SHIFT;
+}
+
+// First byte of each slot from slot `from` on: the class nibble tells a free slot.
+int firstFreeSlot(int area, int sector, int slotSize, int from)
+{
+    int slots = int(DBS_SECTOR_SIZE) / slotSize;
+    if (from >= slots)
+        return -1;
+    uint32_t base = uint32_t(dbsSectorAddress(area, sector));
+    uint8_t first;
+    // Mostly the slot asked for is the free one: check it before reading the rest.
+    if (!Board_Flash_ReadData(base + uint32_t(from * slotSize), &first, 1))
+        return -1;
+    if ((first >> DBS_HDR_CLASS_SHIFT) == FREE)
+        return from;
+    static uint8_t buffer[DBS_SECTOR_SIZE];
+    uint32_t offset = uint32_t(from * slotSize);
+    if (!Board_Flash_ReadData(base + offset, buffer, DBS_SECTOR_SIZE - offset))
+        return -1;
+    for (int j = from + 1; j < slots; ++j)
+        if ((buffer[uint32_t(j * slotSize) - offset] >> DBS_HDR_CLASS_SHIFT) == FREE)
+            return j;
+    return -1;
+}
+
+// The first free slot of the type's class sectors from slot `slot` of sector `sector` on, in
+// ascending order; DBS_NOT_FOUND when none of them has one.
+int freeSlotFrom(int area, int type, int sector, int slot)
+{
+    int slotSize = SlotSizeOfType(type);
+    if (slotSize <= 0 || !validArea(area))
+        return DBS_NOT_FOUND;
+    for (int s = sector; s < DBS_SECTORS_PER_AREA; ++s) {
+        int cls = sectorClass(area, s);
+        if (!dbsClassHasSlots(cls) || !SameSlotClass(cls, type))
+            continue;
+        int j = firstFreeSlot(area, s, slotSize, s == sector ? slot : 0);
+        if (j >= 0)
+            return dbsSectorAddress(area, s) + j * slotSize;
+    }
+    return DBS_NOT_FOUND;
 }
 
 bool sectorIsBlank(int area, int sector)
@@ -52,7 +163,26 @@ bool sectorIsBlank(int area, int sector)
     return dbsReadSector(area, sector, buffer) && memcmp(buffer, erased, sizeof buffer) == 0;
 }
 
+// The first erased sector that is not in `taken` (a bit per sector), made blank when an
+// erase cut off part-way left old bytes behind its erased start; -1 when there is none.
+int takeErasedSector(int area, unsigned taken)
+{
+    for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
+        if ((taken & (1u << s)) || sectorClass(area, s) != FREE)
+            continue;
+        if (!sectorIsBlank(area, s) && !Board_Flash_BlockEraseSector(area, s))
+            return -1;
+        return s;
+    }
+    return -1;
+}
+
 } // namespace
+
+int dbsSectorClass(int area, int sector)
+{
+    return sectorClass(area, sector);
+}
 
 bool dbsReadSector(int area, int sector, uint8_t *buffer)
 {
@@ -64,17 +194,32 @@ bool dbsReadSector(int area, int sector, uint8_t *buffer)
 
 const SchemaEntry *dbsRowOf(int area, uint16_t key, uint16_t *rowNumber)
 {
-    uint16_t row;
+    bool status = area == DBS_AREA_STATUS;
+    RowMemo &memo = status ? statusRows : settingsRows;
+    const SchemaEntry *table = status ? &rtsetKeyTable[0] : altSettingsGetSchemaTable();
+    uint16_t count = status ? uint16_t(DBS_RTSET_TABLE_ROWS) : altSettingsGetSchemaCount();
+    if (memo.table != table || memo.count != count) {
+        forgetRows(memo);
+        memo.table = table;
+        memo.count = count;
+    }
+    int slot = rowMemoSlot(key);
+    uint16_t row = memo.row[slot];
     const SchemaEntry *entry = nullptr;
-    if (area == DBS_AREA_STATUS) {
+    if (table && row != DBS_ROW_NOT_FOUND && memo.key[slot] == key) {
+        entry = &table[row];
+    } else if (status) {
         row = rtsetGetIndexInTable(key);
         if (row < DBS_RTSET_TABLE_ROWS)
             entry = &rtsetKeyTable[row];
     } else {
         row = altSettingsGetIndex(key);
-        const SchemaEntry *table = altSettingsGetSchemaTable();
-        if (table && row < altSettingsGetSchemaCount() && row < DBS_SETTINGS_INDEX_ROWS)
+        if (table && row < count && row < DBS_SETTINGS_INDEX_ROWS)
             entry = &table[row];
+    }
+    if (entry) {
+        memo.key[slot] = key;
+        memo.row[slot] = row;
     }
     if (rowNumber)
         *rowNumber = entry ? row : uint16_t(DBS_ROW_NOT_FOUND);
@@ -107,12 +252,16 @@ void dbsIndexForget(int area, uint16_t row, int which)
 void dbsClearSettingsIndex(void)
 {
     ClearIndex(DBS_AREA_SETTINGS);
+    forgetRows(settingsRows);
 }
 
 void dbsResetIndexes(void)
 {
     ClearIndex(DBS_AREA_SETTINGS);
     ClearIndex(DBS_AREA_STATUS);
+    // The searches start over as well (their probe limit is fixed anew).
+    forgetRows(settingsRows);
+    forgetRows(statusRows);
 }
 
 void ClearIndex(int area)
@@ -137,25 +286,46 @@ void BuildIndex(int area)
     ClearIndex(area);
     if (!validArea(area))
         return;
-    static uint8_t sector[DBS_SECTOR_SIZE];
-    dbsForEachLiveSlot(area, sector, [area](const DbsLiveSlot &live) {
-        const uint8_t *header = live.header;
-        uint16_t row;
-        const SchemaEntry *entry = dbsRowOf(area, dbsHeaderKey(header), &row);
-        if (!entry)
-            return;
-        // A record of another slot class than its key's row (written under another table)
-        // would be read with the wrong slot size; a record whose CRC fails was cut off while
-        // being written. Neither may stand for the key.
-        if (!SameSlotClass(entry->type, live.sectorClass) ||
-            !SameSlotClass(entry->type, dbsHeaderClass(header)))
-            return;
-        if (!dbsSlotCrcMatches(header, live.slotSize))
-            return;
-        uint16_t *e = indexEntry(area, row);
-        if (e)
-            e[dbsHeaderIsNew(header) ? 0 : 1] = indexHalf(live.sector, live.slot);
-    });
+    FreeSlotCursor &cursor = area == DBS_AREA_SETTINGS ? settingsCursor : statusCursor;
+    cursor.area = area;
+    for (int cls = 0; cls < 10; ++cls) {
+        cursor.sector[cls] = int8_t(cursorExhausted);
+        cursor.slot[cls] = 0;
+    }
+    static uint8_t buffer[DBS_SECTOR_SIZE];
+    for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
+        int cls = sectorClass(area, s);
+        if (!dbsClassHasSlots(cls) || !dbsReadSector(area, s, buffer))
+            continue;
+        int slotSize = SlotSizeOfType(cls);
+        int group = cursorClass(cls);
+        bool cursorSet = cursor.sector[group] != cursorExhausted;
+        for (int j = 0; j < int(DBS_SECTOR_SIZE) / slotSize; ++j) {
+            const uint8_t *header = buffer + j * slotSize;
+            if (!cursorSet && dbsHeaderClass(header) == FREE) {
+                // The first free slot of the first sector of the class that has one.
+                cursor.sector[group] = int8_t(s);
+                cursor.slot[group] = int16_t(j);
+                cursorSet = true;
+            }
+            if (!dbsHeaderWritten(header) || dbsHeaderKey(header) == 0)
+                continue;
+            uint16_t row;
+            const SchemaEntry *entry = dbsRowOf(area, dbsHeaderKey(header), &row);
+            if (!entry)
+                continue;
+            // A record of another slot class than its key's row (written under another
+            // table) would be read with the wrong slot size; a record whose CRC fails was cut
+            // off while being written. Neither may stand for the key.
+            if (!SameSlotClass(entry->type, cls) || !SameSlotClass(entry->type, dbsHeaderClass(header)))
+                continue;
+            if (!dbsSlotCrcMatches(header, slotSize))
+                continue;
+            uint16_t *e = indexEntry(area, row);
+            if (e)
+                e[dbsHeaderIsNew(header) ? 0 : 1] = indexHalf(s, j);
+        }
+    }
     if (area == DBS_AREA_SETTINGS)
         settingsIndexValid = true;
     else
@@ -314,23 +484,77 @@ int FindFreeSlotInSector(int area, int sector, int type)
 
 int FindFreeRecordAddress(int area, int type)
 {
-    DbsSectorCursor cursor;
-    for (int s = FindSectorOfClass(area, type, &cursor); s >= 0; s = FindNextSectorOfClass(&cursor)) {
-        int address = FindFreeSlotInSector(area, s, type);
-        if (address >= 0)
-            return address;
-    }
-    int erased = FindErasedSector(area);
-    if (erased >= 0 && SlotSizeOfType(type) > 0) {
-        // A sector whose erase was cut off reads as erased at its start but still holds old
-        // bytes further on; erase it properly before it takes records.
-        if (!sectorIsBlank(area, erased) && !Board_Flash_BlockEraseSector(area, erased))
-            erased = -1;
+    int slotSize = SlotSizeOfType(type);
+    FreeSlotCursor *cursor = slotSize > 0 ? cursorOf(area) : nullptr;
+    int cls = cursorClass(type);
+    int address = cursor ? freeSlotFrom(area, type, cursor->sector[cls], cursor->slot[cls])
+                         : freeSlotFrom(area, type, 0, 0);
+    if (address < 0 && slotSize > 0 && validArea(area)) {
+        // No sector of the class has room: the first erased sector starts a new one.
+        int erased = takeErasedSector(area, 0);
         if (erased >= 0)
-            return dbsSectorAddress(area, erased);
+            address = dbsSectorAddress(area, erased);
     }
-    DBS_ERROR("%s freeSector=%d\r\n", "FindFreeRecordAddress", -1);
-    return DBS_NOT_FOUND;
+    if (address < 0) {
+        if (cursor)
+            cursor->sector[cls] = int8_t(cursorExhausted);
+        DBS_ERROR("%s freeSector=%d\r\n", "FindFreeRecordAddress", -1);
+        return DBS_NOT_FOUND;
+    }
+    pointCursorAt(area, type, address);
+    return address;
+}
+
+void dbsSlotRunStart(DbsSlotRun *run, int area, int type)
+{
+    run->area = area;
+    run->type = type;
+    run->sector = -1;
+    run->next = 0;
+    run->taken = 0;
+}
+
+int dbsSlotRunTake(DbsSlotRun *run)
+{
+    int slotSize = SlotSizeOfType(run->type);
+    if (slotSize <= 0 || !validArea(run->area))
+        return DBS_NOT_FOUND;
+    int address = DBS_NOT_FOUND;
+    if (run->sector < 0) {
+        address = FindFreeRecordAddress(run->area, run->type);
+        if (address >= 0 && sectorClass(run->area, (address - dbsAreaBase(run->area)) / int(DBS_SECTOR_SIZE)) == FREE)
+            run->taken |= 1u << ((address - dbsAreaBase(run->area)) / int(DBS_SECTOR_SIZE));
+    } else {
+        // An erased sector taken by this run still reads as erased until its first header is
+        // written; it is walked on from here all the same.
+        bool inTaken = (run->taken & (1u << run->sector)) != 0;
+        if (inTaken) {
+            int j = firstFreeSlot(run->area, run->sector, slotSize, run->next);
+            if (j >= 0)
+                address = dbsSectorAddress(run->area, run->sector) + j * slotSize;
+        }
+        if (address < 0)
+            address = freeSlotFrom(run->area, run->type, inTaken ? run->sector + 1 : run->sector,
+                                   inTaken ? 0 : run->next);
+        if (address < 0) {
+            int erased = takeErasedSector(run->area, run->taken);
+            if (erased >= 0) {
+                // A new sector of the class may lie before the cursor's: later searches
+                // start there.
+                run->taken |= 1u << erased;
+                address = dbsSectorAddress(run->area, erased);
+                pointCursorAt(run->area, run->type, address);
+            }
+        }
+        if (address < 0)
+            DBS_ERROR("%s freeSector=%d\r\n", "FindFreeRecordAddress", -1);
+    }
+    if (address < 0)
+        return DBS_NOT_FOUND;
+    int offset = address - dbsAreaBase(run->area);
+    run->sector = offset / int(DBS_SECTOR_SIZE);
+    run->next = (offset % int(DBS_SECTOR_SIZE)) / slotSize + 1;
+    return address;
 }
 
 // Exposed for garbage collection: a sector that reads as erased but is not blank.

@@ -73,6 +73,8 @@ inline bool dbsClassHasSlots(int cls)
 bool dbsReadHeader(int address, uint8_t *header);
 // Reads a whole sector; a failed read leaves zeros (deleted records) and gives false.
 bool dbsReadSector(int area, int sector, uint8_t *buffer);
+// Class nibble of a sector's first header; 15 (erased) when it cannot be read.
+int dbsSectorClass(int area, int sector);
 
 // The row of key in the area's table (status table for area 14, active settings table
 // otherwise), or null.
@@ -98,7 +100,8 @@ template <typename Visit>
 void dbsForEachLiveSlot(int area, uint8_t *buffer, Visit visit)
 {
     for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s) {
-        if (!dbsReadSector(area, s, buffer))
+        // The class first: most sectors of an area are erased.
+        if (!dbsClassHasSlots(dbsSectorClass(area, s)) || !dbsReadSector(area, s, buffer))
             continue;
         int cls = buffer[0] >> DBS_HDR_CLASS_SHIFT;
         if (!dbsClassHasSlots(cls))
@@ -114,12 +117,45 @@ void dbsForEachLiveSlot(int area, uint8_t *buffer, Visit visit)
     }
 }
 
-// Turns a new record into an old one (clears the new bit, one byte).
-bool dbsMarkOld(int address);
+// Free slots for records placed one after the other before any of their headers is written
+// (a batch of moves): hands out the slots that FindFreeRecordAddress would give if each
+// record were written before the next search.
+struct DbsSlotRun {
+    int area;
+    int type;
+    int sector;       // sector of the slot handed out last; -1 before the first
+    int next;         // the slot after it
+    unsigned taken;   // erased sectors this run has started (a bit per sector)
+};
+void dbsSlotRunStart(DbsSlotRun *run, int area, int type);
+// Address of the next free slot, or DBS_NOT_FOUND (with the freeSector line).
+int dbsSlotRunTake(DbsSlotRun *run);
 
-// Writes a composed slot (header and body) body first and header last, so that a write cut
-// off at any byte leaves either a free-looking slot or a record whose key no table holds.
-bool dbsWriteSlot(int address, const uint8_t *slot, int slotSize);
+// ---- Writes in ordered steps (dbsbatch.cpp) ----------------------------------------------
+// A change that touches several records is gathered in the image's RAM copy and written one
+// step at a time, each step one write per sector it touches, so that a write cut off at any
+// byte leaves the image as the record-by-record writes would: a record's body is in before
+// its header, and a record is retired only once its replacement is valid.
+
+// Deletes the records at the given addresses (any order; repeats and negative addresses are
+// ignored; the array is sorted in place): first the key's high byte of each, so that a
+// delete cut off leaves a key below 256, which no table holds, instead of a valid record;
+// then the whole deleted header (the record's class nibble, zeros). false when a write failed.
+bool dbsRetireRecords(int *addresses, int count);
+
+// A record copy to be placed: its composed slot (header and body) and where it goes.
+struct DbsCopy {
+    int source;
+    int destination;
+    int size;               // slot size of the copy
+    const uint8_t *slot;
+    bool placed;            // set by dbsPlaceCopies: written and found valid
+};
+// Writes the copies: all bodies, then all headers; then checks each copy, deleting one that
+// fails (with the "copy is invalid" line). Returns false when a write failed; the copies
+// that are placed have placed set.
+bool dbsPlaceCopies(DbsCopy *copies, int count);
+
 
 // Reads the stored data length of a binary record at address (prefix: 1 or 2 bytes).
 bool dbsReadStoredLength(int address, int prefix, uint32_t *length);
@@ -130,11 +166,6 @@ bool dbsSlotCrcMatches(const uint8_t *slot, int slotSize);
 // 1 when the record's CRC over the image matches its header, computed over the body of the
 // header's class; no side effects.
 bool dbsRecordCrcMatches(int address, const uint8_t *header);
-
-// Commit-time repairs: deletes every live record of the area that fails its CRC, and keeps
-// only the last of several live records of one key, class and kind.
-void dbsDeleteDamagedRecords(int area);
-void dbsDropDuplicateRecords(int area);
 
 // Moves a text record into a slot of another text class, rewriting it as a record of that
 // class (new bit set); deletes the source. 0 moved, -1 failed.

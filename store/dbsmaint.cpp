@@ -53,18 +53,13 @@ struct LiveRecord {
 
 LiveRecord liveRecords[DBS_SECTORS_PER_AREA * (DBS_SECTOR_SIZE / 8)];
 
-// The end of a move: writes the composed copy of source into destination and, once the copy
-// checks out, deletes the source. 0 moved, -1 when the copy fails its check.
-int placeCopy(int source, int destination, const uint8_t *slot, int slotSize)
-{
-    dbsWriteSlot(destination, slot, slotSize);
-    if (!RecordHasValidCRC(destination)) {
-        DBS_ERROR("Error (MoveRecord) copy is invalid\r\n");
-        return -1;
-    }
-    DeleteRecordAt(source);
-    return 0;
-}
+// Records to delete in one step of a commit: at most every slot of an area.
+int retireList[DBS_SECTORS_PER_AREA * (DBS_SECTOR_SIZE / 8)];
+
+// The copies of one sector being moved: at most its slots, together one sector of bytes.
+DbsCopy sectorCopies[DBS_SECTOR_SIZE / 8];
+uint8_t sectorCopyBytes[DBS_SECTOR_SIZE];
+int sectorRetire[DBS_SECTOR_SIZE / 8];
 
 } // namespace
 
@@ -147,9 +142,10 @@ int HasValidNewRecord(int area, uint16_t key, int type)
 
 namespace {
 
-// Calls visit for every committed record of the sector whose key also holds a valid new
-// record. 1 for an erased sector, 0 otherwise.
-int forEachOldRecordWithNewValue(int area, int sector, void (*visit)(int area, int address, uint16_t key, int cls))
+// Calls visit(address, key, class) for every committed record of the sector whose key also
+// holds a valid new record. 1 for an erased sector, 0 otherwise.
+template <typename Visit>
+int forEachOldRecordWithNewValue(int area, int sector, Visit visit)
 {
     int base = dbsSectorAddress(area, sector);
     uint8_t header[DBS_HEADER_SIZE];
@@ -168,60 +164,59 @@ int forEachOldRecordWithNewValue(int area, int sector, void (*visit)(int area, i
             continue;
         int recordClass = dbsHeaderClass(header);
         if (HasValidNewRecord(area, key, recordClass))
-            visit(area, address, key, recordClass);
+            visit(address, key, recordClass);
     }
     return 0;
 }
 
-void deleteOldRecord(int, int address, uint16_t, int)
+// Adds the sector's committed records whose new value is valid to the list.
+int collectPromotions(int area, int sector, int *list, int *count)
 {
-    DeleteRecordAt(address);
+    return forEachOldRecordWithNewValue(area, sector, [list, count](int address, uint16_t, int) {
+        list[(*count)++] = address;
+    });
 }
 
-void deleteNewRecord(int area, int, uint16_t key, int cls)
+bool listed(const int *sorted, int count, int address)
 {
-    DBS_TRACE("Delete key %d\r\n", key);
-    DeleteRecordAt(FindNewRecord(area, key, cls));
+    return std::binary_search(sorted, sorted + count, address);
 }
 
-} // namespace
-
-int PromoteSector(int area, int sector)
-{
-    return forEachOldRecordWithNewValue(area, sector, deleteOldRecord);
-}
-
-int DeleteNewInSector(int area, int sector)
-{
-    return forEachOldRecordWithNewValue(area, sector, deleteNewRecord);
-}
-
-void dbsDeleteDamagedRecords(int area)
+// Adds to the list every live record of the area that fails its CRC, with the line of the
+// record check.
+void collectDamagedRecords(int area, int *list, int *count)
 {
     static uint8_t buffer[DBS_SECTOR_SIZE];
-    dbsForEachLiveSlot(area, buffer, [](const DbsLiveSlot &live) {
+    dbsForEachLiveSlot(area, buffer, [list, count](const DbsLiveSlot &live) {
+        int cls = dbsHeaderClass(live.header);
         // A record of another class than its sector's is checked over its own slot size.
-        bool valid = dbsHeaderClass(live.header) == live.sectorClass
-                         ? dbsSlotCrcMatches(live.header, live.slotSize)
-                         : dbsRecordCrcMatches(live.address, live.header);
-        if (!valid)
-            RecordHasValidCRC(live.address);   // reports and deletes it
+        bool valid = cls == live.sectorClass ? dbsSlotCrcMatches(live.header, live.slotSize)
+                                             : dbsRecordCrcMatches(live.address, live.header);
+        if (valid || cls == GARBAGE || cls == FREE)
+            return;
+        DBS_ERROR("Error (RecordHasValidCRC) invalid CRC detected\r\n");
+        list[(*count)++] = live.address;
     });
 }
 
-void dbsDropDuplicateRecords(int area)
+// Adds to the list all but the last of several live records of one key, class and kind (a
+// move or write cut off between copy and delete): the last one stands for the key, as in
+// the index. Records already on the list (sorted, `listedCount` long) count as gone.
+void collectDuplicateRecords(int area, int *list, int listedCount, int *count)
 {
     static uint8_t buffer[DBS_SECTOR_SIZE];
-    int count = 0;
-    dbsForEachLiveSlot(area, buffer, [&count](const DbsLiveSlot &live) {
-        int recordClass = dbsHeaderClass(live.header);
-        LiveRecord &r = liveRecords[count++];
-        r.key = dbsHeaderKey(live.header);
+    int live = 0;
+    dbsForEachLiveSlot(area, buffer, [&live, list, listedCount](const DbsLiveSlot &slot) {
+        if (listed(list, listedCount, slot.address))
+            return;
+        int recordClass = dbsHeaderClass(slot.header);
+        LiveRecord &r = liveRecords[live++];
+        r.key = dbsHeaderKey(slot.header);
         r.cls = uint8_t(recordClass == SINT ? UINT : recordClass);
-        r.isNew = dbsHeaderIsNew(live.header) ? 1 : 0;
-        r.address = live.address;
+        r.isNew = dbsHeaderIsNew(slot.header) ? 1 : 0;
+        r.address = slot.address;
     });
-    std::sort(liveRecords, liveRecords + count, [](const LiveRecord &a, const LiveRecord &b) {
+    std::sort(liveRecords, liveRecords + live, [](const LiveRecord &a, const LiveRecord &b) {
         if (a.key != b.key)
             return a.key < b.key;
         if (a.cls != b.cls)
@@ -230,29 +225,54 @@ void dbsDropDuplicateRecords(int area)
             return a.isNew < b.isNew;
         return a.address < b.address;
     });
-    // Of several records of one key, class and kind (a move or write cut off between copy and
-    // delete), the last one stands for the key, as in the index; the others go.
-    for (int i = 0; i + 1 < count; ++i) {
+    for (int i = 0; i + 1 < live; ++i) {
         const LiveRecord &a = liveRecords[i];
         const LiveRecord &b = liveRecords[i + 1];
         if (a.key == b.key && a.cls == b.cls && a.isNew == b.isNew) {
             DBS_TRACE("Delete duplicate key %d at 0x%08X\r\n", a.key, unsigned(a.address));
-            DeleteRecordAt(a.address);
+            list[(*count)++] = a.address;
         }
     }
+}
+
+} // namespace
+
+int PromoteSector(int area, int sector)
+{
+    int count = 0;
+    int blank = collectPromotions(area, sector, retireList, &count);
+    dbsRetireRecords(retireList, count);
+    return blank;
+}
+
+int DeleteNewInSector(int area, int sector)
+{
+    return forEachOldRecordWithNewValue(area, sector, [area](int, uint16_t key, int cls) {
+        DBS_TRACE("Delete key %d\r\n", key);
+        DeleteRecordAt(FindNewRecord(area, key, cls));
+    });
 }
 
 int PromoteNewValues(int area)
 {
     DBS_TRACE("Promote new values\r\n");
     ClearIndex(area);
-    dbsDeleteDamagedRecords(area);
+    // Damaged records go first, in a step of their own: the search for valid new values
+    // below would otherwise meet them again.
+    int count = 0;
+    collectDamagedRecords(area, retireList, &count);
+    dbsRetireRecords(retireList, count);
+    // Every committed record with a valid new value, and the surplus copies of a record, go
+    // in one step: each has a valid replacement on the image already.
+    count = 0;
     int blank = 0;
     for (int s = 0; s < DBS_SECTORS_PER_AREA; ++s)
-        blank += PromoteSector(area, s);
+        blank += collectPromotions(area, s, retireList, &count);
     if (blank == DBS_SECTORS_PER_AREA)
         return 3;
-    dbsDropDuplicateRecords(area);
+    int promoted = count;   // in ascending address order
+    collectDuplicateRecords(area, retireList, promoted, &count);
+    dbsRetireRecords(retireList, count);
     BuildIndex(area);
     return 2;
 }
@@ -270,7 +290,11 @@ int DeleteNewValues(int area)
     return 2;
 }
 
-void CloseFreeSlots(int area, int sector)
+namespace {
+
+// Gives every free slot of the sector a deleted header with the sector's class, so that no
+// record is placed there; staged or written at once.
+void closeFreeSlots(int area, int sector, bool stage)
 {
     static uint8_t buffer[DBS_SECTOR_SIZE];
     if (!dbsReadSector(area, sector, buffer))
@@ -290,11 +314,34 @@ void CloseFreeSlots(int area, int sector)
             first = j * slotSize;
         last = j * slotSize + int(DBS_HEADER_SIZE);
     }
+    if (first < 0)
+        return;
     // Free slots lie together at the end of a sector: one write closes them all (the bytes
     // between the headers are written back unchanged).
-    if (first >= 0)
-        Board_Flash_WriteData(uint32_t(dbsSectorAddress(area, sector) + first), buffer + first,
-                              uint32_t(last - first));
+    uint32_t address = uint32_t(dbsSectorAddress(area, sector) + first);
+    if (stage)
+        Board_Flash_StageData(address, buffer + first, uint32_t(last - first));
+    else
+        Board_Flash_WriteData(address, buffer + first, uint32_t(last - first));
+}
+
+// Places one composed copy of source at destination and, once the copy checks out, deletes
+// the source. 0 moved, -1 failed.
+int moveOne(int source, int destination, const uint8_t *slot, int slotSize)
+{
+    DbsCopy copy = {source, destination, slotSize, slot, false};
+    if (!dbsPlaceCopies(&copy, 1) || !copy.placed)
+        return -1;
+    int retire = source;
+    dbsRetireRecords(&retire, 1);
+    return 0;
+}
+
+} // namespace
+
+void CloseFreeSlots(int area, int sector)
+{
+    closeFreeSlots(area, sector, false);
 }
 
 int MoveRecord(int area, int source, int destination)
@@ -317,7 +364,7 @@ int MoveRecord(int area, int source, int destination)
     if (!Board_Flash_ReadData(uint32_t(source), slot, uint32_t(slotSize)))
         return -1;
     slot[0] = uint8_t(slot[0] | DBS_HDR_NEW);   // a moved record is always a new record
-    return placeCopy(source, destination, slot, slotSize);
+    return moveOne(source, destination, slot, slotSize);
 }
 
 int dbsMoveRecordAs(int area, int source, int destination, int type)
@@ -357,7 +404,7 @@ int dbsMoveRecordAs(int area, int source, int destination, int type)
     memcpy(slot + DBS_HEADER_SIZE, text, length + 1);
     int crc = Crc8(0, &slot[2], 2);
     slot[1] = uint8_t(RecordCrc(crc, type, text, length + 1));
-    return placeCopy(source, destination, slot, targetSlot);
+    return moveOne(source, destination, slot, targetSlot);
 }
 
 int MoveSector(int area, int sector)
@@ -366,23 +413,64 @@ int MoveSector(int area, int sector)
     int slotSize = SlotSizeOfType(cls);
     if (slotSize <= 0)
         return -1;
-    CloseFreeSlots(area, sector);
+    // All records of the sector move together: the closed free slots and the copies' bodies,
+    // then the copies' headers, then the deletes of the sources, then the erase.
+    closeFreeSlots(area, sector, true);
+    static uint8_t buffer[DBS_SECTOR_SIZE];
+    dbsReadSector(area, sector, buffer);
     int base = dbsSectorAddress(area, sector);
-    for (int j = 0; j < int(DBS_SECTOR_SIZE) / slotSize; ++j) {
-        uint8_t header[DBS_HEADER_SIZE];
-        dbsReadHeader(base + j * slotSize, header);
+    DbsSlotRun run;
+    dbsSlotRunStart(&run, area, cls);
+    int copies = 0, retire = 0;
+    bool failed = false;
+    for (int j = 0; j < int(DBS_SECTOR_SIZE) / slotSize && !failed; ++j) {
+        const uint8_t *header = buffer + j * slotSize;
         if (!dbsHeaderWritten(header) || dbsHeaderKey(header) == 0)
             continue;
-        int destination = FindFreeRecordAddress(area, cls);
-        if (destination < 0) {
-            DBS_ERROR("Error (MoveSector) no free space found!\r\n");
-            return -1;
-        }
-        if (MoveRecord(area, base + j * slotSize, destination) != 0) {
+        int source = base + j * slotSize;
+        int recordClass = dbsHeaderClass(header);
+        int recordSlot = SlotSizeOfType(recordClass);
+        if (recordClass == GARBAGE || recordClass == FREE || recordSlot <= 0) {
+            DBS_ERROR("Error (MoveRecord) invalid record type\r\n");
             DBS_ERROR("Error (MoveSector) unable to move record!\r\n");
-            return -1;
+            failed = true;
+        } else if (recordSlot != slotSize) {
+            // A record of another slot size than its sector's is never read (the index and
+            // the scans go by the sector's class); a copy would spill over the slots behind
+            // its destination. It goes with the sector.
+            sectorRetire[retire++] = source;
+        } else if (!dbsSlotCrcMatches(header, slotSize)) {
+            DBS_ERROR("Error (RecordHasValidCRC) invalid CRC detected\r\n");
+            DBS_ERROR("Error (MoveRecord) invalid source record CRC\r\n");
+            DBS_ERROR("Error (MoveSector) unable to move record!\r\n");
+            sectorRetire[retire++] = source;
+            failed = true;
+        } else {
+            int destination = dbsSlotRunTake(&run);
+            if (destination < 0) {
+                DBS_ERROR("Error (MoveSector) no free space found!\r\n");
+                failed = true;
+                continue;
+            }
+            uint8_t *copy = sectorCopyBytes + copies * slotSize;
+            memcpy(copy, header, size_t(slotSize));
+            copy[0] = uint8_t(copy[0] | DBS_HDR_NEW);   // a moved record is always a new record
+            sectorCopies[copies++] = DbsCopy{source, destination, slotSize, copy, false};
         }
     }
+    if (!dbsPlaceCopies(sectorCopies, copies))
+        return -1;
+    bool allPlaced = true;
+    for (int i = 0; i < copies; ++i) {
+        if (sectorCopies[i].placed)
+            sectorRetire[retire++] = sectorCopies[i].source;
+        else
+            allPlaced = false;
+    }
+    if (!allPlaced && !failed)
+        DBS_ERROR("Error (MoveSector) unable to move record!\r\n");
+    if (!dbsRetireRecords(sectorRetire, retire) || failed || !allPlaced)
+        return -1;
     return Board_Flash_BlockEraseSector(area, sector) ? 0 : -1;
 }
 

@@ -8,16 +8,21 @@
 
 namespace {
 
+// t[0] is the byte table of the CRC; t[k][x] is the CRC register after byte x and k zero
+// bytes, so that eight bytes can be taken at once (the CRC is linear in its input).
 struct Crc8Table {
-    uint8_t t[256];
+    uint8_t t[8][256];
     Crc8Table()
     {
         for (int i = 0; i < 256; ++i) {
             uint8_t c = uint8_t(i);
             for (int bit = 0; bit < 8; ++bit)
                 c = (c & 1) ? uint8_t((c >> 1) ^ 0xB2) : uint8_t(c >> 1);
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (int k = 1; k < 8; ++k)
+            for (int i = 0; i < 256; ++i)
+                t[k][i] = t[0][t[k - 1][i]];
     }
 };
 
@@ -30,9 +35,14 @@ int Crc8(int prev, const void *bytes, uint32_t length)
     if (length == 0)
         return prev;
     const uint8_t *p = static_cast<const uint8_t *>(bytes);
+    const uint8_t(*t)[256] = crcTable.t;
     uint8_t c = uint8_t(prev) ^ 0xFF;
-    for (uint32_t i = 0; i < length; ++i)
-        c = crcTable.t[c ^ p[i]];
+    for (; length >= 8; length -= 8, p += 8) {
+        c = uint8_t(t[7][c ^ p[0]] ^ t[6][p[1]] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
+                    t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    }
+    for (; length > 0; --length, ++p)
+        c = t[0][c ^ *p];
     return c ^ 0xFF;
 }
 
@@ -146,9 +156,8 @@ bool dbsSlotCrcMatches(const uint8_t *slot, int slotSize)
 {
     if (slotSize <= int(DBS_HEADER_SIZE))
         return false;
-    int crc = Crc8(0, slot + 2, 2);
-    crc = Crc8(crc, slot + DBS_HEADER_SIZE, uint32_t(slotSize) - DBS_HEADER_SIZE);
-    return crc == slot[1];
+    // The key (header bytes 2 and 3) and the body lie together.
+    return Crc8(0, slot + 2, uint32_t(slotSize) - 2) == slot[1];
 }
 
 bool dbsRecordCrcMatches(int address, const uint8_t *header)
@@ -200,26 +209,6 @@ int RecordCompare(int address, int type, uint16_t key, const void *value, uint32
         done += n;
     }
     return 0;
-}
-
-bool dbsWriteSlot(int address, const uint8_t *slot, int slotSize)
-{
-    if (address < 0 || slotSize <= int(DBS_HEADER_SIZE))
-        return false;
-    bool body = Board_Flash_WriteData(uint32_t(address) + DBS_HEADER_SIZE, slot + DBS_HEADER_SIZE,
-                                      uint32_t(slotSize) - DBS_HEADER_SIZE) != 0;
-    if (!body)
-        return false;
-    return Board_Flash_WriteData(uint32_t(address), slot, DBS_HEADER_SIZE) != 0;
-}
-
-bool dbsMarkOld(int address)
-{
-    uint8_t first;
-    if (address < 0 || !Board_Flash_ReadData(uint32_t(address), &first, 1))
-        return false;
-    first = uint8_t(first & ~DBS_HDR_NEW);
-    return Board_Flash_WriteData(uint32_t(address), &first, 1) != 0;
 }
 
 void DbsLock(void)

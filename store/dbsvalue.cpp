@@ -21,6 +21,20 @@ int deletedHeaderWrite(int address, int cls)
     return Board_Flash_WriteData(uint32_t(address), deleted, DBS_HEADER_SIZE) ? 0 : DBS_ERR_FLASH;
 }
 
+// Points the key's index entry at what the previous new record has become: an old record,
+// or no record of the key any more; unchanged when the write did not reach it.
+void followPreviousRecord(int area, uint16_t row, int address, uint16_t key)
+{
+    uint8_t header[DBS_HEADER_SIZE];
+    dbsReadHeader(address, header);
+    if (!dbsHeaderWritten(header) || dbsHeaderKey(header) != key) {
+        dbsIndexForget(area, row, 0);
+    } else if (!dbsHeaderIsNew(header)) {
+        dbsIndexPoint(area, row, 1, address);
+        dbsIndexForget(area, row, 0);
+    }
+}
+
 void traceWrite(uint16_t key, int type, const void *data, uint32_t length, int oldAddress,
                 int newAddress, int freeAddress)
 {
@@ -207,22 +221,34 @@ int WriteValue(int area, int type, uint16_t key, uint8_t attribute, const void *
         settingsChanged = true;
     }
 
-    // Retire the previous pending record before the new one goes in, so that at every
-    // moment the key has at most one old and one new record: with both present, the pending
-    // value is dropped (the old record still holds the committed value); a lone record
-    // turns old and goes on standing for the key until the new record is complete.
-    if (newAddress >= 0 && oldAddress >= 0) {
-        if (DeleteRecordAt(newAddress) != 0)
-            return DBS_ERR_FLASH;
-        dbsIndexForget(area, row, 0);
+    // Two writes. The first puts in the new record's body and retires the previous pending
+    // record: a lone record turns old and goes on standing for the key; next to an old record
+    // (the committed value) it loses its key's high byte, leaving a key no table holds. The
+    // second puts in the new record's header and completes that delete. So a write cut off at
+    // any byte leaves the key at most one old and one new record, the new one complete.
+    bool replacesPending = newAddress >= 0 && oldAddress >= 0;
+    uint8_t previous[DBS_HEADER_SIZE];
+    if (newAddress >= 0 && !dbsReadHeader(newAddress, previous))
+        return DBS_ERR_FLASH;
+    bool staged = Board_Flash_StageData(uint32_t(freeAddress) + DBS_HEADER_SIZE, body, room) != 0;
+    if (replacesPending) {
+        const uint8_t zero = 0;
+        staged = Board_Flash_StageData(uint32_t(newAddress) + 3, &zero, 1) && staged;
     } else if (newAddress >= 0) {
-        if (!dbsMarkOld(newAddress))
-            return DBS_ERR_FLASH;
-        dbsIndexPoint(area, row, 1, newAddress);
-        dbsIndexForget(area, row, 0);
+        uint8_t first = uint8_t(previous[0] & ~DBS_HDR_NEW);
+        staged = Board_Flash_StageData(uint32_t(newAddress), &first, 1) && staged;
     }
-
-    bool written = dbsWriteSlot(freeAddress, slot, slotSize);
+    bool written = Board_Flash_WriteStagedSpan() != 0 && staged;
+    if (newAddress >= 0)
+        followPreviousRecord(area, row, newAddress, key);
+    if (written) {
+        written = Board_Flash_StageData(uint32_t(freeAddress), slot, DBS_HEADER_SIZE) != 0;
+        if (replacesPending) {
+            const uint8_t deleted[3] = {uint8_t(dbsHeaderClass(previous) << DBS_HDR_CLASS_SHIFT), 0, 0};
+            written = Board_Flash_StageData(uint32_t(newAddress), deleted, 3) && written;
+        }
+        written = Board_Flash_WriteStagedSpan() != 0 && written;
+    }
     if (!written || !RecordHasValidCRC(freeAddress)) {
         deletedHeaderWrite(freeAddress, cls);
         return DBS_ERR_CRC;

@@ -1,5 +1,6 @@
 // Store speed: writes until an area is full, DbStoreInit on typical images, the index build.
 // The store's console lines are switched off so that the figures are the store's own work.
+// The counter "file_writes" is the number of writes (system calls) per operation.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -95,11 +96,13 @@ void BM_WritesUntilAreaFull(benchmark::State &state)
     const uint16_t key = uint16_t(state.range(0));
     const SchemaEntry *row = altSettingsGetEntry(key);
     int64_t writes = 0;
+    int64_t fileWrites = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshImage();
         DbStoreInit(1);
         row = altSettingsGetEntry(key);
+        Board_Flash_SetWriteBudgetForTest(-1);
         state.ResumeTiming();
         for (uint32_t i = 0;; ++i) {
             uint8_t buffer[64] = {0};
@@ -111,9 +114,27 @@ void BM_WritesUntilAreaFull(benchmark::State &state)
                 break;
             ++writes;
         }
+        fileWrites += Board_Flash_WritesForTest();
     }
     state.SetItemsProcessed(writes);
     state.counters["writes_per_fill"] = double(writes) / double(state.iterations());
+    state.counters["file_writes"] = double(fileWrites) / double(writes);
+}
+
+// Runs DbStoreInit(0) on the image that prepare leaves, and counts its file writes.
+template <typename Prepare>
+void timeCommit(benchmark::State &state, Prepare prepare)
+{
+    int64_t fileWrites = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        Board_Flash_SetWriteBudgetForTest(-1);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(DbStoreInit(0));
+        fileWrites += Board_Flash_WritesForTest();
+    }
+    state.counters["file_writes"] = double(fileWrites) / double(state.iterations());
 }
 BENCHMARK(BM_WritesUntilAreaFull)->Arg(2010)->Arg(1001)->Unit(benchmark::kMillisecond);
 
@@ -121,12 +142,7 @@ void BM_DbStoreInitBlank(benchmark::State &state)
 {
     freshImage();
     std::vector<uint8_t> blank = snapshot();
-    for (auto _ : state) {
-        state.PauseTiming();
-        restore(blank);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(DbStoreInit(0));
-    }
+    timeCommit(state, [&blank] { restore(blank); });
 }
 BENCHMARK(BM_DbStoreInitBlank)->Unit(benchmark::kMicrosecond);
 
@@ -162,13 +178,10 @@ void BM_DbStoreInitOldAndNew(benchmark::State &state)
     fullCommittedImage();
     writeAllKeys(1);   // every key: the committed record turns old, a new one is added
     std::vector<uint8_t> pending = snapshot();
-    for (auto _ : state) {
-        state.PauseTiming();
+    timeCommit(state, [&pending] {
         restore(pending);
         DbStoreInit(1);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(DbStoreInit(0));
-    }
+    });
 }
 BENCHMARK(BM_DbStoreInitOldAndNew)->Unit(benchmark::kMicrosecond);
 
@@ -178,13 +191,10 @@ void BM_DbStoreInitNeedsGarbageCollection(benchmark::State &state)
     writeAllKeys(1);
     PromoteNewValues(DBS_AREA_SETTINGS);   // promoted, but the freed sectors not yet compacted
     std::vector<uint8_t> collectable = snapshot();
-    for (auto _ : state) {
-        state.PauseTiming();
+    timeCommit(state, [&collectable] {
         restore(collectable);
         DbStoreInit(1);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(DbStoreInit(0));
-    }
+    });
 }
 BENCHMARK(BM_DbStoreInitNeedsGarbageCollection)->Unit(benchmark::kMicrosecond);
 

@@ -7,7 +7,22 @@
 
 namespace {
 
-class FlashTest : public StoreTest {};
+class FlashTest : public StoreTest {
+protected:
+    // The image file's bytes, as opposed to what the flash layer reads from its RAM copy.
+    std::vector<uint8_t> fileBytes(uint32_t offset, uint32_t length) const
+    {
+        QFile file(QString::fromStdString(imagePath()));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.seek(offset));
+        QByteArray bytes = file.read(length);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    static void stage(uint32_t offset, const std::vector<uint8_t> &bytes)
+    {
+        ASSERT_EQ(Board_Flash_StageData(offset, bytes.data(), uint32_t(bytes.size())), 1);
+    }
+};
 
 TEST_F(FlashTest, MissingFileIsCreatedErasedAndKeptOnReopen)
 {
@@ -131,6 +146,103 @@ TEST_F(FlashTest, CutOffWritesAndErasesReportFailure)
     EXPECT_EQ(Board_Flash_BlockEraseSector(0, 1), 0);
     Board_Flash_SetWriteBudgetForTest(-1);
     EXPECT_EQ(Board_Flash_SectorErase(0), 1);
+}
+
+TEST_F(FlashTest, StagedBytesAreReadAtOnceAndWrittenOneWriteASector)
+{
+    openImage();
+    stage(0x100A, {1, 2});
+    stage(0x1064, {3});
+    stage(0x2FFF, {4, 5});   // the last byte of sector 2 and the first of sector 3
+    EXPECT_EQ(readImage(0x100A, 2), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(fileBytes(0x100A, 2), (std::vector<uint8_t>{0xFF, 0xFF}));
+
+    Board_Flash_SetWriteBudgetForTest(-1);
+    EXPECT_EQ(Board_Flash_WriteStagedSectors(), 1);
+    EXPECT_EQ(Board_Flash_WritesForTest(), 3);
+    EXPECT_EQ(Board_Flash_BytesWrittenForTest(), 91 + 1 + 1);   // 0x100A to 0x1064, then one byte each
+    std::vector<uint8_t> sector1 = fileBytes(0x1000, 0x100);
+    EXPECT_EQ(sector1[0x0A], 1);
+    EXPECT_EQ(sector1[0x0B], 2);
+    EXPECT_EQ(sector1[0x0C], 0xFF);   // between the staged bytes: written back unchanged
+    EXPECT_EQ(sector1[0x64], 3);
+    EXPECT_EQ(fileBytes(0x2FFF, 2), (std::vector<uint8_t>{4, 5}));
+
+    EXPECT_EQ(Board_Flash_WriteStagedSectors(), 1);   // nothing left to write
+    EXPECT_EQ(Board_Flash_WritesForTest(), 3);
+}
+
+TEST_F(FlashTest, StagedSpanIsOneWrite)
+{
+    openImage();
+    stage(0x1000, {1});
+    stage(0x5002, {2});
+    Board_Flash_SetWriteBudgetForTest(-1);
+    EXPECT_EQ(Board_Flash_WriteStagedSpan(), 1);
+    EXPECT_EQ(Board_Flash_WritesForTest(), 1);
+    EXPECT_EQ(Board_Flash_BytesWrittenForTest(), 0x4003);
+    EXPECT_EQ(fileBytes(0x1000, 1)[0], 1);
+    EXPECT_EQ(fileBytes(0x5002, 1)[0], 2);
+}
+
+TEST_F(FlashTest, CutOffStagedWriteLeavesTheRamCopyAsTheFile)
+{
+    openImage();
+    stage(0x1000, {1, 2, 3, 4});
+    stage(0x5000, {9});
+    Board_Flash_SetWriteBudgetForTest(2);
+    {
+        StdoutCapture out;
+        EXPECT_EQ(Board_Flash_WriteStagedSectors(), 0);
+        EXPECT_NE(out.text().find("Error write length error!"), std::string::npos);
+    }
+    Board_Flash_SetWriteBudgetForTest(-1);
+    EXPECT_EQ(readImage(0x1000, 4), (std::vector<uint8_t>{1, 2, 0xFF, 0xFF}));
+    EXPECT_EQ(readImage(0x5000, 1)[0], 0xFF);
+    EXPECT_EQ(fileBytes(0x1000, 4), readImage(0x1000, 4));
+    EXPECT_EQ(Board_Flash_WriteStagedSectors(), 1);   // the failed bytes are not kept staged
+    EXPECT_EQ(Board_Flash_WritesForTest(), 0);
+}
+
+TEST_F(FlashTest, EraseDropsTheStagedBytesOfItsSector)
+{
+    openImage();
+    stage(0x1800, {1});
+    stage(0x2000, {2});
+    Board_Flash_SetWriteBudgetForTest(100);   // the erase of sector 1 is cut off
+    EXPECT_EQ(Board_Flash_SectorErase(1), 0);
+    Board_Flash_SetWriteBudgetForTest(-1);
+    EXPECT_EQ(readImage(0x1800, 1)[0], 0xFF);   // never written, so not kept either
+    EXPECT_EQ(Board_Flash_WriteStagedSectors(), 1);
+    EXPECT_EQ(Board_Flash_WritesForTest(), 1);   // sector 2 only
+    EXPECT_EQ(fileBytes(0x2000, 1)[0], 2);
+}
+
+TEST_F(FlashTest, StagingChecksItsRange)
+{
+    openImage();
+    uint8_t b[2] = {0, 0};
+    StdoutCapture out;
+    EXPECT_EQ(Board_Flash_StageData(0xFFFFF, b, 2), 0);
+    Board_Flash_Close();
+    EXPECT_EQ(Board_Flash_StageData(0, b, 1), 0);
+    EXPECT_NE(out.text().find("Error writing outside limits! destAddr=0xFFFFF len=2"), std::string::npos);
+}
+
+TEST_F(FlashTest, WriteCountBudgetFailsWholeWrites)
+{
+    openImage();
+    Board_Flash_SetWriteCountBudgetForTest(1);
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(Board_Flash_WriteData(0x10, bytes, 4), 1);
+    EXPECT_EQ(Board_Flash_WriteData(0x20, bytes, 4), 0);
+    EXPECT_EQ(Board_Flash_SectorErase(0), 0);
+    EXPECT_EQ(Board_Flash_WritesForTest(), 3);
+    EXPECT_EQ(Board_Flash_BytesWrittenForTest(), 4);
+    Board_Flash_SetWriteCountBudgetForTest(-1);
+    EXPECT_EQ(readImage(0x10, 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(readImage(0x20, 4), (std::vector<uint8_t>(4, 0xFF)));
+    EXPECT_EQ(Board_Flash_WriteData(0x20, bytes, 4), 1);
 }
 
 } // namespace

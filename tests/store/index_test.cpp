@@ -1,4 +1,7 @@
 // The RAM index and the searches, on small hand-built sector images.
+#include <string.h>
+
+#include "schemas/tables/schematables.h"
 #include "storetestutil.h"
 
 namespace {
@@ -70,6 +73,48 @@ TEST_F(IndexTest, FreeSlotOfClassSectorBeforeErasedSector)
     EXPECT_EQ(FindFreeRecordAddress(DBS_AREA_SETTINGS, STR_28), settings(0, 0));
 }
 
+// The free slot as the image shows it: the first free slot of the first sector of the
+// type's class that has one, else slot 0 of the first erased sector.
+int freeSlotOnImage(int type)
+{
+    int slotSize = SlotSizeOfType(type);
+    auto group = [](int cls) { return cls == SINT ? UINT : cls > 20 ? cls - 20 : cls; };
+    for (int s = 0; s < 16; ++s) {
+        std::vector<uint8_t> sector = StoreTest::readImage(uint32_t(0xF0000 + s * 4096), 4096);
+        int cls = sector[0] >> 4;
+        if (cls < 1 || cls > 9 || group(cls) != group(type))
+            continue;
+        for (int j = 0; j < 4096 / slotSize; ++j)
+            if ((sector[size_t(j * slotSize)] >> 4) == 15)
+                return 0xF0000 + s * 4096 + j * slotSize;
+    }
+    for (int s = 0; s < 16; ++s)
+        if ((StoreTest::readImage(uint32_t(0xF0000 + s * 4096), 1)[0] >> 4) == 15)
+            return 0xF0000 + s * 4096;
+    return DBS_NOT_FOUND;
+}
+
+TEST_F(IndexTest, FreeSlotFollowsWritesAndCommits)
+{
+    // Integers and texts take turns, so sectors of both classes fill and new ones start;
+    // a commit in between compacts the area and rebuilds the index.
+    DbStoreInit(1);
+    for (int round = 0; round < 2; ++round) {
+        for (uint32_t i = 0; i < 900; ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + " write " + std::to_string(i));
+            if (i % 3 == 2)
+                ASSERT_EQ(WriteValue_STR_60(DBS_AREA_SETTINGS, 1001, 0, std::to_string(i).c_str()), 0);
+            else
+                ASSERT_EQ(WriteValue_UINT(DBS_AREA_SETTINGS, 2011, 0, i), 0);
+            ASSERT_EQ(IndexIsValid(DBS_AREA_SETTINGS), 1);
+            ASSERT_EQ(FindFreeRecordAddress(DBS_AREA_SETTINGS, UINT), freeSlotOnImage(UINT));
+            ASSERT_EQ(FindFreeRecordAddress(DBS_AREA_SETTINGS, STR_60), freeSlotOnImage(STR_60));
+            ASSERT_EQ(FindFreeRecordAddress(DBS_AREA_SETTINGS, STR_12), freeSlotOnImage(STR_12));
+        }
+        DbStoreInit(0);
+    }
+}
+
 TEST_F(IndexTest, DamagedAndMisplacedRecordsAreNotIndexed)
 {
     put(settings(0, 0), composeRecord(UINT, 2010, uintValue(0x1F900000)));
@@ -98,6 +143,41 @@ TEST_F(IndexTest, InstallingATableClearsTheSettingsIndex)
     EXPECT_EQ(IndexIsValid(DBS_AREA_STATUS), 1);
     // Finds scan the image until the next build.
     EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, 2010, UINT), settings(0, 0));
+}
+
+TEST_F(IndexTest, RowsFollowTheInstalledTable)
+{
+    // Every integer setting written under the version-5 table, then read under version 1,
+    // whose rows lie elsewhere for many keys.
+    uint16_t count1 = 0;
+    const SchemaEntry *version1 = schemaTableOfVersion(1, &count1);
+    ASSERT_NE(version1, nullptr);
+    const SchemaEntry *version5 = altSettingsGetSchemaTable();
+    DbStoreInit(1);
+    std::vector<uint16_t> keys;
+    for (uint16_t i = 0; i < altSettingsGetSchemaCount(); ++i) {
+        if (version5[i].type != UINT || version5[i].key >= 65013)
+            continue;
+        keys.push_back(version5[i].key);
+        ASSERT_EQ(WriteValue_UINT(DBS_AREA_SETTINGS, version5[i].key, 0, version5[i].key), 0);
+    }
+    ASSERT_EQ(altSettingsSetSchemaTable(version1, count1), 0);
+    BuildIndex(DBS_AREA_SETTINGS);
+    int moved = 0, read = 0;
+    for (uint16_t key : keys) {
+        const SchemaEntry *row = altSettingsGetEntry(key);
+        if (!row || row->type != UINT)
+            continue;
+        moved += row - version1 != altSettingsGetIndexInTable(key, version5, DBS_DEFAULT_SCHEMA_ROWS);
+        uint8_t stored[4] = {0, 0, 0, 0};
+        ASSERT_EQ(ReadValue_UINT(DBS_AREA_SETTINGS, key, stored, 0), 1) << key;
+        uint32_t v;
+        memcpy(&v, stored, 4);
+        EXPECT_EQ(v, key);
+        ++read;
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_GT(read, 100);
 }
 
 TEST_F(IndexTest, UnknownKeyAndClearedStatusIndex)

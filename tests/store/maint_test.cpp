@@ -156,6 +156,120 @@ INSTANTIATE_TEST_SUITE_P(Threshold, GcThresholdTest,
                          ::testing::Values(GcCase{200, 150, true}, GcCase{200, 128, false},
                                            GcCase{255, 129, true}, GcCase{256, 200, false}));
 
+TEST_F(MaintTest, PromotionWritesEachTouchedSectorOncePerStep)
+{
+    // 100 keys whose committed records lie in sectors 0 and 1, their pending values in 1.
+    std::vector<uint16_t> keys = byteKeys();
+    keys.resize(100);
+    for (int slot = 0; slot < 450; ++slot)
+        writeImage(uint32_t(settings(0, slot)), {0x20, 0, 0, 0, 1, 1, 1, 1});
+    BuildIndex(DBS_AREA_SETTINGS);
+    for (uint8_t v = 1; v <= 2; ++v)
+        for (uint16_t key : keys)
+            ASSERT_EQ(setKeyValue(key, &v, 1), 0);
+    Board_Flash_SetWriteBudgetForTest(-1);
+    EXPECT_EQ(PromoteNewValues(DBS_AREA_SETTINGS), 2);
+    // The keys' high bytes in both sectors, then the whole headers in both.
+    EXPECT_EQ(Board_Flash_WritesForTest(), 4);
+    for (uint16_t key : keys) {
+        EXPECT_EQ(FindOldRecord(DBS_AREA_SETTINGS, key, UINT), DBS_NOT_FOUND) << key;
+        uint8_t v = 0;
+        EXPECT_EQ(getKeyValue(key, &v, 1), 1);
+        EXPECT_EQ(v, 2);
+    }
+}
+
+TEST_F(MaintTest, PromotionClearsAllKeysBeforeItDeletesAHeader)
+{
+    std::vector<uint16_t> keys = byteKeys();
+    keys.resize(100);
+    for (int slot = 0; slot < 450; ++slot)
+        writeImage(uint32_t(settings(0, slot)), {0x20, 0, 0, 0, 1, 1, 1, 1});
+    BuildIndex(DBS_AREA_SETTINGS);
+    for (uint8_t v = 1; v <= 2; ++v)
+        for (uint16_t key : keys)
+            ASSERT_EQ(setKeyValue(key, &v, 1), 0);
+    Board_Flash_SetWriteCountBudgetForTest(2);   // the power goes after the keys' high bytes
+    PromoteNewValues(DBS_AREA_SETTINGS);
+    Board_Flash_SetWriteCountBudgetForTest(-1);
+    reopen();
+    for (int i = 0; i < 100; ++i) {
+        int address = i < 62 ? settings(0, 450 + i) : settings(1, i - 62);
+        std::vector<uint8_t> header = readImage(uint32_t(address), 4);
+        EXPECT_EQ(header[0], 0x20) << i;   // an old record's first byte, untouched
+        EXPECT_EQ(header[2], uint8_t(keys[size_t(i)])) << i;
+        EXPECT_EQ(header[3], 0) << i;
+    }
+}
+
+// Sector 0: 100 live records, 300 deleted ones, 112 free slots.
+void sectorToMove(const std::vector<uint16_t> &keys)
+{
+    int slot = 0;
+    for (size_t i = 0; i < keys.size(); ++i, ++slot)
+        StoreTest::writeImage(uint32_t(0xF0000 + slot * 8), composeRecord(UINT, keys[i], {uint8_t(i), 0, 0, 0}));
+    for (int i = 0; i < 300; ++i, ++slot)
+        StoreTest::writeImage(uint32_t(0xF0000 + slot * 8), {0x20, 0, 0, 0, 1, 2, 3, 4});
+}
+
+TEST_F(MaintTest, MovingASectorGoesStepByStep)
+{
+    std::vector<uint16_t> keys = byteKeys();
+    keys.resize(100);
+    // After each write: what of the copies (in sector 1) and of the sources is in.
+    for (long writes = 0; writes <= 6; ++writes) {
+        SCOPED_TRACE("power gone after " + std::to_string(writes) + " writes");
+        openImage();
+        sectorToMove(keys);
+        Board_Flash_SetWriteCountBudgetForTest(writes);
+        MoveSector(DBS_AREA_SETTINGS, 0);
+        Board_Flash_SetWriteCountBudgetForTest(-1);
+        reopen();
+        EXPECT_EQ(headerByte0(settings(0, 400)), writes >= 1 && writes < 6 ? 0x20 : 0xFF);   // closed
+        for (size_t i = 0; i < keys.size(); ++i) {
+            std::vector<uint8_t> record = composeRecord(UINT, keys[i], {uint8_t(i), 0, 0, 0});
+            std::vector<uint8_t> copy = readImage(uint32_t(settings(1, int(i))), 8);
+            std::vector<uint8_t> source = readImage(uint32_t(settings(0, int(i))), 4);
+            bool bodies = writes >= 2, headers = writes >= 3, keysCleared = writes >= 4,
+                 deleted = writes >= 5, erased = writes >= 6;
+            EXPECT_EQ(std::vector<uint8_t>(copy.begin() + 4, copy.end()),
+                      bodies ? std::vector<uint8_t>(record.begin() + 4, record.end()) : std::vector<uint8_t>(4, 0xFF));
+            EXPECT_EQ(std::vector<uint8_t>(copy.begin(), copy.begin() + 4),
+                      headers ? std::vector<uint8_t>(record.begin(), record.begin() + 4) : std::vector<uint8_t>(4, 0xFF));
+            std::vector<uint8_t> sourceNow(record.begin(), record.begin() + 4);
+            if (keysCleared)
+                sourceNow[3] = 0;
+            if (deleted)
+                sourceNow = {0x20, 0, 0, 0};
+            if (erased)
+                sourceNow = {0xFF, 0xFF, 0xFF, 0xFF};
+            EXPECT_EQ(source, sourceNow);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+TEST_F(MaintTest, MovingASectorWritesEachTouchedSectorOncePerStep)
+{
+    std::vector<uint16_t> keys = byteKeys();
+    keys.resize(100);
+    sectorToMove(keys);
+    Board_Flash_SetWriteBudgetForTest(-1);
+    EXPECT_EQ(MoveSector(DBS_AREA_SETTINGS, 0), 0);
+    // Closed free slots and the copies' bodies (sectors 0 and 1), the copies' headers, the
+    // sources' key bytes, their headers, the erase.
+    EXPECT_EQ(Board_Flash_WritesForTest(), 6);
+    EXPECT_EQ(readImage(uint32_t(settings(0, 0)), 4096), std::vector<uint8_t>(4096, 0xFF));
+    BuildIndex(DBS_AREA_SETTINGS);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        uint8_t v = 0xEE;
+        EXPECT_EQ(getKeyValue(keys[i], &v, 1), 1);
+        EXPECT_EQ(v, uint8_t(i));
+        EXPECT_EQ(FindNewRecord(DBS_AREA_SETTINGS, keys[i], UINT), settings(1, int(i)));
+    }
+}
+
 TEST_F(MaintTest, GarbageAndHalfErasedSectorsAreErased)
 {
     writeImage(uint32_t(settings(2, 0)), {0x05, 0x11, 0x22, 0x33});   // class 0

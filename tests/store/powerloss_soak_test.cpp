@@ -82,8 +82,13 @@ TEST_P(PowerLossSoakTest, CommittedValuesSurviveCutOffs)
         std::string value = isText ? std::string(1 + random() % 39, char('a' + random() % 26))
                                    : std::to_string(random() % 60000);
         bool cut = random() % 4 == 0;
-        long budget = long(random() % (commit ? 400 : isText ? 75 : 14));
-        if (cut)
+        // The power goes at a byte, or between two writes.
+        bool betweenWrites = random() % 2 == 0;
+        long budget = betweenWrites ? long(random() % (commit ? 12 : 3))
+                                    : long(random() % (commit ? 400 : isText ? 75 : 14));
+        if (cut && betweenWrites)
+            Board_Flash_SetWriteCountBudgetForTest(budget);
+        else if (cut)
             Board_Flash_SetWriteBudgetForTest(budget);
         if (commit) {
             DbStoreInit(0);
@@ -93,8 +98,10 @@ TEST_P(PowerLossSoakTest, CommittedValuesSurviveCutOffs)
                 ASSERT_GE(r, 0);
             }
         }
-        // An operation that wrote fewer bytes than allowed was not cut off.
-        if (cut && Board_Flash_BytesWrittenForTest() < budget)
+        // An operation that wrote fewer bytes, or made no more writes, than allowed was not cut
+        // off.
+        if (cut && (betweenWrites ? Board_Flash_WritesForTest() <= budget
+                                  : Board_Flash_BytesWrittenForTest() < budget))
             cut = false;
         Board_Flash_SetWriteBudgetForTest(-1);
 

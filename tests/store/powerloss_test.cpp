@@ -177,7 +177,8 @@ class CutOffTest : public PowerLossTest {
 protected:
     // Runs op on the base image once per cut-off point, then opens the image again as the
     // program would and calls check(complete) with complete telling whether op's writes all
-    // went in.
+    // went in. The cuts fall at every byte (every stride-th past the first 64) and between
+    // every two writes, also where the stride steps over that point.
     void forEveryCut(const std::function<void()> &op, const std::function<void(bool)> &check,
                      long stride = 1)
     {
@@ -186,24 +187,46 @@ protected:
         Board_Flash_SetWriteBudgetForTest(-1);
         op();
         long total = Board_Flash_BytesWrittenForTest();
+        long writes = Board_Flash_WritesForTest();
         ASSERT_GT(total, 0);
         for (long cut = 0; cut <= total; cut += (cut < 64 ? 1 : stride)) {
             SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(total) + " bytes");
-            restoreBase();
-            Board_Flash_SetWriteBudgetForTest(cut);
-            op();
-            Board_Flash_SetWriteBudgetForTest(-1);
-            reopen();
-            check(cut >= total);
+            cutAndCheck(op, check, [cut] { Board_Flash_SetWriteBudgetForTest(cut); }, cut >= total);
             if (::testing::Test::HasFailure())
                 return;
         }
+        for (long cut = 0; cut <= writes; ++cut) {
+            SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(writes) + " writes");
+            cutAndCheck(op, check, [cut] { Board_Flash_SetWriteCountBudgetForTest(cut); }, cut >= writes);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    void cutAndCheck(const std::function<void()> &op, const std::function<void(bool)> &check,
+                     const std::function<void()> &setBudget, bool complete)
+    {
+        restoreBase();
+        setBudget();
+        op();
+        Board_Flash_SetWriteBudgetForTest(-1);
+        reopen();
+        check(complete);
     }
     void restoreBase()
     {
         reopen();
         writeImage(0xE0000, std::vector<uint8_t>(base.begin() + 0xE0000, base.end()));
         DbStoreInit(1);
+    }
+    // The first n keys of 1-byte unsigned settings.
+    static std::vector<uint16_t> byteKeys(size_t n)
+    {
+        std::vector<uint16_t> keys;
+        const SchemaEntry *table = altSettingsGetSchemaTable();
+        for (uint16_t i = 0; i < altSettingsGetSchemaCount() && keys.size() < n; ++i)
+            if (table[i].type == UINT && table[i].size == 1)
+                keys.push_back(table[i].key);
+        return keys;
     }
     std::vector<uint8_t> base;
 };
@@ -282,14 +305,47 @@ TEST_F(CutOffTest, CommitOfSeveralValues)
                 });
 }
 
+TEST_F(CutOffTest, CommitOfValuesInTwoSectors)
+{
+    // 100 committed values, the first 62 at the end of sector 0 (behind deleted records),
+    // the others at the start of sector 1, and a pending value of each behind them: the
+    // commit deletes records in two sectors and erases sector 0.
+    std::vector<uint16_t> keys = byteKeys(100);
+    ASSERT_EQ(keys.size(), 100u);
+    DbStoreResetForTest();
+    openImage();
+    for (int slot = 0; slot < 450; ++slot)
+        writeImage(uint32_t(settingsSlot(0, slot)), {0x20, 0, 0, 0, 1, 1, 1, 1});
+    DbStoreInit(1);
+    for (uint8_t v = 1; v <= 2; ++v)
+        for (uint16_t key : keys)
+            ASSERT_EQ(setKeyValue(key, &v, 1), 0);
+    ASSERT_EQ(headerByte0(settingsSlot(1, 37)) & 0x02, 0);   // committed, now old
+    forEveryCut([] { DbStoreInit(0); },
+                [keys](bool complete) {
+                    DbStoreInit(1);
+                    for (uint16_t key : keys) {
+                        uint8_t v = 0;
+                        EXPECT_EQ(getKeyValue(key, &v, 1), 1) << key;
+                        EXPECT_TRUE(v == 1 || v == 2) << key;
+                        if (complete) {
+                            EXPECT_EQ(v, 2) << key;
+                        }
+                    }
+                    DbStoreInit(0);
+                    for (uint16_t key : keys) {
+                        uint8_t v = 0;
+                        EXPECT_EQ(getKeyValue(key, &v, 1), 1) << key;
+                        EXPECT_EQ(v, 2) << key;
+                    }
+                },
+                17);
+}
+
 TEST_F(CutOffTest, GarbageCollectionMovingASector)
 {
     // Sector 0 of the settings area: 100 live values behind 300 deleted records.
-    std::vector<uint16_t> keys;
-    const SchemaEntry *table = altSettingsGetSchemaTable();
-    for (uint16_t i = 0; i < altSettingsGetSchemaCount() && keys.size() < 100; ++i)
-        if (table[i].type == UINT && table[i].size == 1)
-            keys.push_back(table[i].key);
+    std::vector<uint16_t> keys = byteKeys(100);
     ASSERT_EQ(keys.size(), 100u);
     DbStoreResetForTest();
     openImage();

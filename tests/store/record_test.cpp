@@ -25,6 +25,24 @@ TEST(Crc8Test, CheckValueAndChaining)
     EXPECT_EQ(Crc8(Crc8(0, "1234", 4), "56789", 5), 0xD8);
 }
 
+TEST(Crc8Test, EveryLengthAndSplitMatchesTheBitwiseCrc)
+{
+    std::vector<uint8_t> bytes(70);
+    uint32_t x = 7;
+    for (uint8_t &b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = uint8_t(x >> 16);
+    }
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+        std::vector<uint8_t> part(bytes.begin(), bytes.begin() + long(n));
+        int whole = Crc8(0, bytes.data(), uint32_t(n));
+        EXPECT_EQ(whole, n == 0 ? 0 : referenceCrc8(part)) << n;
+        for (size_t split = 0; split <= n; split += 3)
+            EXPECT_EQ(Crc8(Crc8(0, bytes.data(), uint32_t(split)), bytes.data() + split, uint32_t(n - split)), whole)
+                << n << " split at " << split;
+    }
+}
+
 TEST(Crc8Test, RecordCrcOfKnownBytes)
 {
     // Key 2010 (DA 07), UINT value 0x1F90 stored big-endian left-aligned.

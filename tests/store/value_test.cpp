@@ -156,6 +156,69 @@ TEST_F(ValueTest, AlteredCrcDeletesTheRecord)
     EXPECT_EQ(RecordHasValidCRC(sectorAddress(DBS_AREA_SETTINGS, 3)), 0);   // free slot: no record
 }
 
+TEST_F(ValueTest, AWriteMakesAtMostTwoWrites)
+{
+    // Deleted records fill sector 0 up to the slot given, so that the key's records, the
+    // previous one and the next one, lie on both sides of the sector boundary: 511 for the
+    // write after the first one (a lone record turns old), 509 for the fourth (a pending
+    // record is deleted).
+    for (int filled : {509, 511}) {
+        SCOPED_TRACE("sector 0 filled up to slot " + std::to_string(filled));
+        openImage();
+        for (int slot = 0; slot < filled; ++slot)
+            writeImage(uint32_t(sectorAddress(DBS_AREA_SETTINGS, 0) + slot * 8), {0x20, 0, 0, 0, 1, 1, 1, 1});
+        BuildIndex(DBS_AREA_SETTINGS);
+        for (uint32_t v = 1; v <= 6; ++v) {
+            Board_Flash_SetWriteBudgetForTest(-1);
+            ASSERT_EQ(WriteValue_UINT(DBS_AREA_SETTINGS, 2011, 0, v), 0) << v;
+            EXPECT_LE(Board_Flash_WritesForTest(), 2) << v;
+            EXPECT_EQ(readUint(2011, 1), v);
+            EXPECT_EQ(readUint(2011, 0), 1u);   // the first value stays the committed one
+            EXPECT_EQ(liveRecords(2011), v == 1 ? 1 : 2);
+        }
+        BuildIndex(DBS_AREA_SETTINGS);   // the image holds what the index said
+        EXPECT_EQ(readUint(2011, 1), 6u);
+        EXPECT_EQ(readUint(2011, 0), 1u);
+    }
+}
+
+TEST_F(ValueTest, AWriteRetiresThePreviousRecordWithTheBodyAndShowsTheHeaderLast)
+{
+    std::vector<uint8_t> record = composeRecord(UINT, 2011, {3, 0, 0, 0});
+    const std::vector<uint8_t> erased(4, 0xFF);
+    for (bool pending : {false, true}) {
+        for (long writes = 0; writes <= 2; ++writes) {
+            SCOPED_TRACE(std::string(pending ? "pending" : "lone") + " record, power gone after " +
+                         std::to_string(writes) + " writes");
+            openImage();
+            DbStoreInit(1);
+            ASSERT_EQ(WriteValue_UINT(DBS_AREA_SETTINGS, 2011, 0, 1), 0);
+            if (pending) {
+                ASSERT_EQ(WriteValue_UINT(DBS_AREA_SETTINGS, 2011, 0, 2), 0);
+            }
+            int previous = sectorAddress(DBS_AREA_SETTINGS, 0) + (pending ? 8 : 0);
+            int next = previous + 8;
+            std::vector<uint8_t> before = readImage(uint32_t(previous), 4);
+            Board_Flash_SetWriteCountBudgetForTest(writes);
+            WriteValue_UINT(DBS_AREA_SETTINGS, 2011, 0, 3);
+            Board_Flash_SetWriteCountBudgetForTest(-1);
+            reopen();
+            EXPECT_EQ(readImage(uint32_t(next) + 4, 4),
+                      writes >= 1 ? std::vector<uint8_t>(record.begin() + 4, record.end()) : erased);
+            EXPECT_EQ(readImage(uint32_t(next), 4),
+                      writes >= 2 ? std::vector<uint8_t>(record.begin(), record.begin() + 4) : erased);
+            std::vector<uint8_t> previousNow = before;
+            if (writes >= 1 && pending)
+                previousNow[3] = 0;
+            if (writes >= 1 && !pending)
+                previousNow[0] = uint8_t(previousNow[0] & ~0x02);
+            if (writes >= 2 && pending)
+                previousNow = {0x20, 0, 0, 0};
+            EXPECT_EQ(readImage(uint32_t(previous), 4), previousNow);
+        }
+    }
+}
+
 TEST_F(ValueTest, FailedWriteLeavesTheCommittedValue)
 {
     ASSERT_EQ(WriteValue_UINT(DBS_AREA_SETTINGS, 2011, 0, 1), 0);
