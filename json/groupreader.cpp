@@ -121,7 +121,7 @@ bool GroupReader::takeMember(const SettingMember &member)
     const QJsonValue value = found.value();
     switch (member.form) {
     case MemberForm::Plain:
-        return isTextType(row->type) ? takeText(*row, name, value) : takeNumber(*row, name, value, member.maximum);
+        return isTextType(row->type) ? takeText(*row, name, value) : takeNumber(*row, name, value, member);
     case MemberForm::Switch:
     case MemberForm::DhcpSwitch:
         return takeSwitch(*row, name, value);
@@ -143,7 +143,7 @@ bool GroupReader::takeMember(const SettingMember &member)
 }
 
 bool GroupReader::checkNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value,
-                              qint64 maximum, qint64 &number)
+                              qint64 minimum, qint64 maximum, qint64 &number)
 {
     qint64 rowMinimum = 0;
     qint64 rowMaximum = 0;
@@ -152,17 +152,19 @@ bool GroupReader::checkNumber(const SchemaEntry &row, const QString &name, const
     const std::optional<qint64> whole = wholeNumber(value);
     if (!whole)
         return refuse(name, QStringLiteral("is not a whole number"));
+    const qint64 lowest = qMax(rowMinimum, minimum);
     const qint64 limit = qMin(rowMaximum, maximum);
-    if (*whole < rowMinimum || *whole > limit)
-        return refuse(name, QStringLiteral("is out of range %1 to %2").arg(rowMinimum).arg(limit));
+    if (*whole < lowest || *whole > limit)
+        return refuse(name, QStringLiteral("is out of range %1 to %2").arg(lowest).arg(limit));
     number = *whole;
     return true;
 }
 
-bool GroupReader::takeNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, qint64 maximum)
+bool GroupReader::takeNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value,
+                             const SettingMember &member)
 {
     qint64 number = 0;
-    if (!checkNumber(row, name, value, maximum, number))
+    if (!checkNumber(row, name, value, member.minimum, member.maximum, number))
         return false;
     m_batch.add(row, numberBytes(row, number));
     return true;
@@ -261,7 +263,8 @@ bool GroupReader::number(const SchemaEntry &row, std::optional<qint64> &value)
         return true;
     ++m_present;
     qint64 number = 0;
-    if (!checkNumber(row, name, found.value(), std::numeric_limits<qint64>::max(), number))
+    if (!checkNumber(row, name, found.value(), std::numeric_limits<qint64>::min(),
+                     std::numeric_limits<qint64>::max(), number))
         return false;
     value = number;
     return true;

@@ -35,7 +35,7 @@ public:
 private:
     bool dhcpDecision(const SettingGroup &members) const;
     bool takeMember(const SettingMember &member);
-    bool takeNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, qint64 maximum);
+    bool takeNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, const SettingMember &member);
     bool takeText(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeSwitch(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeAddress(const SchemaEntry &row, const QString &name, const QJsonValue &value, MemberForm form);
@@ -43,8 +43,8 @@ private:
     bool takeDebugLevel(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takePassword(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeMac(const SchemaEntry &row, const QString &name, const QJsonValue &value);
-    bool checkNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, qint64 maximum,
-                     qint64 &number);
+    bool checkNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, qint64 minimum,
+                     qint64 maximum, qint64 &number);
 
     const QJsonObject &m_body;
     const MemberSchema &m_schema;

@@ -24,8 +24,9 @@ enum class MemberForm : quint8 {
 struct SettingMember {
     quint16 key;
     MemberForm form = MemberForm::Plain;
-    // A limit below the row's own range (numbers only).
+    // Limits within the row's own range (numbers only).
     qint64 maximum = std::numeric_limits<qint64>::max();
+    qint64 minimum = std::numeric_limits<qint64>::min();
 };
 
 using SettingGroup = std::vector<SettingMember>;

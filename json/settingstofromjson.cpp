@@ -2,11 +2,19 @@
 
 #include "frame/tarnconstants.h"
 #include "json/groupreader.h"
+#include "json/calllistjson.h"
 #include "json/groupwriter.h"
+#include "json/iochanneldocument.h"
+#include "json/iochannelkeys.h"
+#include "json/iochannelreader.h"
 #include "json/memberschema.h"
+#include "json/modemjson.h"
 #include "json/serveraddress.h"
 #include "json/settinggroups.h"
 #include "json/settingswritebatch.h"
+#include "json/sysinputsjson.h"
+#include "json/tempunitsjson.h"
+#include "settings/channelconversions.h"
 #include "store/dbstore.h"
 
 #include <QDebug>
@@ -186,4 +194,136 @@ bool SettingsToFromJson::readGroup(const char *reader, const QByteArray &body, c
     if (!members.take(group) || (more && !more(members, schema, batch)))
         return refuse(reader, members.refusal());
     return store(reader, batch);
+}
+
+bool SettingsToFromJson::readBody(const char *reader, const QByteArray &body, TakeBody take)
+{
+    if (!parseBody(reader, body))
+        return false;
+    const MemberSchema schema;
+    SettingsWriteBatch batch;
+    QString refusal;
+    if (!take(jsonObject, schema, batch, refusal))
+        return refuse(reader, refusal);
+    return store(reader, batch);
+}
+
+QByteArray SettingsToFromJson::setIoNamesToJsonKeyVal()
+{
+    const MemberSchema schema;
+    jsonObject = ioNamesObject(schema);
+    return finishDocument();
+}
+
+QByteArray SettingsToFromJson::setIoChannelToJsonKeyVal(int channel, const QMap<int, QString> &tempUnitTypes)
+{
+    jsonObject = QJsonObject();
+    if (!ioch::isChannel(channel)) {
+        qCCritical(app_d) << "setIoChannelToJsonKeyVal" << "no channel" << channel;
+        return finishDocument();
+    }
+    const MemberSchema schema;
+    bool failed = false;
+    jsonObject = ioChannelObject(schema, channel, tempUnitTypes, failed);
+    if (failed)
+        qCCritical(app_d) << "setIoChannelToJsonKeyVal" << "invalid result";
+    return finishDocument();
+}
+
+bool SettingsToFromJson::setIoChannelFromJsonKeyVal(int channel, const QByteArray &body, quint8 *partner,
+                                                    const QMap<int, QString> &tempUnitTypes)
+{
+    const char reader[] = "setIoChannelFromJsonKeyVal";
+    if (partner)
+        *partner = ioch::noChannel;
+    if (!parseBody(reader, body))
+        return false;
+    const MemberSchema schema;
+    SettingsWriteBatch batch;
+    IoChannelReader channelReader(jsonObject, schema, batch, tempUnitTypes);
+    if (!channelReader.take(channel))
+        return refuse(reader, channelReader.refusal());
+    if (!store(reader, batch))
+        return false;
+    for (int settings : channelReader.settingsChannels())
+        recalcRawThresholds(settings);
+    if (partner)
+        *partner = channelReader.partner();
+    return true;
+}
+
+bool SettingsToFromJson::setDeltaTFromJsonKeyVal(int channel, const QByteArray &body)
+{
+    const char reader[] = "setDeltaTFromJsonKeyVal";
+    if (!parseBody(reader, body))
+        return false;
+    if (!ioch::isChannel(channel))
+        return refuse(reader, QStringLiteral("the channel number %1 is not 0 to 7").arg(channel));
+    const MemberSchema schema;
+    const SchemaEntry *row = schema.row(ioch::key(channel, ioch::DeltaT));
+    SettingsWriteBatch batch;
+    GroupReader members(jsonObject, schema, batch);
+    std::optional<QString> deltaT;
+    if (!row || !members.text(*row, deltaT))
+        return refuse(reader, row ? members.refusal() : QStringLiteral("the unit has no deltaT"));
+    if (deltaT) {
+        bool ok = false;
+        const int milli = textToMilliValue(*deltaT, &ok);
+        if (!ok)
+            return refuse(reader, QStringLiteral("%1 is not a number").arg(memberName(*row)));
+        batch.add(*row, numberBytes(*row, milli));
+    }
+    return store(reader, batch);
+}
+
+QByteArray SettingsToFromJson::setCallListToJsonKeyVal(int listNr)
+{
+    const MemberSchema schema;
+    jsonObject = callListObject(schema, listNr);
+    return finishDocument();
+}
+
+bool SettingsToFromJson::setCallListFromJsonKeyVal(const QByteArray &body)
+{
+    return readBody("setCallListFromJsonKeyVal", body, takeCallList);
+}
+
+QByteArray SettingsToFromJson::setSysInputsToJsonKeyVal()
+{
+    const MemberSchema schema;
+    bool failed = false;
+    jsonObject = sysInputsObject(schema, failed);
+    if (failed)
+        qCCritical(app_d) << "setSysInputsToJsonKeyVal" << "invalid result";
+    return finishDocument();
+}
+
+bool SettingsToFromJson::setSysInputsFromJsonKeyVal(const QByteArray &body)
+{
+    return readBody("setSysInputsFromJsonKeyVal", body, takeSysInputs);
+}
+
+QByteArray SettingsToFromJson::setModemToJsonKeyVal()
+{
+    const MemberSchema schema;
+    bool failed = false;
+    jsonObject = modemObject(schema, failed);
+    return finishDocument();
+}
+
+bool SettingsToFromJson::setModemFromJsonKeyVal(const QByteArray &body)
+{
+    return readBody("setModemFromJsonKeyVal", body, takeModem);
+}
+
+QByteArray SettingsToFromJson::setSysInputsStatusToJsonKeyVal(const SysErrorStatus *record)
+{
+    jsonObject = sysInputsStatusObject(record);
+    return finishDocument();
+}
+
+QByteArray SettingsToFromJson::setTempUnitsToJsonKeyVal(const QMap<int, QString> &tempUnitTypes)
+{
+    jsonObject = tempUnitsObject(tempUnitTypes);
+    return finishDocument();
 }

@@ -10,11 +10,14 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
+#include <QString>
 
 class GroupReader;
 class MemberSchema;
 class SettingsWriteBatch;
+struct SysErrorStatus;
 
 class SettingsToFromJson : public QObject
 {
@@ -42,14 +45,37 @@ public:
     QByteArray setGsmToJsonKeyVal();
     bool setGsmFromJsonKeyVal(const QByteArray &body);
 
+    // The channels that the hardware has, and one channel (0 to 7; any other number gives an
+    // empty document). tempUnitTypes names the temperature units by their codes.
+    QByteArray setIoNamesToJsonKeyVal();
+    QByteArray setIoChannelToJsonKeyVal(int channel, const QMap<int, QString> &tempUnitTypes);
+    // partner, when given, receives the further channel to send to the unit (255 for none).
+    bool setIoChannelFromJsonKeyVal(int channel, const QByteArray &body, quint8 *partner,
+                                    const QMap<int, QString> &tempUnitTypes);
+    // deltaT in thousandths as it is; the caller recomputes the channel's raw thresholds.
+    bool setDeltaTFromJsonKeyVal(int channel, const QByteArray &body);
+    // List 0, 1 or 2, or all three for any other number.
+    QByteArray setCallListToJsonKeyVal(int listNr);
+    bool setCallListFromJsonKeyVal(const QByteArray &body);
+    QByteArray setSysInputsToJsonKeyVal();
+    bool setSysInputsFromJsonKeyVal(const QByteArray &body);
+    QByteArray setModemToJsonKeyVal();
+    bool setModemFromJsonKeyVal(const QByteArray &body);
+    // The state of the system inputs from the unit's record, or from the store without one.
+    QByteArray setSysInputsStatusToJsonKeyVal(const SysErrorStatus *record);
+    QByteArray setTempUnitsToJsonKeyVal(const QMap<int, QString> &tempUnitTypes);
+
 private:
     // Extra members of a group that its member list cannot describe.
     using MoreMembers = bool (*)(GroupReader &, const MemberSchema &, SettingsWriteBatch &);
+    // A group that is more than a list of members: its writes, or false and why.
+    using TakeBody = bool (*)(const QJsonObject &, const MemberSchema &, SettingsWriteBatch &, QString &);
 
     // Puts the group into a fresh jsonObject; true when a setting could not be read.
     bool writeGroup(const SettingGroup &members, GroupWriter::Reads reads);
     bool readGroup(const char *reader, const QByteArray &body, const SettingGroup &members,
                    MoreMembers more = nullptr);
+    bool readBody(const char *reader, const QByteArray &body, TakeBody take);
     QByteArray finishDocument();
     // jsonDocument and jsonObject from the body; false (logged) unless it is a JSON object.
     bool parseBody(const char *reader, const QByteArray &body);

@@ -31,12 +31,14 @@ mkdir -p "$seeds" "$corpus" "$findings"
   -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/" \
   "$corpus" "$seeds"
 
-# The JSON readers: request bodies of up to 2 KiB, seeded with every group's document.
+# The JSON readers: request bodies of up to 2 KiB, seeded with every reader's document. Leaks
+# inside Qt's own JSON parser are the library's (tests/fuzz/json-lsan.supp).
 json_seeds="$build/json-seeds"
 json_corpus="$build/json-corpus"
 rm -rf "$json_seeds"
 mkdir -p "$json_seeds" "$json_corpus"
 "$build/json_fuzz_corpus" "$json_seeds"
+LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/json-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
 "$build/json_reader_fuzz" \
   -max_total_time="$json_seconds" -max_len=2048 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/json-" \

@@ -1,5 +1,6 @@
-// Writes the seed corpus of the JSON reader fuzz target into a folder: every group's
-// document of a factory unit of every settings version, each with its condition byte.
+// Writes the seed corpus of the JSON reader fuzz target into a folder: every reader's document
+// of a factory unit of every settings version and hardware type (the channel documents of
+// every channel), each behind its condition bytes.
 #include "jsonfuzzunit.h"
 
 #include "store/dbsprint.h"
@@ -16,14 +17,16 @@ void ignoreMessages(QtMsgType, const QMessageLogContext &, const QString &)
 {
 }
 
-bool writeSeed(const char *folder, const char *name, uint8_t condition, const QByteArray &body)
+bool writeSeed(const char *folder, const char *name, const JsonFuzzConditions &conditions, const QByteArray &body)
 {
     char path[4096];
     snprintf(path, sizeof path, "%s/%s", folder, name);
     FILE *file = fopen(path, "wb");
     if (!file)
         return false;
-    const bool written = fwrite(&condition, 1, 1, file) == 1 &&
+    uint8_t condition[jsonConditionBytes];
+    encodeJsonConditions(conditions, condition);
+    const bool written = fwrite(condition, 1, sizeof condition, file) == sizeof condition &&
                          fwrite(body.constData(), 1, static_cast<size_t>(body.size()), file) == static_cast<size_t>(body.size());
     return fclose(file) == 0 && written;
 }
@@ -48,20 +51,27 @@ int main(int argc, char **argv)
 
     int result = 0;
     for (int version = 1; version <= 5 && result == 0; ++version) {
-        if (!makeUnitImage(imagePath, version)) {
-            fprintf(stderr, "cannot make the settings image of version %d\n", version);
-            result = 1;
-            break;
-        }
-        SettingsToFromJson json;
-        json.setAllowEditFixedSettings(true);
-        for (unsigned g = 0; g < jsonGroupCount; ++g) {
-            char name[64];
-            snprintf(name, sizeof name, "v%d-%s", version, jsonGroups[g].name);
-            if (!writeSeed(argv[1], name, jsonConditionByte(g, version, true), (json.*jsonGroups[g].write)())) {
-                fprintf(stderr, "cannot write the seed %s\n", name);
+        for (unsigned hardware = 0; hardware < jsonFuzzHardwareCount && result == 0; ++hardware) {
+            if (!makeUnitImage(imagePath, version, jsonFuzzHardware[hardware])) {
+                fprintf(stderr, "cannot make the settings image of version %d, hardware %s\n", version,
+                        jsonFuzzHardware[hardware].hwtype);
                 result = 1;
                 break;
+            }
+            SettingsToFromJson json;
+            json.setAllowEditFixedSettings(true);
+            for (unsigned reader = 0; reader < jsonReaderCount && result == 0; ++reader) {
+                for (int channel = 0; channel < jsonReaders[reader].documents; ++channel) {
+                    const JsonFuzzConditions conditions{reader, hardware, true, version, channel};
+                    char name[96];
+                    snprintf(name, sizeof name, "v%d-%s-%s-%d", version, jsonFuzzHardware[hardware].hwtype,
+                             jsonReaders[reader].name, channel);
+                    if (!writeSeed(argv[1], name, conditions, jsonReaders[reader].write(json, conditions, QByteArray()))) {
+                        fprintf(stderr, "cannot write the seed %s\n", name);
+                        result = 1;
+                        break;
+                    }
+                }
             }
         }
     }

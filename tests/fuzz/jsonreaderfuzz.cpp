@@ -1,14 +1,16 @@
-// Fuzz target of the settings JSON readers: a request body goes to one group's reader on a
-// unit's settings image as it comes from the factory.
+// Fuzz target of the settings JSON readers: a request body goes to one reader on a unit's
+// settings image as it comes from the factory.
 //
-// Input byte 0 chooses the conditions (jsonfuzzunit.h), the rest is the body:
-//   bits 0-2  the group: fixed, system, ethernet, server, gprs, gsm (6, 7: fixed, system)
-//   bits 3-5  the settings version 1 to 5 (6, 7: 1, 2)
-//   bit 6     the permission to edit the fixed settings
+// The first two input bytes choose the conditions (jsonfuzzunit.h): the reader (the groups
+// fixed, system, ethernet, server, gprs, gsm, system inputs, modem and call list, an I/O
+// channel, a channel's deltaT), the hardware type, the settings version, the channel and the
+// permission to edit the fixed settings. The rest is the body.
 //
 // Besides crashes it stops on:
 //   - a refused body that wrote anything into the image;
-//   - an accepted body whose group document, read back, is refused or changes the store.
+//   - an accepted body whose document, read back, is refused or changes the store (for the
+//     channel readers, whose document shows some values rounder than they are taken: a
+//     document that changes the store once more after its first round).
 #include "jsonfuzzunit.h"
 
 #include "store/dbsprint.h"
@@ -26,14 +28,17 @@ namespace {
 
 const int versions = 5;
 char imagePath[] = "/tmp/json-fuzz-image-XXXXXX";
-// Each version's factory image, written back whenever a run changed the image.
-std::vector<uint8_t> pristine[versions + 1];
+// The factory image of each version and hardware type, written back whenever a run changed
+// the image.
+std::vector<uint8_t> pristine[versions + 1][jsonFuzzHardwareCount];
 int openVersion = 0;
+unsigned openHardware = 0;
 bool imageChanged = false;
 
-[[noreturn]] void fail(const char *what, unsigned group, int version)
+[[noreturn]] void fail(const char *what, const JsonFuzzConditions &c)
 {
-    fprintf(stderr, "json fuzz: %s (group %s, settings version %d)\n", what, jsonGroups[group].name, version);
+    fprintf(stderr, "json fuzz: %s (reader %s, hardware %s, settings version %d, channel %d)\n", what,
+            jsonReaders[c.reader].name, jsonFuzzHardware[c.hardware].hwtype, c.version, c.channel);
     abort();
 }
 
@@ -53,13 +58,13 @@ std::vector<uint8_t> readImageFile()
     return bytes;
 }
 
-void useImage(int version)
+void useImage(int version, unsigned hardware)
 {
-    if (version == openVersion && !imageChanged)
+    if (version == openVersion && hardware == openHardware && !imageChanged)
         return;
     Board_Flash_Close();
     FILE *file = fopen(imagePath, "wb");
-    const std::vector<uint8_t> &bytes = pristine[version];
+    const std::vector<uint8_t> &bytes = pristine[version][hardware];
     if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || fclose(file) != 0) {
         fprintf(stderr, "cannot write the settings image %s\n", imagePath);
         abort();
@@ -69,6 +74,7 @@ void useImage(int version)
     installSchemaOfVersion(version);
     DbStoreInit(0);
     openVersion = version;
+    openHardware = hardware;
     imageChanged = false;
 }
 
@@ -80,8 +86,7 @@ std::vector<QByteArray> groupValues()
     const SchemaEntry *table = altSettingsGetSchemaTable();
     for (uint16_t i = 0; i < altSettingsGetSchemaCount(); ++i) {
         const SchemaEntry &row = table[i];
-        const bool grouped = (row.key > 1000 && row.key < 4000) || (row.key > 8000 && row.key < 10000) ||
-                             (row.key > 65000 && row.key < 65012);
+        const bool grouped = (row.key > 1000 && row.key < 10100) || (row.key > 65000 && row.key < 65012);
         if (row.type == FREE || !grouped)
             continue;
         QByteArray value(row.size, '\0');
@@ -111,45 +116,51 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     close(fd);
     atexit(removeImage);
     for (int version = 1; version <= versions; ++version) {
-        if (!makeUnitImage(imagePath, version)) {
-            fprintf(stderr, "cannot make the settings image of version %d\n", version);
-            abort();
+        for (unsigned hardware = 0; hardware < jsonFuzzHardwareCount; ++hardware) {
+            if (!makeUnitImage(imagePath, version, jsonFuzzHardware[hardware])) {
+                fprintf(stderr, "cannot make the settings image of version %d, hardware %s\n", version,
+                        jsonFuzzHardware[hardware].hwtype);
+                abort();
+            }
+            Board_Flash_Close();
+            pristine[version][hardware] = readImageFile();
         }
-        Board_Flash_Close();
-        pristine[version] = readImageFile();
     }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1)
+    if (size < static_cast<size_t>(jsonConditionBytes))
         return 0;
-    const unsigned group = jsonConditionGroup(data[0]);
-    const int version = jsonConditionVersion(data[0]);
-    const JsonGroup &calls = jsonGroups[group];
-    useImage(version);
+    const JsonFuzzConditions conditions = jsonConditions(data);
+    const JsonReader &reader = jsonReaders[conditions.reader];
+    useImage(conditions.version, conditions.hardware);
 
     SettingsToFromJson json;
-    json.setAllowEditFixedSettings(jsonConditionAllowFixed(data[0]));
-    const QByteArray body(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
+    json.setAllowEditFixedSettings(conditions.allowFixed);
+    const QByteArray body(reinterpret_cast<const char *>(data + jsonConditionBytes),
+                          static_cast<int>(size - jsonConditionBytes));
     Board_Flash_SetWriteBudgetForTest(-1);  // counts the bytes written from here on
-    const bool accepted = (json.*calls.read)(body);
+    const bool accepted = reader.read(json, conditions, body);
     if (Board_Flash_BytesWrittenForTest() != 0)
         imageChanged = true;
     if (!accepted) {
         if (imageChanged)
-            fail("a refused body changed the store", group, version);
+            fail("a refused body changed the store", conditions);
         return 0;
     }
 
     // What the store holds now goes out as a document that the reader takes as it is.
-    const QByteArray document = (json.*calls.write)();
-    const std::vector<QByteArray> before = groupValues();
-    if (!(json.*calls.read)(document))
-        fail("the group's own document was refused", group, version);
     imageChanged = true;
-    if (groupValues() != before)
-        fail("the group's own document changed the store", group, version);
+    const int rounds = reader.settlesInTwoRounds ? 2 : 1;
+    for (int round = 1; round <= rounds; ++round) {
+        const QByteArray document = reader.write(json, conditions, body);
+        const std::vector<QByteArray> before = groupValues();
+        if (!reader.readBack(json, conditions, document))
+            fail("the group's own document was refused", conditions);
+        if (round == rounds && groupValues() != before)
+            fail("the group's own document changed the store", conditions);
+    }
     return 0;
 }

@@ -1,0 +1,126 @@
+#include "json/calllistjson.h"
+
+#include "json/groupwriter.h"
+#include "json/iochannelkeys.h"
+#include "settings/typedsettings.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString listNrMember = QStringLiteral("listNr");
+const QString itemsMember = QStringLiteral("items");
+
+quint16 nameKey(int list, int entry)
+{
+    return static_cast<quint16>(4001 + 100 * list + 3 * entry);
+}
+
+quint16 telnrKey(int list, int entry)
+{
+    return nameKey(list, entry) + 1;
+}
+
+quint16 acceptTimeKey(int list, int entry)
+{
+    return nameKey(list, entry) + 2;
+}
+
+bool hasAcceptTimes()
+{
+    const int kind = hardwareKind();
+    return kind == 1 || kind == 2;
+}
+
+QJsonObject listObject(const MemberSchema &schema, int list)
+{
+    QJsonObject object;
+    object.insert(listNrMember, list);
+    QJsonArray items;
+    for (int entry = 0; entry < callListEntries; ++entry) {
+        QJsonObject item;
+        GroupWriter(schema, item, GroupWriter::Reads::Each)
+            .put({{nameKey(list, entry)}, {telnrKey(list, entry)}, {acceptTimeKey(list, entry)}});
+        items.append(item);
+    }
+    object.insert(itemsMember, items);
+    // The channels that alarm the list: those that have a kind and name it.
+    QJsonArray inputs;
+    for (int c = 0; c < ioch::channelCount; ++c) {
+        if (getUint8SettingValue(ioch::key(c, ioch::IoType)) != 0 &&
+            getUint8SettingValue(ioch::key(c, ioch::CallList)) == list)
+            inputs.append(c);
+    }
+    object.insert(QStringLiteral("inputs"), inputs);
+    return object;
+}
+
+bool takeEntry(const QJsonObject &item, int list, int entry, const MemberSchema &schema, SettingsWriteBatch &batch,
+               GroupReader &members)
+{
+    const SchemaEntry *name = schema.row(nameKey(list, entry));
+    const SchemaEntry *telnr = schema.row(telnrKey(list, entry));
+    const SchemaEntry *acceptTime = schema.row(acceptTimeKey(list, entry));
+    if (!name || !telnr || !acceptTime)
+        return members.refuse(QString(), QStringLiteral("the unit has no call list entry %1").arg(entry));
+    GroupReader entryMembers(item, schema, batch);
+    std::optional<QString> nameText;
+    const bool taken = entryMembers.text(*name, nameText) &&
+                       (!nameText || entryMembers.addText(*name, *nameText, memberName(*name))) &&
+                       entryMembers.take({{telnr->key}});
+    if (!taken)
+        return members.refuse(QStringLiteral("item %1").arg(entry), entryMembers.refusal());
+    if (nameText.value_or(QString()).isEmpty())
+        batch.add(*telnr, textBytes(*telnr, QString()));  // an entry without a name keeps no number
+    // Only the models that answer calls have an accept time; the others keep 0.
+    if (!hasAcceptTimes())
+        batch.add(*acceptTime, numberBytes(*acceptTime, 0));
+    else if (!entryMembers.take({{acceptTime->key}}))
+        return members.refuse(QStringLiteral("item %1").arg(entry), entryMembers.refusal());
+    return true;
+}
+
+} // namespace
+
+QJsonObject callListObject(const MemberSchema &schema, int listNr)
+{
+    if (listNr >= 0 && listNr < callListCount)
+        return listObject(schema, listNr);
+    QJsonArray lists;
+    for (int list = 0; list < callListCount; ++list)
+        lists.append(listObject(schema, list));
+    QJsonObject object;
+    object.insert(QStringLiteral("callLists"), lists);
+    return object;
+}
+
+bool takeCallList(const QJsonObject &body, const MemberSchema &schema, SettingsWriteBatch &batch, QString &refusal)
+{
+    GroupReader members(body, schema, batch);
+    const auto refuse = [&](const QString &why) {
+        members.refuse(QString(), why);
+        refusal = members.refusal();
+        return false;
+    };
+    if (!body.contains(listNrMember))
+        return refuse(QStringLiteral("listNr is missing"));
+    const std::optional<qint64> list = wholeNumber(body.value(listNrMember));
+    if (!list || *list < 0 || *list >= callListCount)
+        return refuse(QStringLiteral("listNr is not a call list 0 to 2"));
+    if (!body.contains(itemsMember))
+        return refuse(QStringLiteral("items is missing"));
+    if (!body.value(itemsMember).isArray())
+        return refuse(QStringLiteral("items is not an array"));
+    const QJsonArray items = body.value(itemsMember).toArray();
+    if (items.size() > callListEntries)
+        return refuse(QStringLiteral("items has more than %1 entries").arg(callListEntries));
+    for (int entry = 0; entry < items.size(); ++entry) {
+        if (!items.at(entry).isObject())
+            return refuse(QStringLiteral("item %1 is not an object").arg(entry));
+        if (!takeEntry(items.at(entry).toObject(), static_cast<int>(*list), entry, schema, batch, members)) {
+            refusal = members.refusal();
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The three call lists (0 to 2) of eight entries each, a name, a telephone number and an
+// accept time, with the channels that alarm the list.
+#include "json/groupreader.h"
+
+#include <QJsonObject>
+
+const int callListCount = 3;
+const int callListEntries = 8;
+
+// List 0, 1 or 2 as its object; any other number gives {"callLists": [the three lists]}.
+QJsonObject callListObject(const MemberSchema &schema, int listNr);
+
+// Takes one list object ("listNr" and "items"). An entry without a name keeps no number,
+// and only units whose model has accept times (hardware kinds 1 and 2) keep one.
+bool takeCallList(const QJsonObject &body, const MemberSchema &schema, SettingsWriteBatch &batch, QString &refusal);
