@@ -161,8 +161,7 @@ void UnitSession::macAddressSelected(QString &mac)
     selectedSerial = serial;
 
     klcpSetDestIp(nullptr, inet_addr(selectedIp.toUtf8().constData()));
-    // The debug relay is told here that the unit is deselected (klSelected(false)) once
-    // the debug facilities provide DebugSockets.
+    emit unitSelectionChanged(false);
 
     if (isForeignUnitType(type) && !productionMode) {
         // Not a unit Tarn configures: show its own web page, if its offer names a real address.
@@ -180,7 +179,7 @@ void UnitSession::macAddressSelected(QString &mac)
         }
         return;
     }
-    // klSelected(true) of the debug relay goes here once DebugSockets is linked here.
+    emit unitSelectionChanged(true);
 
     if (editSettingsState) {
         if (klnBp)

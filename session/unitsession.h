@@ -134,6 +134,9 @@ signals:
     void dialersCleared();
     // The unit's Ethernet settings are in the store.
     void ethernetSettingsRead();
+    // A unit selection: false at the start of every selection, then true when the unit is
+    // one that Tarn configures (the debug relay follows the unit with it).
+    void unitSelectionChanged(bool selected);
 
 public slots:
     // An offer of a unit (from the protocol endpoint); the texts may be filled in place.

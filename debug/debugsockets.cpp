@@ -1,0 +1,449 @@
+#include "debug/debugsockets.h"
+
+#include "debug/consoleorigin.h"
+#include "debug/debugtargets.h"
+#include "debug/debugtext.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "session/unitsession.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+#include <utility>
+
+namespace {
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// A dotted IPv4 text as an address; null for anything else (an empty text above all, which
+// Qt would otherwise take as "every address").
+QHostAddress ipv4Address(const QString &text)
+{
+    QHostAddress address;
+    if (!address.setAddress(text) || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return QHostAddress();
+    return address;
+}
+
+} // namespace
+
+DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const DebugPorts &ports)
+    : QObject(parent)
+    , session(unitSession)
+    , fileOpener([](const QUrl &file) { return QDesktopServices::openUrl(file); })
+{
+    qCDebug(dsck_d).noquote() << logPrefix("DebugSockets");
+    if (!session) {
+        qCCritical(dsck_d).noquote() << logPrefix("DebugSockets") << "main not found!";
+        return;
+    }
+    cliTcpPort = ports.cliTcp;
+    dbgUdpPort = ports.dbgUdp;
+
+    // The console is the local web application's: loopback only, and its pages only.
+    webSckSrv = new QWebSocketServer(QString(), QWebSocketServer::NonSecureMode, this);
+    connect(webSckSrv, &QWebSocketServer::originAuthenticationRequired, this, &DebugSockets::checkConsoleOrigin);
+    if (!webSckSrv->listen(QHostAddress::LocalHost, ports.webSocket))
+        qCCritical(dsck_d).noquote() << logPrefix("DebugSockets") << "WebSck server  could not start!"
+                                     << webSckSrv->errorString();
+    else
+        qCDebug(dsck_d).noquote() << logPrefix("DebugSockets") << "WebSck server start listen on port:"
+                                  << webSckSrv->serverPort();
+    connect(webSckSrv, &QWebSocketServer::newConnection, this, &DebugSockets::newWebSckConnection);
+
+    cliTcpSrv = new QTcpServer(this);
+    connect(cliTcpSrv, &QTcpServer::newConnection, this, &DebugSockets::newCliSckConnection);
+    listenCliServer();
+
+    configUpdSocket(true);
+
+    connect(session, &UnitSession::unitSelectionChanged, this, &DebugSockets::klSelected);
+    connect(session, &UnitSession::ethernetSettingsRead, this, &DebugSockets::ethernetSettings);
+}
+
+DebugSockets::~DebugSockets()
+{
+    qCDebug(dsck_d).noquote() << logPrefix("~DebugSockets");
+    for (QWebSocket *client : qAsConst(webSckClients)) {
+        client->disconnect(this);
+        delete client;
+    }
+    webSckClients.clear();
+    for (QTcpSocket *client : qAsConst(cliSckClients)) {
+        client->disconnect(this);
+        delete client;
+    }
+    cliSckClients.clear();
+    if (webSckSrv) {
+        webSckSrv->disconnect(this);
+        webSckSrv->close();
+    }
+    if (cliTcpSrv) {
+        cliTcpSrv->disconnect(this);
+        cliTcpSrv->close();
+    }
+    configUpdSocket(false);
+    closeExternalSockets();
+}
+
+QString DebugSockets::logPrefix(const char *method) const
+{
+    return QStringLiteral("%1::%2():").arg(objectName(), QLatin1String(method));
+}
+
+QString DebugSockets::adapterAddress() const
+{
+    return session ? session->adapterIpAddress() : QString();
+}
+
+quint16 DebugSockets::webSocketPort() const
+{
+    return webSckSrv && webSckSrv->isListening() ? webSckSrv->serverPort() : 0;
+}
+
+quint16 DebugSockets::cliServerPort() const
+{
+    return cliTcpSrv && cliTcpSrv->isListening() ? cliTcpSrv->serverPort() : 0;
+}
+
+quint16 DebugSockets::debugDatagramPort() const
+{
+    return dbgUdpSck && dbgUdpSck->state() == QAbstractSocket::BoundState ? dbgUdpSck->localPort() : 0;
+}
+
+// ---- local endpoints ----
+
+void DebugSockets::listenCliServer()
+{
+    if (!cliTcpSrv)
+        return;
+    // Units reach the PC on the chosen adapter; no other network may type into the console.
+    const QString text = adapterAddress();
+    const QHostAddress address = ipv4Address(text);
+    if (cliTcpSrv->isListening() && !address.isNull() && cliTcpSrv->serverAddress() == address)
+        return;
+    cliTcpSrv->close();
+    if (address.isNull() || !cliTcpSrv->listen(address, cliTcpPort)) {
+        qCCritical(dsck_d).noquote() << logPrefix("listenCliServer") << "CliTcp server could not started!" << text
+                                     << cliTcpSrv->errorString();
+        return;
+    }
+    qCDebug(dsck_d).noquote() << logPrefix("listenCliServer") << "CliTcp server start listen on port:"
+                              << cliTcpSrv->serverPort() << "addr=" << text;
+}
+
+void DebugSockets::configUpdSocket(bool open)
+{
+    if (dbgUdpSck) {
+        disconnect(dbgUdpSck, &QUdpSocket::readyRead, this, &DebugSockets::readDbgData);
+        dbgUdpSck->close();
+        dbgUdpSck->deleteLater();
+        dbgUdpSck = nullptr;
+    }
+    if (!open || !session)
+        return;
+
+    const QString text = adapterAddress();
+    const QHostAddress address = ipv4Address(text);
+    dbgUdpSck = new QUdpSocket(this);
+    if (address.isNull() || !dbgUdpSck->bind(address, dbgUdpPort, QAbstractSocket::DefaultForPlatform))
+        qCCritical(dsck_d).noquote() << logPrefix("configUpdSocket") << "DbgUdp server could not bind!" << text
+                                     << dbgUdpSck->errorString();
+    else
+        qCDebug(dsck_d).noquote() << logPrefix("configUpdSocket")
+                                  << QStringLiteral("DbgUdp server start listen on: %1:%2")
+                                         .arg(text)
+                                         .arg(dbgUdpSck->localPort());
+    // A socket whose bind failed stays until the next selection or adapter change.
+    connect(dbgUdpSck, &QUdpSocket::readyRead, this, &DebugSockets::readDbgData);
+}
+
+void DebugSockets::checkConsoleOrigin(QWebSocketCorsAuthenticator *authenticator)
+{
+    const bool allowed = isConsoleOrigin(authenticator->origin());
+    authenticator->setAllowed(allowed);
+    if (!allowed)
+        qCCritical(dsck_d).noquote() << logPrefix("checkConsoleOrigin")
+                                     << "refused console of origin:" << authenticator->origin();
+}
+
+void DebugSockets::newWebSckConnection()
+{
+    while (QWebSocket *client = webSckSrv->nextPendingConnection()) {
+        qCDebug(dsck_d).noquote() << logPrefix("newWebSckConnection") << "ipaddr=" << client->peerAddress().toString()
+                                  << "port=" << client->peerPort() << "name=" << client->peerName();
+        webSckClients.append(client);
+        connect(client, &QWebSocket::textMessageReceived, this, &DebugSockets::processTextMsg);
+        connect(client, &QWebSocket::disconnected, this, &DebugSockets::webSckCltDisconnected);
+    }
+}
+
+void DebugSockets::newCliSckConnection()
+{
+    while (QTcpSocket *client = cliTcpSrv->nextPendingConnection()) {
+        qCDebug(dsck_d).noquote() << logPrefix("newCliSckConnection") << "ipaddr=" << client->peerAddress().toString()
+                                  << "port=" << client->peerPort() << "name=" << client->peerName();
+        connect(client, &QTcpSocket::readyRead, this, &DebugSockets::readCliSckCltData);
+        connect(client, &QTcpSocket::disconnected, this, &DebugSockets::cliSckCltDisconnected);
+        cliSckClients.append(client);
+    }
+}
+
+void DebugSockets::webSckCltDisconnected()
+{
+    auto *client = qobject_cast<QWebSocket *>(sender());
+    qCDebug(dsck_d).noquote() << logPrefix("webSckCltDisconnected") << static_cast<const void *>(client);
+    if (!client)
+        return;
+    webSckClients.removeAll(client);
+    client->disconnect(this);
+    client->deleteLater();
+}
+
+void DebugSockets::cliSckCltDisconnected()
+{
+    auto *client = qobject_cast<QTcpSocket *>(sender());
+    qCDebug(dsck_d).noquote() << logPrefix("cliSckCltDisconnected") << static_cast<const void *>(client);
+    if (!client)
+        return;
+    cliSckClients.removeAll(client);
+    client->disconnect(this);
+    client->deleteLater();
+}
+
+QTcpSocket *DebugSockets::findCliClient(const QList<QTcpSocket *> &list, QObject *from) const
+{
+    for (QTcpSocket *client : list) {
+        if (client == from)
+            return client;
+    }
+    qCCritical(dsck_d).noquote() << logPrefix("findCliClient") << "Unexpected cli client!";
+    return nullptr;
+}
+
+// ---- relay ----
+
+void DebugSockets::sendToConsole(const QString &text)
+{
+    const qint64 size = text.toUtf8().size();
+    for (QWebSocket *client : qAsConst(webSckClients)) {
+        const qint64 sent = client->sendTextMessage(text);
+        if (sent != size)
+            qCCritical(dsck_d).noquote() << logPrefix("sendToConsole") << "not all data written nb=" << sent
+                                         << "baSz=" << size;
+    }
+}
+
+void DebugSockets::writeToCliClients(const QByteArray &bytes, const char *sizeLabel)
+{
+    for (QTcpSocket *client : qAsConst(cliSckClients)) {
+        const qint64 written = client->write(bytes);
+        if (written != bytes.size())
+            qCCritical(dsck_d).noquote() << logPrefix("writeToCliClients") << "not all data written nb=" << written
+                                         << sizeLabel << bytes.size();
+    }
+}
+
+void DebugSockets::readDbgData()
+{
+    auto *socket = qobject_cast<QUdpSocket *>(sender());
+    if (!socket || socket != dbgUdpSck)
+        return;
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        if (!datagram.isValid())
+            break;
+        const QByteArray data = withoutClosingLineFeeds(datagram.data());
+        const QString text = utf8UpToNul(data);
+        if (!webSckClients.isEmpty() && !data.isEmpty()) {
+            qCDebug(dsck_l).noquote() << logPrefix("readDbgData") << "data to fe:" << data;
+            sendToConsole(text);
+        }
+        if (extDbgSck && !data.isEmpty()) {
+            qCDebug(dsck_l).noquote() << logPrefix("readDbgData")
+                                      << QStringLiteral("UDP data to %1:%2 #b=%3")
+                                             .arg(extDbgIpAddr)
+                                             .arg(extDbgPort)
+                                             .arg(data.size());
+            extDbgSck->writeDatagram(data, QHostAddress(extDbgIpAddr), extDbgPort);
+        }
+        writeLogLines(text);
+    }
+}
+
+void DebugSockets::readCliSckCltData()
+{
+    QTcpSocket *client = findCliClient(cliSckClients, sender());
+    if (!client)
+        return;
+    QByteArray data = client->readAll();
+    qCDebug(dsck_d).noquote() << logPrefix("readCliSckCltData") << "data=" << data;
+    data = withoutClosingLineFeeds(data);
+    const QString text = utf8UpToNul(data);
+    sendToConsole(text);
+    if (extCliSck && extCliConnected)
+        extCliSck->write(data);
+    writeLogLines(text);
+}
+
+void DebugSockets::processTextMsg(const QString &msg)
+{
+    qCDebug(dsck_d).noquote() << logPrefix("processTextMsg") << msg;
+    writeToCliClients(msg.toUtf8(), "msgSz=");
+}
+
+void DebugSockets::readExternalCliSckCltData()
+{
+    if (!extCliSck)
+        return;
+    const QByteArray data = extCliSck->readAll();
+    qCDebug(dsck_d).noquote() << logPrefix("readExternalCliSckCltData") << "data=" << data;
+    writeToCliClients(data, "baSz=");
+}
+
+// ---- outgoing endpoints ----
+
+void DebugSockets::ethernetSettings()
+{
+    qCDebug(dsck_d).noquote() << logPrefix("ethernetSettings");
+    if (!session)
+        return;
+    const DebugTargets targets = readDebugTargets();
+    closeExternalSockets();
+    extCliIpAddr = targets.cliServer.ipAddr;
+    extCliPort = targets.cliServer.port;
+    extDbgIpAddr = targets.debugServer.ipAddr;
+    extDbgPort = targets.debugServer.port;
+
+    // An unset address or port names no server: nothing is opened for it.
+    if (targets.cliServer.isUsable()) {
+        extCliSck = new QTcpSocket(this);
+        connect(extCliSck, &QTcpSocket::readyRead, this, &DebugSockets::readExternalCliSckCltData);
+        extCliSck->connectToHost(QHostAddress(extCliIpAddr), extCliPort, QIODevice::ReadWrite);
+        extCliConnected = extCliSck->waitForConnected(TarnConfig::scaledMs(1000));
+    } else {
+        qCDebug(dsck_d).noquote() << logPrefix("ethernetSettings") << "no cli server:"
+                                  << QStringLiteral("%1:%2").arg(extCliIpAddr).arg(extCliPort);
+    }
+    if (targets.debugServer.isUsable()) {
+        extDbgSck = new QUdpSocket(this);
+        extDbgConnected = extDbgSck->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    } else {
+        qCDebug(dsck_d).noquote() << logPrefix("ethernetSettings") << "no debug server:"
+                                  << QStringLiteral("%1:%2").arg(extDbgIpAddr).arg(extDbgPort);
+    }
+    qCDebug(dsck_d).noquote() << logPrefix("ethernetSettings") << "extDbg connected=" << yesNo(extDbgConnected);
+    qCDebug(dsck_d).noquote() << logPrefix("ethernetSettings") << "extCli connected=" << yesNo(extCliConnected);
+}
+
+void DebugSockets::closeExternalSockets()
+{
+    if (extCliSck) {
+        disconnect(extCliSck, &QTcpSocket::readyRead, this, &DebugSockets::readExternalCliSckCltData);
+        extCliSck->close();
+        extCliSck->deleteLater();
+        extCliSck = nullptr;
+    }
+    if (extDbgSck) {
+        extDbgSck->close();
+        extDbgSck->deleteLater();
+        extDbgSck = nullptr;
+    }
+    extCliConnected = false;
+    extDbgConnected = false;
+}
+
+// ---- the unit ----
+
+void DebugSockets::closeClients()
+{
+    // The lists are emptied first: a client that reports its disconnection while it is
+    // closed must not be found and freed a second time.
+    const QList<QWebSocket *> consoles = std::exchange(webSckClients, {});
+    for (QWebSocket *client : consoles) {
+        client->disconnect(this);
+        client->close(QWebSocketProtocol::CloseCodeNormal, QString());
+        client->flush(); // the close frame goes out before the socket does
+        client->deleteLater();
+    }
+    const QList<QTcpSocket *> units = std::exchange(cliSckClients, {});
+    for (QTcpSocket *client : units) {
+        client->disconnect(this);
+        client->close();
+        client->deleteLater();
+    }
+}
+
+void DebugSockets::klSelected(bool selected)
+{
+    qCDebug(dsck_d).noquote() << logPrefix("klSelected") << "selected=" << yesNo(selected);
+    if (!session)
+        return;
+    if (!selected) {
+        closeClients();
+        closeExternalSockets();
+        traceLines.clear();
+        configUpdSocket(false);
+        return;
+    }
+
+    // The adapter's address may have changed since the servers were opened.
+    listenCliServer();
+    configUpdSocket(true);
+
+    logFileErrorReported = false;
+    const UnitDebugLog::StartResult started = unitLog.start(session->applDataDir, session->selectedSerial);
+    if (!started.ok)
+        qCCritical(dsck_d).noquote() << logPrefix("klSelected") << started.error;
+    else
+        qCDebug(dsck_d).noquote() << logPrefix("klSelected") << "log=" << unitLog.path()
+                                  << "archive=" << started.archivePath;
+}
+
+void DebugSockets::adapterChanged()
+{
+    qCDebug(dsck_d).noquote() << logPrefix("adapterChanged");
+    listenCliServer();
+    if (dbgUdpSck)
+        configUpdSocket(true);
+}
+
+// ---- the log ----
+
+void DebugSockets::writeLogLines(const QString &text)
+{
+    bool fileError = false;
+    const QStringList lines = unitLog.append(text, QDateTime::currentDateTime(), &fileError);
+    if (fileError && !logFileErrorReported) {
+        // Once per unit: the lines still reach the console's trace.
+        logFileErrorReported = true;
+        qCCritical(dsck_d).noquote() << logPrefix("writeLogLines") << "cannot write" << unitLog.path();
+    }
+    traceLines.append(lines);
+    // Lines nobody fetches must not fill the memory: the oldest go.
+    if (traceLines.size() > maxTraceLines)
+        traceLines.erase(traceLines.begin(), traceLines.begin() + (traceLines.size() - maxTraceLines));
+}
+
+bool DebugSockets::openLogFile()
+{
+    const QString path = unitLog.path();
+    qCDebug(dsck_d).noquote() << logPrefix("openLogFile") << "file=" << path;
+    if (path.isEmpty() || !QFileInfo::exists(path) || !fileOpener)
+        return false;
+    return fileOpener(QUrl::fromLocalFile(path));
+}

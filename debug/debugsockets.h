@@ -1,0 +1,120 @@
+#pragma once
+// The debug relay. It carries the units' debug channels to the web application's console
+// and to the debug servers that the selected unit names in its Ethernet settings:
+//   - a WebSocket server on 127.0.0.1 for the console, open only to the tool's own pages;
+//   - a TCP server on the chosen adapter's address for the units' command-line connections;
+//   - a UDP socket on the chosen adapter's address for the units' debug datagrams;
+//   - an outgoing TCP connection to the unit's command-line server (keys 2014/2015);
+//   - an outgoing UDP socket that forwards the datagrams to its debug server (2012/2013).
+// What a unit sends also goes to the unit's debug log and to traceLines, which the web
+// application fetches. The unit session drives it: every selection starts with
+// klSelected(false), a unit Tarn configures then gets klSelected(true), and the editing
+// state's reading of the Ethernet settings calls ethernetSettings().
+#include "debug/debugports.h"
+#include "debug/unitdebuglog.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+class QUdpSocket;
+class QUrl;
+class QWebSocket;
+class QWebSocketCorsAuthenticator;
+class QWebSocketServer;
+class UnitSession;
+
+class DebugSockets : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Opens a local file in the desktop's default application; true when the desktop took it.
+    using FileOpener = std::function<bool(const QUrl &file)>;
+
+    // traceLines keeps at most this many lines; the oldest go first.
+    static constexpr int maxTraceLines = 10000;
+
+    // Without a session the relay stays inert: no servers, no sockets.
+    explicit DebugSockets(UnitSession *session, QObject *parent = nullptr, const DebugPorts &ports = DebugPorts());
+    ~DebugSockets() override;
+
+    // Opens the selected unit's log in the desktop's default application; false when there
+    // is no log file or the desktop refused it.
+    bool openLogFile();
+    // Replaces the desktop (tests).
+    void setFileOpener(FileOpener opener) { fileOpener = std::move(opener); }
+
+    // The selected unit's log file; empty until a unit Tarn configures was selected.
+    QString logFilePath() const { return unitLog.path(); }
+
+    // The ports the endpoints actually use (0 when the endpoint is not open).
+    quint16 webSocketPort() const;
+    quint16 cliServerPort() const;
+    quint16 debugDatagramPort() const;
+    bool hasExternalCli() const { return extCliSck != nullptr; }
+    bool hasExternalDebugServer() const { return extDbgSck != nullptr; }
+
+    // Log lines not fetched yet, "dd-MM hh:mm:ss <line>\r", oldest first; the web route
+    // empties it when it hands them out.
+    QStringList traceLines;
+
+public slots:
+    // false: the unit is left (console and command-line clients closed, outgoing endpoints
+    // and trace lines dropped, debug socket closed); true: a unit Tarn configures is
+    // selected (debug socket bound anew on the adapter, its log archived and started).
+    void klSelected(bool selected);
+    // The unit's Ethernet settings are in the store: the outgoing endpoints follow them.
+    void ethernetSettings();
+    // The user chose another adapter: the command-line server and the debug socket move to
+    // its address.
+    void adapterChanged();
+
+private slots:
+    void newWebSckConnection();
+    void webSckCltDisconnected();
+    void processTextMsg(const QString &msg);
+    void newCliSckConnection();
+    void cliSckCltDisconnected();
+    void readCliSckCltData();
+    void readDbgData();
+    void readExternalCliSckCltData();
+    void checkConsoleOrigin(QWebSocketCorsAuthenticator *authenticator);
+
+private:
+    QString logPrefix(const char *method) const;
+    QString adapterAddress() const;
+    void listenCliServer();
+    void configUpdSocket(bool open);
+    void closeExternalSockets();
+    void closeClients();
+    QTcpSocket *findCliClient(const QList<QTcpSocket *> &list, QObject *sender) const;
+    void sendToConsole(const QString &text);
+    void writeToCliClients(const QByteArray &bytes, const char *sizeLabel);
+    void writeLogLines(const QString &text);
+
+    UnitSession *const session;
+    QWebSocketServer *webSckSrv = nullptr;
+    QList<QWebSocket *> webSckClients;
+    QTcpServer *cliTcpSrv = nullptr;
+    quint16 cliTcpPort = 0;
+    QList<QTcpSocket *> cliSckClients;
+    QUdpSocket *dbgUdpSck = nullptr;
+    quint16 dbgUdpPort = 0;
+    UnitDebugLog unitLog;
+    bool logFileErrorReported = false;
+    QTcpSocket *extCliSck = nullptr;
+    QString extCliIpAddr;
+    quint16 extCliPort = 0;
+    bool extCliConnected = false;
+    QUdpSocket *extDbgSck = nullptr;
+    QString extDbgIpAddr;
+    quint16 extDbgPort = 0;
+    bool extDbgConnected = false;
+    FileOpener fileOpener;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The debug log of the selected unit: what the unit sends over its debug and command-line
+// channels, cut into CR LF lines, time-stamped and appended to "<serial>-log.txt" in the
+// application-data folder. Selecting a unit archives its previous log into "KLx-Logs".
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class UnitDebugLog
+{
+public:
+    // Text that waits longer than this for its CR LF is let out as a line of its own, so a
+    // unit that never ends a line cannot fill the memory.
+    static constexpr int maxCarry = 64 * 1024;
+
+    struct StartResult
+    {
+        bool ok = false;         // the log exists and is empty
+        bool copyFailed = false; // the previous log could not be archived and keeps its lines
+        QString archivePath;     // where the previous log was (to be) copied; empty when it was empty
+        QString error;           // what went wrong when not ok
+    };
+
+    // Starts the log of the unit with this serial number in folder: a non-empty previous
+    // log is copied into folder/KLx-Logs first and emptied only once that copy exists. A
+    // serial number that is no plain file name gets no log at all.
+    StartResult start(const QString &folder, const QString &serial);
+
+    // "<folder>/<serial>-log.txt"; empty until a log has been started.
+    QString path() const { return filePath; }
+
+    // Puts the waiting tail in front of text and takes every complete line, blank ones
+    // included, formatted as "dd-MM hh:mm:ss <line>\r" with the time `when`; the new tail
+    // waits for the next chunk of either channel. The lines are appended to the log file
+    // (each followed by a line feed) and returned. fileError is set when the file could not
+    // be written.
+    QStringList append(const QString &text, const QDateTime &when, bool *fileError = nullptr);
+
+    // The unterminated tail that waits for the rest of its line.
+    QString carry() const { return logCarry; }
+
+    // The formatted trace text of one line.
+    static QString formatLine(const QString &line, const QDateTime &when);
+    // A serial number may name a log when it is empty or a plain name: letters, digits,
+    // "_", "-", then also blanks and ".", at most 64 characters.
+    static bool isSafeSerial(const QString &serial);
+
+private:
+    QStringList takeLines(const QString &text);
+    bool appendToFile(const QStringList &lines) const;
+
+    QString filePath;
+    QString logCarry;
+};

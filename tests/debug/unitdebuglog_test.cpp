@@ -1,0 +1,210 @@
+// The per-unit debug log: lines cut from chunks of either channel, their time stamps, the
+// log file and its archive copy when a unit is selected.
+#include "debug/unitdebuglog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime when(QDate(2024, 12, 13), QTime(14, 15, 3));
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// ---- lines ----
+
+struct ChunkCase
+{
+    const char *name;
+    QStringList chunks;
+    QStringList lines; // without time stamps, in order
+    QString carry;     // what waits afterwards
+};
+
+void PrintTo(const ChunkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LogLinesTest : public ::testing::TestWithParam<ChunkCase>
+{
+};
+
+TEST_P(LogLinesTest, EveryCompleteLineIsTakenAndTheTailWaits)
+{
+    UnitDebugLog log;
+    QStringList lines;
+    for (const QString &chunk : GetParam().chunks)
+        lines << log.append(chunk, when);
+    QStringList expected;
+    for (const QString &line : GetParam().lines)
+        expected << "13-12 14:15:03 " + line + "\r";
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(log.carry(), GetParam().carry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LogLinesTest,
+    ::testing::Values(ChunkCase{"TailCompletedByTheNextChunk", {"abc\r\nde", "f\r\n"}, {"abc", "def"}, ""},
+                      ChunkCase{"EndsInCrLf", {"one\r\ntwo\r\n"}, {"one", "two"}, ""},
+                      ChunkCase{"NoCrLfOnlyWaits", {"no end"}, {}, "no end"},
+                      ChunkCase{"BlankLineInTheMiddleKeepsTheRest", {"a\r\n\r\nb\r\nc"}, {"a", "", "b"}, "c"},
+                      ChunkCase{"BlankLineFirst", {"\r\nx\r\n"}, {"", "x"}, ""},
+                      ChunkCase{"CrLfSplitAcrossChunks", {"a\r", "\nb\r\n"}, {"a", "b"}, ""},
+                      ChunkCase{"BareLineFeedsStayInTheLine", {"a\nb\r\n"}, {"a\nb"}, ""},
+                      ChunkCase{"EmptyChunk", {""}, {}, ""}),
+    [](const ::testing::TestParamInfo<ChunkCase> &info) { return info.param.name; });
+
+TEST(LogLinesTest, TextThatNeverEndsALineIsLetOutInPieces)
+{
+    UnitDebugLog log;
+    const QString text(UnitDebugLog::maxCarry + 10, QLatin1Char('x'));
+    const QStringList lines = log.append(text, when);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first(), "13-12 14:15:03 " + QString(UnitDebugLog::maxCarry, QLatin1Char('x')) + "\r");
+    EXPECT_EQ(log.carry(), QString(10, QLatin1Char('x')));
+}
+
+// ---- the file ----
+
+class LogFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    QString logPath(const QString &serial) const { return folder.path() + "/" + serial + "-log.txt"; }
+    QStringList archives() const
+    {
+        return QDir(folder.path() + "/KLx-Logs").entryList(QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir folder;
+    UnitDebugLog log;
+};
+
+TEST_F(LogFileTest, LinesEndInCrLfWithTheirTimeStamps)
+{
+    ASSERT_TRUE(log.start(folder.path(), "KL1540002").ok);
+    EXPECT_EQ(log.path(), logPath("KL1540002"));
+    log.append("abc\r\nde", when);
+    log.append(QString::fromUtf8("f \xc3\xa4\r\n\r\n"), when.addSecs(1));
+    EXPECT_EQ(readAll(log.path()), QByteArray("13-12 14:15:03 abc\r\n"
+                                              "13-12 14:15:04 def \xc3\xa4\r\n"
+                                              "13-12 14:15:04 \r\n"));
+}
+
+TEST_F(LogFileTest, ChunkWithoutALineWritesNothing)
+{
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    log.append("partial", when);
+    EXPECT_EQ(QFileInfo(log.path()).size(), 0);
+}
+
+TEST_F(LogFileTest, NoLogBeforeAUnitIsSelected)
+{
+    EXPECT_TRUE(log.path().isEmpty());
+    EXPECT_EQ(log.append("line\r\n", when).size(), 1) << "the lines still reach the trace";
+}
+
+TEST_F(LogFileTest, StartArchivesThePreviousLogAndEmptiesIt)
+{
+    ASSERT_TRUE(writeFile(logPath("KL1"), "old line\r\n"));
+    const UnitDebugLog::StartResult started = log.start(folder.path(), "KL1");
+    ASSERT_TRUE(started.ok) << started.error.toStdString();
+    EXPECT_EQ(QFileInfo(log.path()).size(), 0);
+    ASSERT_EQ(archives().size(), 1);
+    EXPECT_TRUE(QRegularExpression("\\AKL1-log_\\d\\d-\\d\\d_\\d{6}\\.txt\\z").match(archives().first()).hasMatch())
+        << archives().first().toStdString();
+    EXPECT_EQ(QFileInfo(started.archivePath).fileName(), archives().first());
+    EXPECT_EQ(readAll(started.archivePath), QByteArray("old line\r\n"));
+}
+
+TEST_F(LogFileTest, TwoStartsWithinOneSecondKeepBothLogs)
+{
+    ASSERT_TRUE(writeFile(logPath("KL1"), "first\r\n"));
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    log.append("second\r\n", when);
+    const UnitDebugLog::StartResult again = log.start(folder.path(), "KL1");
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    ASSERT_EQ(archives().size(), 2);
+    EXPECT_EQ(readAll(again.archivePath), QByteArray("13-12 14:15:03 second\r\n"));
+}
+
+TEST_F(LogFileTest, FailedCopyKeepsTheLog)
+{
+    // A file where the archive folder belongs: the copy cannot be made.
+    ASSERT_TRUE(writeFile(folder.path() + "/KLx-Logs", "not a folder"));
+    ASSERT_TRUE(writeFile(logPath("KL1"), "only copy\r\n"));
+    const UnitDebugLog::StartResult started = log.start(folder.path(), "KL1");
+    EXPECT_FALSE(started.ok);
+    EXPECT_TRUE(started.copyFailed);
+    EXPECT_TRUE(started.error.startsWith("Error! copy log file ")) << started.error.toStdString();
+    EXPECT_EQ(readAll(logPath("KL1")), QByteArray("only copy\r\n"));
+    log.append("new\r\n", when);
+    EXPECT_EQ(readAll(logPath("KL1")), QByteArray("only copy\r\n13-12 14:15:03 new\r\n"))
+        << "later lines are added to the kept log";
+}
+
+TEST_F(LogFileTest, EmptyOrMissingLogMakesNoArchiveCopy)
+{
+    ASSERT_TRUE(writeFile(logPath("KL1"), ""));
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    ASSERT_TRUE(log.start(folder.path(), "KL2").ok);
+    EXPECT_TRUE(QFileInfo::exists(logPath("KL2")));
+    EXPECT_TRUE(QFileInfo(folder.path() + "/KLx-Logs").isDir());
+    EXPECT_TRUE(archives().isEmpty());
+}
+
+struct SerialCase
+{
+    const char *serial;
+    bool accepted;
+};
+
+void PrintTo(const SerialCase &c, std::ostream *os)
+{
+    *os << '"' << c.serial << '"';
+}
+
+class LogSerialTest : public ::testing::TestWithParam<SerialCase>
+{
+};
+
+TEST_P(LogSerialTest, OnlyPlainNamesGetALog)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    UnitDebugLog log;
+    const QString serial = QString::fromUtf8(GetParam().serial);
+    const UnitDebugLog::StartResult started = log.start(folder.path() + "/sub", serial);
+    EXPECT_EQ(started.ok, GetParam().accepted);
+    if (GetParam().accepted) {
+        EXPECT_EQ(log.path(), folder.path() + "/sub/" + serial + "-log.txt");
+        EXPECT_TRUE(QFileInfo::exists(log.path()));
+    } else {
+        EXPECT_TRUE(log.path().isEmpty());
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LogSerialTest,
+                         ::testing::Values(SerialCase{"KL1540002", true}, SerialCase{"N O Serial", true},
+                                           SerialCase{"", true}, SerialCase{"../evil", false},
+                                           SerialCase{"a/b", false}, SerialCase{".hidden", false},
+                                           SerialCase{"a*b", false}));
+
+} // namespace
