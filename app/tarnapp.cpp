@@ -1,17 +1,25 @@
 #include "app/tarnapp.h"
 
+#include "debug/debugsockets.h"
 #include "desktop/firewallrules.h"
 #include "desktop/selectnetworkdlg.h"
 #include "desktop/tarnmainwindow.h"
+#include "desktop/versioncheckview.h"
 #include "frame/accesscode.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
 #include "session/unitsession.h"
+#include "platform/process/processrunner.h"
 #include "statemachine/tarnstatemachine.h"
+#include "update/installerlauncher.h"
+#include "update/onlineversioncheck.h"
+#include "update/qvlkprogressbar.h"
+#include "web/tarnhttpsrv.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStateMachine>
@@ -54,6 +62,9 @@ TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
     , window(std::make_unique<TarnMainWindow>(options, session.get()))
 {
     qCDebug(main_d).noquote() << logPrefix << "args=" + loggableArguments(arguments);
+    // The program ends only through the exit action, which logs out of the unit first: not
+    // when its last visible window, such as an information window with "-noui", closes.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     if (!applyCommandLine())
         return;
 
@@ -76,11 +87,19 @@ TarnApp::~TarnApp()
     // Once the installer of a newer Tarn runs, the program only goes away.
     if (!window->installerStarted) {
         qCDebug(main_d).noquote() << "TarnMain::~TarnMainWindow():";
-        // The HTTP server is disconnected and deleted here once the web interface provides it.
+        if (TarnHttpSrv *httpSrv = window->httpSrv) {
+            httpSrv->disconnect(window.get());
+            httpSrv->disconnect(session.get());
+            delete httpSrv;
+        }
         if (session->stateMachine)
             session->stateMachine->stop();
         session->clearDialers();
     }
+    window->versionCheck = nullptr;
+    versionCheck.reset();
+    delete session->initProgBar;
+    session->initProgBar = nullptr;
     // The machine goes with the window; the session, which outlives both, forgets it first.
     session->stateMachine = nullptr;
     session->activeState = nullptr;
@@ -119,16 +138,46 @@ void TarnApp::initApplDataDir()
     session->adapterSetup.placeDhcpServer(session->applDataDir);
 }
 
+void TarnApp::startHttpServer()
+{
+    auto *httpSrv = new TarnHttpSrv(session.get(), window.get());
+    window->httpSrv = httpSrv;
+    connect(httpSrv, &TarnHttpSrv::macAddressSelected, session.get(), &UnitSession::macAddressSelected);
+    connect(httpSrv, &TarnHttpSrv::sigStartSearchLocations, session.get(), &UnitSession::startSearchLocations);
+    connect(httpSrv, &TarnHttpSrv::sigLogoutUser, session.get(), &UnitSession::logoutUser);
+    // sigExportSettingsFile is connected here once the settings export provides its slot.
+    connect(httpSrv, &QObject::destroyed, window.get(), &TarnMainWindow::httpServerDestroyed);
+}
+
+void TarnApp::startVersionCheck()
+{
+    session->initProgBar = new QVlkProgressBar(100, tr("Search for dialers ..."), 5);
+    connect(session->initProgBar, &QVlkProgressBar::progBarFinished, window.get(), &TarnMainWindow::initProgBarFinished);
+
+    installerRunner = std::make_unique<SystemProcessRunner>();
+    installerLauncher = std::make_unique<SystemInstallerLauncher>(SystemInstallerLauncher::defaultKeyringPath(),
+                                                                  installerRunner.get());
+    versionCheckView = std::make_unique<VersionCheckView>(window.get());
+    versionCheck = std::make_unique<OnlineVersionCheck>(options, session->applDataDir, session->downloadDir,
+                                                        versionCheckView.get(), installerLauncher.get());
+    window->versionCheck = versionCheck.get();
+    versionCheck->startDownloads();
+}
+
+void TarnApp::startDebugRelay()
+{
+    window->debugSockets = new DebugSockets(session.get(), window.get());
+    connect(selectNetworkDlg.get(), &SelectNetworkDlg::selNwInterfaceChanged, window->debugSockets,
+            &DebugSockets::adapterChanged);
+}
+
 void TarnApp::startupActions()
 {
-    // The start-up progress object and the online checks (startDownloads) come first here
-    // once the update code provides them.
-
+    startVersionCheck();
     renewFirewallRules(arguments.value(0), QDir::currentPath());
     window->genBatDestDir = QSettings().value(GenBatDestDir).toString();
 
-    // The HTTP server (port 8888) is created and connected here once the web interface
-    // provides it.
+    startHttpServer();
 
     selectNetworkDlg = std::make_unique<SelectNetworkDlg>();
     window->selectNetworkDlg = selectNetworkDlg.get();
@@ -145,5 +194,5 @@ void TarnApp::startupActions()
     if (selectNetworkDlg->nwIntf.isEmpty())
         QTimer::singleShot(1000, window.get(), &TarnMainWindow::on_actionNetwork_interface_triggered);
 
-    // The debug relay DebugSockets is created here once the debug facilities provide it.
+    startDebugRelay();
 }

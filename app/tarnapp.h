@@ -9,9 +9,13 @@
 
 #include <memory>
 
+class InstallerLauncher;
+class OnlineVersionCheck;
+class ProcessRunner;
 class SelectNetworkDlg;
 class TarnMainWindow;
 class UnitSession;
+class VersionCheckView;
 
 class TarnApp : public QObject
 {
@@ -35,9 +39,20 @@ private slots:
     void startupActions();
 
 private:
+    // The local HTTP server with the window as its parent, wired to the session.
+    void startHttpServer();
+    // The start-up progress object and the online version check, whose downloads start.
+    void startVersionCheck();
+    // The debug relay with the window as its parent, following the chosen adapter.
+    void startDebugRelay();
     // False when the production file was refused: the program only warns and ends.
     bool applyCommandLine();
 
     // The adapter dialog has no Qt parent; it lives as long as the program.
     std::unique_ptr<SelectNetworkDlg> selectNetworkDlg;
+    // The online version check and what it needs; the check goes first.
+    std::unique_ptr<ProcessRunner> installerRunner;
+    std::unique_ptr<InstallerLauncher> installerLauncher;
+    std::unique_ptr<VersionCheckView> versionCheckView;
+    std::unique_ptr<OnlineVersionCheck> versionCheck;
 };

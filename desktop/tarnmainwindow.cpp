@@ -4,8 +4,11 @@
 #include "desktop/messagebox.h"
 #include "desktop/messagedialog.h"
 #include "desktop/selectnetworkdlg.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "session/unitsession.h"
+#include "update/onlineversioncheck.h"
+#include "update/qvlkprogressbar.h"
 #include "ui_tarnmainwindow.h"
 
 #include <QCloseEvent>
@@ -133,7 +136,8 @@ void TarnMainWindow::openWebView()
     QWebSettings::clearIconDatabase();
     QWebSettings::clearMemoryCaches();
 
-    ui->webView->load(QUrl(QStringLiteral("http://127.0.0.1:8888/")));
+    // The tool's own HTTP server on the loopback address.
+    ui->webView->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(TarnConfig::httpPort())));
     if (!messageDialog)
         ui->webView->show();
 }
@@ -260,13 +264,24 @@ void TarnMainWindow::on_actionOpen_log_file_triggered()
 
 void TarnMainWindow::on_actionAbout_triggered()
 {
-    // The version file is read again here (readVersionInfo) once the update code provides it.
+    if (versionCheck)
+        versionCheck->readVersionInfo(); // refreshes binVersion
     if (!aboutDialog)
         return;
     aboutDialog->setToolName(QStringLiteral("Tarn Tool"));
     aboutDialog->setProgVersion(programVersion);
     aboutDialog->setBinVersion(binVersion);
     aboutDialog->show();
+}
+
+// ---- online version check ----
+
+void TarnMainWindow::on_actionCheck_versions_triggered()
+{
+    if (!versionCheck)
+        return;
+    manualVersionCheck = true;
+    versionCheck->startManualCheck();
 }
 
 void TarnMainWindow::changeEvent(QEvent *event)
@@ -343,8 +358,8 @@ void TarnMainWindow::on_btOpenUrl_clicked()
 
 void TarnMainWindow::initProgBarFinished()
 {
-    // The progress object is released with deleteLater() here once the update code
-    // provides it; nothing creates one before that.
+    if (session->initProgBar)
+        session->initProgBar->deleteLater();
     session->initProgBar = nullptr;
 }
 

@@ -14,6 +14,7 @@ class AboutDialog;
 class DebugSockets;
 class DlgDebugSrv;
 class MessageDialog;
+class OnlineVersionCheck;
 class QSessionManager;
 class SelectNetworkDlg;
 class TarnHttpSrv;
@@ -80,6 +81,8 @@ public:
     QString binVersion;
     bool installerStarted = false;
     bool manualVersionCheck = false;
+    // The online version check (created by the composition root; null until then).
+    OnlineVersionCheck *versionCheck = nullptr;
     bool errorShown = false; // the message on show is an error
 
 public slots:
@@ -103,13 +106,15 @@ public slots:
     void on_actionData_dir_triggered();
     void on_actionOpen_log_file_triggered();
     void on_actionAbout_triggered();
+    void on_actionCheck_versions_triggered();
+    // The HTTP server's destroyed(): the window forgets it.
+    void httpServerDestroyed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private slots:
-    void httpServerDestroyed();
     void clearDialerView();
 
 private:

@@ -296,6 +296,7 @@ int KlnBp::sendMessage(uint8_t *data, int len, bool broadcast)
         QTimer::singleShot(TarnConfig::scaledMs(holdBackMs), this, &KlnBp::sendDelayedMsgDueWaitAckSetTo);
         delayedMsg.append(reinterpret_cast<const char *>(data), len);
         delayedMsgBroadcast = broadcast;
+        delayedMsgTo = destination(broadcast);
         return 0;
     }
 
@@ -313,7 +314,7 @@ void KlnBp::sendDelayedMsgDueWaitAckSetTo()
 {
     if (delayedMsg.isEmpty())
         return;
-    const QHostAddress to = destination(delayedMsgBroadcast);
+    const QHostAddress to = delayedMsgTo;
     qCDebug(klnbp_d).noquote() << logPrefix("sendDelayedMsgDueWaitAckSetTo") << "data=" << klnbpTraceBytes(delayedMsg, true)
                                << " sendAddr=" << to.toString() << "port=" << sendPort()
                                << "nb=" << delayedMsg.size() << "bind addr" << nwBindAddr.toString();
@@ -321,6 +322,7 @@ void KlnBp::sendDelayedMsgDueWaitAckSetTo()
     armAfterSend(uint8_t(delayedMsg.at(7)));
     delayedMsg.clear();
     delayedMsgBroadcast = false;
+    delayedMsgTo.clear();
 }
 
 quint32 KlnBp::bindIpv4() const

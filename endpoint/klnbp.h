@@ -93,6 +93,9 @@ public:
     bool waitAck = false;
     QByteArray delayedMsg;
     bool delayedMsgBroadcast = false;
+    // Where the held-back datagram goes: fixed when a packet is held back, so a unit chosen
+    // in the meantime never receives what was meant for another.
+    QHostAddress delayedMsgTo;
 
 signals:
     void sigDialerDiscovered(QString &locName, QString &type, QString &serial, QString &ip, QString &mac,

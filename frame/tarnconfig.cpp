@@ -10,10 +10,12 @@
 
 namespace {
 
+std::optional<QString> downloadHostOverride;
 std::optional<QString> broadcastOverride;
 std::optional<double> timerScaleOverride;
 std::optional<QStringList> accessCodesOverride;
 std::optional<qint64> httpMaxBodyOverride;
+std::optional<quint16> httpPortOverride;
 
 QString envText(const char *name, const QString &fallback)
 {
@@ -27,7 +29,14 @@ namespace TarnConfig {
 
 QString downloadHost()
 {
+    if (downloadHostOverride)
+        return *downloadHostOverride;
     return envText("TARN_DOWNLOAD_HOST", QStringLiteral("download.velkor.com"));
+}
+
+void setDownloadHost(const QString &host)
+{
+    downloadHostOverride = host;
 }
 
 QString broadcastAddress()
@@ -100,6 +109,16 @@ void setHttpMaxBodySize(qint64 bytes)
         httpMaxBodyOverride = bytes;
 }
 
+quint16 httpPort()
+{
+    return httpPortOverride ? *httpPortOverride : quint16(8888);
+}
+
+void setHttpPort(quint16 port)
+{
+    httpPortOverride = port;
+}
+
 quint16 scrambleSeed()
 {
     const QByteArray text = qgetenv("TARN_SCRAMBLE_SEED");
@@ -124,10 +143,12 @@ quint16 scrambleSeed()
 
 void resetOverrides()
 {
+    downloadHostOverride.reset();
     broadcastOverride.reset();
     timerScaleOverride.reset();
     accessCodesOverride.reset();
     httpMaxBodyOverride.reset();
+    httpPortOverride.reset();
 }
 
 } // namespace TarnConfig

@@ -6,8 +6,10 @@
 
 namespace TarnConfig {
 
-// Host of the maker's download server (TARN_DOWNLOAD_HOST).
+// Host of the maker's download server, with a port when it needs one (TARN_DOWNLOAD_HOST).
+// Tests point it at a server on loopback.
 QString downloadHost();
+void setDownloadHost(const QString &host);
 
 // Destination of the unit discovery broadcast, default "255.255.255.255"
 // (TARN_BROADCAST_ADDRESS). Tests point it at a loopback address.
@@ -28,6 +30,11 @@ void setAccessCodes(const QStringList &codes);
 // Largest request body the local HTTP server accepts, in bytes (TARN_HTTP_MAX_BODY).
 qint64 httpMaxBodySize();
 void setHttpMaxBodySize(qint64 bytes);
+
+// TCP port of the local HTTP server, which the web view loads: 8888. Tests move it to a
+// port of their own; 0 lets the system choose one when the server listens.
+quint16 httpPort();
+void setHttpPort(quint16 port);
 
 // Seed of the unit protocol's scrambler and of stored login passwords; it must match the
 // units' firmware (TARN_SCRAMBLE_SEED, decimal or 0x-hexadecimal, 0 to 65535; default

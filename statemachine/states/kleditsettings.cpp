@@ -1,18 +1,623 @@
 #include "statemachine/states/kleditsettings.h"
 
+#include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "json/settingstofromjson.h"
+#include "protocol/klcpallstatus.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcpscrambler.h"
+#include "protocol/klcpstatuskeyval.h"
+#include "protocol/settingsmessages.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "settings/hwcapabilities.h"
+#include "settings/typedsettings.h"
+#include "statemachine/editing/statuspoll.h"
+#include "statemachine/states/discoverklns.h"
+#include "statemachine/tarnevent.h"
+#include "statemachine/tarnstatemachine.h"
+#include "store/dbschema.h"
+#include "store/dbstore.h"
+
+#include <QHostAddress>
+
+#include <cstring>
+
+namespace {
+
+constexpr quint16 keyLocationName = 1001;
+constexpr quint16 keyPeriodicReset = 1002;
+constexpr quint16 keyLoginActive = 1008;
+// DbStatus bits of the PT100 calibrations a unit still needs.
+constexpr quint8 dbStatusPt100Calibration = 0x20;
+constexpr quint8 dbStatusPt100WireCalibration = 0x40;
+// Above this settings version a configuration session ends with CMD_STOP_CONFIG.
+constexpr int lastVersionWithoutConfigCommands = 2;
+// The removal of an imported settings file waits until the unit is let go.
+constexpr int removeFileDelayMs = 1000;
+
+// The frame as the protocol reads it: builders scramble when the protocol scrambles.
+QByteArray plainFrame(const QByteArray &frame)
+{
+    QByteArray plain = frame;
+    klcpUnscrambleIfEnabled(reinterpret_cast<uint8_t *>(plain.data()), size_t(plain.size()));
+    return plain;
+}
+
+const uint8_t *bytesOf(const QByteArray &frame)
+{
+    return reinterpret_cast<const uint8_t *>(frame.constData());
+}
+
+bool isSettingsPut(const QByteArray &plain)
+{
+    return klcpGetType(bytesOf(plain)) == TP_SETTINGS && klcpGetSettingsKind(bytesOf(plain)) > GET_MODEM;
+}
+
+bool isReboot(const QByteArray &plain)
+{
+    return klcpGetType(bytesOf(plain)) == TP_COMMAND && klcpGetCommand(bytesOf(plain)) == CMD_REBOOT;
+}
+
+} // namespace
 
 KL_EditSettings::KL_EditSettings(QState *parent)
     : TarnState(QStringLiteral("KL_EditSettings"), parent)
+    , _settingsToFromJson(new SettingsToFromJson(this))
 {
+    qCDebug(edset_d).noquote() << logPrefix("KL_EditSettings");
+    _responseTimer.setSingleShot(true);
+    _resendTimer.setSingleShot(true);
+    connect(&_resendTimer, &QTimer::timeout, this, &KL_EditSettings::resendAfterInitPclSocket);
+    if (auto *tarnMachine = qobject_cast<TarnStateMachine *>(machine()); tarnMachine && tarnMachine->session)
+        _settingsToFromJson->setAllowEditFixedSettings(tarnMachine->session->allowEditFixedSettings);
 }
 
-void KL_EditSettings::onEntry(QEvent *)
+KL_EditSettings::~KL_EditSettings() = default;
+
+DiscoverKLNs *KL_EditSettings::discover() const
+{
+    return qobject_cast<DiscoverKLNs *>(parentState());
+}
+
+void KL_EditSettings::onEntry(QEvent *event)
 {
     enterCommon(edset_d());
+    // The firmware check passes the unit on without its address when the login did not
+    // name it; the selected unit is the one logged in to.
+    const TarnEvent *trigger = tarnEvent(event);
+    _unitIp = trigger ? trigger->_ipAddr : QString();
+    if (_unitIp.isEmpty() && _session)
+        _unitIp = _session->selectedIp;
+    if (_mainWnd)
+        _mainWnd->setSessionActionsVisible(true);
+    _klnBp = _session ? _session->klnBp : nullptr;
+    if (_klnBp)
+        _klnBp->unitAddress = QHostAddress(_unitIp);
+    if (_session)
+        _settingsToFromJson->setAllowEditFixedSettings(_session->allowEditFixedSettings);
+
+    _nackCount = 0;
+    _resendCount = 0;
+    stagedSettingsLst.clear();
+    _programming = _programmed = _factoryReset = _manyStaged = _programResult = false;
+    _settingsReadDone = false;
+    _hwtype.clear();
+    _queue.clear();
+
+    if (_klnBp) {
+        connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_EditSettings::dataFromDeviceRcvd, Qt::UniqueConnection);
+        connect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_EditSettings::responseFromDeviceRcvd, Qt::UniqueConnection);
+    }
+    connect(&_statusTimer, &QTimer::timeout, this, &KL_EditSettings::allStatusTimeout, Qt::UniqueConnection);
+    connect(&_responseTimer, &QTimer::timeout, this, &KL_EditSettings::pclResponseTimeout, Qt::UniqueConnection);
+
+    if (!installSchemaTable()) {
+        giveUp();
+        return;
+    }
+    _readStep = SettingsReadStep::start();
+    requestSettingsStep();
+}
+
+bool KL_EditSettings::installSchemaTable()
+{
+    const quint8 version = getUint8SettingValue(KEY_SETTINGS_VERSION);
+    DiscoverKLNs *parent = discover();
+    if (parent)
+        parent->setSchemaType(version);
+    else
+        altSettingsSetSchemaType(version);
+    qCDebug(edset_d).noquote() << logPrefix("onEntry") << QStringLiteral("Load settings version %1").arg(version);
+
+    if (!parent || !parent->_schemaLib) {
+        qCCritical(edset_d).noquote() << logPrefix("onEntry") << "no schema library";
+        return false;
+    }
+    // The version-1 table is the one the discovery and the login have installed.
+    if (version == 1)
+        return true;
+    uint16_t count = 0;
+    const SchemaEntry *table = parent->_schemaLib(version, &count);
+    if (!table || altSettingsSetSchemaTable(table, count) != 0) {
+        qCCritical(edset_d).noquote() << logPrefix("onEntry") << "no schema table for settings version" << version;
+        return false;
+    }
+    return true;
+}
+
+void KL_EditSettings::giveUp()
+{
+    if (_session)
+        _session->locationValid = false;
+    postStartNewDiscover();
+}
+
+void KL_EditSettings::postStartNewDiscover()
+{
+    post(StartNewDiscover, true, edset_d(), _unitIp);
+    _settingsKind = 0;
+}
+
+void KL_EditSettings::showStatus(const QString &text)
+{
+    if (_mainWnd)
+        _mainWnd->statusMessage(text, false, true);
 }
 
 void KL_EditSettings::onExit(QEvent *)
 {
+    endConfigSession();
     exitCommon(edset_d());
+    if (_klnBp) {
+        disconnect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_EditSettings::dataFromDeviceRcvd);
+        disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_EditSettings::responseFromDeviceRcvd);
+    }
+    disconnect(&_responseTimer, &QTimer::timeout, this, &KL_EditSettings::pclResponseTimeout);
+    _responseTimer.stop();
+    _resendTimer.stop();
+    _klcpType = 0;
+    _allStatusKind = 0;
+    _settingsReadDone = false;
+    if (_session && _session->editSettingsState == this)
+        _session->setEditSettingsState(nullptr);
+    _queue.clear();
+    stopGetAllStatusses();
+    if (_mainWnd)
+        _mainWnd->setSessionActionsVisible(false);
+    stagedSettingsLst.clear();
+    qDebug().noquote() << logPrefix("onExit") << "Un-Load settings version "
+                       << getUint8SettingValue(KEY_SETTINGS_VERSION);
+
+    DiscoverKLNs *parent = discover();
+    if (_factoryReset || !parent)
+        return;
+    if (parent->_schemaLib) {
+        uint16_t count = 0;
+        if (const SchemaEntry *table = parent->_schemaLib(1, &count))
+            altSettingsSetSchemaTable(table, count);
+    }
+    if (!parent->_tempFile.isEmpty())
+        QTimer::singleShot(TarnConfig::scaledMs(removeFileDelayMs), parent, &DiscoverKLNs::removeFile);
+}
+
+void KL_EditSettings::endConfigSession()
+{
+    if (_programmed || _factoryReset || !_klnBp)
+        return;
+    if (altSettingsGetSchemaType() > lastVersionWithoutConfigCommands) {
+        _packetLen = klcpBuildCommand(_packet, CMD_STOP_CONFIG);
+    } else {
+        setUint8Setting(keyLoginActive, 0, 255, true);
+        _packetLen = quint16(klcpKeyValPutSettingsSystem(_packet, 1));
+    }
+    // Past the queue, at once: the request in flight is abandoned. Held back behind it, the
+    // frame would go to whichever unit is addressed by then.
+    if (_packetLen > 0) {
+        _klnBp->waitAck = false;
+        _klnBp->sendMessage(_packet, _packetLen, false);
+    }
+}
+
+// ---- the request queue ----
+
+bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
+{
+    QByteArray frame;
+    QByteArray plain;
+    if (data) {
+        if (len < int(KLCP_MIN_PACKET_SIZE) || len > int(KLCP_MAX_PACKET_SIZE)) {
+            qCCritical(edset_d).noquote() << logPrefix("sendMessage") << "Error! no complete frame, len=" << len;
+            return false;
+        }
+        frame = QByteArray(reinterpret_cast<const char *>(data), len);
+        plain = plainFrame(frame);
+        // Settings changes wait for programming.
+        if (!_programming && isSettingsPut(plain)) {
+            stagedSettingsLst.append(frame);
+            return true;
+        }
+    }
+    const bool w = _queue.awaiting();
+    qCDebug(edset_l).noquote() << logPrefix("sendMessage") << ">>> data=" << static_cast<const void *>(data)
+                               << "info=" << (data ? KlnBp::describePacket(bytesOf(plain)) : QStringLiteral("next"))
+                               << "len=" << len << "waitResp=" << w << "dataLstSz=" << _queue.size()
+                               << "sendNext=" << sendNext;
+    if (!data && w) {
+        qCCritical(edset_d).noquote() << logPrefix("sendMessage") << "Unexpected _waitResponse=" << "true";
+        return false;
+    }
+    _klcpType = _settingsKind = _allStatusKind = 0;
+    if (data)
+        _queue.append(frame);
+    if (w) {
+        qCDebug(edset_l).noquote() << logPrefix("sendMessage") << "<<< waitResp=" << w << "dataLstSz=" << _queue.size();
+        return false;
+    }
+    sendNextFrame();
+    startStatusTimerWhenIdle();
+    return true;
+}
+
+void KL_EditSettings::sendNextFrame()
+{
+    if (!_queue.startNext())
+        return;
+    const QByteArray &frame = _queue.lastSent();
+    _packetLen = quint16(frame.size());
+    memcpy(_packet, frame.constData(), size_t(frame.size()));
+    if (_klnBp)
+        _klnBp->sendMessage(_packet, _packetLen, false);
+    else
+        qCCritical(edset_d).noquote() << logPrefix("sendMessage") << "no endpoint, the time-out asks again";
+    setStatesFromData(bytesOf(_queue.lastSentPlain()));
+    // A rebooting unit does not answer in time; nothing is watched for it.
+    if (!isReboot(_queue.lastSentPlain()))
+        _responseTimer.start(TarnConfig::scaledMs(responseTimeout()));
+}
+
+void KL_EditSettings::startStatusTimerWhenIdle()
+{
+    if (!_queue.awaiting() && _queue.isEmpty() && !_statusTimer.isActive())
+        _statusTimer.start(TarnConfig::scaledMs(statusPollMs));
+}
+
+void KL_EditSettings::setStatesFromData(const uint8_t *packet)
+{
+    _klcpType = klcpGetType(packet);
+    if (_klcpType == TP_SETTINGS)
+        _settingsKind = klcpGetSettingsKind(packet);
+    else if (_klcpType == TP_ALL_STATUS)
+        _allStatusKind = klcpGetAllStatusKind(packet);
+    else if (_klcpType == TP_COMMAND)
+        qCDebug(edset_d).noquote() << logPrefix("setStatesFromData") << "command" << klcpGetCommand(packet);
+    else
+        qCCritical(edset_d).noquote() << logPrefix("setStatesFromData") << "Data rcvd from device for unknown klcp state";
+}
+
+void KL_EditSettings::answerTaken()
+{
+    _queue.answered(TarnConfig::scaledMs(responseTimeout()));
+    _responseTimer.stop();
+    _resendTimer.stop();
+    _resendCount = 0;
+}
+
+void KL_EditSettings::dataFromDeviceRcvd(uint8_t *data)
+{
+    if (!data)
+        return;
+    qCDebug(edset_d).noquote() << logPrefix("dataFromDeviceRcvd") << KlnBp::describePacket(data);
+    const EditRequestQueue::Verdict verdict = _queue.classify(data);
+    if (verdict != EditRequestQueue::Verdict::Answer) {
+        qCWarning(edset_d).noquote() << logPrefix("dataFromDeviceRcvd")
+                                     << (verdict == EditRequestQueue::Verdict::Late ? "late answer dropped:"
+                                                                                   : "not the answer awaited, dropped:")
+                                     << KlnBp::describePacket(data);
+        return;
+    }
+    setStatesFromData(data);
+    _nackCount = 0;
+    const bool settings = klcpGetType(data) == TP_SETTINGS;
+    const bool taken = settings ? settingsDataFromDeviceRcvd(data) : allStatusDataFromDeviceRcvd(data);
+    if (!taken) {
+        // Refused as it stands: the request stays in flight and the time-out asks again.
+        qCCritical(edset_d).noquote() << logPrefix("dataFromDeviceRcvd") << "Error! answer refused:"
+                                      << KlnBp::describePacket(data);
+        return;
+    }
+    answerTaken();
+    if (settings) {
+        const uint8_t answeredKind = _readStep.kind;
+        if (_readStep.advance()) {
+            requestSettingsStep();
+            // The debug relay takes the unit's Ethernet settings once they are in the store.
+            if (answeredKind == GET_ETHERNET && _session)
+                _session->forwardEthernetSettings();
+        } else {
+            settingsReadComplete();
+        }
+    }
+    if (!_queue.awaiting())
+        sendMessage(nullptr, 0, true);
+}
+
+void KL_EditSettings::responseFromDeviceRcvd(uint8_t *data)
+{
+    if (!data)
+        return;
+    const uint8_t code = klcpGetResponseCode(data);
+    qCDebug(edset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "code=" << code;
+    const EditRequestQueue::Verdict verdict = _queue.classify(data);
+    if (verdict != EditRequestQueue::Verdict::Answer) {
+        qCWarning(edset_d).noquote() << logPrefix("responseFromDeviceRcvd")
+                                     << (verdict == EditRequestQueue::Verdict::Late ? "late answer dropped:"
+                                                                                   : "not the answer awaited, dropped:")
+                                     << "code=" << code;
+        return;
+    }
+    const QByteArray kept = _queue.lastSent();
+    answerTaken();
+    switch (code) {
+    case RESP_ACK_PUT_FIXED:
+        _nackCount = 0;
+        qDebug().noquote() << "RESP_ACK_PUT_FIXED";
+        break;
+    case RESP_ACK_PROG_SETTINGS:
+        _nackCount = 0;
+        qDebug().noquote() << "RESP_ACK PROG_SETTINGS prod=" << (_session && _session->productionMode);
+        showStatus(tr("The dialer is restarting ..."));
+        _programResult = true;
+        break;
+    case RESP_ACK:
+        _nackCount = 0;
+        qDebug().noquote() << "RESP_ACK";
+        break;
+    case RESP_NACK:
+        qDebug().noquote() << "RESP_NACK";
+        if (++_nackCount > maxNacks)
+            postStartNewDiscover();
+        // Asked again, behind what waits.
+        sendMessage(bytesOf(kept), kept.size(), false);
+        break;
+    default:
+        break;
+    }
+    qDebug().noquote() << logPrefix("responseFromDeviceRcvd") << "state=" << _settingsKind
+                       << "waitResp=" << _queue.awaiting();
+    if (!_queue.awaiting())
+        sendMessage(nullptr, 0, true);
+}
+
+void KL_EditSettings::pclResponseTimeout()
+{
+    qCDebug(edset_d).noquote() << logPrefix("pclResponseTimeout") << "no answer to"
+                               << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
+    if (_klnBp)
+        _klnBp->initialiseSockets();
+    // The request stays in flight: an answer that still comes is taken, and the resend
+    // then does not happen.
+    _resendTimer.start(TarnConfig::scaledMs(resendDelayMs));
+}
+
+void KL_EditSettings::resendAfterInitPclSocket()
+{
+    if (!_queue.awaiting())
+        return;
+    qCDebug(edset_d).noquote() << logPrefix("resendAfterInitPclSocket")
+                               << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
+    const QByteArray &frame = _queue.lastSent();
+    _packetLen = quint16(frame.size());
+    memcpy(_packet, frame.constData(), size_t(frame.size()));
+    if (_klnBp)
+        _klnBp->sendMessage(_packet, _packetLen, false);
+    _queue.resent();
+    _responseTimer.start(TarnConfig::scaledMs(responseTimeout()));
+    if (++_resendCount <= maxResends)
+        return;
+    qCCritical(edset_d).noquote() << logPrefix("resendAfterInitPclSocket") << "Error! the unit does not answer";
+    emit sigKlDisconnected();
+    // Before the read is complete the session does not listen yet; the unit is given up here.
+    if (!_session || _session->editSettingsState != this)
+        postStartNewDiscover();
+}
+
+void KL_EditSettings::requestFromClient()
+{
+    qCDebug(edset_d).noquote() << logPrefix("requestFromClient");
+}
+
+// ---- the settings read ----
+
+void KL_EditSettings::requestSettingsStep()
+{
+    const int len = _readStep.build(_packet, altSettingsGetSchemaType());
+    if (len <= 0) {
+        qCCritical(edset_d).noquote() << logPrefix("requestSettingsStep") << "Error! cannot build"
+                                      << _readStep.describe();
+        giveUp();
+        return;
+    }
+    sendMessage(_packet, len, false);
+    showStatus(_readStep.statusText());
+}
+
+bool KL_EditSettings::settingsDataFromDeviceRcvd(uint8_t *data)
+{
+    // Only the read asks for settings; an answer matches the request in flight, which is
+    // the read's current step.
+    if (_settingsReadDone || klcpGetSettingsKind(data) != _readStep.kind)
+        return false;
+    const int result = parseSettingsAnswer(data, altSettingsGetSchemaType());
+    if (result < 0) {
+        qCCritical(edset_d).noquote() << logPrefix("settingsDataFromDeviceRcvd") << "Error! settings refused:"
+                                      << _readStep.describe() << "result=" << result;
+        if (_mainWnd)
+            _mainWnd->statusMessage(tr("Settings of the unit refused: %1").arg(_readStep.describe()), true, true);
+        return false;
+    }
+    switch (_readStep.kind) {
+    case GET_SYSTEM:
+        qCDebug(edset_d).noquote() << logPrefix("settingsDataFromDeviceRcvd")
+                                   << "GET_SYSTEM, locName=" << getQStringSettingValue(keyLocationName)
+                                   << "periodic rst=" << getUint16SettingValue(keyPeriodicReset);
+        break;
+    case GET_IO_CHANNEL:
+        fixChannelIoType(_readStep.channel, _hwtype);
+        qCDebug(edset_d).noquote() << logPrefix("settingsDataFromDeviceRcvd") << "GET_IO chNr=" << _readStep.channel;
+        break;
+    default:
+        qCDebug(edset_d).noquote() << logPrefix("settingsDataFromDeviceRcvd") << _readStep.describe();
+        break;
+    }
+    return true;
+}
+
+void KL_EditSettings::settingsReadComplete()
+{
+    // The unit's settings become the image's committed values.
+    DbStoreInit(0);
+    _settingsReadDone = true;
+    _klcpType = TP_ALL_STATUS;
+    if (_session)
+        _session->setEditSettingsState(this);
+    warnOfPt100Calibration();
+    startGetAllStatusses();
+}
+
+void KL_EditSettings::warnOfPt100Calibration()
+{
+    const quint8 dbStatus = _session ? _session->selectedDbStatus : 0;
+    if (!(dbStatus & (dbStatusPt100Calibration | dbStatusPt100WireCalibration)) || !_mainWnd)
+        return;
+    QString text = QStringLiteral("\n\nKL: %1 needs").arg(_session->selectedLocName);
+    if (dbStatus & dbStatusPt100Calibration)
+        text += QStringLiteral("\n - PT100_2 calibration");
+    if (dbStatus & dbStatusPt100WireCalibration)
+        text += QStringLiteral("\n - PT100_3 Wire calibration");
+    _mainWnd->showWarning(QStringLiteral("!!! PT100 Calibration needed !!!"), text);
+}
+
+// ---- the status poll ----
+
+bool KL_EditSettings::oldFirmware() const
+{
+    return !_session || _session->klSwVersion < klSwVersionLimit;
+}
+
+void KL_EditSettings::allStatusTimeout()
+{
+    qCDebug(edset_d).noquote() << logPrefix("allStatusTimeout") << "timer remaining=" << _statusTimer.remainingTime();
+    if (_session && _session->ioStatusPolling)
+        startGetAllStatusses();
+}
+
+void KL_EditSettings::startGetAllStatusses()
+{
+    if (oldFirmware()) {
+        _packetLen = klcpPutAllStatus(_packet, _ioStatus, &_sysErrors, &_gsmInfo, 0);
+        if (sendMessage(_packet, _packetLen, false)) {
+            waitAcks = 0;
+        } else if (++waitAcks > maxWaitAcksOld) {
+            postStartNewDiscover();
+        }
+        ++gets;
+    } else {
+        using Builder = uint16_t (*)(uint8_t *, int);
+        const Builder builders[] = {klcpKeyValPutStatusIoChannel, klcpKeyValPutStatusSysErrors,
+                                    klcpKeyValPutStatusGsmInfo, klcpKeyValPutStatusCounters};
+        bool first = true;
+        for (Builder build : builders) {
+            _packetLen = build(_packet, 0);
+            const bool straight = _packetLen > 0 && sendMessage(_packet, _packetLen, false);
+            if (_packetLen == 0)
+                qCCritical(edset_d).noquote() << logPrefix("startGetAllStatusses") << "Error! cannot build a status request";
+            if (first)
+                waitAcks = straight ? 0 : waitAcks + 1;
+            else if (!straight)
+                ++waitAcks;
+            first = false;
+            ++gets;
+        }
+        if (waitAcks > maxWaitAcksNew)
+            postStartNewDiscover();
+    }
+    qCDebug(edset_d).noquote() << logPrefix("startGetAllStatusses") << "#waitAcks=" << waitAcks << "#gets=" << gets;
+    statusPollMarker = statusPollMarker == QLatin1String("*") ? QStringLiteral("-") : QStringLiteral("*");
+    showStatus(statusPollMarker);
+    _allStatusKind = ALLSTAT_GET;
+}
+
+bool KL_EditSettings::allStatusDataFromDeviceRcvd(uint8_t *data)
+{
+    const bool window = _session && _session->simIoStatus;
+    const QString prefix = logPrefix("allStatusDataFromDeviceRcvd");
+    switch (klcpGetAllStatusKind(data)) {
+    case ALLSTAT_GET:
+        if (klcpGetAllStatus(_ioStatus, &_sysErrors, &_gsmInfo, data) != 0)
+            return false;
+        movePairedChannelStatus(false);
+        if (window)
+            emit sigUpdateIoStatus(_ioStatus);
+        qCDebug(edset_d).noquote() << prefix << "ALLSTAT_GET," + ioStatusTrace(_ioStatus);
+        return true;
+    case ALLSTAT_IOCHANNEL_GET:
+        if (klcpKeyValGetStatusIoChannel(data) < 0)
+            return false;
+        movePairedChannelStatusArea();
+        if (window)
+            emit sigUpdateIoStatus(nullptr);
+        qCDebug(edset_d).noquote() << prefix << "ALLSTAT_IOCHANNEL_GET," + ioStatusAreaTrace();
+        return true;
+    case ALLSTAT_SYSERRORS_GET:
+        qCDebug(edset_d).noquote() << prefix << "ALLSTAT_SYSERRORS_GET,";
+        return klcpKeyValGetStatusSysErrors(data) >= 0;
+    case ALLSTAT_GSMINFO_GET:
+        qCDebug(edset_d).noquote() << prefix << "ALLSTAT_GSMINFO_GET,";
+        return klcpKeyValGetStatusGsmInfo(data) >= 0;
+    case ALLSTAT_COUNTERS_GET:
+        qCDebug(edset_d).noquote() << prefix << "ALLSTAT_COUNTERS_GET,";
+        return klcpKeyValGetStatusCounters(data) >= 0;
+    default:
+        qCCritical(edset_d).noquote() << prefix << "!!! Unkown status ack";
+        return false;
+    }
+}
+
+void KL_EditSettings::movePairedChannelStatus(bool statusArea)
+{
+    if (statusArea)
+        movePairedChannelStatusArea();
+    else
+        movePairedChannelRecords(_ioStatus);
+}
+
+void KL_EditSettings::movePairedChannelStatusArea()
+{
+    movePairedChannelStatusValues();
+}
+
+void KL_EditSettings::stopGetAllStatusses()
+{
+    qCDebug(edset_d).noquote() << logPrefix("stopGetAllStatusses");
+    _statusTimer.stop();
+    _allStatusKind = 0;
+    disconnect(&_statusTimer, &QTimer::timeout, this, &KL_EditSettings::allStatusTimeout);
+    waitAcks = 0;
+    gets = 0;
+}
+
+void KL_EditSettings::stopGetStatus()
+{
+    qCDebug(edset_d).noquote() << logPrefix("stopGetStatus");
+    stopGetAllStatusses();
+}
+
+void KL_EditSettings::resumeGetStatus()
+{
+    qCDebug(edset_d).noquote() << logPrefix("resumeGetStatus");
+    connect(&_statusTimer, &QTimer::timeout, this, &KL_EditSettings::allStatusTimeout, Qt::UniqueConnection);
+    if (!_statusTimer.isActive())
+        _statusTimer.start(TarnConfig::scaledMs(statusPollMs));
 }

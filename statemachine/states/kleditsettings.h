@@ -1,19 +1,162 @@
 #pragma once
-// Editing the settings of the selected unit.
+// The editing session with the selected unit. On entry it installs the schema table of the
+// unit's settings version and reads every settings group of the unit into its settings
+// image, one request after the other; then it registers with the session as the editing
+// state and polls the unit's status every 3 s. All traffic with the unit goes through one
+// request queue that lets one request at a time wait for its answer: a reply counts only
+// as the answer to the request in flight, a request without an answer is sent again after
+// a time-out, and a unit that stays silent is given up. On exit it ends the unit's
+// configuration session.
+#include "protocol/klcppacket.h"
+#include "protocol/klcpstatusrecords.h"
+#include "session/editingsession.h"
+#include "statemachine/editing/editrequestqueue.h"
+#include "statemachine/editing/settingsread.h"
 #include "statemachine/tarnstate.h"
 
-class KL_EditSettings : public TarnState
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+
+class DiscoverKLNs;
+class KlnBp;
+class SettingsToFromJson;
+
+class KL_EditSettings : public TarnState, public EditingSession
 {
     Q_OBJECT
 
 public:
     explicit KL_EditSettings(QState *parent);
+    ~KL_EditSettings() override;
+
+    // Periods before scaling, in ms.
+    static constexpr int statusPollMs = 3000;
+    static constexpr int resendDelayMs = 2000;
+    // Resends of one request without an answer before the unit counts as disconnected.
+    static constexpr int maxResends = 3;
+    // RESP_NACK answers in a row before the unit is given up.
+    static constexpr int maxNacks = 4;
+    // Status requests that found a reply awaited, before the unit is given up.
+    static constexpr int maxWaitAcksOld = 5;
+    static constexpr int maxWaitAcksNew = 20;
+
+    // The request queue. With a frame: a settings PUT frame is staged until programming;
+    // any other frame is queued and sent at once when no reply is awaited. With data null
+    // and sendNext: the next queued frame is sent. True when no reply was awaited at the
+    // call (or the frame was staged), false when one was.
+    bool sendMessage(const uint8_t *data, int len, bool sendNext);
+    // Records the type and kind of a frame sent or received (unscrambled).
+    void setStatesFromData(const uint8_t *packet);
+
+    // The status poll. startGetAllStatusses makes one cycle of status requests: one
+    // ALLSTAT_GET for unit firmware below 1.2.0, else the four key/value requests.
+    void startGetAllStatusses();
+    void stopGetAllStatusses();
+    // The main window's pause and resume around a settings import or export.
+    void stopGetStatus();
+    void resumeGetStatus();
+    // The values of third-wire channels go to their partners: in the snapshot (false) or
+    // in the status area (true).
+    void movePairedChannelStatus(bool statusArea);
+    void movePairedChannelStatusArea();
+
+    // The unit whose settings are edited, from the entering event (else the session's
+    // selected unit).
+    QString unitIp() const { return _unitIp; }
+    // True from the end of the settings read until the state is left.
+    bool settingsRead() const { return _settingsReadDone; }
+    int queuedFrames() const { return _queue.size(); }
+    bool waitingForReply() const { return _queue.awaiting(); }
+    int owedLateReplies() const { return _queue.owedAnswers(); }
+
+    // What the web interface reads of the session.
+    const SysErrorStatus &rawSysErrors() const override { return _sysErrors; }
+    const IoChannelStatus *rawIoStatus() const override { return _ioStatus; }
+    const GsmInfoStatus &rawGsmStatus() const override { return _gsmInfo; }
+    quint8 programResultFlag() const override { return _programResult ? 1 : 0; }
+
+    // The status snapshot of units with firmware below 1.2.0, which the web interface shows.
+    SysErrorStatus _sysErrors{};
+    IoChannelStatus _ioStatus[KLCP_IO_CHANNELS]{};
+    GsmInfoStatus _gsmInfo{};
+
+    // Status requests that found a reply awaited since the last that went straight out, and
+    // status requests made; both back to 0 when the poll stops.
+    int waitAcks = 0;
+    int gets = 0;
+
+    // The settings frames staged for programming, and the flags of programming.
+    QList<QByteArray> stagedSettingsLst;
+    bool _programming = false;
+    bool _programmed = false;
+    bool _factoryReset = false;
+    bool _manyStaged = false;
+    bool _programResult = false;
 
 signals:
     // The unit stopped answering; the session starts a new discovery.
     void sigKlDisconnected();
+    // The eight channels' status has arrived, while the session has an I/O status window:
+    // the snapshot's records (firmware below 1.2.0), or null when the status area holds
+    // them. The window may change the records (its simulation) during the call.
+    void sigUpdateIoStatus(IoChannelStatus *records);
+
+public slots:
+    void requestFromClient();
+    void responseFromDeviceRcvd(uint8_t *data);
+    void dataFromDeviceRcvd(uint8_t *data);
+    void allStatusTimeout();
+    void pclResponseTimeout();
+    void resendAfterInitPclSocket();
 
 protected:
     void onEntry(QEvent *event) override;
     void onExit(QEvent *event) override;
+
+private:
+    DiscoverKLNs *discover() const;
+    bool installSchemaTable();
+    void giveUp();
+    void showStatus(const QString &text);
+    void postStartNewDiscover();
+
+    // The queue's sending side.
+    void sendNextFrame();
+    void startStatusTimerWhenIdle();
+    // The request in flight has its answer: nothing is awaited any more.
+    void answerTaken();
+    bool oldFirmware() const;
+
+    // The settings read: asks for the current step; takes its answer.
+    void requestSettingsStep();
+    bool settingsDataFromDeviceRcvd(uint8_t *data);
+    void settingsReadComplete();
+    void warnOfPt100Calibration();
+
+    bool allStatusDataFromDeviceRcvd(uint8_t *data);
+
+    void endConfigSession();
+
+    QPointer<KlnBp> _klnBp;
+    QString _unitIp;
+    quint16 _packetLen = 0;
+    uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
+    EditRequestQueue _queue;
+    quint8 _nackCount = 0;
+    int _klcpType = 0;
+    int _settingsKind = 0;
+    int _allStatusKind = 0;
+    SettingsReadStep _readStep;
+    bool _settingsReadDone = false;
+    QString _hwtype; // the unit's hwtype while the I/O channels are read
+    SettingsToFromJson *_settingsToFromJson = nullptr;
+    QTimer _statusTimer;
+    QTimer _responseTimer;
+    QTimer _resendTimer;
+    int _resendCount = 0;
 };

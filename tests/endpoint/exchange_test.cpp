@@ -3,6 +3,7 @@
 // tool's own image.
 #include "klnbptestsupport.h"
 
+#include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
 #include "protocol/settingsmessages.h"
@@ -104,11 +105,15 @@ TEST_F(KlnBpTest, RequestsWithoutAHandlerStayUnanswered)
     ASSERT_TRUE(startUnit());
     createEndpoint();
     endpoint->unitAddress = QHostAddress(unitAddress);
-    QByteArray request = getSettingsRequest(unitAddress, GET_GSM);
-    endpoint->sendMessage(reinterpret_cast<uint8_t *>(request.data()), request.size(), false);
-    ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, GET_GSM, 5000));
-    EXPECT_TRUE(SimUnitProcess::waitFor([this] { return unit.unparsedLines().join('\n').contains("unhandled 5 7"); },
-                                        5000));
+    // The simulated unit has no answer for a beep.
+    klcpSetDestIp(nullptr, inetValue(unitAddress));
+    uint8_t request[KLCP_MAX_PACKET_SIZE] = {};
+    const uint16_t length = klcpBuildCommand(request, CMD_BEEP);
+    endpoint->sendMessage(request, length, false);
+    ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_BEEP, 5000));
+    EXPECT_TRUE(SimUnitProcess::waitFor(
+        [this] { return unit.unparsedLines().join('\n').contains(QStringLiteral("unhandled %1 %2").arg(TP_COMMAND).arg(CMD_BEEP)); },
+        5000));
     EXPECT_TRUE(endpoint->waitAck);
 }
 

@@ -81,6 +81,21 @@ TEST_F(SendingTest, PacketsHeldBackTogetherTravelInOneDatagramToTheLastOnesDesti
     EXPECT_EQ(unit.countFrames(TP_SETTINGS), 1);
 }
 
+TEST_F(SendingTest, AHeldBackPacketGoesWhereItWasAddressedEvenAfterTheUnitChanged)
+{
+    QUdpSocket otherUnit;
+    ASSERT_TRUE(otherUnit.bind(QHostAddress(catcherAddress), KLCP_SEND_PORT));
+    const QByteArray first = getSettingsRequest(unitAddress, GET_FIXED);
+    const QByteArray second = getSettingsRequest(unitAddress, GET_SYSTEM);
+    send(first);
+    EXPECT_EQ(send(second), 0);
+    endpoint->unitAddress = QHostAddress(catcherAddress);
+
+    ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, GET_SYSTEM, 5000));
+    SimUnitProcess::waitFor([] { return false; }, 200);
+    EXPECT_FALSE(otherUnit.hasPendingDatagrams());
+}
+
 TEST_F(SendingTest, HeldBackPacketsReachTheUnitAsSeparateFrames)
 {
     const QByteArray first = getSettingsRequest(unitAddress, GET_FIXED);

@@ -16,6 +16,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // Nothing a test starts may leave loopback: the download server and the discovery
+    // broadcast point there unless a test chooses an address of its own.
+    if (qEnvironmentVariableIsEmpty("TARN_DOWNLOAD_HOST"))
+        qputenv("TARN_DOWNLOAD_HOST", "127.0.0.1:9");
+    if (qEnvironmentVariableIsEmpty("TARN_BROADCAST_ADDRESS"))
+        qputenv("TARN_BROADCAST_ADDRESS", "127.255.255.255");
+
     QTemporaryDir home;
     if (home.isValid()) {
         qputenv("HOME", home.path().toUtf8());

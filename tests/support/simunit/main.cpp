@@ -6,6 +6,8 @@
 #include "simunithandlers.h"
 #include "simunitimage.h"
 #include "simunitlogin.h"
+#include "simunitsettings.h"
+#include "simunitstatus.h"
 
 #include "store/dbsprint.h"
 
@@ -24,7 +26,9 @@ int main(int argc, char **argv)
         return 2;
     }
     SimUnitImage image;
-    if (!image.create(config, &error)) {
+    if (!image.create(config, &error) || !SimUnitSettings::markImage()) {
+        if (error.isEmpty())
+            error = QStringLiteral("cannot name the channels and call-list entries");
         SimUnitControl::writeLine(QStringLiteral("error %1").arg(error));
         return 1;
     }
@@ -34,11 +38,15 @@ int main(int argc, char **argv)
     addSettingsReadHandlers(unit.dispatcher());
     SimUnitLogin login(&SimUnitControl::writeLine);
     login.addHandlers(unit.dispatcher());
+    SimUnitSettings settings(&SimUnitControl::writeLine);
+    settings.addHandlers(unit.dispatcher());
+    SimUnitStatus status(&SimUnitControl::writeLine);
+    status.addHandlers(unit.dispatcher());
     if (!unit.start(&error)) {
         SimUnitControl::writeLine(QStringLiteral("error %1").arg(error));
         return 1;
     }
-    SimUnitControl control(unit, config, login);
+    SimUnitControl control(unit, config, login, settings);
     SimUnitControl::writeLine(
         QStringLiteral("ready %1 %2").arg(config.address.toString()).arg(config.listenPort));
     return app.exec();

@@ -9,6 +9,8 @@
 #include <QNetworkDatagram>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Destination field of the "wrong destination" answers: a loopback address no tool uses.
@@ -51,6 +53,10 @@ SimUnit::SimUnit(SimUnitConfig &unitConfig, std::function<void(const QString &)>
     , report(std::move(reportLine))
 {
     klcpSetEncrypt(0);
+    clock.start();
+    answerTimer.setSingleShot(true);
+    answerTimer.setTimerType(Qt::PreciseTimer);
+    connect(&answerTimer, &QTimer::timeout, this, &SimUnit::sendDueAnswers);
 }
 
 bool SimUnit::start(QString *error)
@@ -132,6 +138,10 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
     else
         toolAddress = from;
 
+    if (silence.armed && silence.type == type && silence.subtype == subtype) {
+        silence.armed = false;
+        mode = SimReplyMode::Silent;
+    }
     if (mode == SimReplyMode::Silent)
         return;
     setDestinationForReplies();
@@ -143,10 +153,44 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
         report(QStringLiteral("unhandled %1 %2").arg(type).arg(subtype));
         return;
     }
-    if (replyDelayMs > 0)
-        QTimer::singleShot(replyDelayMs, this, [this, replies] { sendReplies(replies); });
-    else
+    const qint64 due = clock.elapsed() + replyDelayFor(type, subtype);
+    if (pendingAnswers.isEmpty() && due <= clock.elapsed()) {
         sendReplies(replies);
+        return;
+    }
+    // Never before an answer that is still to go out.
+    pendingAnswers.append({pendingAnswers.isEmpty() ? due : std::max(due, pendingAnswers.last().dueMs), replies});
+    if (!answerTimer.isActive())
+        answerTimer.start(int(std::max<qint64>(0, pendingAnswers.first().dueMs - clock.elapsed())));
+}
+
+void SimUnit::sendDueAnswers()
+{
+    while (!pendingAnswers.isEmpty() && pendingAnswers.first().dueMs <= clock.elapsed())
+        sendReplies(pendingAnswers.takeFirst().replies);
+    if (!pendingAnswers.isEmpty())
+        answerTimer.start(int(std::max<qint64>(0, pendingAnswers.first().dueMs - clock.elapsed())));
+}
+
+void SimUnit::answerLateOnce(int ms, int type, int subtype)
+{
+    lateAnswer = {true, ms, type, subtype};
+}
+
+void SimUnit::silenceAt(int type, int subtype)
+{
+    silence = {true, type, subtype};
+}
+
+int SimUnit::replyDelayFor(uint8_t type, uint8_t subtype)
+{
+    if (lateAnswer.armed && (lateAnswer.type < 0 || lateAnswer.type == type)
+        && (lateAnswer.subtype < 0 || lateAnswer.subtype == subtype)) {
+        lateAnswer.armed = false;
+        report(QStringLiteral("late %1 %2 %3").arg(type).arg(subtype).arg(lateAnswer.ms));
+        return lateAnswer.ms;
+    }
+    return replyDelayMs;
 }
 
 void SimUnit::setDestinationForReplies()

@@ -6,8 +6,10 @@
 #include "simunitconfig.h"
 #include "simunitdispatcher.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <functional>
@@ -35,6 +37,12 @@ public:
 
     SimReplyMode mode = SimReplyMode::Normal;
     int replyDelayMs = 0;
+    // The answer to the next request of this type and subtype (-1: any) goes out ms later.
+    // Answers keep their order, as a unit that works through its requests one by one
+    // answers: those after a late one wait for it.
+    void answerLateOnce(int ms, int type = -1, int subtype = -1);
+    // From the next request of this type and subtype on, the unit is silent (mid-session).
+    void silenceAt(int type, int subtype);
     // The tool that asked last (the address in its discover, else the sender).
     QHostAddress toolAddress;
 
@@ -57,7 +65,33 @@ private:
 
     SimUnitConfig &config;
     std::function<void(const QString &)> report;
+    // The delay of the answer to this frame, using up a pending late answer that matches it.
+    int replyDelayFor(uint8_t type, uint8_t subtype);
+
     SimUnitDispatcher requestDispatcher;
+    struct LateAnswer
+    {
+        bool armed = false;
+        int ms = 0;
+        int type = -1;
+        int subtype = -1;
+    } lateAnswer;
+    struct Silence
+    {
+        bool armed = false;
+        int type = -1;
+        int subtype = -1;
+    } silence;
+    // Answers waiting for their time, in the order they go out.
+    struct PendingAnswer
+    {
+        qint64 dueMs;
+        SimReplies replies;
+    };
+    void sendDueAnswers();
+    QList<PendingAnswer> pendingAnswers;
+    QTimer answerTimer;
+    QElapsedTimer clock;
     QUdpSocket socket;
     QUdpSocket discoverySocket; // bound only with a discovery address
     quint64 datagramCount = 0;

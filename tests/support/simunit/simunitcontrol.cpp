@@ -4,6 +4,7 @@
 #include "simunitconfig.h"
 #include "simunitimage.h"
 #include "simunitlogin.h"
+#include "simunitsettings.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -50,11 +51,12 @@ bool readByte(const QString &text, uint8_t *value)
 } // namespace
 
 SimUnitControl::SimUnitControl(SimUnit &simUnit, SimUnitConfig &unitConfig, SimUnitLogin &unitLogin,
-                               QObject *parent)
+                               SimUnitSettings &unitSettings, QObject *parent)
     : QObject(parent)
     , unit(simUnit)
     , config(unitConfig)
     , login(unitLogin)
+    , settings(unitSettings)
     , notifier(STDIN_FILENO, QSocketNotifier::Read)
 {
     connect(&notifier, &QSocketNotifier::activated, this, &SimUnitControl::readInput);
@@ -141,6 +143,10 @@ void SimUnitControl::execute(const QString &line)
     } else if (command == QLatin1String("otheruser") || command == QLatin1String("claim")
                || command == QLatin1String("password")) {
         ok = executeLogin(command, words, rest, &error);
+    } else if (command == QLatin1String("late") || command == QLatin1String("silenceat")
+               || command == QLatin1String("wrongchannel")
+               || command == QLatin1String("wronglist") || command == QLatin1String("dump")) {
+        ok = executeEditing(command, words, &error);
     } else {
         error = QStringLiteral("unknown command %1").arg(command);
     }
@@ -181,4 +187,52 @@ bool SimUnitControl::executeLogin(const QString &command, const QStringList &wor
         return true;
     *error = QStringLiteral("password %1 failed").arg(what);
     return false;
+}
+
+bool SimUnitControl::executeEditing(const QString &command, const QStringList &words, QString *error)
+{
+    if (command == QLatin1String("dump")) {
+        settings.dump();
+        return true;
+    }
+    if (command == QLatin1String("late")) {
+        bool number = false;
+        const int ms = words.value(1).toInt(&number);
+        uint8_t type = 0;
+        uint8_t subtype = 0;
+        if (!number || ms < 0 || ms > 600000) {
+            *error = QStringLiteral("bad delay");
+            return false;
+        }
+        if (words.size() == 2) {
+            unit.answerLateOnce(ms);
+            return true;
+        }
+        if (words.size() != 4 || !readByte(words.value(2), &type) || !readByte(words.value(3), &subtype)) {
+            *error = QStringLiteral("late takes a delay, and a type and a subtype");
+            return false;
+        }
+        unit.answerLateOnce(ms, type, subtype);
+        return true;
+    }
+    if (command == QLatin1String("silenceat")) {
+        uint8_t type = 0;
+        uint8_t subtype = 0;
+        if (!readByte(words.value(1), &type) || !readByte(words.value(2), &subtype)) {
+            *error = QStringLiteral("silenceat takes a type and a subtype");
+            return false;
+        }
+        unit.silenceAt(type, subtype);
+        return true;
+    }
+    uint8_t value = 0;
+    if (!readByte(words.value(1), &value)) {
+        *error = QStringLiteral("%1 takes a byte").arg(command);
+        return false;
+    }
+    if (command == QLatin1String("wrongchannel"))
+        settings.wrongChannelOnce(value);
+    else
+        settings.wrongListOnce(value);
+    return true;
 }

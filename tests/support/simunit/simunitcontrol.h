@@ -20,6 +20,12 @@
 //   password set <text>        the login password of the image (stored form)
 //   password clear             no login password (twelve zero bytes)
 //   password check <text>      ok when the image holds exactly this password
+//   late <ms> [<type> <sub>]  answer the next request (of that type and subtype) that much
+//                              later, once
+//   silenceat <type> <sub>     silent from the next request of that type and subtype on
+//   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n
+//   wronglist <n>              the next GET_CALLLISTS answer carries list byte n
+//   dump                       the settings of the image, one "setting <key> <hex>" each
 //   ping
 //   quit
 // Reports: "ready <address> <port>"; for every datagram received, on the unit's own or on
@@ -29,12 +35,15 @@
 // TP_SETTINGS/GET_FIXED), "rxbad <n> <from> <hex> <at>" for the rest of the datagram when
 // it forms no valid frame; "unhandled <type> <subtype>"; "tx <to> <written> <hex>" per
 // datagram sent; "temppwd <hex>" with the 12 plain code bytes of a CMD_SEND_TEMPPWD;
-// "otheruser released" when the other tool lets go after its polls.
+// "otheruser released" when the other tool lets go after its polls; "status <kind> <n>" for
+// each status answer (simunitstatus.h); "late <type> <sub> <ms>" when an answer is held back
+// by "late".
 #include <QObject>
 #include <QSocketNotifier>
 
 class SimUnit;
 class SimUnitLogin;
+class SimUnitSettings;
 struct SimUnitConfig;
 
 class SimUnitControl : public QObject
@@ -42,7 +51,8 @@ class SimUnitControl : public QObject
     Q_OBJECT
 
 public:
-    SimUnitControl(SimUnit &unit, SimUnitConfig &config, SimUnitLogin &login, QObject *parent = nullptr);
+    SimUnitControl(SimUnit &unit, SimUnitConfig &config, SimUnitLogin &login, SimUnitSettings &settings,
+                   QObject *parent = nullptr);
 
     static void writeLine(const QString &line);
     // Runs one command line; the answer goes to standard output.
@@ -54,10 +64,13 @@ private slots:
 private:
     // The login commands; false and *error when the command is unusable.
     bool executeLogin(const QString &command, const QStringList &words, const QString &rest, QString *error);
+    // The commands that change how the unit answers an editing session.
+    bool executeEditing(const QString &command, const QStringList &words, QString *error);
 
     SimUnit &unit;
     SimUnitConfig &config;
     SimUnitLogin &login;
+    SimUnitSettings &settings;
     QSocketNotifier notifier;
     QByteArray pending;
 };

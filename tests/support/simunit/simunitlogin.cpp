@@ -35,6 +35,7 @@ void SimUnitLogin::addHandlers(SimUnitDispatcher &dispatcher)
     dispatcher.add(TP_SETTINGS, GET_SYSTEM, [this](const SimRequest &) { return systemSettings(); });
     dispatcher.add(TP_SETTINGS, PUT_SYSTEM, [this](const SimRequest &request) { return putSystem(request); });
     dispatcher.add(TP_COMMAND, CMD_START_CONFIG, [this](const SimRequest &) { return startConfig(); });
+    dispatcher.add(TP_COMMAND, CMD_STOP_CONFIG, [this](const SimRequest &) { return stopConfig(); });
     dispatcher.add(TP_COMMAND, CMD_SEND_TEMPPWD, [this](const SimRequest &request) { return tempPasswd(request); });
 }
 
@@ -81,6 +82,14 @@ SimReplies SimUnitLogin::startConfig()
     if (claimRefused() || !setLoginFlag(1))
         return {response(RESP_NACK)};
     return {response(RESP_ACK)};
+}
+
+SimReplies SimUnitLogin::stopConfig()
+{
+    // Another tool's flag stays.
+    if (otherToolHolds)
+        return {response(RESP_NACK)};
+    return {response(setLoginFlag(0) ? RESP_ACK : RESP_NACK)};
 }
 
 SimReplies SimUnitLogin::tempPasswd(const SimRequest &request)

@@ -1,7 +1,8 @@
 #pragma once
 // The login side of the simulated unit: its login flag (loginActive in the image), which
 // another tool may hold, the system settings a tool reads and writes (GET_SYSTEM,
-// PUT_SYSTEM), the claims of the flag (CMD_START_CONFIG, PUT_SYSTEM with loginActive 1)
+// PUT_SYSTEM), the claims of the flag (CMD_START_CONFIG, PUT_SYSTEM with loginActive 1),
+// its release at the end of a configuration session (CMD_STOP_CONFIG)
 // and the temporary code a tool sends (CMD_SEND_TEMPPWD), reported on the control channel
 // as "temppwd <hex of the 12 plain code bytes>".
 #include "simunitdispatcher.h"
@@ -28,6 +29,7 @@ private:
     SimReplies systemSettings();
     SimReplies putSystem(const SimRequest &request);
     SimReplies startConfig();
+    SimReplies stopConfig();
     SimReplies tempPasswd(const SimRequest &request);
     bool claimRefused() const { return nackClaims || otherToolHolds; }
 

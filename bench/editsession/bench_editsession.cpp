@@ -1,0 +1,252 @@
+// The settings read of the editing session against the simulated unit on loopback: 21
+// requests, each sent when the answer to the one before has arrived. The time of one read
+// is split into the tool's own work (entering the state and building the first request,
+// and per answer: taking it into the store and sending the next request) and the rest,
+// the protocol's round trips through the sockets and the unit. Counters are per read:
+// "tool_ms" the tool's own work, "wait_ms" the rest, "requests" the requests the unit got.
+// Log output and the store's console lines are off, so the figures are the code's own.
+//
+// Run from the build's bin folder (the simulated unit and libklnschemas.so lie there).
+#include "endpoint/klnbp.h"
+#include "frame/commandlineoptions.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
+#include "session/chosenadapter.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "settings/typedsettings.h"
+#include "statemachine/states/discoverklns.h"
+#include "statemachine/states/kleditsettings.h"
+#include "statemachine/tarnstatemachine.h"
+#include "store/boardflash.h"
+#include "store/dbsprint.h"
+#include "store/dbstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Loopback addresses of their own, away from those a running Tarn or the tests use.
+const QString toolAddress = QStringLiteral("127.77.0.1");
+const QString unitAddress = QStringLiteral("127.77.0.2");
+
+class LoopbackAdapter : public ChosenAdapter
+{
+public:
+    QString adapterDescription() const override { return QStringLiteral("loopback"); }
+    QString adapterNetShName() const override { return QStringLiteral("lo"); }
+    QString adapterBroadcastAddr() const override { return QStringLiteral("127.77.0.255"); }
+    QString adapterIpAddress() override { return toolAddress; }
+    QString adapterGatewayAddress() override { return QString(); }
+    bool adapterDhcpEnabled() override { return false; }
+    bool adapterCableConnected() override { return true; }
+    void refreshAdapter(bool) override {}
+};
+
+class SilentUi : public SessionUi
+{
+public:
+    void statusMessage(const QString &, bool, bool) override {}
+    bool askYesNo(const QString &, const QString &) override { return false; }
+    void showWarning(const QString &, const QString &) override {}
+    void openMessageDialog(const QString &) override {}
+    bool hasMessageDialog() const override { return false; }
+    void appendMessageText(QString &) override {}
+    QObject *openInfoWindow(const QString &, int, int) override { return nullptr; }
+    void openWebView() override {}
+    void hideWebView() override {}
+    void showWebView() override {}
+    void reloadWebView() override {}
+    void loadWebPage(const QUrl &) override {}
+    void hideWindow() override {}
+    void setSessionActionsVisible(bool) override {}
+    void productionQuit() override {}
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// The simulated unit, its settings version 5 image full of values.
+class Unit
+{
+public:
+    bool start()
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("simunit")),
+                      {"--address", unitAddress, "--settings-version", "5"});
+        return process.waitForStarted(5000)
+            && waitFor([this] { return process.readAllStandardOutput().contains("ready"); }, 10000);
+    }
+    ~Unit()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(3000))
+            process.kill();
+    }
+    // The unit reports every frame on its output; it is read and dropped.
+    void drain() { process.readAllStandardOutput(); }
+
+private:
+    QProcess process;
+};
+
+struct Session
+{
+    Session()
+        : session(CommandLineOptions())
+        , machine(&session, &ui)
+    {
+        session.setUi(&ui);
+        session.setAdapter(&adapter);
+        session.stateMachine = &machine;
+        session.ioStatusPolling = false;
+        session.selectedIp = unitAddress;
+        session.setEventPoster([this](const QString &name, bool trace, const QString &ip) {
+            return machine.postTarnEvent(name, trace, ip);
+        });
+        discover = new DiscoverKLNs(&machine);
+        idle = new QState(discover);
+        idle->setObjectName(QStringLiteral("Idle"));
+        edit = new KL_EditSettings(discover);
+        discover->setInitialState(idle);
+        machine.setInitialState(discover);
+        addTrans(idle, edit, NoSwUpdate);
+        addTrans(edit, idle, StartNewDiscover);
+    }
+    ~Session()
+    {
+        machine.stop();
+        QCoreApplication::processEvents();
+    }
+
+    LoopbackAdapter adapter;
+    SilentUi ui;
+    UnitSession session;
+    TarnStateMachine machine;
+    DiscoverKLNs *discover = nullptr;
+    QState *idle = nullptr;
+    KL_EditSettings *edit = nullptr;
+};
+
+// The tool's image as a login leaves it: the unit's fixed settings, settings version 5.
+bool prepareImage(const QString &path)
+{
+    if (!Board_Flash_Open(path.toLocal8Bit().constData(), 1))
+        return false;
+    DbStoreInit(0);
+    return setUint8Setting(KEY_SETTINGS_VERSION, 5, 255, false)
+        && setQStringSetting(KEY_FIXED_HWTYPE, QStringLiteral("KLQ8-ETH"), false)
+        && setUint8Setting(KEY_FIXED_HWREVISION, 2, 255, true);
+}
+
+void BM_SettingsRead(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Unit unit;
+    if (!dir.isValid() || !unit.start()) {
+        state.SkipWithError("the simulated unit does not start");
+        return;
+    }
+    Session s;
+    s.machine.start();
+    if (!waitFor([&] { return s.idle->active() && s.session.klnBp; }, 5000)
+        || !prepareImage(dir.filePath(QStringLiteral("tool.kls")))) {
+        state.SkipWithError("no endpoint or no settings image");
+        return;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 handlerStart = 0;
+    qint64 toolNs = 0;
+    int answers = 0;
+    // Around the state's handler: the first slot is connected before the state's, the
+    // second after it, on each entry.
+    QObject::connect(s.session.klnBp, &KlnBp::sigSettingsDataRcvd,
+                     [&](uint8_t *) { handlerStart = clock.nsecsElapsed(); });
+    qint64 postedAt = 0;
+    QMetaObject::Connection after;
+    QObject::connect(s.edit, &QState::entered, [&] {
+        toolNs += clock.nsecsElapsed() - postedAt;
+        after = QObject::connect(s.session.klnBp, &KlnBp::sigSettingsDataRcvd, [&](uint8_t *data) {
+            // Only the read's answers; the status answer after it is not part of the read.
+            if (klcpGetType(data) != TP_SETTINGS)
+                return;
+            toolNs += clock.nsecsElapsed() - handlerStart;
+            ++answers;
+        });
+    });
+
+    double toolMs = 0;
+    double totalMs = 0;
+    QString error;
+    for (auto _ : state) {
+        toolNs = 0;
+        answers = 0;
+        const qint64 start = clock.nsecsElapsed();
+        postedAt = start;
+        s.machine.postTarnEvent(NoSwUpdate, false, unitAddress);
+        const bool read = waitFor([&] { return s.edit->settingsRead(); }, 10000);
+        const qint64 total = clock.nsecsElapsed() - start;
+        state.PauseTiming();
+        totalMs += total / 1e6;
+        toolMs += toolNs / 1e6;
+        if (!read || answers != 21)
+            error = QStringLiteral("the read did not complete: %1 answers").arg(answers);
+        s.machine.postTarnEvent(StartNewDiscover, false, unitAddress);
+        waitFor([&] { return s.idle->active(); }, 5000);
+        // Connected anew after the next entry, behind the state's own handler.
+        QObject::disconnect(after);
+        QThread::msleep(20); // the exit's stop command and the last status answer settle
+        QCoreApplication::processEvents();
+        unit.drain();
+        state.ResumeTiming();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toLocal8Bit().constData());
+            return;
+        }
+    }
+    const double reads = double(state.iterations());
+    state.counters["tool_ms"] = toolMs / reads;
+    state.counters["wait_ms"] = (totalMs - toolMs) / reads;
+    state.counters["requests"] = 21;
+}
+
+} // namespace
+
+BENCHMARK(BM_SettingsRead)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    dbsPrintMask = 0;
+    TarnConfig::setBroadcastAddress(QStringLiteral("127.77.0.255"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

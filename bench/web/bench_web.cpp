@@ -1,0 +1,255 @@
+// The local HTTP server of Tarn answering the web application's most frequent reads on
+// 127.0.0.1: a settings group (GET /settings/system) and the unit's status (GET
+// /status/ioChannels), each over 1 and over 8 keep-alive connections with one request in
+// flight per connection. Each iteration is one answered request; the counters give the
+// median and the 99th percentile of the latency (target at 8 connections: p99 below 2 ms).
+// The server runs with a unit session, the unit's settings image and an editing session on
+// its own thread with its own event loop; the client is plain sockets in the benchmark
+// thread.
+#include "frame/tarnconfig.h"
+#include "schemas/tables/schematables.h"
+#include "session/editingsession.h"
+#include "session/unitsession.h"
+#include "settings/factorydefaults.h"
+#include "settings/typedsettings.h"
+#include "store/boardflash.h"
+#include "store/dbschema.h"
+#include "store/dbsprint.h"
+#include "store/dbstore.h"
+#include "tests/platform/http/httpresponsereader.h"
+#include "web/tarnhttpsrv.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+quint16 g_port = 0;
+
+class BenchEditing : public EditingSession
+{
+public:
+    const SysErrorStatus &rawSysErrors() const override { return sysErrors; }
+    const IoChannelStatus *rawIoStatus() const override { return ioStatus; }
+    const GsmInfoStatus &rawGsmStatus() const override { return gsmInfo; }
+    quint8 programResultFlag() const override { return 0; }
+
+    SysErrorStatus sysErrors{};
+    IoChannelStatus ioStatus[KLCP_IO_CHANNELS]{};
+    GsmInfoStatus gsmInfo{};
+};
+
+// A unit of settings version 5 with its factory settings and the status of all channels.
+bool openUnit(const QString &folder)
+{
+    uint16_t count = 0;
+    const SchemaEntry *table = schemaTableOfVersion(5, &count);
+    const QByteArray path = (folder + QStringLiteral("/unit.kls")).toUtf8();
+    if (!Board_Flash_Open(path.constData(), 1) || altSettingsSetSchemaTable(table, count) != 0)
+        return false;
+    altSettingsSetSchemaType(5);
+    DbStoreInit(0);
+    setUint8Setting(65002, 5, 255, false);
+    setQStringSetting(65005, QStringLiteral("KLT4-4220"), false);
+    setUint8Setting(65007, 6, 255, false);
+    DbStoreInit(0);
+    if (!setFactorySettings(5, QString(), 0))
+        return false;
+    for (int c = 0; c < int(KLCP_IO_CHANNELS); ++c) {
+        const int base = 1000 + 100 * c;
+        rtsetSetUint8Setting(quint16(base + 1), c, 255, false);
+        rtsetSetUint8Setting(quint16(base + 3), c % 4, 255, false);
+        rtsetSetUint16Setting(quint16(base + 4), 11000 + 100 * c, 65535, false);
+        rtsetSetUint32Setting(quint16(base + 5), 123456, UINT32_MAX, false);
+    }
+    DbStoreInit(0);
+    return true;
+}
+
+class ServerThread : public QThread
+{
+public:
+    void run() override
+    {
+        QTemporaryDir folder;
+        BenchEditing editing;
+        if (folder.isValid() && openUnit(folder.path())) {
+            UnitSession session{CommandLineOptions()};
+            session.klSwVersion = 10220;
+            TarnHttpSrv server(&session);
+            server.setEditingLookup([&editing]() -> EditingSession * { return &editing; });
+            g_port = server.isListening() ? server.port() : 0;
+            ready.release();
+            exec();
+            return;
+        }
+        ready.release();
+    }
+    QSemaphore ready;
+};
+
+struct Connection
+{
+    int fd = -1;
+    std::unique_ptr<tarntest::HttpAnswerReader> reader = std::make_unique<tarntest::HttpAnswerReader>();
+    Clock::time_point sent;
+};
+
+QByteArray requestFor(const char *target)
+{
+    return "GET " + QByteArray(target) + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(g_port)
+        + "\r\nAccept: application/json\r\n\r\n";
+}
+
+bool sendRequest(Connection &c, const QByteArray &request)
+{
+    c.sent = Clock::now();
+    const ssize_t n = ::send(c.fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+    return n == ssize_t(request.size());
+}
+
+int connectLoopback()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(g_port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    return fd;
+}
+
+double percentile(std::vector<double> &v, double p)
+{
+    if (v.empty())
+        return 0;
+    const size_t k = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + long(k), v.end());
+    return v[k];
+}
+
+void runGets(benchmark::State &state, const char *target)
+{
+    const QByteArray request = requestFor(target);
+    const int connections = int(state.range(0));
+    std::vector<Connection> conns(static_cast<size_t>(connections));
+    for (auto &c : conns) {
+        c.fd = connectLoopback();
+        if (c.fd < 0) {
+            state.SkipWithError("cannot connect to the server");
+            return;
+        }
+    }
+    std::vector<pollfd> pfds;
+    for (auto &c : conns)
+        pfds.push_back({c.fd, POLLIN, 0});
+    std::vector<double> latencies;
+    latencies.reserve(1 << 20);
+    int ready = 0; // answered requests not yet counted by an iteration
+    char buffer[65536];
+    bool failed = false;
+
+    for (auto &c : conns)
+        sendRequest(c, request);
+    for (auto _ : state) {
+        while (ready == 0 && !failed) {
+            if (::poll(pfds.data(), pfds.size(), 5000) <= 0) {
+                failed = true;
+                break;
+            }
+            for (size_t i = 0; i < pfds.size(); ++i) {
+                if (!(pfds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                Connection &c = conns[i];
+                const ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+                if (n <= 0 || !c.reader->feed(QByteArray::fromRawData(buffer, int(n)))) {
+                    failed = true;
+                    break;
+                }
+                const int got = c.reader->answers.size();
+                if (got > 0) {
+                    if (c.reader->answers.first().status != 200) {
+                        failed = true;
+                        break;
+                    }
+                    latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - c.sent).count());
+                    c.reader->answers.clear();
+                    ready += got;
+                    sendRequest(c, request);
+                }
+            }
+        }
+        if (failed) {
+            state.SkipWithError("connection failed, timed out or not answered 200");
+            break;
+        }
+        --ready;
+    }
+    for (auto &c : conns)
+        ::close(c.fd);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["median_us"] = percentile(latencies, 0.50);
+    state.counters["p99_us"] = percentile(latencies, 0.99);
+    state.counters["connections"] = connections;
+}
+
+void BM_GetSettingsGroup(benchmark::State &state)
+{
+    runGets(state, "/settings/system");
+}
+BENCHMARK(BM_GetSettingsGroup)->Arg(1)->Arg(8)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+void BM_GetUnitStatus(benchmark::State &state)
+{
+    runGets(state, "/status/ioChannels");
+}
+BENCHMARK(BM_GetUnitStatus)->Arg(1)->Arg(8)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The traces of every request would measure the log, not the server.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqhttp.debug=false"));
+    dbsPrintMask = 0;
+    TarnConfig::setHttpPort(0);
+    ServerThread server;
+    server.start();
+    server.ready.acquire();
+    int status = 0;
+    if (g_port == 0) {
+        fprintf(stderr, "bench_web: the server could not start on 127.0.0.1\n");
+        status = 1;
+    } else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    server.quit();
+    server.wait();
+    return status;
+}

@@ -1,0 +1,67 @@
+#include "simunitstatus.h"
+#include "simunitstatusvalues.h"
+
+#include "protocol/klcpallstatus.h"
+#include "protocol/klcppacket.h"
+#include "protocol/klcpstatuskeyval.h"
+
+namespace {
+
+uint16_t buildCounters(uint8_t *buf, int n)
+{
+    uint8_t *p = klcpBeginPacket(buf, TP_ALL_STATUS);
+    *p++ = ALLSTAT_COUNTERS_GET;
+    unsigned runLength = KLCP_HEADER_SIZE;
+    for (int i = 0; i < simstatus::counterCount; ++i) {
+        const simstatus::Counter &c = simstatus::counters[i];
+        p = c.size == 1 ? klcpPutStatusKeyU8(p, c.key, uint8_t(simstatus::counter(n, i)), &runLength)
+                        : klcpPutStatusKeyU32(p, c.key, simstatus::counter(n, i), &runLength);
+    }
+    return klcpFinishPacket(buf, p, runLength);
+}
+
+} // namespace
+
+SimUnitStatus::SimUnitStatus(std::function<void(const QString &)> reportLine)
+    : report(std::move(reportLine))
+{
+}
+
+void SimUnitStatus::addHandlers(SimUnitDispatcher &dispatcher)
+{
+    for (const uint8_t kind : {ALLSTAT_GET, ALLSTAT_IOCHANNEL_GET, ALLSTAT_SYSERRORS_GET, ALLSTAT_GSMINFO_GET,
+                               ALLSTAT_COUNTERS_GET})
+        dispatcher.add(TP_ALL_STATUS, kind, [this, kind](const SimRequest &) { return answer(kind); });
+}
+
+SimReplies SimUnitStatus::answer(uint8_t kind)
+{
+    const int n = ++answers;
+    IoChannelStatus channels[KLCP_IO_CHANNELS];
+    for (int c = 0; c < int(KLCP_IO_CHANNELS); ++c)
+        channels[c] = simstatus::channel(n, c);
+    const SysErrorStatus errors = simstatus::errors(n);
+    const GsmInfoStatus gsm = simstatus::gsm(n);
+
+    uint8_t buf[KLCP_MAX_PACKET_SIZE] = {};
+    uint16_t length = 0;
+    switch (kind) {
+    case ALLSTAT_GET:
+        length = klcpPutAllStatus(buf, channels, &errors, &gsm, 0);
+        break;
+    case ALLSTAT_IOCHANNEL_GET:
+        length = klcpKeyValPutIoChannelRecords(buf, channels, 0);
+        break;
+    case ALLSTAT_SYSERRORS_GET:
+        length = klcpKeyValPutSysErrorRecord(buf, &errors, 0);
+        break;
+    case ALLSTAT_GSMINFO_GET:
+        length = klcpKeyValPutGsmInfoRecord(buf, &gsm, 0);
+        break;
+    default:
+        length = buildCounters(buf, n);
+        break;
+    }
+    report(QStringLiteral("status %1 %2").arg(kind).arg(n));
+    return {QByteArray(reinterpret_cast<const char *>(buf), length)};
+}

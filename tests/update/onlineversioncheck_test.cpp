@@ -1,0 +1,326 @@
+#include "update/onlineversioncheck.h"
+
+#include "frame/tarnconfig.h"
+#include "tests/support/logcapture.h"
+#include "tests/support/networkisolation.h"
+#include "tests/update/packagebuilder.h"
+#include "tests/update/scriptedhttpserver.h"
+#include "tests/update/updatetestsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString installer = QStringLiteral("Tarn_1.3.0.run");
+const QByteArray installerBytes = QByteArray("#!/bin/sh\n") + QByteArray(5000, '#') + "\nexit 0\n";
+const QByteArray signatureBytes = "signature of the installer";
+const QByteArray image = "image KL-1.6.5 bytes";
+
+QByteArray versionFile(const QString &toolLine)
+{
+    return "KL.bin:KLVersion=KL-1.6.5:0123456789abcdef0123456789abcdef\r\n" + toolLine.toUtf8() + "\r\n";
+}
+
+class OnlineVersionCheckTest : public NetworkIsolatedTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkIsolatedTest::SetUp();
+        TarnConfig::setTimerScale(0.01);
+        ASSERT_TRUE(applData.isValid() && downloads.isValid());
+        ASSERT_TRUE(server.listen(loopbackAddress(1)));
+        TarnConfig::setDownloadHost(server.hostAndPort());
+        serveRelease(installer + ":TarnVersion=1.3.0");
+    }
+    void TearDown() override { TarnConfig::resetOverrides(); }
+
+    // The download server with a release whose version file has the tool line given.
+    void serveRelease(const QString &toolLine)
+    {
+        server.answer("/klx/test_download.txt", ScriptedHttpServer::ok("probe"));
+        server.answer("/klx/archive.php?rootpath=KL-1.6.x",
+                      ScriptedHttpServer::ok(packageEntry("VersionInfo.txt", versionFile(toolLine))
+                                             + packageEntry("KL.bin", image)));
+        server.answer("/klx/Tarn/" + installer, ScriptedHttpServer::ok(installerBytes));
+        server.answer("/klx/Tarn/" + installer + ".sig", ScriptedHttpServer::ok(signatureBytes));
+    }
+
+    std::unique_ptr<OnlineVersionCheck> makeCheck(const CommandLineOptions &options = CommandLineOptions())
+    {
+        auto check = std::make_unique<OnlineVersionCheck>(options, applData.path(), downloads.path(), &ui, &launcher);
+        check->runningVersion = QStringLiteral("1.2.20.2");
+        return check;
+    }
+
+    // Runs a check to its end: the installer offered or refused, or the chain over.
+    void runCheck(OnlineVersionCheck &check, const std::function<bool()> &done)
+    {
+        check.startDownloads();
+        ASSERT_TRUE(tarntest::waitFor(done, 10000)) << server.requests.join("\n").toStdString();
+        // Whatever would still follow has its chance.
+        QTest::qWait(100);
+    }
+
+    QStringList downloaded() const { return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir applData;
+    QTemporaryDir downloads;
+    ScriptedHttpServer server;
+    RecordingVersionCheckUi ui;
+    RecordingLauncher launcher;
+};
+
+TEST_F(OnlineVersionCheckTest, NewerVersionIsDownloadedWholeCheckedAndStarted)
+{
+    auto check = makeCheck();
+    runCheck(*check, [&] { return ui.ended > 0; });
+
+    EXPECT_EQ(server.requests, QStringList({"/klx/test_download.txt", "/klx/archive.php?rootpath=KL-1.6.x",
+                                            "/klx/Tarn/" + installer, "/klx/Tarn/" + installer + ".sig"}));
+    const QString path = downloads.path() + "/" + installer;
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_EQ(ui.questions.first(), "New Tarn software version available.|The new Tarn software version, '1.3.0', has "
+                                    "been downloaded.\n\nStart the new version installer, '" + installer + "'?");
+    EXPECT_EQ(launcher.verified, QStringList{path + "|" + path + ".sig"});
+    EXPECT_EQ(launcher.started, QStringList{path});
+    EXPECT_EQ(launcher.startedContent, installerBytes);
+    EXPECT_TRUE(check->installerStarted);
+    EXPECT_EQ(ui.ended, 1);
+
+    // The package was unpacked and the version file read.
+    EXPECT_EQ(check->newToolVersion, "1.3.0");
+    EXPECT_EQ(check->installerFile, installer);
+    EXPECT_EQ(check->binVersion, "KL-1.6.5");
+    EXPECT_EQ(ui.info.newToolVersion, "1.3.0");
+    EXPECT_EQ(ui.aboutBinVersion, "KL-1.6.5");
+    EXPECT_TRUE(QFile::exists(applData.path() + "/KL.bin"));
+    EXPECT_EQ(ui.aboutShown, 0);
+}
+
+struct InstallerFailure
+{
+    const char *name;
+    std::function<void(ScriptedHttpServer &)> script;
+    const char *logged;
+};
+
+void PrintTo(const InstallerFailure &f, std::ostream *out)
+{
+    *out << f.name;
+}
+
+class InstallerFailureTest : public OnlineVersionCheckTest, public ::testing::WithParamInterface<InstallerFailure>
+{
+};
+
+TEST_P(InstallerFailureTest, LeavesNoFileAndStartsNothing)
+{
+    GetParam().script(server);
+    tarntest::LogCapture log;
+    auto check = makeCheck();
+    runCheck(*check, [&] { return log.contains(QtCriticalMsg, GetParam().logged); });
+
+    EXPECT_TRUE(downloaded().isEmpty()) << downloaded().join(", ").toStdString();
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_TRUE(launcher.verified.isEmpty());
+    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_FALSE(check->installerStarted);
+    EXPECT_EQ(ui.ended, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installers, InstallerFailureTest,
+    ::testing::Values(
+        InstallerFailure{"NotFound", [](ScriptedHttpServer &s) { s.answer("/klx/Tarn/" + installer, ScriptedHttpServer::status(404, "Not Found")); },
+                         "Error download installer: Tarn_1.3.0.run"},
+        InstallerFailure{"CutOff",
+                         [](ScriptedHttpServer &s) {
+                             s.answer("/klx/Tarn/" + installer, ScriptedHttpServer::cutOff(installerBytes.left(100), installerBytes.size()));
+                         },
+                         "Error download installer: Tarn_1.3.0.run"},
+        InstallerFailure{"WrongLength",
+                         [](ScriptedHttpServer &s) {
+                             s.answer("/klx/Tarn/" + installer,
+                                      {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nTransfer-Encoding: chunked\r\nConnection: "
+                                       "close\r\n\r\n5\r\nhello\r\n0\r\n\r\n"});
+                         },
+                         "Error download installer: Tarn_1.3.0.run"},
+        InstallerFailure{"Silent", [](ScriptedHttpServer &s) { s.answer("/klx/Tarn/" + installer, ScriptedHttpServer::silent()); },
+                         "Error download installer: Tarn_1.3.0.run"},
+        InstallerFailure{"RedirectToAnotherHost",
+                         [](ScriptedHttpServer &s) {
+                             s.answer("/klx/Tarn/" + installer, ScriptedHttpServer::redirect("http://" + loopbackAddress(9) + "/x.run"));
+                         },
+                         "Error download installer: Tarn_1.3.0.run"},
+        InstallerFailure{"SignatureMissing",
+                         [](ScriptedHttpServer &s) { s.answer("/klx/Tarn/" + installer + ".sig", ScriptedHttpServer::status(404, "Not Found")); },
+                         "Error download installer: Tarn_1.3.0.run.sig"}),
+    [](const ::testing::TestParamInfo<InstallerFailure> &info) { return std::string(info.param.name); });
+
+struct Refusal
+{
+    const char *name;
+    bool answer;
+    bool verifies;
+    bool starts;
+    int verified; // checks made
+};
+
+void PrintTo(const Refusal &r, std::ostream *out)
+{
+    *out << r.name;
+}
+
+class InstallerRefusalTest : public OnlineVersionCheckTest, public ::testing::WithParamInterface<Refusal>
+{
+};
+
+TEST_P(InstallerRefusalTest, ProgramGoesOnRunning)
+{
+    ui.answer = GetParam().answer;
+    launcher.verifies = GetParam().verifies;
+    launcher.starts = GetParam().starts;
+    auto check = makeCheck();
+    runCheck(*check, [&] { return ui.questions.size() == 1; });
+
+    EXPECT_EQ(launcher.verified.size(), GetParam().verified);
+    EXPECT_FALSE(check->installerStarted);
+    EXPECT_EQ(ui.ended, 0);
+    // The installer stays in the download folder, as a declined one does.
+    EXPECT_EQ(downloaded(), QStringList({installer, installer + ".sig"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, InstallerRefusalTest,
+                         ::testing::Values(Refusal{"UserSaysNo", false, true, true, 0},
+                                           Refusal{"SignatureNotValid", true, false, true, 1},
+                                           Refusal{"StartFails", true, true, false, 1}),
+                         [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
+
+struct Offer
+{
+    const char *name;
+    const char *running;
+    const char *toolLine;
+};
+
+void PrintTo(const Offer &o, std::ostream *out)
+{
+    *out << o.name;
+}
+
+class NoInstallerTest : public OnlineVersionCheckTest, public ::testing::WithParamInterface<Offer>
+{
+};
+
+TEST_P(NoInstallerTest, IsFetched)
+{
+    serveRelease(GetParam().toolLine);
+    auto check = makeCheck();
+    check->runningVersion = GetParam().running;
+    runCheck(*check, [&] { return ui.versionInfoReads > 0; });
+    EXPECT_EQ(server.requests, QStringList({"/klx/test_download.txt", "/klx/archive.php?rootpath=KL-1.6.x"}));
+    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(downloaded().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, NoInstallerTest,
+    ::testing::Values(Offer{"SameVersion", "1.2.20.2", "Tarn_1.2.20.2.run:v=1.2.20.2"},
+                      Offer{"OlderVersion", "1.2.20.2", "Tarn_1.2.9.run:v=1.2.9"},
+                      // As one joined number 1.2.100 would look newer than 1.3.0.
+                      Offer{"LongPartIsNotNewer", "1.3.0", "Tarn_1.2.100.run:v=1.2.100"},
+                      Offer{"NoToolLine", "1.2.20.2", "nothing for the tool"},
+                      Offer{"VersionNotDotted", "1.2.20.2", "Tarn_x.run:v=2.0-beta"},
+                      Offer{"InstallerNameWithPath", "1.2.20.2", "../Tarn_1.3.0.run:v=1.3.0"},
+                      Offer{"InstallerNameOnlyDots", "1.2.20.2", "..:Tarn=1.3.0"}),
+    [](const ::testing::TestParamInfo<Offer> &info) { return std::string(info.param.name); });
+
+TEST_F(OnlineVersionCheckTest, ManualCheckWithoutServerShowsNoConnection)
+{
+    server.answer("/klx/test_download.txt", ScriptedHttpServer::status(404, "Not Found"));
+    auto check = makeCheck();
+    check->startManualCheck();
+    ASSERT_TRUE(tarntest::waitFor([&] { return ui.aboutShown > 0; }));
+    EXPECT_EQ(ui.aboutToolName, "No internet connection!");
+    EXPECT_EQ(ui.aboutProgVersion, "not available!");
+    EXPECT_EQ(ui.aboutBinVersion, "not available!");
+    EXPECT_FALSE(check->manualVersionCheck);
+}
+
+TEST_F(OnlineVersionCheckTest, StartUpCheckWithoutServerShowsNothing)
+{
+    server.answer("/klx/test_download.txt", ScriptedHttpServer::status(404, "Not Found"));
+    auto check = makeCheck();
+    tarntest::LogCapture log;
+    runCheck(*check, [&] { return log.contains("slDownloadFailed"); });
+    EXPECT_EQ(ui.aboutShown, 0);
+    EXPECT_EQ(server.requests, QStringList{"/klx/test_download.txt"});
+}
+
+TEST_F(OnlineVersionCheckTest, ManualCheckShowsTheVersionsFound)
+{
+    ui.answer = false;
+    auto check = makeCheck();
+    check->startManualCheck();
+    ASSERT_TRUE(tarntest::waitFor([&] { return ui.aboutShown > 0; }));
+    EXPECT_EQ(ui.aboutToolName, "Checked software versions");
+    EXPECT_EQ(ui.aboutProgVersion, "1.3.0 (new version)");
+    EXPECT_EQ(ui.aboutBinVersion, "KL-1.6.5");
+    EXPECT_FALSE(check->manualVersionCheck);
+}
+
+TEST_F(OnlineVersionCheckTest, GivenUrlServesEverythingWithoutPackage)
+{
+    const QString base = "/custom/files";
+    server.answer(base + "/test_download.txt", ScriptedHttpServer::ok("probe"));
+    server.answer(base + "/VersionInfo.txt", ScriptedHttpServer::ok(versionFile(installer + ":v=1.3.0")));
+    server.answer(base + "/KL.bin", ScriptedHttpServer::ok(image));
+    server.answer(base + "/Tarn/" + installer, ScriptedHttpServer::ok(installerBytes));
+    server.answer(base + "/Tarn/" + installer + ".sig", ScriptedHttpServer::ok(signatureBytes));
+
+    CommandLineOptions options;
+    options.swDnldUrl = server.url(base + "/");
+    options.swDnldUrlGiven = true;
+    auto check = makeCheck(options);
+    runCheck(*check, [&] { return ui.ended > 0; });
+
+    QStringList requests = server.requests;
+    requests.sort(); // the version file and the image are fetched side by side
+    EXPECT_EQ(requests, QStringList({base + "/KL.bin", base + "/Tarn/" + installer, base + "/Tarn/" + installer + ".sig",
+                                     base + "/VersionInfo.txt", base + "/test_download.txt"}));
+    EXPECT_EQ(launcher.startedContent, installerBytes);
+    EXPECT_FALSE(QFile::exists(applData.path() + "/klpack.fw"));
+}
+
+TEST_F(OnlineVersionCheckTest, MalformedPackageKeepsTheEarlierVersionFile)
+{
+    server.answer("/klx/archive.php?rootpath=KL-1.6.x", ScriptedHttpServer::ok(QByteArray("KL.bin\0\xFF\0\0\0x", 12)));
+    QFile earlier(applData.path() + "/VersionInfo.txt");
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write(versionFile("Tarn_1.2.20.2.run:v=1.2.20.2"));
+    earlier.close();
+
+    auto check = makeCheck();
+    runCheck(*check, [&] { return ui.versionInfoReads > 0; });
+    EXPECT_EQ(check->newToolVersion, "1.2.20.2");
+    EXPECT_FALSE(QFile::exists(applData.path() + "/KL.bin"));
+    EXPECT_TRUE(launcher.started.isEmpty());
+}
+
+TEST_F(OnlineVersionCheckTest, SecondCheckDoesNotFetchTheInstallerTwice)
+{
+    ui.answer = false;
+    auto check = makeCheck();
+    check->startDownloads();
+    runCheck(*check, [&] { return !ui.questions.isEmpty(); });
+    EXPECT_EQ(server.requests.count("/klx/Tarn/" + installer), 1);
+    EXPECT_EQ(ui.questions.size(), 1);
+}
+
+} // namespace

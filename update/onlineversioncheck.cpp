@@ -1,0 +1,232 @@
+#include "update/onlineversioncheck.h"
+
+#include "frame/tarnconstants.h"
+#include "update/firmwarepackage.h"
+#include "update/installerlauncher.h"
+#include "update/qvlkdownloadfile.h"
+#include "update/updatefilenames.h"
+#include "update/versioncheckui.h"
+#include "update/versioninfo.h"
+#include "update/versionnumber.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString packageFileName = QStringLiteral("klpack.fw");
+
+// The texts are the main window's: they belong to its translation context.
+QString windowText(const char *text)
+{
+    return QCoreApplication::translate("TarnMainWindow", text);
+}
+
+QStringList versionParts(const QString &version)
+{
+    return version.split(QLatin1Char('.'));
+}
+
+} // namespace
+
+OnlineVersionCheck::OnlineVersionCheck(const CommandLineOptions &commandLine, QString applData, QString downloads,
+                                       VersionCheckUi *versionCheckUi, InstallerLauncher *installerLauncher,
+                                       QObject *parent)
+    : QObject(parent)
+    , applDataDir(std::move(applData))
+    , downloadDir(std::move(downloads))
+    , runningVersion(programVersion)
+    , options(commandLine)
+    , ui(versionCheckUi)
+    , launcher(installerLauncher)
+{
+    Q_ASSERT(ui && launcher);
+}
+
+QString OnlineVersionCheck::logPrefix(const char *method) const
+{
+    // The check speaks for the main window in the log.
+    return QStringLiteral("%1::%2():").arg(mainWindowObjectName, QLatin1String(method));
+}
+
+QString OnlineVersionCheck::signatureFileName(const QString &installer)
+{
+    return installer + QStringLiteral(".sig");
+}
+
+QVlkDownloadFile *OnlineVersionCheck::startDownload(const QString &folder, const QString &baseUrl,
+                                                    const QString &fileName, const QString &saveAs)
+{
+    auto *download = new QVlkDownloadFile(folder);
+    download->baseUrl = baseUrl;
+    download->fileName = fileName;
+    download->saveAs = saveAs;
+    download->startDownload();
+    return download;
+}
+
+void OnlineVersionCheck::startDownloads()
+{
+    endpoints = DownloadEndpoints::forOptions(options);
+    QVlkDownloadFile *probe = startDownload(applDataDir, endpoints.dnldBaseUrl, testDownloadFileName);
+    connect(probe, &QVlkDownloadFile::downloadReady, this, &OnlineVersionCheck::slDownloadReady);
+    connect(probe, &QVlkDownloadFile::downloadFailed, this, &OnlineVersionCheck::slDownloadFailed);
+}
+
+void OnlineVersionCheck::startManualCheck()
+{
+    manualVersionCheck = true;
+    startDownloads();
+}
+
+void OnlineVersionCheck::slDownloadReady()
+{
+    qCDebug(main_d).noquote() << logPrefix("slDownloadReady");
+    if (!endpoints.swDnldUrlGiven) {
+        QVlkDownloadFile *package = startDownload(applDataDir, endpoints.dnldBaseUrl,
+                                                  QStringLiteral("archive.php?rootpath=") + swSeriesName, packageFileName);
+        connect(package, &QVlkDownloadFile::downloadReady, this, &OnlineVersionCheck::slDownloadVersionInfoReady);
+        return;
+    }
+    QVlkDownloadFile *versionFile = startDownload(applDataDir, endpoints.dnldSwSeriesUrl, versionInfoFileName);
+    connect(versionFile, &QVlkDownloadFile::downloadReady, this, &OnlineVersionCheck::slDownloadVersionInfoReady);
+    // Only placed for a later firmware check.
+    startDownload(applDataDir, endpoints.dnldSwSeriesUrl, swImageFileName);
+}
+
+void OnlineVersionCheck::slDownloadFailed()
+{
+    qCDebug(main_d).noquote() << logPrefix("slDownloadFailed");
+    if (!manualVersionCheck)
+        return;
+    ui->setAboutToolName(windowText("No internet connection!"));
+    ui->setAboutProgVersion(windowText("not available!"));
+    ui->setAboutBinVersion(windowText("not available!"));
+    ui->showAbout();
+    manualVersionCheck = false;
+}
+
+void OnlineVersionCheck::slDownloadVersionInfoReady()
+{
+    qCDebug(main_d).noquote() << logPrefix("slDownloadVersionInfoReady");
+    if (!endpoints.swDnldUrlGiven)
+        unpackFirmwarePackage();
+    readVersionInfo();
+    ui->setAboutBinVersion(binVersion);
+    if (manualVersionCheck)
+        ui->setAboutToolName(windowText("Checked software versions"));
+
+    qCDebug(main_d).noquote() << logPrefix("slDownloadVersionInfoReady") << "igVersion=" << runningVersion
+                              << "iNewVersion=" << newToolVersion;
+    const bool newer = isDottedVersion(newToolVersion)
+                       && compareVersions(versionParts(runningVersion), versionParts(newToolVersion)) < 0;
+    if (newer && isDownloadFileName(installerFile)) {
+        startInstallerDownload();
+        if (manualVersionCheck)
+            ui->setAboutProgVersion(windowText("%1 (new version)").arg(newToolVersion));
+    } else if (newer) {
+        qCWarning(main_d).noquote() << logPrefix("slDownloadVersionInfoReady") << "installer name refused:" << installerFile;
+    }
+
+    if (manualVersionCheck) {
+        ui->showAbout();
+        manualVersionCheck = false;
+    }
+}
+
+void OnlineVersionCheck::startInstallerDownload()
+{
+    if (installerDownload || offering) {
+        qCDebug(main_d).noquote() << logPrefix("startInstallerDownload") << "an installer is already on its way";
+        return;
+    }
+    pendingInstaller = installerFile;
+    pendingVersion = newToolVersion;
+    // The user's download folder need not exist yet; without it the download fails.
+    QDir().mkpath(downloadDir);
+    installerDownload = startDownload(downloadDir, endpoints.dnldInstallerUrl(), pendingInstaller);
+    connect(installerDownload, &QVlkDownloadFile::downloadReady, this, &OnlineVersionCheck::slDownloadInstallerReady);
+    connect(installerDownload, &QVlkDownloadFile::downloadFailed, this, &OnlineVersionCheck::slDownloadInstallerFailed);
+}
+
+void OnlineVersionCheck::slDownloadInstallerReady()
+{
+    qCDebug(main_d).noquote() << logPrefix("slDownloadInstallerReady");
+    installerDownload = startDownload(downloadDir, endpoints.dnldInstallerUrl(), signatureFileName(pendingInstaller));
+    connect(installerDownload, &QVlkDownloadFile::downloadReady, this, &OnlineVersionCheck::slDownloadSignatureReady);
+    connect(installerDownload, &QVlkDownloadFile::downloadFailed, this, &OnlineVersionCheck::slDownloadSignatureFailed);
+}
+
+void OnlineVersionCheck::slDownloadInstallerFailed()
+{
+    installerDownload = nullptr;
+    qCCritical(main_d).noquote() << "Error download installer:" << pendingInstaller;
+}
+
+void OnlineVersionCheck::slDownloadSignatureFailed()
+{
+    installerDownload = nullptr;
+    // An installer that cannot be checked is of no use.
+    QFile::remove(installerPath());
+    qCCritical(main_d).noquote() << "Error download installer:" << signatureFileName(pendingInstaller);
+}
+
+void OnlineVersionCheck::slDownloadSignatureReady()
+{
+    installerDownload = nullptr;
+    offerInstaller();
+}
+
+QString OnlineVersionCheck::installerPath() const
+{
+    return downloadDir + QLatin1Char('/') + pendingInstaller;
+}
+
+void OnlineVersionCheck::offerInstaller()
+{
+    const QString path = installerPath();
+    const QFileInfo installer(path);
+    if (!installer.isFile() || installer.size() == 0) {
+        qCCritical(main_d).noquote() << logPrefix("offerInstaller") << "installer missing or empty:" << path;
+        return;
+    }
+
+    offering = true;
+    const bool start = ui->askYesNo(
+        windowText("New Tarn software version available."),
+        windowText("The new Tarn software version, '%1', has been downloaded.\n\nStart the new version installer, '%2'?")
+            .arg(pendingVersion, pendingInstaller));
+    offering = false;
+    if (!start)
+        return;
+
+    QString why;
+    if (!launcher->verify(path, downloadDir + QLatin1Char('/') + signatureFileName(pendingInstaller), &why)) {
+        qCCritical(main_d).noquote() << logPrefix("offerInstaller") << "installer not started, check failed:" << why;
+        return;
+    }
+    if (!launcher->startDetached(path, &why)) {
+        qCCritical(main_d).noquote() << logPrefix("offerInstaller") << "installer not started:" << why;
+        return;
+    }
+    qCDebug(main_d).noquote() << logPrefix("offerInstaller") << "installer started:" << path;
+    installerStarted = true;
+    ui->endForInstaller();
+}
+
+bool OnlineVersionCheck::unpackFirmwarePackage()
+{
+    return unpackPackageFile(applDataDir + QLatin1Char('/') + packageFileName, applDataDir);
+}
+
+void OnlineVersionCheck::readVersionInfo()
+{
+    VersionInfo info;
+    readVersionInfoFile(applDataDir + QLatin1Char('/') + versionInfoFileName, &info);
+    binVersion = info.binVersion;
+    newToolVersion = info.newToolVersion;
+    installerFile = info.installerFile;
+    ui->versionInfoRead(info);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The online check for newer versions of Tarn and of the unit firmware, at start-up and
+// from the menu: a chain of downloads from the download server.
+//   1. the probe "test_download.txt": can the server be reached;
+//   2. the firmware package of the series, split into its files in applDataDir (or, with
+//      "-sw_dnld_url", "VersionInfo.txt" and "KL.bin" from that URL);
+//   3. when the version file names a newer Tarn, its installer and the installer's
+//      signature into downloadDir; the user may then start it, and the program ends.
+// Only a complete download is used, and only a complete installer with a valid signature
+// is started.
+#include "frame/commandlineoptions.h"
+#include "update/downloadendpoints.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class InstallerLauncher;
+class QVlkDownloadFile;
+class VersionCheckUi;
+
+class OnlineVersionCheck : public QObject
+{
+    Q_OBJECT
+public:
+    // ui and launcher are not owned and must outlive the check.
+    OnlineVersionCheck(const CommandLineOptions &options, QString applDataDir, QString downloadDir, VersionCheckUi *ui,
+                       InstallerLauncher *launcher, QObject *parent = nullptr);
+
+    const QString applDataDir; // target of every download but the installer
+    const QString downloadDir; // target of the installer
+    QString runningVersion;    // the version of this program (programVersion)
+
+    // From the version file.
+    QString newToolVersion;
+    QString installerFile;
+    QString binVersion;
+
+    bool manualVersionCheck = false; // the running check was started from the menu
+    bool installerStarted = false;   // set only once the installer really runs
+
+    // Splits "klpack.fw" in applDataDir into its files; false when it cannot be read or
+    // is malformed (nothing is written then).
+    bool unpackFirmwarePackage();
+    // Fills binVersion, newToolVersion and installerFile from "VersionInfo.txt" (empty when
+    // the file is missing) and hands them to the desktop.
+    void readVersionInfo();
+
+    // The file name of an installer's detached signature.
+    static QString signatureFileName(const QString &installer);
+
+public slots:
+    // Starts the chain with the probe.
+    void startDownloads();
+    // The menu action: the About box shows the outcome.
+    void startManualCheck();
+
+    void slDownloadReady();
+    void slDownloadFailed();
+    void slDownloadVersionInfoReady();
+    void slDownloadInstallerReady();
+    void slDownloadInstallerFailed();
+
+private slots:
+    void slDownloadSignatureReady();
+    void slDownloadSignatureFailed();
+
+private:
+    QVlkDownloadFile *startDownload(const QString &folder, const QString &baseUrl, const QString &fileName,
+                                    const QString &saveAs = QString());
+    void startInstallerDownload();
+    void offerInstaller();
+    QString installerPath() const;
+    QString logPrefix(const char *method) const;
+
+    const CommandLineOptions options;
+    DownloadEndpoints endpoints;
+    VersionCheckUi *const ui;
+    InstallerLauncher *const launcher;
+
+    // The installer being fetched or offered; fixed when its download starts, so a later
+    // check cannot change what is started.
+    QString pendingInstaller;
+    QString pendingVersion;
+    QPointer<QVlkDownloadFile> installerDownload; // the installer or its signature
+    bool offering = false;                        // the question is open
+};

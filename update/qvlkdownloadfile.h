@@ -1,0 +1,76 @@
+#pragma once
+// One HTTP GET of baseUrl + "/" + fileName from the download server, saved into saveDir.
+// The creator makes it without parent, sets baseUrl, fileName and (for another saved
+// name) saveAs, calls startDownload and then connects downloadReady and downloadFailed;
+// exactly one of them follows, from the event loop, and the object then deletes itself.
+//
+// Only a complete answer is saved: status 200, no transfer error, and as many bytes as
+// the server announced. The file is written to a temporary file beside the target and
+// renamed into place, so a failed download leaves no file and an existing file as it was.
+// Redirects are followed only to the same scheme, host and port.
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QVlkDownloadFile : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QVlkDownloadFile(QString saveDir, QObject *parent = nullptr);
+    ~QVlkDownloadFile() override;
+
+    // Limits, before scaling with TarnConfig::scaledMs; the creator may change them before
+    // startDownload. idleTimeoutMs: no byte for that long (from the start, or since the last
+    // byte). deadlineMs: the whole download. maxBytes: the largest answer kept in memory.
+    static constexpr int defaultIdleTimeoutMs = 30000;
+    static constexpr int defaultDeadlineMs = 600000;
+    static constexpr qint64 defaultMaxBytes = 256 * 1024 * 1024;
+    static constexpr int maxRedirects = 5;
+
+    QNetworkAccessManager netManager;
+    QNetworkRequest netRequest;
+    QNetworkReply *netReply = nullptr;
+    QString baseUrl;
+    QString fileName;
+    QString saveDir;
+    QString saveAs;
+    QByteArray data;
+
+    int idleTimeoutMs = defaultIdleTimeoutMs;
+    int deadlineMs = defaultDeadlineMs;
+    qint64 maxBytes = defaultMaxBytes;
+
+    QString url() const;
+    QString targetPath() const;
+
+signals:
+    void downloadReady();
+    void downloadFailed();
+
+public slots:
+    void startDownload();
+    void downloadFinished(QNetworkReply *reply);
+    void replyDownloadProgress(qint64 received, qint64 total);
+    void replyReadyRead();
+    void replyFinished();
+    void replyError(QNetworkReply::NetworkError error);
+
+private:
+    void takeAvailable();
+    // Why the finished reply is not a complete answer; empty when it is.
+    QString incompleteReason() const;
+    bool saveData(QString *why);
+    void succeed();
+    // Ends the download as failed (once): stops the transfer (unless it is ending by
+    // itself), logs why, signals, goes.
+    void fail(const QString &why, bool abortTransfer = true);
+    void failLater(const QString &why);
+
+    QTimer idleTimer;
+    QTimer deadlineTimer;
+    bool ended = false;
+};

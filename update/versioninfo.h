@@ -1,0 +1,39 @@
+#pragma once
+// The version file "VersionInfo.txt" of the download server: text lines, each read up to
+// its first NUL. A firmware line holds "KL.bin": image name ":" key "=" firmware version
+// [":" MD5]. A tool line holds "Tarn" and has exactly two fields: installer name ":" key
+// "=" tool version. Other lines, and lines without their fields, are ignored.
+#include <QString>
+
+#include <optional>
+
+struct FirmwareLine
+{
+    QString imageName;
+    QString version; // such as "KL-1.6.5"
+    QString md5;     // empty unless the line has exactly three fields
+};
+
+struct ToolLine
+{
+    QString installerFile;
+    QString version; // such as "1.2.21.0"
+};
+
+std::optional<FirmwareLine> parseFirmwareLine(const QString &line);
+std::optional<ToolLine> parseToolLine(const QString &line);
+
+// What the check takes from the file: the last line of each kind wins.
+struct VersionInfo
+{
+    QString binVersion;
+    QString newToolVersion;
+    QString installerFile;
+};
+
+// The largest version file read; it holds a few lines.
+constexpr qint64 maxVersionFileSize = 1024 * 1024;
+
+// Reads the file at path. False, with info left empty, when it is missing, unreadable or
+// larger than maxVersionFileSize.
+bool readVersionInfoFile(const QString &path, VersionInfo *info);

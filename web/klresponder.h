@@ -1,0 +1,101 @@
+#pragma once
+// One request of the local HTTP server, from its arrival until its reply is out. Its
+// constructor does all the work that starts a request: it notes which state of the state
+// machine is active, offers the request to the web application's files and otherwise hands
+// it to the REST routes of its method (RouteTable). It deletes itself once its response
+// reports done().
+#include "platform/http/qhttpfwd.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class CheckLogin;
+class EditingSession;
+class KL_EditSettings;
+class KL_Failed;
+class KL_ProgInit;
+class KL_ProgSettings;
+class LoginOtherUser;
+class LoginTempPwd;
+class SettingsToFromJson;
+class TarnHttpSrv;
+class ToFromJson;
+class UnitSession;
+class WebTexts;
+
+class KlResponder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Only TarnHttpSrv makes responders.
+    KlResponder(TarnHttpSrv *server, qhttp::server::QHttpRequest *request, qhttp::server::QHttpResponse *response,
+                QObject *parent = nullptr);
+    ~KlResponder() override;
+
+    // Fills the state members from the session's active state, recognised by its object
+    // name; false when no state is active.
+    bool setStateMachineStates();
+
+    // What the routes work with.
+    // The request target as the routes match it: path and query.
+    QString urlText() const;
+    // The number a query carries: the text after the first "=" of the decoded query, read
+    // as a decimal number (0 when it is none), its low eight bits.
+    struct QueryValue
+    {
+        bool present = false; // the URL has a query
+        bool valid = false;   // the query has an "="
+        quint8 value = 0;
+    };
+    QueryValue queryValue() const;
+    UnitSession &session() const;
+    // Null while there is no editing session.
+    EditingSession *editing() const { return editingSession; }
+    bool stateActive() const { return anyStateActive; }
+    WebTexts *texts() const;
+    QStringList takeTraceLines() const;
+    SettingsToFromJson *settingsJson();
+    ToFromJson *statusJson();
+
+    // The replies, each once per request (rules in web/replies.h).
+    bool sendJson(const QByteArray &body, int status = 200);
+    bool sendEmpty(int status);
+    // "::<method>():" followed by the items, on http_d.
+    void trace(const char *method, const QString &text) const;
+    void critical(const char *method, const QString &text) const;
+
+    // The state members: the active state when it is the one of the member, else null.
+    KL_Failed *klFailed = nullptr;
+    KL_ProgInit *klProgInit = nullptr;
+    CheckLogin *checkLogin = nullptr;
+    LoginOtherUser *loginOtherUser = nullptr;
+    LoginTempPwd *loginTempPwd = nullptr;
+    KL_EditSettings *klEditSettings = nullptr;
+    KL_ProgSettings *klProgSettings = nullptr;
+
+    QPointer<TarnHttpSrv> server;
+    QPointer<qhttp::server::QHttpRequest> request;
+    QPointer<qhttp::server::QHttpResponse> response;
+    QByteArray body;
+    QString webRoot;
+
+public slots:
+    bool handleFileRequest();
+    bool handleGetRequest();
+    bool handlePutRequest();
+    bool handlePostRequest();
+    void requestData(const QByteArray &data);
+    void slSendGetDialersTimeout();
+
+private:
+    QByteArray allowedOrigin() const;
+
+    QString url; // the request's URL text, taken once
+    EditingSession *editingSession = nullptr;
+    bool anyStateActive = false;
+    SettingsToFromJson *settingsConverter = nullptr;
+    ToFromJson *statusConverter = nullptr;
+};

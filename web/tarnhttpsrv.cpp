@@ -1,0 +1,94 @@
+#include "web/tarnhttpsrv.h"
+
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "platform/http/qhttprequest.h"
+#include "platform/http/qhttpresponse.h"
+#include "platform/http/qhttpserver.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "web/editingsessionof.h"
+#include "web/klresponder.h"
+#include "web/replies.h"
+
+#include <QHostAddress>
+
+using qhttp::server::QHttpRequest;
+using qhttp::server::QHttpResponse;
+using qhttp::server::QHttpServer;
+
+TarnHttpSrv::TarnHttpSrv(UnitSession *session, QObject *parent)
+    : QObject(parent)
+    , httpServer(new QHttpServer(this))
+    , unitSession(session)
+{
+    editingLookup = [session] { return editingSessionOf(*session); };
+    httpServer->setLoggingCategory(&http_d);
+    httpServer->setMaxBodySize(TarnConfig::httpMaxBodySize());
+    connect(httpServer, &QHttpServer::newRequest, this, &TarnHttpSrv::handleRequest);
+
+    // Only the local web view and the local user need the server.
+    const quint16 wanted = TarnConfig::httpPort();
+    if (httpServer->listen(QHostAddress(QHostAddress::LocalHost), wanted)) {
+        origin = OwnOrigin(httpServer->serverPort());
+        return;
+    }
+    origin = OwnOrigin(wanted);
+    const QString text = tr("The web interface cannot start: 127.0.0.1 port %1: %2")
+                             .arg(wanted)
+                             .arg(httpServer->errorString());
+    qCCritical(http_d).noquote() << "::TarnHttpSrv():" << text;
+    if (SessionUi *ui = session->ui())
+        ui->statusMessage(text, true, false);
+}
+
+TarnHttpSrv::~TarnHttpSrv()
+{
+    qCDebug(http_d).noquote() << "::~TarnHttpSrv():" << "~TarnHttpSrv";
+    httpServer->stopListening();
+    delete httpServer;
+}
+
+bool TarnHttpSrv::isListening() const
+{
+    return httpServer->isListening();
+}
+
+quint16 TarnHttpSrv::port() const
+{
+    return origin.port();
+}
+
+void TarnHttpSrv::setEditingLookup(EditingLookup lookup)
+{
+    editingLookup = std::move(lookup);
+}
+
+EditingSession *TarnHttpSrv::editingSession() const
+{
+    return editingLookup ? editingLookup() : nullptr;
+}
+
+QStringList TarnHttpSrv::takeTraceLines() const
+{
+    return traceLineSource ? traceLineSource() : QStringList();
+}
+
+bool TarnHttpSrv::isOwnRequest(const QHttpRequest *req) const
+{
+    return origin.acceptsHost(req->header("Host")) && origin.acceptsOrigin(req->hasHeader("Origin"), req->header("Origin"))
+        && OwnOrigin::acceptsFetchSite(req->header("Sec-Fetch-Site"));
+}
+
+void TarnHttpSrv::handleRequest(QHttpRequest *req, QHttpResponse *resp)
+{
+    if (!isOwnRequest(req)) {
+        qCWarning(http_d).noquote() << "::handleRequest(): refused" << req->methodString() << req->rawUrl()
+                                    << "Host=" + req->header("Host") << "Origin=" + req->header("Origin")
+                                    << "Sec-Fetch-Site=" + req->header("Sec-Fetch-Site");
+        refuseForeignRequest(resp);
+        return;
+    }
+    // The responder ends its own life once its reply is out.
+    new KlResponder(this, req, resp);
+}

@@ -1,0 +1,149 @@
+#include "web/webfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+struct WebFileType
+{
+    const char *suffix;
+    const char *contentType;
+    bool inWorkingFolder; // may also lie in the working folder itself
+};
+
+// Read byte for byte, except the types whose name holds "text", which are read in text
+// mode (CR LF becomes LF) as the web application has always received them.
+const WebFileType webFileTypes[] = {
+    {"html", "text/html; charset=\"ISO-8859-1\"", true},
+    {"htm", "text/html; charset=\"ISO-8859-1\"", true},
+    {"css", "text/css", true},
+    {"js", "application/javascript", true},
+    {"png", "image/png", true},
+    {"gif", "image/gif", true},
+    {"ico", "image/x-icon", true},
+    {"jpg", "image/jpeg", true},
+    {"jpeg", "image/jpeg", true},
+    {"svg", "image/svg+xml", true},
+    {"woff", "font/woff", true},
+    {"woff2", "font/woff2", true},
+    // Data of the application, only from its own folder.
+    {"json", "application/json", false},
+    {"map", "application/json", false},
+};
+
+const WebFileType *typeOf(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return nullptr;
+    const QString suffix = fileName.mid(dot + 1).toLower();
+    for (const WebFileType &type : webFileTypes) {
+        if (suffix == QLatin1String(type.suffix))
+            return &type;
+    }
+    return nullptr;
+}
+
+// The path segments of a request target that may name a file, or an empty list.
+QStringList fileSegments(const QByteArray &rawTarget)
+{
+    // A query or fragment is no part of a file name; "//" would begin an authority.
+    if (!rawTarget.startsWith('/') || rawTarget.startsWith("//") || rawTarget.contains('?') || rawTarget.contains('#'))
+        return {};
+    const QByteArray lower = rawTarget.toLower();
+    if (lower.contains("%2f") || lower.contains("%5c") || lower.contains("%00"))
+        return {};
+    const QByteArray decoded = QByteArray::fromPercentEncoding(rawTarget == "/" ? QByteArray("/index.html") : rawTarget);
+    for (const char c : decoded) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '\\')
+            return {};
+    }
+    const QString path = QString::fromUtf8(decoded);
+    if (path.toUtf8() != decoded)
+        return {}; // no valid UTF-8
+    const QStringList segments = path.mid(1).split(QLatin1Char('/'));
+    for (const QString &segment : segments) {
+        if (segment.isEmpty() || segment.startsWith(QLatin1Char('.')))
+            return {}; // "//", ".", "..", dot-files
+    }
+    return segments;
+}
+
+bool liesIn(const QFileInfo &file, const QString &folder)
+{
+    const QString root = QDir(folder).canonicalPath();
+    const QString real = file.canonicalFilePath();
+    return !root.isEmpty() && !real.isEmpty() && real.startsWith(root + QLatin1Char('/'));
+}
+
+WebFiles::Result readFile(const QString &path, const WebFileType &type)
+{
+    WebFiles::Result result;
+    result.path = path;
+    result.contentType = type.contentType;
+    if (QFileInfo(path).isDir()) {
+        result.outcome = WebFiles::Outcome::Folder;
+        return result;
+    }
+    QFile file(path);
+    QIODevice::OpenMode mode = QIODevice::ReadOnly;
+    if (result.contentType.contains("text"))
+        mode |= QIODevice::Text;
+    if (!file.open(mode)) {
+        result.outcome = WebFiles::Outcome::Unreadable;
+        return result;
+    }
+    result.body = file.readAll();
+    result.outcome = file.error() == QFileDevice::NoError ? WebFiles::Outcome::File : WebFiles::Outcome::Unreadable;
+    if (result.outcome != WebFiles::Outcome::File)
+        result.body.clear();
+    return result;
+}
+
+} // namespace
+
+QString WebFiles::webRoot()
+{
+    return QFileInfo(QStringLiteral("dist")).isDir() ? QStringLiteral("/dist") : QStringLiteral("/app");
+}
+
+QByteArray WebFiles::contentTypeOf(const QString &fileName)
+{
+    const WebFileType *type = typeOf(fileName);
+    return type ? QByteArray(type->contentType) : QByteArray();
+}
+
+WebFiles::Result WebFiles::lookUp(const QByteArray &rawTarget, const QString &webRoot)
+{
+    Result none;
+    const QStringList segments = fileSegments(rawTarget);
+    if (segments.isEmpty())
+        return none;
+    const QString rootFolder = webRoot.mid(1);
+    const QString relative = segments.join(QLatin1Char('/'));
+    none.path = rootFolder + QLatin1Char('/') + relative;
+    const WebFileType *type = typeOf(segments.last());
+    if (!type)
+        return none;
+
+    struct Candidate
+    {
+        QString folder;
+        QString path;
+    };
+    QList<Candidate> candidates;
+    if (segments.size() == 1 && type->inWorkingFolder)
+        candidates.append({QStringLiteral("."), relative});
+    candidates.append({rootFolder, none.path});
+
+    for (const Candidate &candidate : candidates) {
+        const QFileInfo info(candidate.path);
+        if (!info.exists() || !liesIn(info, candidate.folder))
+            continue;
+        return readFile(candidate.path, *type);
+    }
+    return none;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The web application's own files, served before any REST route. They lie in the web root
+// folder of the working folder ("dist" when that folder exists, else "app"); a page, style,
+// script, picture or font may also lie in the working folder itself, which is looked at
+// first. The working folder also holds the units' settings images, the log and other
+// files of the program, so only files of the web types below ever leave, never a folder,
+// a dot-file, or anything outside the two folders: the request target must be a plain
+// absolute path without a query, encoded slashes, backslashes, NUL or dot segments, and
+// its real path (links followed) must stay in its folder.
+#include <QByteArray>
+#include <QString>
+
+class WebFiles
+{
+public:
+    enum class Outcome {
+        NoFile,     // no file of the web application: the REST routes answer
+        File,       // body holds the file
+        Folder,     // the name is a folder
+        Unreadable, // the file exists but cannot be read
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::NoFile;
+        QString path; // as looked up, relative to the working folder
+        QByteArray contentType;
+        QByteArray body;
+    };
+
+    // "/dist" when the working folder holds a folder "dist", else "/app"; asked anew for
+    // every request.
+    static QString webRoot();
+
+    // rawTarget: the request target as the client sent it. webRoot as webRoot() gives it.
+    static Result lookUp(const QByteArray &rawTarget, const QString &webRoot);
+
+    // The content type of a file name by its suffix (any case); empty for a file that is
+    // no file of the web types.
+    static QByteArray contentTypeOf(const QString &fileName);
+};
