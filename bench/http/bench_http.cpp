@@ -5,10 +5,10 @@
 // one connection as fast as the client can send them, with the server's memory growth and
 // the latency of another connection meanwhile. The server runs on its own thread with its
 // own event loop; the client is plain sockets in the benchmark thread.
+#include "bench/support/keepaliveclient.h"
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
 #include "platform/http/qhttpserver.h"
-#include "tests/platform/http/httpresponsereader.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -31,7 +31,7 @@
 using qhttp::server::QHttpRequest;
 using qhttp::server::QHttpResponse;
 using qhttp::server::QHttpServer;
-using Clock = std::chrono::steady_clock;
+using namespace benchhttp;
 
 namespace {
 
@@ -70,111 +70,11 @@ public:
     QSemaphore ready;
 };
 
-struct Connection
-{
-    int fd = -1;
-    std::unique_ptr<tarntest::HttpAnswerReader> reader = std::make_unique<tarntest::HttpAnswerReader>();
-    Clock::time_point sent;
-};
-
-const char kRequest[] = "GET /status/dbstatus HTTP/1.1\r\nHost: 127.0.0.1:8888\r\nAccept: application/json\r\n\r\n";
-
-bool sendRequest(Connection &c)
-{
-    c.sent = Clock::now();
-    const ssize_t n = ::send(c.fd, kRequest, sizeof(kRequest) - 1, MSG_NOSIGNAL);
-    return n == ssize_t(sizeof(kRequest) - 1);
-}
-
-int connectLoopback()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(g_port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    return fd;
-}
-
-double percentile(std::vector<double> &v, double p)
-{
-    if (v.empty())
-        return 0;
-    const size_t k = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    std::nth_element(v.begin(), v.begin() + long(k), v.end());
-    return v[k];
-}
+const QByteArray kRequest = "GET /status/dbstatus HTTP/1.1\r\nHost: 127.0.0.1:8888\r\nAccept: application/json\r\n\r\n";
 
 void BM_SmallGet(benchmark::State &state)
 {
-    const int connections = int(state.range(0));
-    std::vector<Connection> conns(static_cast<size_t>(connections));
-    for (auto &c : conns) {
-        c.fd = connectLoopback();
-        if (c.fd < 0) {
-            state.SkipWithError("cannot connect to the server");
-            return;
-        }
-    }
-    std::vector<pollfd> pfds;
-    for (auto &c : conns)
-        pfds.push_back({c.fd, POLLIN, 0});
-    std::vector<double> latencies;
-    latencies.reserve(1 << 20);
-    int ready = 0; // answered requests not yet counted by an iteration
-    char buffer[16384];
-    bool failed = false;
-
-    for (auto &c : conns)
-        sendRequest(c);
-    for (auto _ : state) {
-        while (ready == 0 && !failed) {
-            if (::poll(pfds.data(), pfds.size(), 5000) <= 0) {
-                failed = true;
-                break;
-            }
-            for (size_t i = 0; i < pfds.size(); ++i) {
-                if (!(pfds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                Connection &c = conns[i];
-                const ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-                if (n <= 0) {
-                    failed = true;
-                    break;
-                }
-                const int before = c.reader->answers.size();
-                if (!c.reader->feed(QByteArray::fromRawData(buffer, int(n)))) {
-                    failed = true;
-                    break;
-                }
-                const int got = c.reader->answers.size() - before;
-                if (got > 0) {
-                    latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - c.sent).count());
-                    c.reader->answers.clear();
-                    ready += got;
-                    sendRequest(c);
-                }
-            }
-        }
-        if (failed) {
-            state.SkipWithError("connection failed or timed out");
-            break;
-        }
-        --ready;
-    }
-    for (auto &c : conns)
-        ::close(c.fd);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["median_us"] = percentile(latencies, 0.50);
-    state.counters["p99_us"] = percentile(latencies, 0.99);
-    state.counters["connections"] = connections;
+    runKeepAliveRequests(state, g_port, kRequest, false);
 }
 
 BENCHMARK(BM_SmallGet)->Arg(1)->Arg(8)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
@@ -212,17 +112,17 @@ bool readAnswers(Connection &c, std::vector<char> &buffer, int64_t *answered)
 void BM_PipelinedGets(benchmark::State &state)
 {
     const int64_t total = state.range(0);
-    const int64_t requestSize = int64_t(sizeof(kRequest) - 1);
+    const int64_t requestSize = kRequest.size();
     // A block of whole requests, sent over and over.
     std::string block;
     while (block.size() + size_t(requestSize) <= 64 * 1024)
-        block.append(kRequest, size_t(requestSize));
+        block.append(kRequest.constData(), size_t(requestSize));
     std::vector<char> buffer(256 * 1024);
 
     for (auto _ : state) {
         Connection pipe, other;
-        pipe.fd = connectLoopback();
-        other.fd = connectLoopback();
+        pipe.fd = connectLoopback(g_port);
+        other.fd = connectLoopback(g_port);
         if (pipe.fd < 0 || other.fd < 0) {
             state.SkipWithError("cannot connect to the server");
             break;
@@ -238,7 +138,7 @@ void BM_PipelinedGets(benchmark::State &state)
 
         while (answered < total && !failed) {
             if (!otherWaiting) {
-                failed = !sendRequest(other);
+                failed = !sendRequest(other, kRequest);
                 otherWaiting = true;
             }
             pollfd pfds[2] = {{pipe.fd, short(POLLIN | (bytesSent < bytesTotal ? POLLOUT : 0)), 0},

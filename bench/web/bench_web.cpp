@@ -6,6 +6,7 @@
 // The server runs with a unit session, the unit's settings image and an editing session on
 // its own thread with its own event loop; the client is plain sockets in the benchmark
 // thread.
+#include "bench/support/keepaliveclient.h"
 #include "frame/tarnconfig.h"
 #include "schemas/tables/schematables.h"
 #include "session/editingsession.h"
@@ -16,7 +17,6 @@
 #include "store/dbschema.h"
 #include "store/dbsprint.h"
 #include "store/dbstore.h"
-#include "tests/platform/http/httpresponsereader.h"
 #include "web/tarnhttpsrv.h"
 
 #include <QCoreApplication>
@@ -24,20 +24,9 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
-#include <algorithm>
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <memory>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <vector>
 
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -105,115 +94,15 @@ public:
     QSemaphore ready;
 };
 
-struct Connection
-{
-    int fd = -1;
-    std::unique_ptr<tarntest::HttpAnswerReader> reader = std::make_unique<tarntest::HttpAnswerReader>();
-    Clock::time_point sent;
-};
-
 QByteArray requestFor(const char *target)
 {
     return "GET " + QByteArray(target) + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(g_port)
         + "\r\nAccept: application/json\r\n\r\n";
 }
 
-bool sendRequest(Connection &c, const QByteArray &request)
-{
-    c.sent = Clock::now();
-    const ssize_t n = ::send(c.fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
-    return n == ssize_t(request.size());
-}
-
-int connectLoopback()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(g_port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    return fd;
-}
-
-double percentile(std::vector<double> &v, double p)
-{
-    if (v.empty())
-        return 0;
-    const size_t k = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    std::nth_element(v.begin(), v.begin() + long(k), v.end());
-    return v[k];
-}
-
 void runGets(benchmark::State &state, const char *target)
 {
-    const QByteArray request = requestFor(target);
-    const int connections = int(state.range(0));
-    std::vector<Connection> conns(static_cast<size_t>(connections));
-    for (auto &c : conns) {
-        c.fd = connectLoopback();
-        if (c.fd < 0) {
-            state.SkipWithError("cannot connect to the server");
-            return;
-        }
-    }
-    std::vector<pollfd> pfds;
-    for (auto &c : conns)
-        pfds.push_back({c.fd, POLLIN, 0});
-    std::vector<double> latencies;
-    latencies.reserve(1 << 20);
-    int ready = 0; // answered requests not yet counted by an iteration
-    char buffer[65536];
-    bool failed = false;
-
-    for (auto &c : conns)
-        sendRequest(c, request);
-    for (auto _ : state) {
-        while (ready == 0 && !failed) {
-            if (::poll(pfds.data(), pfds.size(), 5000) <= 0) {
-                failed = true;
-                break;
-            }
-            for (size_t i = 0; i < pfds.size(); ++i) {
-                if (!(pfds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                Connection &c = conns[i];
-                const ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-                if (n <= 0 || !c.reader->feed(QByteArray::fromRawData(buffer, int(n)))) {
-                    failed = true;
-                    break;
-                }
-                const int got = c.reader->answers.size();
-                if (got > 0) {
-                    if (c.reader->answers.first().status != 200) {
-                        failed = true;
-                        break;
-                    }
-                    latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - c.sent).count());
-                    c.reader->answers.clear();
-                    ready += got;
-                    sendRequest(c, request);
-                }
-            }
-        }
-        if (failed) {
-            state.SkipWithError("connection failed, timed out or not answered 200");
-            break;
-        }
-        --ready;
-    }
-    for (auto &c : conns)
-        ::close(c.fd);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["median_us"] = percentile(latencies, 0.50);
-    state.counters["p99_us"] = percentile(latencies, 0.99);
-    state.counters["connections"] = connections;
+    benchhttp::runKeepAliveRequests(state, g_port, requestFor(target), true);
 }
 
 void BM_GetSettingsGroup(benchmark::State &state)

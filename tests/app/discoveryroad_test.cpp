@@ -6,7 +6,7 @@
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "session/unitsession.h"
-#include "tests/desktop/desktoptestsupport.h"
+#include "tests/app/approadtest.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/simunitprocess.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString discoveryAddress = QStringLiteral("127.255.255.255");
+using approad::activeState;
 
 struct UnitSetup
 {
@@ -38,70 +38,21 @@ const std::vector<UnitSetup> unitSetups = {
     {"New unit", "KL0009999", "KLR7500Q", "02:AA:00:00:00:02", 3, false, 61},
 };
 
-// A send port that no other test program holds, neither on the tool's address nor on the
-// shared discovery address.
-int freeBroadcastOffset()
-{
-    for (int offset = 100 + (QCoreApplication::applicationPid() % 400); offset < 7000; offset += 7) {
-        const quint16 port = quint16(KLCP_SEND_PORT + offset);
-        QUdpSocket onTool, onDiscovery;
-        if (onTool.bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QAbstractSocket::DontShareAddress)
-            && onDiscovery.bind(QHostAddress(discoveryAddress), port, QAbstractSocket::DontShareAddress))
-            return offset;
-    }
-    return 0;
-}
-
-class DiscoveryRoadTest : public DesktopTest
+class DiscoveryRoadTest : public AppRoadTest
 {
 protected:
-    void SetUp() override
-    {
-        DesktopTest::SetUp();
-        QString why;
-        ASSERT_TRUE(tarntest::isNetworkIsolated(&why)) << why.toStdString();
-        ASSERT_TRUE(work.isValid());
-        savedCwd = QDir::currentPath();
-        QDir::setCurrent(work.path()); // the units' settings images land here
-        TarnConfig::setTimerScale(0.05);
-        TarnConfig::setBroadcastAddress(discoveryAddress);
-        // The loopback adapter, chosen in an earlier run.
-        QSettings().setValue(SelectedNetworkAdapterDescription, "lo");
-        QSettings().setValue(SelectedNetworkAdapterName, "lo");
-        offset = freeBroadcastOffset();
-        ASSERT_NE(offset, 0);
-    }
-    void TearDown() override
-    {
-        for (auto &unit : units)
-            unit->stop();
-        QDir::setCurrent(savedCwd);
-        DesktopTest::TearDown();
-    }
+    DiscoveryRoadTest() { timerScale = 0.05; }
 
     void startUnits()
     {
         for (const UnitSetup &setup : unitSetups) {
-            units.push_back(std::make_unique<SimUnitProcess>());
-            ASSERT_TRUE(units.back()->start({"--address", loopbackAddress(setup.host), "--discovery-address",
-                                             discoveryAddress, "--listen-port",
-                                             QString::number(KLCP_SEND_PORT + offset), "--location", setup.location,
-                                             "--serial", setup.serial, "--type", setup.type, "--mac", setup.mac,
-                                             "--dbstatus", QString::number(setup.dbStatus), "--password",
-                                             setup.passwordNeeded ? "1" : "0"}))
-                << units.back()->lastError().toStdString();
+            ASSERT_NE(startUnit(setup.host, {"--location", setup.location, "--serial", setup.serial, "--type",
+                                             setup.type, "--mac", setup.mac, "--dbstatus",
+                                             QString::number(setup.dbStatus), "--password",
+                                             setup.passwordNeeded ? "1" : "0"}),
+                      nullptr);
         }
     }
-
-    static QString active(const UnitSession &session)
-    {
-        return session.activeState ? session.activeState->objectName() : QString();
-    }
-
-    QTemporaryDir work;
-    QString savedCwd;
-    int offset = 0;
-    std::vector<std::unique_ptr<SimUnitProcess>> units;
 };
 
 TEST_F(DiscoveryRoadTest, TwoUnitsAreFoundListedAndSelectedByTheirDbStatus)
@@ -111,8 +62,8 @@ TEST_F(DiscoveryRoadTest, TwoUnitsAreFoundListedAndSelectedByTheirDbStatus)
     TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
     UnitSession &session = *app.session;
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "WaitSelectKLN"; }, 20000))
-        << "stuck in " << active(session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << activeState(session).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.count() == 2; }, 10000))
         << session.dialerList.count() << " units listed";
     for (const UnitSetup &setup : unitSetups) {
@@ -129,7 +80,7 @@ TEST_F(DiscoveryRoadTest, TwoUnitsAreFoundListedAndSelectedByTheirDbStatus)
     tarntest::LogCapture log;
     QString mac = unitSetups[0].mac;
     session.macAddressSelected(mac);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "CheckLogin"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "CheckLogin"; }, 5000));
     EXPECT_EQ(session.settingsFile, "KL0001234.kls");
     EXPECT_EQ(session.selectedIp, loopbackAddress(unitSetups[0].host));
     EXPECT_TRUE(log.contains("evt=KlSelected"));
@@ -137,13 +88,13 @@ TEST_F(DiscoveryRoadTest, TwoUnitsAreFoundListedAndSelectedByTheirDbStatus)
     // Back to the selection, then a blank unit: its fixed settings are to be programmed,
     // and the KlSelected that follows finds no transition there.
     session.postMachineEvent(StartNewDiscover, true, session.selectedIp);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "WaitSelectKLN"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000));
     log.clear();
     mac = unitSetups[1].mac;
     session.macAddressSelected(mac);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "KL_ProgInit"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "KL_ProgInit"; }, 5000));
     QTest::qWait(50);
-    EXPECT_EQ(active(session), "KL_ProgInit");
+    EXPECT_EQ(activeState(session), "KL_ProgInit");
     EXPECT_EQ(session.settingsFile, "Empty-Serial.kls");
     const QStringList events = log.lines().filter("evt=");
     ASSERT_EQ(events.size(), 2) << events.join('\n').toStdString();

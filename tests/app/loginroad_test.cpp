@@ -11,7 +11,7 @@
 #include "session/unitsession.h"
 #include "statemachine/states/checklogin.h"
 #include "statemachine/states/logintemppwd.h"
-#include "tests/desktop/desktoptestsupport.h"
+#include "tests/app/approadtest.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/simunitprocess.h"
 
@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString discoveryAddress = QStringLiteral("127.255.255.255");
+using approad::activeState;
 const QString password = QStringLiteral("Pw-4711");
 
 struct UnitSetup
@@ -56,20 +56,6 @@ std::vector<UnitSetup> unitSetups()
     return setups;
 }
 
-// A send port that no other test program holds, neither on the tool's address nor on the
-// shared discovery address.
-int freeBroadcastOffset()
-{
-    for (int offset = 150 + (QCoreApplication::applicationPid() % 400); offset < 7000; offset += 7) {
-        const quint16 port = quint16(KLCP_SEND_PORT + offset);
-        QUdpSocket onTool, onDiscovery;
-        if (onTool.bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QAbstractSocket::DontShareAddress)
-            && onDiscovery.bind(QHostAddress(discoveryAddress), port, QAbstractSocket::DontShareAddress))
-            return offset;
-    }
-    return 0;
-}
-
 // The value of a letter form: base-26 digits, least significant first.
 qint64 lettersValue(const QString &letters)
 {
@@ -79,49 +65,16 @@ qint64 lettersValue(const QString &letters)
     return value;
 }
 
-class LoginRoadTest : public DesktopTest
+class LoginRoadTest : public AppRoadTest
 {
 protected:
-    void SetUp() override
-    {
-        DesktopTest::SetUp();
-        QString why;
-        ASSERT_TRUE(tarntest::isNetworkIsolated(&why)) << why.toStdString();
-        ASSERT_TRUE(work.isValid());
-        savedCwd = QDir::currentPath();
-        QDir::setCurrent(work.path()); // the units' settings images land here
-        TarnConfig::setTimerScale(0.1);
-        TarnConfig::setBroadcastAddress(discoveryAddress);
-        // The loopback adapter, chosen in an earlier run.
-        QSettings().setValue(SelectedNetworkAdapterDescription, "lo");
-        QSettings().setValue(SelectedNetworkAdapterName, "lo");
-        offset = freeBroadcastOffset();
-        ASSERT_NE(offset, 0);
-    }
-    void TearDown() override
-    {
-        for (auto &unit : units)
-            unit->stop();
-        QDir::setCurrent(savedCwd);
-        DesktopTest::TearDown();
-    }
-
     SimUnitProcess *startUnit(const UnitSetup &setup)
     {
-        units.push_back(std::make_unique<SimUnitProcess>());
-        QStringList arguments{"--address", loopbackAddress(setup.host), "--discovery-address", discoveryAddress,
-                              "--listen-port", QString::number(KLCP_SEND_PORT + offset), "--serial", setup.serial(),
-                              "--mac", setup.mac(), "--settings-version", QString::number(setup.version)};
+        QStringList arguments{"--serial", setup.serial(), "--mac", setup.mac(), "--settings-version",
+                              QString::number(setup.version)};
         if (setup.withPassword)
             arguments << "--login-password" << password;
-        const bool started = units.back()->start(arguments);
-        EXPECT_TRUE(started) << units.back()->lastError().toStdString();
-        return started ? units.back().get() : nullptr;
-    }
-
-    static QString active(const UnitSession &session)
-    {
-        return session.activeState ? session.activeState->objectName() : QString();
+        return AppRoadTest::startUnit(setup.host, arguments);
     }
 
     // Counts the entries of the firmware check, which passes each unit on at once.
@@ -135,13 +88,9 @@ protected:
     bool backToSelection(UnitSession &session)
     {
         session.postMachineEvent(StartNewDiscover, true, session.selectedIp);
-        return QTest::qWaitFor([&] { return active(session) == "WaitSelectKLN"; }, 5000);
+        return QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000);
     }
 
-    QTemporaryDir work;
-    QString savedCwd;
-    int offset = 0;
-    std::vector<std::unique_ptr<SimUnitProcess>> units;
     int checkSwUpdateEntries = 0;
 };
 
@@ -157,8 +106,8 @@ TEST_F(LoginRoadTest, EveryUnitIsLoggedInToWithItsPasswordOrATemporaryCode)
     }
     TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
     UnitSession &session = *app.session;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "WaitSelectKLN"; }, 20000))
-        << "stuck in " << active(session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << activeState(session).toStdString();
     watchCheckSwUpdate(session);
     const auto allListed = [&] {
         return std::all_of(setups.begin(), setups.end(),
@@ -177,7 +126,7 @@ TEST_F(LoginRoadTest, EveryUnitIsLoggedInToWithItsPasswordOrATemporaryCode)
         const int entriesBefore = checkSwUpdateEntries;
         QString mac = setup.mac();
         session.macAddressSelected(mac);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "CheckLogin"; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "CheckLogin"; }, 5000));
         if (setup.withPassword) {
             auto *checkLogin = qobject_cast<CheckLogin *>(session.activeState);
             ASSERT_NE(checkLogin, nullptr);
@@ -187,7 +136,7 @@ TEST_F(LoginRoadTest, EveryUnitIsLoggedInToWithItsPasswordOrATemporaryCode)
             ASSERT_TRUE(QTest::qWaitFor([&] { return checkLogin->verifyPasswd(password); }, 5000));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return checkSwUpdateEntries > entriesBefore; }, 5000))
-            << "stuck in " << active(session).toStdString();
+            << "stuck in " << activeState(session).toStdString();
         const bool startConfig = !setup.withPassword && setup.version > 2;
         EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_START_CONFIG), startConfig ? 1 : 0);
         EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_SYSTEM), startConfig ? 0 : 1);
@@ -201,11 +150,11 @@ TEST_F(LoginRoadTest, EveryUnitIsLoggedInToWithItsPasswordOrATemporaryCode)
     const int entriesBefore = checkSwUpdateEntries;
     QString mac = setup.mac();
     session.macAddressSelected(mac);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "CheckLogin"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "CheckLogin"; }, 5000));
     auto *checkLogin = qobject_cast<CheckLogin *>(session.activeState);
     ASSERT_NE(checkLogin, nullptr);
     checkLogin->toTempLogin();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "LoginTempPwd"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "LoginTempPwd"; }, 5000));
     auto *tempPwd = qobject_cast<LoginTempPwd *>(session.activeState);
     ASSERT_NE(tempPwd, nullptr);
 
@@ -216,7 +165,7 @@ TEST_F(LoginRoadTest, EveryUnitIsLoggedInToWithItsPasswordOrATemporaryCode)
     EXPECT_FALSE(tempPwd->verifyTempPasswd(password));
     EXPECT_TRUE(tempPwd->verifyTempPasswd(code));
     ASSERT_TRUE(QTest::qWaitFor([&] { return checkSwUpdateEntries > entriesBefore; }, 5000))
-        << "stuck in " << active(session).toStdString();
+        << "stuck in " << activeState(session).toStdString();
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebView>
@@ -420,6 +422,26 @@ TEST_F(MainWindowTest, StartupActionsRenewFirewallAndCreateTheAdapterDialog)
     EXPECT_EQ(window.genBatDestDir, "/tmp/batches");
     EXPECT_FALSE(window.ui->btStopBcst->isEnabled());
     EXPECT_EQ(QSettings().value(HttpSrvFirewallSet).toString(), "Yes");
+}
+
+TEST_F(MainWindowTest, StartupActionsStartTheVersionCheckAndTheDebugRelay)
+{
+    // A download server on loopback that only notes what it is asked for.
+    QTcpServer downloadServer;
+    ASSERT_TRUE(downloadServer.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    QByteArray requests;
+    QObject::connect(&downloadServer, &QTcpServer::newConnection, [&] {
+        QTcpSocket *client = downloadServer.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, [&requests, client] { requests += client->readAll(); });
+    });
+    TarnConfig::setDownloadHost(QStringLiteral("127.0.0.1:%1").arg(downloadServer.serverPort()));
+
+    TarnApp app({"/opt/tarn/Tarn"});
+    TarnMainWindow &window = *app.window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.debugSockets != nullptr; }, 3000));
+    EXPECT_NE(window.versionCheck, nullptr);
+    EXPECT_NE(app.session->initProgBar, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.contains("test_download.txt"); }, 5000)) << requests.constData();
 }
 
 class ApplDataDirTest : public DesktopTest

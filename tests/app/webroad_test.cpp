@@ -9,7 +9,7 @@
 #include "json/settingstofromjson.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
-#include "tests/desktop/desktoptestsupport.h"
+#include "tests/app/approadtest.h"
 #include "tests/platform/http/httptestclient.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/simunitprocess.h"
@@ -36,67 +36,24 @@
 
 namespace {
 
-const QString discoveryAddress = QStringLiteral("127.255.255.255");
+using approad::activeState;
 
-// A send port that no other test program holds, neither on the tool's address nor on the
-// shared discovery address.
-int freeBroadcastOffset()
-{
-    for (int offset = 250 + (QCoreApplication::applicationPid() % 400); offset < 7000; offset += 7) {
-        const quint16 port = quint16(KLCP_SEND_PORT + offset);
-        QUdpSocket onTool, onDiscovery;
-        if (onTool.bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QAbstractSocket::DontShareAddress)
-            && onDiscovery.bind(QHostAddress(discoveryAddress), port, QAbstractSocket::DontShareAddress))
-            return offset;
-    }
-    return 0;
-}
-
-// A TCP port of 127.0.0.1 that is free now, so that test programs side by side do not share
-// the HTTP server's port.
-quint16 freeHttpPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-class WebRoadTest : public DesktopTest
+class WebRoadTest : public AppRoadTest
 {
 protected:
+    // Scaled, but with room for a slow machine: the unit's answers must beat the timers.
+    WebRoadTest() { timerScale = 0.25; }
+
     void SetUp() override
     {
-        DesktopTest::SetUp();
-        QString why;
-        ASSERT_TRUE(tarntest::isNetworkIsolated(&why)) << why.toStdString();
-        ASSERT_TRUE(work.isValid());
-        savedCwd = QDir::currentPath();
-        QDir::setCurrent(work.path()); // the web application and the units' settings images
+        AppRoadTest::SetUp();
+        // The web application lies in the working folder.
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("app")));
         const QString page = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("webpage/index.html"));
         ASSERT_TRUE(QFile::copy(page, QStringLiteral("app/index.html"))) << page.toStdString();
-        // Scaled, but with room for a slow machine: the unit's answers must beat the timers.
-        TarnConfig::setTimerScale(0.25);
-        TarnConfig::setBroadcastAddress(discoveryAddress);
-        httpPort = freeHttpPort();
+        httpPort = approad::freeHttpPort();
         ASSERT_NE(httpPort, 0);
         TarnConfig::setHttpPort(httpPort);
-        // The loopback adapter, chosen in an earlier run.
-        QSettings().setValue(SelectedNetworkAdapterDescription, "lo");
-        QSettings().setValue(SelectedNetworkAdapterName, "lo");
-        offset = freeBroadcastOffset();
-        ASSERT_NE(offset, 0);
-    }
-    void TearDown() override
-    {
-        if (unit)
-            unit->stop();
-        QDir::setCurrent(savedCwd);
-        DesktopTest::TearDown();
-    }
-
-    static QString active(const UnitSession &session)
-    {
-        return session.activeState ? session.activeState->objectName() : QString();
     }
 
     tarntest::HttpAnswer get(httptest::Client &client, const QByteArray &target)
@@ -106,11 +63,7 @@ protected:
         return client.waitAnswers(before + 1) ? client.answer(before) : tarntest::HttpAnswer();
     }
 
-    QTemporaryDir work;
-    QString savedCwd;
-    int offset = 0;
     quint16 httpPort = 0;
-    std::unique_ptr<SimUnitProcess> unit;
 };
 
 TEST_F(WebRoadTest, TheWebViewShowsAPageOfTheToolsServerWhoseScriptReadsARestRoute)
@@ -130,21 +83,18 @@ TEST_F(WebRoadTest, TheWebViewShowsAPageOfTheToolsServerWhoseScriptReadsARestRou
 TEST_F(WebRoadTest, WithAUnitLoggedInEveryGetRouteAnswersAndClosingTheWindowLogsOutFirst)
 {
     const QString mac = QStringLiteral("02:AB:00:00:00:5A");
-    unit = std::make_unique<SimUnitProcess>();
-    const QStringList unitArguments{"--address", loopbackAddress(90), "--discovery-address", discoveryAddress,
-                                    "--listen-port", QString::number(KLCP_SEND_PORT + offset), "--serial", "KL0000090",
-                                    "--mac", mac, "--settings-version", "5"};
-    ASSERT_TRUE(unit->start(unitArguments)) << unit->lastError().toStdString();
+    SimUnitProcess *unit = startUnit(90, {"--serial", "KL0000090", "--mac", mac, "--settings-version", "5"});
+    ASSERT_NE(unit, nullptr);
 
     TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
     UnitSession &session = *app.session;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return active(session) == "WaitSelectKLN"; }, 20000))
-        << "stuck in " << active(session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << activeState(session).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(mac); }, 15000));
     QString selected = mac;
     session.macAddressSelected(selected);
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.editSettingsState != nullptr; }, 30000))
-        << "stuck in " << active(session).toStdString();
+        << "stuck in " << activeState(session).toStdString();
 
     httptest::Client client(httpPort);
     ASSERT_TRUE(client.connected());

@@ -117,8 +117,9 @@ inline void storeChannel(int channel, int kind, int seed)
     for (int offset = 8; offset <= 12; ++offset)
         u8(offset, (seed + offset) % 2);
     qint32 deltaT = -1250 - seed;
-    if (pt100)
+    if (pt100) {
         ASSERT_TRUE(pt100DeltaToStored(formatPt100Temperature(readingOf(channel)).toDouble(), 1.5, deltaT));
+    }
     s32(13, deltaT);
     text(14, QStringLiteral("Hoch %1").arg(seed));
     text(17, QString(24, QLatin1Char('t')));

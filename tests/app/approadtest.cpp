@@ -1,0 +1,84 @@
+#include "tests/app/approadtest.h"
+
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "endpoint/klnbp.h"
+#include "session/unitsession.h"
+#include "tests/support/networkisolation.h"
+#include "tests/support/networkisolation.h"
+
+#include <QState>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QSettings>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+namespace approad {
+
+const QString discoveryAddress = QStringLiteral("127.255.255.255");
+
+int freeBroadcastOffset()
+{
+    for (int offset = 100 + (QCoreApplication::applicationPid() % 400); offset < 7000; offset += 7) {
+        const quint16 port = quint16(KLCP_SEND_PORT + offset);
+        QUdpSocket onTool, onDiscovery;
+        if (onTool.bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QAbstractSocket::DontShareAddress)
+            && onDiscovery.bind(QHostAddress(discoveryAddress), port, QAbstractSocket::DontShareAddress))
+            return offset;
+    }
+    return 0;
+}
+
+quint16 freeHttpPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+QString activeState(const UnitSession &session)
+{
+    return session.activeState ? session.activeState->objectName() : QString();
+}
+
+} // namespace approad
+
+void AppRoadTest::SetUp()
+{
+    DesktopTest::SetUp();
+    QString why;
+    ASSERT_TRUE(tarntest::isNetworkIsolated(&why)) << why.toStdString();
+    ASSERT_TRUE(work.isValid());
+    savedCwd = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    TarnConfig::setTimerScale(timerScale);
+    TarnConfig::setBroadcastAddress(approad::discoveryAddress);
+    // The loopback adapter, chosen in an earlier run.
+    QSettings().setValue(SelectedNetworkAdapterDescription, "lo");
+    QSettings().setValue(SelectedNetworkAdapterName, "lo");
+    offset = approad::freeBroadcastOffset();
+    ASSERT_NE(offset, 0);
+}
+
+void AppRoadTest::TearDown()
+{
+    for (auto &unit : units)
+        unit->stop();
+    QDir::setCurrent(savedCwd);
+    DesktopTest::TearDown();
+}
+
+QStringList AppRoadTest::unitArguments(int host) const
+{
+    return {"--address", loopbackAddress(host), "--discovery-address", approad::discoveryAddress,
+            "--listen-port", QString::number(KLCP_SEND_PORT + offset)};
+}
+
+SimUnitProcess *AppRoadTest::startUnit(int host, const QStringList &extra)
+{
+    units.push_back(std::make_unique<SimUnitProcess>());
+    const bool started = units.back()->start(unitArguments(host) + extra);
+    EXPECT_TRUE(started) << units.back()->lastError().toStdString();
+    return started ? units.back().get() : nullptr;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The fixture of the road tests that run the whole program against simulated units on the
+// loopback adapter: a private working folder (the units' settings images land there), the
+// loopback adapter chosen as in an earlier run, the discovery broadcast on the shared
+// discovery address and a send port that no other test program holds.
+#include "tests/desktop/desktoptestsupport.h"
+#include "tests/support/simunitprocess.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class UnitSession;
+
+namespace approad {
+
+// Every simulated unit listens here for the tool's broadcasts.
+extern const QString discoveryAddress;
+
+// An offset of the send port (from KLCP_SEND_PORT) that is free on the tool's address and
+// on the discovery address; 0 when none is.
+int freeBroadcastOffset();
+// A TCP port of 127.0.0.1 that is free now, so programs side by side do not share the HTTP
+// server's port; 0 when none is.
+quint16 freeHttpPort();
+// The object name of the machine's active state, empty without one.
+QString activeState(const UnitSession &session);
+
+} // namespace approad
+
+class AppRoadTest : public DesktopTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The arguments that put a simulated unit on loopbackAddress(host), listening on the
+    // discovery address and the tool's send port.
+    QStringList unitArguments(int host) const;
+    // Starts one with those arguments and `extra`; null (and a failed expectation) when it
+    // did not start. It is stopped when the test ends.
+    SimUnitProcess *startUnit(int host, const QStringList &extra = QStringList());
+
+    // Set in a derived constructor to change it before SetUp.
+    double timerScale = 0.1;
+
+    QTemporaryDir work;
+    QString savedCwd;
+    int offset = 0;
+    std::vector<std::unique_ptr<SimUnitProcess>> units;
+};
