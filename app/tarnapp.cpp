@@ -1,8 +1,11 @@
 #include "app/tarnapp.h"
 
+#include "debug/debugserverlauncher.h"
 #include "debug/debugsockets.h"
+#include "desktop/dlgdebugsrv.h"
 #include "desktop/firewallrules.h"
 #include "desktop/selectnetworkdlg.h"
+#include "desktop/simiostatus.h"
 #include "desktop/tarnmainwindow.h"
 #include "desktop/versioncheckview.h"
 #include "frame/accesscode.h"
@@ -12,14 +15,19 @@
 #include "protocol/klcpscrambler.h"
 #include "session/unitsession.h"
 #include "platform/process/processrunner.h"
+#include "statemachine/states/kleditsettings.h"
 #include "statemachine/tarnstatemachine.h"
 #include "update/installerlauncher.h"
 #include "update/onlineversioncheck.h"
 #include "update/qvlkprogressbar.h"
 #include "web/tarnhttpsrv.h"
+#include "web/translations.h"
+#include "web/webtexts.h"
+#include "web/webviewtranslations.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStateMachine>
@@ -69,17 +77,30 @@ TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
         return;
 
     window->showForStart();
-    // Translations and WebViewTranslations are created here once the web interface
-    // provides them.
+    // The interface language first: the web texts are filled from its catalogue.
+    window->translations = new Translations(
+        window.get(), {[w = window.get()] { w->retranslateUi(); }, [w = window.get()] { w->productionQuit(); }},
+        arguments, window.get());
+    QPointer<Translations> translations = window->translations;
+    window->languageEventHandler = [translations](QEvent *event) {
+        if (translations)
+            translations->handleLanguageEvent(event);
+    };
+    session->webViewTranslations = new WebViewTranslations(window.get());
+    webTexts = std::make_unique<InterfaceTexts>(*window->translations, *session->webViewTranslations);
     qCDebug(main_d).noquote() << logPrefix
                               << QStringLiteral("allowEditFixedSettings=%1")
                                      .arg(session->allowEditFixedSettings ? QStringLiteral("true")
                                                                           : QStringLiteral("false"));
-    // With "-sim_iostatus" the I/O status window is created and shown here once the debug
-    // facilities provide it. ToFromJson is created here once the JSON bridge provides it.
+    if (options.simIoStatusRequested) {
+        session->simIoStatus = new SimIoStatus(window.get());
+        session->simIoStatus->show();
+    }
+    // ToFromJson is created here once the JSON bridge provides it.
     initApplDataDir();
     QTimer::singleShot(50, this, &TarnApp::startupActions);
-    // The debug-server dialog DlgDebugSrv is created here once the debug facilities provide it.
+    window->dlgDebugSrv = new DlgDebugSrv(window.get());
+    startDebugServerLauncher();
 }
 
 TarnApp::~TarnApp()
@@ -107,6 +128,10 @@ TarnApp::~TarnApp()
     session->adapterSetup.stopDhcpServer();
     session->setAdapter(nullptr);
     window->selectNetworkDlg = nullptr;
+    // The web texts go with the window.
+    session->webViewTranslations = nullptr;
+    // The I/O status window goes with the window.
+    session->simIoStatus = nullptr;
 }
 
 bool TarnApp::applyCommandLine()
@@ -123,6 +148,17 @@ bool TarnApp::applyCommandLine()
         session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
                                ProductionParams::wrongKeyCountText(options.productionIniKeysFound));
+        QTimer::singleShot(100, window.get(), &TarnMainWindow::on_actionExit_triggered);
+        return false;
+    }
+    if (!options.production.error.isEmpty()) {
+        // A file with unusable values programs no unit at all, not even part of one.
+        qCCritical(main_d).noquote() << "TarnMain::applyCommandLine(): production parameters refused:"
+                                     << options.production.error;
+        session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
+                               ProductionParams::refusedValuesText(options.production.error));
         QTimer::singleShot(100, window.get(), &TarnMainWindow::on_actionExit_triggered);
         return false;
     }
@@ -145,7 +181,8 @@ void TarnApp::startHttpServer()
     connect(httpSrv, &TarnHttpSrv::macAddressSelected, session.get(), &UnitSession::macAddressSelected);
     connect(httpSrv, &TarnHttpSrv::sigStartSearchLocations, session.get(), &UnitSession::startSearchLocations);
     connect(httpSrv, &TarnHttpSrv::sigLogoutUser, session.get(), &UnitSession::logoutUser);
-    // sigExportSettingsFile is connected here once the settings export provides its slot.
+    httpSrv->setWebTexts(webTexts.get());
+    connect(httpSrv, &TarnHttpSrv::sigExportSettingsFile, window.get(), &TarnMainWindow::slExportSettingsFile);
     connect(httpSrv, &QObject::destroyed, window.get(), &TarnMainWindow::httpServerDestroyed);
 }
 
@@ -167,8 +204,33 @@ void TarnApp::startVersionCheck()
 void TarnApp::startDebugRelay()
 {
     window->debugSockets = new DebugSockets(session.get(), window.get());
+    if (TarnHttpSrv *httpSrv = window->httpSrv) {
+        // POST /debug/openLogFile opens the relay's log of the unit.
+        QPointer<DebugSockets> sockets = window->debugSockets;
+        httpSrv->setLogFileOpener([sockets] { return sockets && sockets->openLogFile(); });
+        // GET /debug/tracedata hands each collected line over once.
+        httpSrv->setTraceLineSource([sockets] {
+            QStringList lines;
+            if (sockets)
+                lines.swap(sockets->traceLines);
+            return lines;
+        });
+    }
     connect(selectNetworkDlg.get(), &SelectNetworkDlg::selNwInterfaceChanged, window->debugSockets,
             &DebugSockets::adapterChanged);
+}
+
+void TarnApp::startDebugServerLauncher()
+{
+    debugServerLauncher =
+        new DebugServerLauncher(session.get(), DebugServerLauncher::defaultProgram(), window->toFromJson, window.get());
+    connect(window.get(), &TarnMainWindow::debugServerProgramRequested, debugServerLauncher,
+            &DebugServerLauncher::startWithoutUnit);
+    connect(window.get(), &TarnMainWindow::debugServerStartRequested, debugServerLauncher,
+            [launcher = debugServerLauncher](const QString &portText, bool resetKl, bool stopKlDbgClient,
+                                              bool startServer) {
+                launcher->startDebugServer({portText, resetKl, stopKlDbgClient, startServer});
+            });
 }
 
 void TarnApp::startupActions()
@@ -188,7 +250,12 @@ void TarnApp::startupActions()
             &UnitSession::networkCableDisonnected);
 
     // The machine belongs to the window's parent tree, as every object of the window does.
-    createStateMachine(session.get(), window.get(), window.get())->start();
+    TarnStateMachine *machine = createStateMachine(session.get(), window.get(), window.get());
+    if (session->simIoStatus) {
+        if (auto *edit = machine->findChild<KL_EditSettings *>())
+            connect(edit, &KL_EditSettings::sigUpdateIoStatus, session->simIoStatus, &SimIoStatus::updateIoStatus);
+    }
+    machine->start();
     window->openWebView();
 
     if (selectNetworkDlg->nwIntf.isEmpty())

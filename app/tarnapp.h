@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class DebugServerLauncher;
 class InstallerLauncher;
 class OnlineVersionCheck;
 class ProcessRunner;
@@ -16,6 +17,7 @@ class SelectNetworkDlg;
 class TarnMainWindow;
 class UnitSession;
 class VersionCheckView;
+class WebTexts;
 
 class TarnApp : public QObject
 {
@@ -34,6 +36,9 @@ public:
     const CommandLineOptions options;
     const std::unique_ptr<UnitSession> session;
     const std::unique_ptr<TarnMainWindow> window;
+    // Starts the debug server program for the window's debug-server action and dialog;
+    // a child of the window.
+    DebugServerLauncher *debugServerLauncher = nullptr;
 
 private slots:
     void startupActions();
@@ -45,6 +50,8 @@ private:
     void startVersionCheck();
     // The debug relay with the window as its parent, following the chosen adapter.
     void startDebugRelay();
+    // The debug server's start, wired to the window's action and dialog.
+    void startDebugServerLauncher();
     // False when the production file was refused: the program only warns and ends.
     bool applyCommandLine();
 
@@ -55,4 +62,6 @@ private:
     std::unique_ptr<InstallerLauncher> installerLauncher;
     std::unique_ptr<VersionCheckView> versionCheckView;
     std::unique_ptr<OnlineVersionCheck> versionCheck;
+    // What the web routes serve of the interface language; null when the start stopped early.
+    std::unique_ptr<WebTexts> webTexts;
 };

@@ -1,9 +1,13 @@
 #include "desktop/tarnmainwindow.h"
 
 #include "desktop/aboutdialog.h"
+#include "desktop/dlgdebugsrv.h"
+#include "desktop/filedialogs.h"
 #include "desktop/messagebox.h"
 #include "desktop/messagedialog.h"
+#include "desktop/modembatchfiles.h"
 #include "desktop/selectnetworkdlg.h"
+#include "desktop/settingsfileactions.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "session/unitsession.h"
@@ -284,11 +288,70 @@ void TarnMainWindow::on_actionCheck_versions_triggered()
     versionCheck->startManualCheck();
 }
 
+// ---- debug server ----
+
+void TarnMainWindow::on_actionStart_debug_server_triggered()
+{
+    if (!session->editSettingsState)
+        emit debugServerProgramRequested();
+    else if (dlgDebugSrv)
+        dlgDebugSrv->showForUnit();
+}
+
+void TarnMainWindow::startDebugServer()
+{
+    if (dlgDebugSrv)
+        emit debugServerStartRequested(dlgDebugSrv->listenPortText(), dlgDebugSrv->isResetKlChecked(),
+                                       dlgDebugSrv->isStopKlDbgClientChecked(), dlgDebugSrv->isStartServerChecked());
+}
+
+// ---- settings files and batch files ----
+
+void TarnMainWindow::on_actionExport_Settings_triggered()
+{
+    EditStateTarget target(session);
+    SettingsFileActions(this, session, toFromJson).exportSettings(target.isNull() ? nullptr : &target);
+}
+
+void TarnMainWindow::on_actionImport_Settings_triggered()
+{
+    EditStateTarget target(session);
+    SettingsFileActions(this, session, toFromJson).importSettings(target.isNull() ? nullptr : &target);
+}
+
+void TarnMainWindow::slExportSettingsFile(QString &dirFile)
+{
+    SettingsFileActions actions(this, session, toFromJson);
+    actions.reportExportFailure(actions.exportSettingsFile(dirFile));
+}
+
+void TarnMainWindow::on_btGenBatFiles_clicked()
+{
+    if (session->dialerList.isEmpty())
+        return;
+    const QString folder = TarnFileDialog::getExistingDirectory(
+        this, tr("Open Map waar *.bat file opgeslagen moeten worden."), genBatDestDir,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (folder.isEmpty())
+        return;
+    genBatDestDir = folder;
+    QSettings().setValue(GenBatDestDir, genBatDestDir);
+    ModemBatchFiles::generate(folder, ModemBatchFiles::unitsOf(session->dialerList));
+}
+
 void TarnMainWindow::changeEvent(QEvent *event)
 {
-    // Every change event goes to the translations' handleLanguageEvent first once the web
-    // interface provides Translations; before it exists there is nothing to hand it to.
+    // The interface language sees every change event first; it sets the form's texts again
+    // through retranslateUi on a language change.
+    if (languageEventHandler)
+        languageEventHandler(event);
     QMainWindow::changeEvent(event);
+}
+
+void TarnMainWindow::retranslateUi()
+{
+    if (ui)
+        ui->retranslateUi(this);
 }
 
 // ---- discovery buttons and menu entries: the session searches ----

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 class AboutDialog;
 class DebugSockets;
 class DlgDebugSrv;
@@ -60,6 +62,8 @@ public:
     void showWarning(const QString &title, const QString &text) override;
     void setSessionActionsVisible(bool visible) override;
     static void clearAllSettings();
+    // Sets every text of the form again in the current language.
+    void retranslateUi();
 
     UnitSession *const session;
 
@@ -69,6 +73,8 @@ public:
     AboutDialog *aboutDialog = nullptr;
     SelectNetworkDlg *selectNetworkDlg = nullptr;
     Translations *translations = nullptr;
+    // Given every change event before the window's own handling (the interface language).
+    std::function<void(QEvent *)> languageEventHandler;
     DebugSockets *debugSockets = nullptr;
     ToFromJson *toFromJson = nullptr;
     DlgDebugSrv *dlgDebugSrv = nullptr;
@@ -107,8 +113,24 @@ public slots:
     void on_actionOpen_log_file_triggered();
     void on_actionAbout_triggered();
     void on_actionCheck_versions_triggered();
+    // The debug server: started at once while no unit is being edited, else through its
+    // dialog, whose OK calls startDebugServer.
+    void on_actionStart_debug_server_triggered();
+    void startDebugServer();
+    // Settings file export and import (File menu) and the modem-update batch files.
+    void on_actionExport_Settings_triggered();
+    void on_actionImport_Settings_triggered();
+    // Copies the unit's settings image to dirFile (also the web application's export).
+    void slExportSettingsFile(QString &dirFile);
+    void on_btGenBatFiles_clicked();
     // The HTTP server's destroyed(): the window forgets it.
     void httpServerDestroyed();
+
+signals:
+    // The debug server program is wanted without a unit being edited.
+    void debugServerProgramRequested();
+    // The debug-server dialog's choice: the port as typed and its three alternatives.
+    void debugServerStartRequested(const QString &portText, bool resetKl, bool stopKlDbgClient, bool startServer);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -310,6 +310,12 @@ int KlnBp::sendMessage(uint8_t *data, int len, bool broadcast)
     return result;
 }
 
+int KlnBp::sendMessageNow(uint8_t *data, int len, bool broadcast)
+{
+    waitAck = false;
+    return sendMessage(data, len, broadcast);
+}
+
 void KlnBp::sendDelayedMsgDueWaitAckSetTo()
 {
     if (delayedMsg.isEmpty())

@@ -52,6 +52,10 @@ public:
     // waits for an answer. Bytes sent, -1 on a failure, 0 when the packet was queued or
     // there is no sending socket.
     int sendMessage(uint8_t *data, int len, bool broadcast);
+    // Sends the packet at once, even while an earlier one waits for its answer (a frame that
+    // must leave before its sender goes away). Bytes sent, -1 on a failure, 0 when there is
+    // no sending socket.
+    int sendMessageNow(uint8_t *data, int len, bool broadcast);
     bool createDiscover(uint8_t *buf, unsigned bufSize, int *len, const char *ipText);
     void broadcastDiscovery();
     // nwBindAddr as an inet_addr value (first octet in the lowest byte); 0 when unusable.

@@ -1,5 +1,6 @@
 #include "frame/productionparams.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 
@@ -14,7 +15,73 @@ QString textValue(const QSettings &file, const QString &key)
     return value.toString();
 }
 
+bool readNumber(const QString &text, uint32_t max, uint32_t *value)
+{
+    if (text.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,10}\\z"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    const qulonglong number = text.toULongLong();
+    if (number > max)
+        return false;
+    *value = uint32_t(number);
+    return true;
+}
+
+bool readMac(const QString &text, uint8_t mac[6])
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A[0-9A-Fa-f]{1,2}(:[0-9A-Fa-f]{1,2}){5}\\z"));
+    if (!pattern.match(text).hasMatch())
+        return false;
+    const QStringList parts = text.split(QLatin1Char(':'));
+    for (int i = 0; i < 6; ++i)
+        mac[i] = uint8_t(parts.at(i).toUInt(nullptr, 16));
+    return true;
+}
+
+bool fitsField(const QByteArray &text, int fieldSize)
+{
+    return text.size() < fieldSize && !text.contains('\0');
+}
+
 } // namespace
+
+bool ProductionParams::fixedValues(ProductionFixedValues *values, QString *error) const
+{
+    ProductionFixedValues v;
+    uint32_t number = 0;
+    const auto refuse = [error](const char *key, const QString &value, const char *expected) {
+        if (error)
+            *error = QStringLiteral("%1=%2 is not %3").arg(QLatin1String(key), value, QLatin1String(expected));
+        return false;
+    };
+    if (!readMac(macAddress, v.mac))
+        return refuse("prod_mac_address", macAddress, "a MAC address of six hexadecimal bytes (02:00:11:ff:d0:0a)");
+    v.serial = serial.toUtf8();
+    if (!fitsField(v.serial, serialFieldSize))
+        return refuse("prod_serial", serial, "a text of at most 12 bytes");
+    v.hwtype = hwtype.toUtf8();
+    if (!fitsField(v.hwtype, hwtypeFieldSize))
+        return refuse("prod_hwtype", hwtype, "a text of at most 20 bytes");
+    if (!readNumber(vlktype, 65535, &number))
+        return refuse("prod_vlktype", vlktype, "a number from 0 to 65535");
+    v.vlktype = uint16_t(number);
+    if (!readNumber(hwrevision, 255, &number))
+        return refuse("prod_hwrevision", hwrevision, "a number from 0 to 255");
+    v.hwrevision = uint8_t(number);
+    if (!readNumber(hwmodification, 255, &number))
+        return refuse("prod_hwmodification", hwmodification, "a number from 0 to 255");
+    v.hwmodification = uint8_t(number);
+    v.special = special.toUtf8();
+    if (!fitsField(v.special, specialFieldSize))
+        return refuse("prod_special", special, "a text of at most 4 bytes");
+    if (values)
+        *values = v;
+    return true;
+}
 
 ProductionParams ProductionParams::read(const QString &path, int *keysFound)
 {
@@ -45,6 +112,12 @@ ProductionParams ProductionParams::read(const QString &path, int *keysFound)
                 params.*(field.member) = textValue(file, key);
         }
     }
+    QString reason;
+    if (params.enablesProductionMode() && !params.fixedValues(nullptr, &reason)) {
+        ProductionParams refused;
+        refused.error = reason;
+        return refused;
+    }
     return params;
 }
 
@@ -67,4 +140,9 @@ QString ProductionParams::wrongKeyCountText(int keysFound)
         + indent + QStringLiteral("prod_hwtype=KLR7500Q \n") + indent + QStringLiteral("prod_vlktype=4200\n") + indent
         + QStringLiteral("prod_hwrevision=1\n") + indent + QStringLiteral("prod_hwmodification=0\n") + indent
         + QStringLiteral("prod_special=\n") + indent + QStringLiteral("prod_custom_settings=\n");
+}
+
+QString ProductionParams::refusedValuesText(const QString &reason)
+{
+    return QStringLiteral("Production parameters refused, no unit is programmed:\n\n%1").arg(reason);
 }

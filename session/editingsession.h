@@ -1,10 +1,12 @@
 #pragma once
 // What the web routes read of the editing session with the selected unit, beside the
-// settings in the store: the status records of the unit's last all-status reply (units
-// whose firmware is older than 1.2.0 report their status only that way) and the result
-// of the last programming. The editing state implements it.
+// settings in the store (the status records of the unit's last all-status reply: units
+// whose firmware is older than 1.2.0 report their status only that way; the result of the
+// last programming), and what they ask of it. The editing state implements it.
 #include "protocol/klcpstatusrecords.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 class EditingSession
@@ -20,4 +22,27 @@ public:
 
     // 1 once the unit has programmed the staged settings, else 0.
     virtual quint8 programResultFlag() const = 0;
+
+    // What the web routes ask of the session (the editing state's operations). The appliers
+    // take a group's JSON object and return false, with nothing written or staged, when
+    // they refuse it. A session that only reports refuses every operation.
+    virtual bool setFixed(const QByteArray &) { return false; }
+    virtual bool setSystem(const QByteArray &, bool /*keepChanged*/) { return false; }
+    virtual bool setEthernet(const QByteArray &) { return false; }
+    virtual bool setServer(const QByteArray &) { return false; }
+    virtual bool setGprs(const QByteArray &) { return false; }
+    virtual bool setGsm(const QByteArray &) { return false; }
+    virtual bool setCallList(const QByteArray &) { return false; }
+    virtual bool setIoChannel(const QByteArray &) { return false; }
+    virtual bool setIoChannelDeltaT(const QByteArray &) { return false; }
+    virtual bool setSysInputs(const QByteArray &) { return false; }
+    virtual bool setModem(const QByteArray &) { return false; }
+    virtual bool resetToFactory() { return false; }
+    virtual bool sendCliCommand(const QString &) { return false; }
+    virtual bool setOutput(quint8 /*output*/, quint8 /*value*/) { return false; }
+    virtual bool resetPulseCounters() { return false; }
+    virtual bool busy() { return false; }
+    virtual bool startProgramSettings() { return false; }
+    virtual void importSettings(const QString &) {}
+    virtual bool lastImportSucceeded() const { return false; }
 };

@@ -10,6 +10,8 @@
 #include "store/boardflash.h"
 
 #include <QHostAddress>
+#include <QState>
+#include <QStateMachine>
 #include <QTimer>
 #include <QUrl>
 
@@ -100,7 +102,9 @@ void UnitSession::forwardEthernetSettings()
 
 void UnitSession::logoutUser()
 {
-    postMachineEvent(LogoutUser, true);
+    // "LogoutUser" has no transition: the web's logout leaves the unit as the exit action
+    // does, so the unit's configuration session ends.
+    postMachineEvent(Logout, true);
 }
 
 // ---- unit list and selection ----
@@ -134,15 +138,35 @@ void UnitSession::dialerDiscovered(QString &locName, QString &type, QString &ser
     dialerList.append(new DialerInfo(locName, type, serial, ip, mac, port, passwdNeeded, dbStatus));
 
     if (mac.toUpper() == macToSelect.toUpper()) {
-        const QString text = QStringLiteral("KL with Mac address %1 automatic selected!\n\n").arg(mac.toUpper())
-            + (productionMode ? QStringLiteral("Initial fixed settings will be programmed.\n")
-                              : QStringLiteral("Future CLI commands will be shown in this dialog\n"));
-        if (sessionUi)
-            sessionUi->openMessageDialog(text);
-        macAddressSelected(mac);
+        selectAutomatically(mac);
     } else if (dbStatus & DbFlashCorrupt) {
         macAddressSelected(mac);
     }
+}
+
+void UnitSession::selectAutomatically(QString mac)
+{
+    // The machine takes the selection's events only in WaitSelectKLN; a unit offered while it
+    // is still on its way there (the start-up's discovery) is selected once it arrives.
+    const bool machineBusy = stateMachine && stateMachine->isRunning()
+        && (!activeState || activeState->objectName() != QLatin1String("WaitSelectKLN"));
+    if (machineBusy) {
+        if (autoSelectPending)
+            return;
+        autoSelectPending = true;
+        QTimer::singleShot(TarnConfig::scaledMs(autoSelectRetryMs), this, [this, mac] {
+            autoSelectPending = false;
+            if (dialerList.contains(mac))
+                selectAutomatically(mac);
+        });
+        return;
+    }
+    const QString text = QStringLiteral("KL with Mac address %1 automatic selected!\n\n").arg(mac.toUpper())
+        + (productionMode ? QStringLiteral("Initial fixed settings will be programmed.\n")
+                          : QStringLiteral("Future CLI commands will be shown in this dialog\n"));
+    if (sessionUi)
+        sessionUi->openMessageDialog(text);
+    macAddressSelected(mac);
 }
 
 void UnitSession::macAddressSelected(QString &mac)

@@ -159,10 +159,14 @@ public slots:
 private slots:
     void checkDialersDiscovered();
     void checkForAnotherDiscovery();
+    // The unit of macToSelect, at once or as soon as the machine waits for a selection.
+    void selectAutomatically(QString mac);
     void allowWebviewReleoadTimeout();
 
 private:
     QString logPrefix(const char *method) const;
+    static constexpr int autoSelectRetryMs = 500;
+    bool autoSelectPending = false;
 
     SessionUi *sessionUi = nullptr;
     ChosenAdapter *chosenAdapter = nullptr;

@@ -1,6 +1,6 @@
 #include "update/firmwarepackage.h"
 
-#include "update/updatefilenames.h"
+#include "update/firmwarefiles.h"
 
 #include <QDebug>
 #include <QFile>
@@ -92,7 +92,13 @@ bool unpackPackageFile(const QString &packagePath, const QString &targetDir)
     }
     for (const PackageEntry &entry : entries) {
         qDebug().noquote() << entry.name;
-        if (!isDownloadFileName(entry.name) || !writeWhole(targetDir + QLatin1Char('/') + entry.name, entry.contents))
+        // Only the firmware files belong in a package; anything else could replace other
+        // files of the application-data folder.
+        if (!isFirmwarePackageEntryName(entry.name)) {
+            qWarning().noquote() << "Unknown package entry, not written:" << entry.name;
+            continue;
+        }
+        if (!writeWhole(targetDir + QLatin1Char('/') + entry.name, entry.contents))
             qWarning().noquote() << "Could not write file, ignore..." << entry.name;
     }
     return true;

@@ -18,6 +18,6 @@ struct PackageEntry
 bool parsePackage(const QByteArray &bytes, QVector<PackageEntry> *entries, QString *why);
 
 // Splits the package file into its files in targetDir, each written whole or not at all.
-// An entry whose name is not a plain file name, or whose file cannot be written, is
-// skipped. False, with nothing written, when the package cannot be read or is malformed.
+// An entry that is not a firmware file (isFirmwarePackageEntryName), or whose file cannot
+// be written, is skipped. False, with nothing written, when the package cannot be read or is malformed.
 bool unpackPackageFile(const QString &packagePath, const QString &targetDir);

@@ -13,6 +13,8 @@
 #include "statemachine/states/klprogsettings.h"
 #include "statemachine/states/loginotheruser.h"
 #include "statemachine/states/logintemppwd.h"
+#include "web/postroutes.h"
+#include "web/putroutes.h"
 #include "web/replies.h"
 #include "web/routetable.h"
 #include "web/tarnhttpsrv.h"
@@ -228,6 +230,52 @@ bool KlResponder::handlePostRequest()
 void KlResponder::requestData(const QByteArray &data)
 {
     body.append(data);
+}
+
+void KlResponder::collectBody(void (KlResponder::*end)())
+{
+    connect(request, &QHttpRequest::data, this, &KlResponder::requestData);
+    connect(request, &QHttpRequest::end, this, end);
+}
+
+bool KlResponder::stillActive(const QObject *state) const
+{
+    return state && server && session().activeState == state;
+}
+
+EditingSession *KlResponder::editingNow() const
+{
+    return server ? server->editingSession() : nullptr;
+}
+
+void KlResponder::forgetRequest()
+{
+    body.clear();
+    response = nullptr;
+    request = nullptr;
+}
+
+void KlResponder::putRequestEnd()
+{
+    if (server)
+        PutRoutes::bodyEnded(*this);
+    forgetRequest();
+}
+
+void KlResponder::postRequestEnd()
+{
+    if (server)
+        PostRoutes::bodyEnded(*this);
+    forgetRequest();
+}
+
+void KlResponder::checkStartSearchLocsTimeout()
+{
+    if (!server) {
+        deleteLater();
+        return;
+    }
+    PostRoutes::searchTick(*this);
 }
 
 void KlResponder::slSendGetDialersTimeout()

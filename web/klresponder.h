@@ -67,14 +67,32 @@ public:
     void trace(const char *method, const QString &text) const;
     void critical(const char *method, const QString &text) const;
 
-    // The state members: the active state when it is the one of the member, else null.
-    KL_Failed *klFailed = nullptr;
-    KL_ProgInit *klProgInit = nullptr;
-    CheckLogin *checkLogin = nullptr;
-    LoginOtherUser *loginOtherUser = nullptr;
-    LoginTempPwd *loginTempPwd = nullptr;
-    KL_EditSettings *klEditSettings = nullptr;
-    KL_ProgSettings *klProgSettings = nullptr;
+    // A request with a body: its chunks go to `body`, and `end` answers once it is complete.
+    void collectBody(void (KlResponder::*end)());
+    // True while the state (one of the state members, taken when the request arrived) is
+    // still the active state. A body may arrive long after its request: by then the state
+    // may have been left.
+    bool stillActive(const QObject *state) const;
+    // The editing session now; null when it or the server has gone.
+    EditingSession *editingNow() const;
+    // After a body route has answered.
+    void forgetRequest();
+
+    // The state members: the active state when the request arrived, when it is the one of
+    // the member, else null. Guarded: a state that is deleted meanwhile reads as null.
+    QPointer<KL_Failed> klFailed;
+    QPointer<KL_ProgInit> klProgInit;
+    QPointer<CheckLogin> checkLogin;
+    QPointer<LoginOtherUser> loginOtherUser;
+    QPointer<LoginTempPwd> loginTempPwd;
+    QPointer<KL_EditSettings> klEditSettings;
+    QPointer<KL_ProgSettings> klProgSettings;
+
+    // Kinds of the PUT and POST requests whose body is being collected.
+    int putKind = 0;
+    int postKind = 0;
+    // Ticks of the wait that follows POST /searchLocations.
+    int searchRetries = 0;
 
     QPointer<TarnHttpSrv> server;
     QPointer<qhttp::server::QHttpRequest> request;
@@ -88,6 +106,9 @@ public slots:
     bool handlePutRequest();
     bool handlePostRequest();
     void requestData(const QByteArray &data);
+    void putRequestEnd();
+    void postRequestEnd();
+    void checkStartSearchLocsTimeout();
     void slSendGetDialersTimeout();
 
 private:

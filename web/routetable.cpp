@@ -1,6 +1,8 @@
 #include "web/routetable.h"
 
 #include "web/klresponder.h"
+#include "web/postroutes.h"
+#include "web/putroutes.h"
 #include "web/settingsroutes.h"
 #include "web/statusroutes.h"
 #include "web/textroutes.h"
@@ -12,6 +14,8 @@ namespace RouteTable {
 namespace {
 
 using qhttp::EHTTP_GET;
+using qhttp::EHTTP_POST;
+using qhttp::EHTTP_PUT;
 using M = PathMatch;
 using S = ServesIn;
 using L = WebTexts::List;
@@ -39,6 +43,10 @@ bool servesNow(const Route &route, bool editing, bool stateActive)
         return !editing && stateActive;
     case S::Editing:
         return editing;
+    case S::AnyState:
+        return stateActive;
+    case S::EditingInState:
+        return editing && stateActive;
     }
     return false;
 }
@@ -120,6 +128,37 @@ const std::vector<Route> &routes()
         {EHTTP_GET, "/status/counters", M::Start, S::Editing, StatusRoutes::counters},
         {EHTTP_GET, "/program/result", M::Start, S::Editing, StatusRoutes::programResult},
         {EHTTP_GET, "/debug/tracedata", M::Start, S::Editing, StatusRoutes::traceData},
+        // PUT: one settings group from the body.
+        {EHTTP_PUT, "/settings/fixed", M::Start, S::AnyState, PutRoutes::fixed},
+        {EHTTP_PUT, "/settings/systemInputs", M::Start, S::EditingInState, PutRoutes::group},
+        {EHTTP_PUT, "/settings/system", M::Start, S::EditingInState, PutRoutes::group},
+        {EHTTP_PUT, "/settings/ethernet", M::Start, S::EditingInState, PutRoutes::group},
+        {EHTTP_PUT, "/settings/server", M::Start, S::EditingInState, PutRoutes::group},
+        {EHTTP_PUT, "/settings/gprs", M::Start, S::EditingInState, PutRoutes::group},
+        {EHTTP_PUT, "/settings/gsm", M::Start, S::EditingInState, PutRoutes::group},
+        {EHTTP_PUT, "/settings/channel/deltaT", M::Start, S::EditingInState, PutRoutes::group},
+        {EHTTP_PUT, "/settings/channel", M::Start, S::EditingInState, PutRoutes::group},
+        {EHTTP_PUT, "/settings/callList", M::Start, S::EditingInState, PutRoutes::group},
+        {EHTTP_PUT, "/settings/modem", M::Start, S::EditingInState, PutRoutes::group},
+        // POST: unit choice and search need no state; the login needs one; the rest an
+        // editing session.
+        {EHTTP_POST, "/selectLocation", M::Start, S::Always, PostRoutes::selectLocation},
+        {EHTTP_POST, "/searchLocations", M::Start, S::Always, PostRoutes::searchLocations},
+        {EHTTP_POST, "/setLanguage", M::Start, S::Always, TextRoutes::setLanguage},
+        {EHTTP_POST, "/login/passwd", M::Start, S::AnyState, PostRoutes::loginPasswd},
+        {EHTTP_POST, "/login/tempPasswd", M::Start, S::AnyState, PostRoutes::loginTempPasswd},
+        {EHTTP_POST, "/login/forgotpasswd", M::Start, S::AnyState, PostRoutes::loginForgotPasswd},
+        {EHTTP_POST, "/login/logoutUser", M::Start, S::AnyState, PostRoutes::loginLogoutUser},
+        {EHTTP_POST, "/program/settings", M::Start, S::EditingInState, PostRoutes::programSettings},
+        {EHTTP_POST, "/resetToFactory", M::Start, S::EditingInState, PostRoutes::resetToFactory},
+        {EHTTP_POST, "/debug/cliCommand", M::Start, S::EditingInState, PostRoutes::cliCommand},
+        {EHTTP_POST, "/debug/level", M::Start, S::EditingInState, PostRoutes::debugLevel},
+        {EHTTP_POST, "/debug/openLogFile", M::Start, S::EditingInState, PostRoutes::openLogFile},
+        {EHTTP_POST, "/settings/export", M::Start, S::EditingInState, PostRoutes::exportSettings},
+        {EHTTP_POST, "/settings/import", M::Start, S::EditingInState, PostRoutes::importSettings},
+        {EHTTP_POST, "/setOutput", M::Start, S::EditingInState, PostRoutes::setOutput},
+        {EHTTP_POST, "/resetPulseCounters", M::Start, S::EditingInState, PostRoutes::resetPulseCounters},
+        {EHTTP_POST, "/exitTarn", M::Start, S::EditingInState, PostRoutes::exitTarn},
     };
     return table;
 }

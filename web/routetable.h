@@ -25,6 +25,8 @@ enum class ServesIn {
     Always,              // whatever is active
     StateWithoutEditing, // a state is active and there is no editing session
     Editing,             // there is an editing session
+    AnyState,            // a state is active
+    EditingInState,      // a state is active and there is an editing session
 };
 
 struct Route

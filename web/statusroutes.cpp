@@ -26,7 +26,8 @@ void sendStatus(KlResponder &r, const QByteArray &json)
 
 void programResultBeforeEditing(KlResponder &r)
 {
-    r.sendJson(r.statusJson()->programResultToJson(true));
+    // Without an editing session no programming has been confirmed.
+    r.sendJson(r.statusJson()->programResultToJson(false));
 }
 
 void systemInputs(KlResponder &r)

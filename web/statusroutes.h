@@ -7,7 +7,7 @@ class KlResponder;
 
 namespace StatusRoutes {
 
-// Before the editing session has read the unit (programming in progress): result 1.
+// Before the editing session has read the unit, or after it: no programming confirmed.
 void programResultBeforeEditing(KlResponder &r);
 
 void systemInputs(KlResponder &r);

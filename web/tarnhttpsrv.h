@@ -45,6 +45,12 @@ public:
     // The debug relay's trace lines, which taking empties; no lines without a relay.
     void setTraceLineSource(TraceLineSource source) { traceLineSource = std::move(source); }
     QStringList takeTraceLines() const;
+    // Opens the debug relay's log of the unit; false when there is none to open. None
+    // without a relay.
+    using LogFileOpener = std::function<bool()>;
+    void setLogFileOpener(LogFileOpener opener) { logFileOpener = std::move(opener); }
+    bool hasLogFileOpener() const { return bool(logFileOpener); }
+    bool openLogFile() const { return logFileOpener && logFileOpener(); }
 
 signals:
     // Emitted by the POST routes.
@@ -65,4 +71,5 @@ private:
     WebTexts *webTexts_ = nullptr;
     EditingLookup editingLookup;
     TraceLineSource traceLineSource;
+    LogFileOpener logFileOpener;
 };

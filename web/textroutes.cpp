@@ -1,5 +1,6 @@
 #include "web/textroutes.h"
 
+#include "platform/http/qhttprequest.h"
 #include "settings/hwcapabilities.h"
 #include "store/keyaccess.h"
 #include "web/klresponder.h"
@@ -66,6 +67,24 @@ void ioTypes(KlResponder &r)
         r.sendJson(texts->ioTypesForChannelJson(channel.value, hardwareType()));
     else
         r.sendJson(texts->textListJson(WebTexts::List::IoTypes));
+}
+
+void setLanguage(KlResponder &r)
+{
+    if (!r.request || !r.request->url().hasQuery()) {
+        r.sendEmpty(200);
+        return;
+    }
+    const QString code = r.request->url().query(QUrl::FullyDecoded).split(QLatin1Char('_')).constLast();
+    WebTexts *texts = textsOrRefuse(r);
+    if (!texts)
+        return;
+    if (!texts->setLanguage(code)) {
+        r.trace("handlePostRequest", QStringLiteral("setLanguage: no such language"));
+        r.sendEmpty(400);
+        return;
+    }
+    r.sendEmpty(200);
 }
 
 } // namespace TextRoutes

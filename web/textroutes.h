@@ -19,5 +19,9 @@ void list(KlResponder &r)
 // With a channel in the query (0 to 7, else 416) the kinds that channel may take on the
 // unit's hardware; without a query the whole list.
 void ioTypes(KlResponder &r);
+// POST: the language code is the query's last part after "_" ("_txt_id_lng_nl" gives nl).
+// Without a query 200 and nothing changes; a code that names no language of the program
+// 400.
+void setLanguage(KlResponder &r);
 
 } // namespace TextRoutes

@@ -1,10 +1,13 @@
 #pragma once
 // The texts and choice lists of the web application, in the interface language: the
-// documents of the GET routes under "/text/". The interface-language objects provide them;
-// the server has none until they exist, and the text routes then answer 503.
+// documents of the GET routes under "/text/" and the language switch. The server has none
+// until the interface-language objects exist, and the text routes then answer 503.
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+
+class Translations;
+class WebViewTranslations;
 
 class WebTexts
 {
@@ -23,7 +26,34 @@ public:
     virtual QByteArray ioTypesForChannelJson(int channel, const QString &hwtype) const = 0;
     // The temperature-unit symbols by the codes of the temperature-unit setting.
     virtual QMap<int, QString> tempUnitTypes() const = 0;
+    // Makes the language current, stores the choice and rebuilds the texts. False, with
+    // nothing changed, when the code names no language the program has.
+    virtual bool setLanguage(const QString &code)
+    {
+        Q_UNUSED(code)
+        return false;
+    }
 };
 
 // The symbols of the temperature units, which no language translates: 1 "°C", 2 "K", 3 "°F".
 QMap<int, QString> fixedTempUnitTypes();
+
+// The texts of the running program: the language documents come from Translations, the
+// text table and the lists from WebViewTranslations. Both must outlive this object.
+class InterfaceTexts : public WebTexts
+{
+public:
+    InterfaceTexts(Translations &translations, WebViewTranslations &webViewTranslations);
+
+    QByteArray translationsJson() const override;
+    QByteArray languageIdsJson() const override;
+    QByteArray currentLanguageJson() const override;
+    QByteArray textListJson(List list) const override;
+    QByteArray ioTypesForChannelJson(int channel, const QString &hwtype) const override;
+    QMap<int, QString> tempUnitTypes() const override;
+    bool setLanguage(const QString &code) override;
+
+private:
+    Translations &translations;
+    WebViewTranslations &webViewTranslations;
+};

@@ -59,6 +59,11 @@ void EditRequestQueue::answered(int lateWithinMs)
     copies = 0;
 }
 
+void EditRequestQueue::owe(const QByteArray &plainRequest, int withinMs)
+{
+    owed.append({plainRequest, 1, QDeadlineTimer(withinMs)});
+}
+
 void EditRequestQueue::clear()
 {
     dataLst.clear();

@@ -40,6 +40,11 @@ public:
     // The frame in flight has its answer. The other copies of it that went out may still be
     // answered within lateWithinMs; those answers are dropped.
     void answered(int lateWithinMs);
+    // A frame sent past the queue (unscrambled) will be answered; its answer is not taken
+    // for the request in flight when it comes within withinMs.
+    void owe(const QByteArray &plainRequest, int withinMs);
+    // The frames waiting to be sent are dropped; the one in flight stays.
+    void dropWaiting() { dataLst.clear(); }
     // Nothing is in flight any more, and nothing waits or is owed.
     void clear();
     int owedAnswers() const;

@@ -26,6 +26,32 @@ bool isGetKind(uint8_t type, uint8_t kind)
     return false;
 }
 
+bool isPutFixed(const uint8_t *frame)
+{
+    return klcpGetType(frame) == TP_SETTINGS && klcpGetSubtype(frame) == PUT_FIXED;
+}
+
+bool isProgSettings(const uint8_t *frame)
+{
+    return klcpGetType(frame) == TP_COMMAND && klcpGetSubtype(frame) == CMD_PROG_SETTINGS;
+}
+
+// The acknowledgements of the fixed settings and of programming name what they answer;
+// taken for another request they would let that request go unanswered.
+bool responseAnswers(const uint8_t *asked, uint8_t code)
+{
+    switch (code) {
+    case RESP_NACK:
+        return true;
+    case RESP_ACK_PUT_FIXED:
+        return isPutFixed(asked);
+    case RESP_ACK_PROG_SETTINGS:
+        return isProgSettings(asked);
+    default:
+        return !isPutFixed(asked);
+    }
+}
+
 } // namespace
 
 bool answeredByResponse(const QByteArray &request)
@@ -51,7 +77,8 @@ bool replyAnswers(const QByteArray &request, const uint8_t *reply)
     const auto *asked = reinterpret_cast<const uint8_t *>(request.constData());
     const uint8_t replyType = klcpGetType(reply);
     if (replyType == TP_RESPONSE)
-        return klcpGetResponseCode(reply) == RESP_NACK || answeredByResponse(request);
+        return klcpGetResponseCode(reply) == RESP_NACK
+            || (answeredByResponse(request) && responseAnswers(asked, klcpGetResponseCode(reply)));
 
     const uint8_t type = klcpGetType(asked);
     const uint8_t kind = klcpGetSubtype(asked);

@@ -10,7 +10,9 @@
 // unscrambled frame that was sent): a settings or status reply of the GET kind asked for
 // (an I/O channel reply only for the channel asked for, 0 to 7; a call-list reply only for
 // the list and entries asked for), a response to a command or to a PUT frame, or a refusal
-// (RESP_NACK) of any request. Anything else, or a request too short to tell, gives false.
+// (RESP_NACK) of any request. RESP_ACK_PUT_FIXED answers only PUT_FIXED, which no other
+// acknowledgement answers, and RESP_ACK_PROG_SETTINGS only CMD_PROG_SETTINGS. Anything
+// else, or a request too short to tell, gives false.
 bool replyAnswers(const QByteArray &request, const uint8_t *reply);
 
 // True for a frame that the unit answers with a TP_RESPONSE packet: a command, a settings

@@ -1,23 +1,314 @@
 #include "statemachine/states/checkswupdate.h"
 
+#include "endpoint/klnbp.h"
 #include "frame/tarnconstants.h"
+#include "protocol/klcpupdate.h"
+#include "protocol/settingsmessages.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "settings/typedsettings.h"
 #include "statemachine/tarnevent.h"
+#include "statemachine/tarnstatemachine.h"
+#include "update/downloadendpoints.h"
+#include "update/firmwarefiles.h"
+#include "update/firmwareimage.h"
+#include "update/qvlkdownloadfile.h"
+#include "update/versioninfo.h"
+#include "update/versionnumber.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QStringList>
+
+namespace {
+
+// The update numbers its 256-byte blocks with 16 bits.
+constexpr qint64 maxImageSize = 65535LL * 256;
+
+int versionOfValue(const QString &value)
+{
+    return versionToInt(value.section(QLatin1Char('-'), 1, 1).split(QLatin1Char('.')));
+}
+
+} // namespace
 
 CheckSwUpdate::CheckSwUpdate(QState *parent)
     : TarnState(QStringLiteral("CheckSwUpdate"), parent)
 {
 }
 
-void CheckSwUpdate::onEntry(QEvent *event)
+CheckSwUpdate::~CheckSwUpdate() = default;
+
+void CheckSwUpdate::onEntry(QEvent *)
 {
     enterCommon(cswupd_d());
-    // The firmware check takes this place once it exists; until then every unit counts
-    // as up to date.
-    const TarnEvent *trigger = tarnEvent(event);
-    post(NoSwUpdate, true, cswupd_d(), trigger ? trigger->_ipAddr : QString());
+    forgetDownload();
+    _unitIp = _session ? _session->selectedIp : QString();
+    klnBp = _session ? _session->klnBp : nullptr;
+    _newSwAvailable = false;
+    _md5Retried = false;
+    if (!klnBp) {
+        qCCritical(cswupd_d).noquote() << logPrefix("onEntry") << "no endpoint";
+        sendEvtNoSwUpdate();
+        return;
+    }
+    klnBp->unitAddress = QHostAddress(_unitIp);
+    connect(klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckSwUpdate::settingsDataFromDeviceRcvd);
+
+    const int length = klcpKeyValPutSettingsFixed(_packet, 0, "sw_dummy", "sp_dummy", 0, 0, 0);
+    showStatus(tr("Get sw version ..."));
+    klnBp->sendMessage(_packet, length, false);
 }
 
 void CheckSwUpdate::onExit(QEvent *)
 {
+    if (klnBp)
+        disconnect(klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckSwUpdate::settingsDataFromDeviceRcvd);
+    forgetDownload();
     exitCommon(cswupd_d());
+    if (_mainWnd)
+        _mainWnd->showWebView();
+}
+
+void CheckSwUpdate::settingsDataFromDeviceRcvd(uint8_t *data)
+{
+    // Status records arrive on the same signal; only the fixed settings answer the request.
+    if (!data || klcpGetType(data) != TP_SETTINGS || klcpGetSubtype(data) != GET_FIXED)
+        return;
+    klcpKeyValGetSettingsFixed(data, 1);
+
+    if (QCoreApplication::arguments().contains(QStringLiteral("-noswupgr"))) {
+        sendEvtNoSwUpdate();
+        return;
+    }
+    if (!_session->internetAvailable) {
+        sendEvtNoSwUpdate();
+        qCCritical(cswupd_d).noquote() << logPrefix("settingsDataFromDeviceRcvd") << "Internet Not reachable";
+        return;
+    }
+    _locName = _session->selectedLocName;
+    _swVersion = getQStringSettingValue(KEY_SWVERSION);
+    const DownloadEndpoints endpoints = DownloadEndpoints::forOptions(_session->options);
+    _variant = endpoints.swDnldUrlGiven
+        ? QString()
+        : firmwareVariant(getQStringSettingValue(KEY_FIXED_HWTYPE), getQStringSettingValue(KEY_SWSPECIAL));
+    // The variant names files and a folder of the download server.
+    if (!isFirmwareVariant(_variant)) {
+        qCCritical(cswupd_d).noquote() << logPrefix("settingsDataFromDeviceRcvd") << "Error! unusable variant"
+                                       << _variant.toLatin1().toHex();
+        sendEvtNoSwUpdate();
+        return;
+    }
+    if (_swVersion.isEmpty()) {
+        sendEvtNoSwUpdate();
+        return;
+    }
+    _unitSwVersion = versionToInt(_swVersion.split(QLatin1Char('.')));
+    _session->klSwVersion = _unitSwVersion;
+    _newSwAvailable = getUint8SettingValue(KEY_NEW_SW_AVAILABLE) != 0;
+    qCDebug(cswupd_d).noquote() << logPrefix("settingsDataFromDeviceRcvd") << "Get Sw Version=" << _swVersion
+                                << " special=" << _variant;
+    checkUpdateAvailable();
+}
+
+void CheckSwUpdate::checkUpdateAvailable()
+{
+    const QString name = versionFileName(_variant);
+    QFile file(filePath(name));
+    qCDebug(cswupd_d).noquote() << logPrefix("checkUpdateAvailable") << "KL Sw Version=" << _swVersion
+                                << "Special=" << _variant << " Version file exist=" << (file.exists() ? "true" : "false");
+    if (!file.exists() || file.size() > maxVersionFileSize || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        sendEvtNoSwUpdate();
+        qCCritical(cswupd_d).noquote() << "Error! could not open:" << name;
+        return;
+    }
+    const QByteArray bytes = file.read(maxVersionFileSize);
+    file.close();
+    for (QByteArray raw : bytes.split('\n')) {
+        const int nul = raw.indexOf('\0');
+        if (nul >= 0)
+            raw.truncate(nul);
+        const auto line = parseFirmwareLine(QString::fromUtf8(raw).trimmed());
+        if (!line)
+            continue;
+        _txtVersionText = line->version;
+        _txtSwVersion = versionOfValue(_txtVersionText);
+        _expectedMd5 = line->md5;
+    }
+    if (QFile::exists(filePath(imageFileName(_variant))))
+        processBinFile();
+    else
+        downloadBinFile();
+}
+
+void CheckSwUpdate::downloadBinFile()
+{
+    forgetDownload();
+    const DownloadEndpoints endpoints = DownloadEndpoints::forOptions(_session->options);
+    auto *download = new QVlkDownloadFile(_session->applDataDir);
+    download->fileName = QStringLiteral("KL.bin");
+    if (_variant.isEmpty()) {
+        download->baseUrl = endpoints.dnldSwSeriesUrl;
+    } else {
+        download->baseUrl = endpoints.dnldSwSeriesUrl + QLatin1Char('/') + _variant;
+        download->saveAs = imageFileName(_variant);
+    }
+    download->startDownload();
+    connect(download, &QVlkDownloadFile::downloadReady, this, &CheckSwUpdate::processBinFile);
+    connect(download, &QVlkDownloadFile::downloadFailed, this, &CheckSwUpdate::noFilesOnInternet);
+    _download = download;
+}
+
+void CheckSwUpdate::processBinFile()
+{
+    // Called directly, or by a download's end: then only the download of this visit counts,
+    // and only while the state is active.
+    if (auto *download = qobject_cast<QVlkDownloadFile *>(sender())) {
+        if (download != _download || !_session || _session->activeState != this)
+            return;
+        _download = nullptr;
+    }
+    QFile file(filePath(imageFileName(_variant)));
+    if (!file.exists() || file.size() > maxImageSize || !file.open(QIODevice::ReadOnly)) {
+        if (file.size() > maxImageSize)
+            qCCritical(cswupd_d).noquote() << logPrefix("processBinFile") << "image too large:" << file.size();
+        sendEvtNoSwUpdate();
+        return;
+    }
+    const QByteArray image = file.readAll();
+    file.close();
+
+    const QString marker = findVersionMarker(image);
+    if (marker.isEmpty()) {
+        sendEvtNoSwUpdate();
+        return;
+    }
+    _binVersionText = marker;
+    _binSwVersion = markerVersion(marker);
+    qCDebug(cswupd_d).noquote() << logPrefix("processBinFile") << "found KL- =" << marker.section(QLatin1Char('-'), 1, 1)
+                                << ".txtSwVer=" << _txtSwVersion << ".binSwVer=" << _binSwVersion
+                                << "newSwAvail=" << (_newSwAvailable ? "true" : "false");
+
+    if (_newSwAvailable && offerActivation())
+        return;
+    bool downloadStarted = false;
+    if (!checksumAccepted(image, &downloadStarted)) {
+        if (!downloadStarted)
+            sendEvtNoSwUpdate();
+        return;
+    }
+    if (_binSwVersion > _unitSwVersion || _session->forceUpdate) {
+        offerUpdate(image);
+        return;
+    }
+    _mainWnd->showWebView();
+    sendEvtNoSwUpdate();
+}
+
+bool CheckSwUpdate::offerActivation()
+{
+    _mainWnd->hideWebView();
+    const bool yes = _mainWnd->askYesNo(
+        tr("Software update !"),
+        tr("New software programmed in KL: \"%1\" is ready tobo activated.\n\nActivate the new sofware version ?")
+            .arg(_binVersionText));
+    if (!yes || _session->activeState != this)
+        return yes;
+    qCDebug(cswupd_d).noquote() << logPrefix("processBinFile") << "Activated software " << _swVersion << "to"
+                                << _binVersionText;
+    post(StartNewDiscover, true, cswupd_d(), _unitIp);
+    const uint16_t length = klcpBuildUpdActivateImg(_packet);
+    showStatus(tr("Activate new software version ..."));
+    if (klnBp)
+        klnBp->sendMessage(_packet, length, false);
+    _mainWnd->showWebView();
+    _mainWnd->reloadWebView();
+    return true;
+}
+
+bool CheckSwUpdate::checksumAccepted(const QByteArray &image, bool *downloadStarted)
+{
+    // An image is never sent unchecked: the version file must name its checksum.
+    if (_expectedMd5.isEmpty()) {
+        qCCritical(cswupd_d).noquote() << logPrefix("processBinFile") << "Error! no checksum for"
+                                       << imageFileName(_variant) << "in" << versionFileName(_variant);
+        _mainWnd->showWebView();
+        return false;
+    }
+    // The bytes that would be sent are the bytes hashed.
+    const QString computed = md5Hex(image);
+    if (computed == _expectedMd5)
+        return true;
+    if (!_md5Retried) {
+        _md5Retried = true;
+        downloadBinFile();
+        *downloadStarted = true;
+        return false;
+    }
+    _mainWnd->showWarning(tr("New software download error!"),
+                          tr("The new downloaded software from the internet is corrupted.\nRetrieve checksum: "
+                             "%1,\nCalculated checksum: %2\nThe new software will not be programmed.\nSelect OK "
+                             "to proceed configuring the KL.")
+                              .arg(_expectedMd5, computed));
+    _mainWnd->showWebView();
+    return false;
+}
+
+void CheckSwUpdate::offerUpdate(const QByteArray &image)
+{
+    _mainWnd->hideWebView();
+    const bool yes = _mainWnd->askYesNo(tr("Software update !"),
+                                        tr("A new software version \"%1\" for KL: \"%2\" is available for update.\n\n"
+                                           "Current version \"%3\"\n\nUpdate the sofware ?")
+                                            .arg(_binVersionText, _locName, _swVersion));
+    if (_session->activeState != this)
+        return;
+    if (!yes) {
+        _mainWnd->showWebView();
+        sendEvtNoSwUpdate();
+        return;
+    }
+    qCDebug(cswupd_d).noquote() << logPrefix("processBinFile") << "Update software " << _swVersion << "to"
+                                << _binVersionText;
+    if (!_machine)
+        return;
+    auto *event = new TarnEvent(StartSwUpdate, 1, true, cswupd_d());
+    event->_ipAddr = _unitIp;
+    event->_data = image;
+    _machine->postTarnEvent(event);
+}
+
+void CheckSwUpdate::noFilesOnInternet()
+{
+    qCDebug(cswupd_d).noquote() << logPrefix("noFilesOnInternet");
+    auto *download = qobject_cast<QVlkDownloadFile *>(sender());
+    if (download && download != _download)
+        return;
+    _download = nullptr;
+    if (_session && _session->activeState == this)
+        sendEvtNoSwUpdate();
+}
+
+void CheckSwUpdate::sendEvtNoSwUpdate()
+{
+    post(NoSwUpdate, true, cswupd_d(), _unitIp);
+}
+
+void CheckSwUpdate::showStatus(const QString &text)
+{
+    if (_mainWnd)
+        _mainWnd->statusMessage(text, false, true);
+}
+
+void CheckSwUpdate::forgetDownload()
+{
+    if (_download)
+        disconnect(_download, nullptr, this, nullptr);
+    _download = nullptr;
+}
+
+QString CheckSwUpdate::filePath(const QString &name) const
+{
+    return (_session ? _session->applDataDir : QString()) + QLatin1Char('/') + name;
 }

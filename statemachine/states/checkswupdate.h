@@ -1,6 +1,21 @@
 #pragma once
-// Checks whether the selected unit needs a firmware update.
+// Decides after a login whether the unit's firmware is to be updated: asks the unit for its
+// fixed settings (version, hardware type, special code), reads the version file and the
+// image that the online check left in the application-data folder (downloading a missing
+// image), checks the image's MD5 checksum and compares the version embedded in the image
+// with the unit's. Posts StartSwUpdate with the image, NoSwUpdate, or, after activating an
+// image the unit already holds, StartNewDiscover.
+#include "protocol/klcppacket.h"
 #include "statemachine/tarnstate.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+class KlnBp;
+class QVlkDownloadFile;
 
 class CheckSwUpdate : public TarnState
 {
@@ -8,8 +23,45 @@ class CheckSwUpdate : public TarnState
 
 public:
     explicit CheckSwUpdate(QState *parent);
+    ~CheckSwUpdate() override;
+
+public slots:
+    void settingsDataFromDeviceRcvd(uint8_t *data);
+    void checkUpdateAvailable();
+    void processBinFile();
+    void noFilesOnInternet();
 
 protected:
     void onEntry(QEvent *event) override;
     void onExit(QEvent *event) override;
+
+private:
+    void downloadBinFile();
+    void sendEvtNoSwUpdate();
+    // Asks to activate the image the unit holds; true when the user agreed and it was sent.
+    bool offerActivation();
+    // False when the image cannot be used: no checksum to hold it against, or a mismatch
+    // (the first one starts a new download, the second one is shown to the user).
+    bool checksumAccepted(const QByteArray &image, bool *downloadStarted);
+    void offerUpdate(const QByteArray &image);
+    void showStatus(const QString &text);
+    // Leaves the download of an earlier entry unheard.
+    void forgetDownload();
+    QString filePath(const QString &name) const;
+
+    QPointer<KlnBp> klnBp;
+    uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
+    QString _locName;
+    QString _swVersion;
+    QString _variant;
+    int _unitSwVersion = 0;
+    QString _expectedMd5;
+    bool _md5Retried = false;
+    bool _newSwAvailable = false;
+    QString _binVersionText;
+    int _binSwVersion = 0;
+    QString _txtVersionText;
+    int _txtSwVersion = 0;
+    QString _unitIp;
+    QPointer<QVlkDownloadFile> _download; // the image download of this entry, while it runs
 };

@@ -1,18 +1,314 @@
 #include "statemachine/states/doswupdate.h"
 
+#include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "statemachine/tarnevent.h"
+#include "statemachine/tarnstatemachine.h"
+#include "update/crc16x25.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QWidget>
+
+#include <cstring>
 
 DoSwUpdate::DoSwUpdate(QState *parent)
     : TarnState(QStringLiteral("DoSwUpdate"), parent)
 {
+    qCDebug(doupd_d).noquote() << "DoSwUpdate";
+    connect(&_respTimer, &QTimer::timeout, this, &DoSwUpdate::klcpResponseTimeout);
+    connect(&_readyTimer, &QTimer::timeout, this, &DoSwUpdate::checkKlnBpReadyTimeout);
 }
 
-void DoSwUpdate::onEntry(QEvent *)
+DoSwUpdate::~DoSwUpdate()
 {
+    delete _progBar;
+}
+
+void DoSwUpdate::onEntry(QEvent *event)
+{
+    qCDebug(doupd_d).noquote() << logPrefix("onEntry") << "type=" << (event ? int(event->type()) : 0);
+    const TarnEvent *trigger = tarnEvent(event);
+    if (!trigger)
+        return;
     enterCommon(doupd_d());
+    _unitIp = trigger->_ipAddr;
+    klnBp = _session ? _session->klnBp : nullptr;
+    if (klnBp)
+        connect(klnBp, &KlnBp::sigResponseRcvd, this, &DoSwUpdate::responseFromDeviceRcvd);
+
+    _blkIdx = 0;
+    _retryCnt = 0;
+    _lastBlk = false;
+    updSt = 0;
+    _swImage = trigger->_data;
+    binSz = _swImage.size();
+    qCDebug(doupd_d).noquote() << logPrefix("onEntry") << "binSz=" << binSz;
+    _imgCrc = 0xFFFF;
+
+    showStatus(tr("Erase program image ..."));
+    sendEraseRequest();
+    updSt = UPD_ERASE_IMG;
+    _respTimer.start(TarnConfig::scaledMs(eraseTimeoutMs));
+    progBarCreate(binSz, tr("Update software"));
+    if (_mainWnd)
+        _mainWnd->hideWebView();
 }
 
 void DoSwUpdate::onExit(QEvent *)
 {
+    if (klnBp)
+        disconnect(klnBp, &KlnBp::sigResponseRcvd, this, &DoSwUpdate::responseFromDeviceRcvd);
+    _respTimer.stop();
+    _readyTimer.stop();
+    updSt = 0;
     exitCommon(doupd_d());
+    if (_progBar)
+        _progBar->deleteLater();
+    _progBar = nullptr;
+    if (_mainWnd)
+        _mainWnd->showWebView();
+}
+
+void DoSwUpdate::progBarCreate(int max, const QString &title)
+{
+    if (_progBar)
+        _progBar->deleteLater();
+    _progBar = new QProgressBar;
+    _progBar->setWindowTitle(QStringLiteral("%1 ...").arg(title));
+    _progBar->setRange(0, max);
+    if (QWidget *active = QApplication::activeWindow()) {
+        const QRect frame = active->geometry();
+        _progBar->resize((frame.right() - frame.left() + 1) / 2, 20);
+        _progBar->show();
+        qCDebug(doupd_d).noquote() << logPrefix("progBarCreate") << "min=" << _progBar->minimum()
+                                   << "max=" << _progBar->maximum();
+    }
+}
+
+void DoSwUpdate::progBarStep(int bytes)
+{
+    if (_progBar)
+        _progBar->setValue(bytes == 0 ? _progBar->value() + 1 : bytes);
+    // Keeps the windows responsive. The unit's reply waits for the main loop: handled from
+    // here, each block would nest one event loop deeper than the one before.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
+
+int DoSwUpdate::fillSendBlock(bool repeat)
+{
+    if (repeat) {
+        if (++_retryCnt > maxRetries) {
+            qCCritical(doupd_d).noquote() << logPrefix("fillSendBlock") << "UPD_WRITE_BLK failed, MAX Retry exceeded!";
+            return 0;
+        }
+        // The block in flight again, the last one included.
+        --_blkIdx;
+        _lastBlk = false;
+    } else {
+        _retryCnt = 0;
+    }
+    const int offset = _blkIdx * int(KLCP_UPD_BLOCK_DATA);
+    if (_lastBlk)
+        return 3;
+    int n = int(KLCP_UPD_BLOCK_DATA);
+    if (offset + n >= binSz) {
+        n = binSz - offset;
+        _lastBlk = true;
+    }
+    ++_blkIdx;
+    _updBlock.blockNr = uint16_t(_blkIdx);
+    _updBlock.n = uint16_t(n);
+    if (n > 0)
+        memcpy(_updBlock.data, _swImage.constData() + offset, size_t(n));
+    _updBlock.crc = Crc16X25(_updBlock.data, uint16_t(n));
+    if (!repeat)
+        _imgCrc = crc16X25Update(_updBlock.data, uint16_t(n), _imgCrc);
+    qCDebug(doupd_d).noquote() << logPrefix("fillSendBlock") << "bix=" << offset << "#blk=" << _updBlock.blockNr
+                               << "nb=" << n << "crc=" << _updBlock.crc;
+
+    send(klcpBuildUpdWriteBlk(_packet, &_updBlock));
+    _respTimer.start(TarnConfig::scaledMs(blockTimeoutMs));
+    updSt = UPD_WRITE_BLK; // before progBarStep lets events run
+    progBarStep(offset + n);
+    return 2;
+}
+
+void DoSwUpdate::responseFromDeviceRcvd(uint8_t *data)
+{
+    _respTimer.stop();
+    const bool timedOut = data == nullptr;
+    const uint8_t code = timedOut ? 0 : klcpGetResponseCode(data);
+    switch (updSt) {
+    case UPD_ERASE_IMG:
+        if (timedOut) {
+            if (++_retryCnt > maxRetries) {
+                qCCritical(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd")
+                                              << "UPD_ERASE_IMG failed, MAX Retry exceeded!";
+                abortUpdate();
+                return;
+            }
+            sendEraseRequest();
+            showStatus(tr("Retry Erase program image ..."));
+            _respTimer.start(TarnConfig::scaledMs(eraseTimeoutMs));
+            return;
+        }
+        _retryCnt = 0;
+        if (code == RESP_UPD_ERASE_OK)
+            qCDebug(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "UPD_ERASE_IMG, resp=" << code;
+        else
+            qCCritical(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "Error! UPD_ERASE_IMG, resp=" << code;
+        showStatus(tr("Program image erased ..."));
+        updSt = fillSendBlock(false);
+        return;
+    case UPD_WRITE_BLK:
+        if (!timedOut && code == RESP_UPD_WRITE_OK) {
+            qCDebug(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "UPD_WRITE_BLK ok";
+            blockReply(false);
+        } else {
+            if (!timedOut)
+                qCCritical(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "UPD_WRITE_BLK fail";
+            blockReply(true);
+        }
+        return;
+    case UPD_VERIFY_CRC:
+        if (timedOut) {
+            if (++_retryCnt > maxRetries) {
+                qCCritical(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd")
+                                              << "CRC check failed, MAX Retry exceeded!";
+                abortUpdate();
+                return;
+            }
+            // The same length and the same finalised CRC as the first request.
+            send(klcpBuildUpdVerifyCrc(_packet, uint32_t(binSz), _imgCrc));
+            qCDebug(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "len=" << binSz << "crc=" << _imgCrc;
+            showStatus(tr("Program image check CRC ..."));
+            _respTimer.start(TarnConfig::scaledMs(verifyTimeoutMs));
+            return;
+        }
+        _retryCnt = 0;
+        updSt = 0;
+        if (code == RESP_UPD_CRC_OK) {
+            qCDebug(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "UPD_VERIFY_CRC ok";
+            showStatus(tr("Program image CRC OK"));
+            askActivation();
+            return;
+        }
+        qCCritical(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "UPD_VERIFY_CRC, failed";
+        if (_mainWnd)
+            _mainWnd->showWarning(tr("CRC FAIL !"), tr("Programmed image CRC Failed !"));
+        showStatus(tr("Program image CRC FAILED"));
+        endUpdate();
+        return;
+    default:
+        return; // nothing in flight, or the activation, which is not answered
+    }
+}
+
+void DoSwUpdate::blockReply(bool repeat)
+{
+    showStatus(tr("Program image block %1 written").arg(_blkIdx));
+    const int result = fillSendBlock(repeat);
+    updSt = result;
+    if (result == 3)
+        sendVerifyRequest();
+    else if (result == 0)
+        abortUpdate();
+}
+
+void DoSwUpdate::sendEraseRequest()
+{
+    send(klcpBuildUpdEraseImg(_packet));
+}
+
+void DoSwUpdate::sendVerifyRequest()
+{
+    _imgCrc = crc16X25Final(_imgCrc);
+    const uint16_t length = klcpBuildUpdVerifyCrc(_packet, uint32_t(binSz), _imgCrc);
+    qCDebug(doupd_d).noquote() << logPrefix("sendVerifyRequest") << "len=" << binSz << "crc=" << _imgCrc;
+    showStatus(tr("Program image check CRC ..."));
+    updSt = UPD_VERIFY_CRC;
+    send(length);
+    _respTimer.start(TarnConfig::scaledMs(verifyTimeoutMs));
+}
+
+void DoSwUpdate::askActivation()
+{
+    const bool yes = _mainWnd
+        && _mainWnd->askYesNo(tr("CRC OK"), tr("Programmed image CRC OK     \nActivate the new software ?"));
+    // The box runs an event loop of its own: the state may have been left meanwhile.
+    if (!_session || _session->activeState != this)
+        return;
+    if (!yes) {
+        endUpdate();
+        return;
+    }
+    updSt = UPD_ACTIVATE_IMG;
+    qCDebug(doupd_d).noquote() << logPrefix("askActivation") << "Ok Activate new software";
+    const uint16_t length = klcpBuildUpdActivateImg(_packet);
+    showStatus(tr("Activate new software version ..."));
+    send(length); // no answer is awaited
+    if (_progBar)
+        _progBar->hide();
+    postEvent(StartNewDiscover);
+    if (_mainWnd) {
+        _mainWnd->reloadWebView();
+        _mainWnd->showWebView();
+    }
+}
+
+void DoSwUpdate::abortUpdate()
+{
+    updSt = 0;
+    if (_mainWnd)
+        _mainWnd->showWarning(tr("Programming failed !"), tr("SW update failed due to communication error!"));
+    showStatus(tr("Programming FAILED"));
+    endUpdate();
+}
+
+void DoSwUpdate::endUpdate()
+{
+    updSt = 0;
+    if (_progBar)
+        _progBar->hide();
+    postEvent(FinishedSwUpdate);
+}
+
+void DoSwUpdate::klcpResponseTimeout()
+{
+    qCDebug(doupd_d).noquote() << logPrefix("klcpResponseTimeout");
+    if (klnBp)
+        klnBp->initialiseSockets();
+    _readyTimer.start(TarnConfig::scaledMs(readyPollMs));
+}
+
+void DoSwUpdate::checkKlnBpReadyTimeout()
+{
+    qCDebug(doupd_d).noquote() << logPrefix("checkKlnBpReadyTimeout") << "updSt=" << updSt;
+    if (klnBp && klnBp->socketsOk) {
+        _readyTimer.stop();
+        responseFromDeviceRcvd(nullptr);
+        return;
+    }
+    _readyTimer.start(TarnConfig::scaledMs(readyPollMs));
+}
+
+void DoSwUpdate::send(uint16_t length)
+{
+    if (klnBp && length > 0)
+        klnBp->sendMessage(_packet, length, false);
+}
+
+void DoSwUpdate::showStatus(const QString &text)
+{
+    if (_mainWnd)
+        _mainWnd->statusMessage(text, false, true);
+}
+
+void DoSwUpdate::postEvent(const QString &name)
+{
+    post(name, true, doupd_d(), _unitIp);
 }

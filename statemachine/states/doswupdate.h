@@ -1,6 +1,22 @@
 #pragma once
-// Loads a firmware image into the selected unit.
+// Programs a firmware image into the selected unit: erases its image area, writes the
+// image in numbered 256-byte blocks (stop-and-wait, each with its CRC), asks the unit to
+// check the CRC of the whole image and, when the user agrees, activates it. Each request
+// is sent at most three times in a row. Ends with StartNewDiscover (activation sent) or
+// FinishedSwUpdate (declined, CRC failure, communication failure).
+#include "protocol/klcppacket.h"
+#include "protocol/klcpupdate.h"
 #include "statemachine/tarnstate.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QProgressBar>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+
+class KlnBp;
 
 class DoSwUpdate : public TarnState
 {
@@ -8,8 +24,51 @@ class DoSwUpdate : public TarnState
 
 public:
     explicit DoSwUpdate(QState *parent);
+    ~DoSwUpdate() override;
+
+    // Reply periods before scaling, and the endpoint poll after a time-out.
+    static constexpr int eraseTimeoutMs = 10000;
+    static constexpr int blockTimeoutMs = 2000;
+    static constexpr int verifyTimeoutMs = 5000;
+    static constexpr int readyPollMs = 500;
+    static constexpr int maxRetries = 2;
+
+public slots:
+    void responseFromDeviceRcvd(uint8_t *data);
+    void klcpResponseTimeout();
+    void checkKlnBpReadyTimeout();
 
 protected:
     void onEntry(QEvent *event) override;
     void onExit(QEvent *event) override;
+
+private:
+    void progBarCreate(int max, const QString &title);
+    void progBarStep(int bytes);
+    // 2: a block was sent; 3: no block is left; 0: the block failed too often.
+    int fillSendBlock(bool repeat);
+    void blockReply(bool repeat);
+    void sendEraseRequest();
+    void sendVerifyRequest();
+    void askActivation();
+    void abortUpdate();
+    void endUpdate();
+    void send(uint16_t length);
+    void showStatus(const QString &text);
+    void postEvent(const QString &name);
+
+    QPointer<KlnBp> klnBp;
+    int updSt = 0;
+    uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
+    QByteArray _swImage;
+    KlcpUpdBlock _updBlock = {};
+    int binSz = 0;
+    uint16_t _imgCrc = 0xFFFF;
+    int _blkIdx = 0;
+    bool _lastBlk = false;
+    QTimer _respTimer;
+    QTimer _readyTimer;
+    int _retryCnt = 0;
+    QPointer<QProgressBar> _progBar;
+    QString _unitIp;
 };

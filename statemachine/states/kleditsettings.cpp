@@ -14,6 +14,7 @@
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/statuspoll.h"
+#include "statemachine/schemaversion.h"
 #include "statemachine/states/discoverklns.h"
 #include "statemachine/tarnevent.h"
 #include "statemachine/tarnstatemachine.h"
@@ -65,6 +66,7 @@ bool isReboot(const QByteArray &plain)
 KL_EditSettings::KL_EditSettings(QState *parent)
     : TarnState(QStringLiteral("KL_EditSettings"), parent)
     , _settingsToFromJson(new SettingsToFromJson(this))
+    , _tempUnitTypes{{1, QStringLiteral("\u00b0C")}, {2, QStringLiteral("K")}, {3, QStringLiteral("\u00b0F")}}
 {
     qCDebug(edset_d).noquote() << logPrefix("KL_EditSettings");
     _responseTimer.setSingleShot(true);
@@ -102,6 +104,7 @@ void KL_EditSettings::onEntry(QEvent *event)
     _resendCount = 0;
     stagedSettingsLst.clear();
     _programming = _programmed = _factoryReset = _manyStaged = _programResult = false;
+    _flashStepDone = false;
     _settingsReadDone = false;
     _hwtype.clear();
     _queue.clear();
@@ -123,28 +126,7 @@ void KL_EditSettings::onEntry(QEvent *event)
 
 bool KL_EditSettings::installSchemaTable()
 {
-    const quint8 version = getUint8SettingValue(KEY_SETTINGS_VERSION);
-    DiscoverKLNs *parent = discover();
-    if (parent)
-        parent->setSchemaType(version);
-    else
-        altSettingsSetSchemaType(version);
-    qCDebug(edset_d).noquote() << logPrefix("onEntry") << QStringLiteral("Load settings version %1").arg(version);
-
-    if (!parent || !parent->_schemaLib) {
-        qCCritical(edset_d).noquote() << logPrefix("onEntry") << "no schema library";
-        return false;
-    }
-    // The version-1 table is the one the discovery and the login have installed.
-    if (version == 1)
-        return true;
-    uint16_t count = 0;
-    const SchemaEntry *table = parent->_schemaLib(version, &count);
-    if (!table || altSettingsSetSchemaTable(table, count) != 0) {
-        qCCritical(edset_d).noquote() << logPrefix("onEntry") << "no schema table for settings version" << version;
-        return false;
-    }
-    return true;
+    return installStoredVersionSchema(discover(), edset_d(), logPrefix("onEntry"));
 }
 
 void KL_EditSettings::giveUp()
@@ -214,10 +196,8 @@ void KL_EditSettings::endConfigSession()
     }
     // Past the queue, at once: the request in flight is abandoned. Held back behind it, the
     // frame would go to whichever unit is addressed by then.
-    if (_packetLen > 0) {
-        _klnBp->waitAck = false;
-        _klnBp->sendMessage(_packet, _packetLen, false);
-    }
+    if (_packetLen > 0)
+        _klnBp->sendMessageNow(_packet, _packetLen, false);
 }
 
 // ---- the request queue ----
@@ -262,8 +242,12 @@ bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
 
 void KL_EditSettings::sendNextFrame()
 {
-    if (!_queue.startNext())
+    if (!_queue.startNext()) {
+        // Programming ends once everything it queued has gone out, and only once.
+        if (_programming && !_flashStepDone)
+            programSettingsInFlash();
         return;
+    }
     const QByteArray &frame = _queue.lastSent();
     _packetLen = quint16(frame.size());
     memcpy(_packet, frame.constData(), size_t(frame.size()));

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -60,6 +61,44 @@ public:
     // The main window's pause and resume around a settings import or export.
     void stopGetStatus();
     void resumeGetStatus();
+    // Settings changes from a request body (JSON). Each writes its group into the store and
+    // stages the group's PUT frame for programming (queued at once while programming runs).
+    // False, with nothing written and nothing staged, when the body is refused.
+    bool setFixed(const QByteArray &json) override;
+    bool resetToFactory() override;
+    bool setSystem(const QByteArray &json, bool keepChanged) override;
+    bool setEthernet(const QByteArray &json) override;
+    bool setServer(const QByteArray &json) override;
+    bool setGprs(const QByteArray &json) override;
+    bool setGsm(const QByteArray &json) override;
+    bool setCallList(const QByteArray &json) override;
+    bool setIoChannel(const QByteArray &json) override;
+    bool setIoChannelDeltaT(const QByteArray &json) override;
+    bool setSysInputs(const QByteArray &json) override;
+    bool setModem(const QByteArray &json) override;
+
+    // Commands: queued and sent in turn, never staged.
+    bool sendCliCommand(const QString &text) override;
+    bool setOutput(quint8 output, quint8 value) override;
+    bool resetPulseCounters() override;
+
+    // True while a settings exchange is under way or a reply is awaited.
+    bool busy() override;
+    // Sends the staged frames and makes the unit keep them.
+    bool startProgramSettings() override;
+    // The end of programming, once the queue has sent everything.
+    bool programSettingsInFlash();
+
+    // Makes the store work on a copy of a settings file, with the unit's own identity kept,
+    // and stages every group's frames. On failure the session's image is left untouched.
+    void importSettings(const QString &newSetFile) override;
+    // The outcome of the last importSettings.
+    bool lastImportSucceeded() const override { return _importOk; }
+
+    // The temperature-unit symbols by their codes, which the channel reader matches; the
+    // interface language may set its own (the fixed symbols until then).
+    void setTempUnitTypes(const QMap<int, QString> &types) { _tempUnitTypes = types; }
+
     // The values of third-wire channels go to their partners: in the snapshot (false) or
     // in the status area (true).
     void movePairedChannelStatus(bool statusArea);
@@ -97,6 +136,9 @@ public:
     bool _factoryReset = false;
     bool _manyStaged = false;
     bool _programResult = false;
+    int _callListNr = 0;
+    int _callListBegin = 0;
+    int _callListEnd = 0;
 
 signals:
     // The unit stopped answering; the session starts a new discovery.
@@ -142,6 +184,23 @@ private:
 
     void endConfigSession();
 
+    // Appliers: a group frame built after its reader ran is staged, or the store goes back
+    // to the snapshot taken before the reader and the applier gives false.
+    bool stageFrames(const QList<QByteArray> &frames);
+    using GroupReader = bool (SettingsToFromJson::*)(const QByteArray &);
+    // A group applier: reader, frame builder and status text (untranslated).
+    bool applyGroup(const QByteArray &json, GroupReader reader, QByteArray (*frameOf)(), const char *statusText);
+    // Appends a command frame to the queue and sends what is due.
+    bool queueCommand(const uint8_t *frame, int len);
+    // The frames of every settings group, checked, handed to sendMessage; the import's step.
+    void stageAllGroups();
+    // The image the store works on now: the last import's copy, else the unit's image.
+    QString currentImagePath() const;
+    // The unit's settings version, as the discovery state holds it.
+    int settingsVersion() const;
+    // Puts the store back on the image it worked on before a failed import.
+    void reopenImage(const QString &path);
+
     QPointer<KlnBp> _klnBp;
     QString _unitIp;
     quint16 _packetLen = 0;
@@ -159,4 +218,8 @@ private:
     QTimer _responseTimer;
     QTimer _resendTimer;
     int _resendCount = 0;
+    // The end of programming has run for the current programming.
+    bool _flashStepDone = false;
+    bool _importOk = false;
+    QMap<int, QString> _tempUnitTypes;
 };

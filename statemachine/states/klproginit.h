@@ -1,6 +1,22 @@
 #pragma once
-// Prepares a unit with empty settings for programming.
+// Gives a unit whose settings are empty what it needs before its complete programming.
+// A unit without fixed settings gets them: in production mode from the production
+// parameters, else from the web interface (setFixed), after its own fixed settings were
+// read. A unit whose fixed settings are in place but whose settings are empty has its fixed
+// settings read first, so that the store knows its settings version. Either way the state
+// then hands the unit on with ProgramFactorySettings.
+#include "protocol/klcppacket.h"
 #include "statemachine/tarnstate.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+
+class KlnBp;
+class SettingsToFromJson;
 
 class KL_ProgInit : public TarnState
 {
@@ -8,8 +24,47 @@ class KL_ProgInit : public TarnState
 
 public:
     explicit KL_ProgInit(QState *parent);
+    ~KL_ProgInit() override;
+
+    // The delay of a resend after a time-out, before scaling, in ms.
+    static constexpr int resendDelayMs = 2000;
+
+    // The body of PUT /settings/fixed. True when it was written into the store and
+    // PUT_FIXED went to the unit; false, with nothing sent, when the body is refused or the
+    // request cannot be built.
+    bool setFixed(const QByteArray &json);
+
+    void startResponseTimer();
+    void stopResponseTimer();
+
+    // The fixed-settings step awaited: GET_FIXED (1), PUT_FIXED (11) or none (0).
+    int setState = 0;
+
+public slots:
+    void responseFromDeviceRcvd(uint8_t *data);
+    void dataFromDeviceRcvd(uint8_t *data);
+    void klResponseTimeout();
+    void resendAfterRespTimeout();
 
 protected:
     void onEntry(QEvent *event) override;
     void onExit(QEvent *event) override;
+
+private:
+    bool allowEditFixed() const;
+    bool productionMode() const;
+    void showStatus(const QString &text);
+    // Builds the frame into _packet and sends it; false (logged) when it is invalid.
+    bool sendFrame(const QByteArray &frame, const char *errorText);
+    void storeFixedReply(const uint8_t *data);
+    void programProductionFixed();
+
+    QPointer<KlnBp> _klnBp;
+    QString _unitIp;
+    SettingsToFromJson *_settingsToFromJson = nullptr;
+    bool _fixedEntry = false;
+    quint16 _packetLen = 0;
+    uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
+    QTimer _responseTimer;
+    QTimer _resendTimer;
 };

@@ -90,6 +90,9 @@ TEST_F(DiscoveryRoadTest, TwoUnitsAreFoundListedAndSelectedByTheirDbStatus)
     session.postMachineEvent(StartNewDiscover, true, session.selectedIp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000));
     log.clear();
+    // Outside production mode the programming of fixed settings warns that it waits for
+    // them; the box is answered here.
+    BoxRecorder boxes;
     mac = unitSetups[1].mac;
     session.macAddressSelected(mac);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "KL_ProgInit"; }, 5000));

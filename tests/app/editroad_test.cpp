@@ -30,7 +30,8 @@ class EditRoadTest : public AppRoadTest
 
 TEST_F(EditRoadTest, AFoundUnitIsReadCompletelyAndItsStatusPolled)
 {
-    SimUnitProcess *started = startUnit(90, {"--serial", "KL0000090", "--mac", unitMac, "--settings-version", "5"});
+    SimUnitProcess *started = startUnit(90, {"--serial", "KL0000090", "--mac", unitMac, "--settings-version", "5",
+                                                 "--swversion", "1.1.9"}); // older firmware: status by ALLSTAT_GET
     ASSERT_NE(started, nullptr);
     SimUnitProcess &unit = *started;
     TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});

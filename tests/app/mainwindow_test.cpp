@@ -1,6 +1,7 @@
 // The main window: construction from the command line, the shared services the states
 // and the web interface use, the form and its menus, and the application-data folder.
 #include "app/tarnapp.h"
+#include "debug/debugsockets.h"
 #include "desktop/aboutdialog.h"
 #include "frame/accesscode.h"
 #include "desktop/messagedialog.h"
@@ -16,6 +17,7 @@
 #include "ui_aboutdialog.h"
 #include "ui_messagedialog.h"
 #include "ui_tarnmainwindow.h"
+#include "web/tarnhttpsrv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -442,6 +444,13 @@ TEST_F(MainWindowTest, StartupActionsStartTheVersionCheckAndTheDebugRelay)
     EXPECT_NE(window.versionCheck, nullptr);
     EXPECT_NE(app.session->initProgBar, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests.contains("test_download.txt"); }, 5000)) << requests.constData();
+
+    // The web console's trace reads the relay's lines, each once.
+    ASSERT_NE(window.httpSrv, nullptr);
+    window.debugSockets->traceLines = QStringList{"14-12 10:00:00 first\r", "14-12 10:00:01 second\r"};
+    EXPECT_EQ(window.httpSrv->takeTraceLines(), QStringList({"14-12 10:00:00 first\r", "14-12 10:00:01 second\r"}));
+    EXPECT_TRUE(window.debugSockets->traceLines.isEmpty());
+    EXPECT_TRUE(window.httpSrv->takeTraceLines().isEmpty());
 }
 
 class ApplDataDirTest : public DesktopTest

@@ -111,6 +111,25 @@ QList<int> statusAnswers(const SimUnitProcess &unit, int kind)
     return numbers;
 }
 
+bool EditStateTest::startEditing(SimUnitProcess &unit, EditMachine &m, const LoginUnit &setup,
+                                 const QStringList &unitCommands)
+{
+    if (!startUnit(unit, setup))
+        return false;
+    for (const QString &command : unitCommands) {
+        if (!unit.command(command)) {
+            ADD_FAILURE() << "unit refused " << command.toStdString();
+            return false;
+        }
+    }
+    if (!m.start())
+        return false;
+    m.select(setup);
+    const bool read = m.readComplete();
+    EXPECT_TRUE(read) << "stuck in " << m.active().toStdString();
+    return read;
+}
+
 void EditStateTest::TearDown()
 {
     klcpSetEncrypt(0);

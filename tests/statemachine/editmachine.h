@@ -45,6 +45,11 @@ class EditStateTest : public LoginStateTest
 {
 protected:
     void TearDown() override;
+
+    // Starts the unit (then runs unitCommands on it), logs in and waits for the settings
+    // read; false (with the reason) when the read did not complete.
+    bool startEditing(SimUnitProcess &unit, EditMachine &m, const LoginUnit &setup,
+                      const QStringList &unitCommands = {});
 };
 
 } // namespace tarntest

@@ -3,7 +3,6 @@
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "statemachine/states/checklogin.h"
-#include "statemachine/states/checkswupdate.h"
 #include "statemachine/states/discoverklns.h"
 #include "statemachine/states/klnlogin.h"
 #include "statemachine/states/loginotheruser.h"
@@ -20,25 +19,24 @@ namespace tarntest {
 
 namespace {
 
-// Notes every TarnEvent the machine takes up, whether a transition accepts it or not.
-class RecordingMachine : public TarnStateMachine
+
+// Where the firmware check would run: passes the unit on at once with NoSwUpdate.
+class FirmwareCheckStandIn : public TarnState
 {
 public:
-    RecordingMachine(UnitSession *session, SessionUi *ui, QList<LoginMachine::Event> &events)
-        : TarnStateMachine(session, ui)
-        , events(events)
+    explicit FirmwareCheckStandIn(QState *parent)
+        : TarnState(QStringLiteral("CheckSwUpdate"), parent)
     {
     }
 
 protected:
-    void beginSelectTransitions(QEvent *event) override
+    void onEntry(QEvent *event) override
     {
-        if (const TarnEvent *tarn = TarnState::tarnEvent(event))
-            events.append({tarn->_name, tarn->_ipAddr});
+        enterCommon(cswupd_d());
+        const TarnEvent *trigger = tarnEvent(event);
+        post(NoSwUpdate, true, cswupd_d(), trigger ? trigger->_ipAddr : QString());
     }
-
-private:
-    QList<LoginMachine::Event> &events;
+    void onExit(QEvent *) override { exitCommon(cswupd_d()); }
 };
 
 } // namespace
@@ -59,7 +57,7 @@ LoginMachine::LoginMachine(bool otherUserRoad)
     adapter.broadcast = TarnConfig::broadcastAddress();
     session->setAdapter(&adapter);
     session->setUi(&ui);
-    machine = std::make_unique<RecordingMachine>(session.get(), &ui, events);
+    machine = std::make_unique<EventRecordingMachine>(session.get(), &ui, events);
     session->stateMachine = machine.get();
     TarnStateMachine *poster = machine.get();
     session->setEventPoster([poster](const QString &name, bool trace, const QString &ipAddr) {
@@ -70,7 +68,7 @@ LoginMachine::LoginMachine(bool otherUserRoad)
     machine->setInitialState(discover);
     waitSelect = new WaitSelectKLN(discover);
     login = new KLN_Login(discover);
-    checkSwUpdate = new CheckSwUpdate(discover);
+    checkSwUpdate = new FirmwareCheckStandIn(discover);
     discover->setInitialState(waitSelect);
     addTrans(waitSelect, login, KlSelected);
     addTrans(login, checkSwUpdate, LoginOk);
@@ -129,10 +127,7 @@ QString LoginMachine::active() const
 
 QStringList LoginMachine::eventNames() const
 {
-    QStringList names;
-    for (const Event &event : events)
-        names << event.name;
-    return names;
+    return eventNamesOf(events);
 }
 
 bool LoginMachine::post(const QString &event, const QString &ipAddr)

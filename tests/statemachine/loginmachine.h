@@ -2,8 +2,9 @@
 // The login states in a machine of their own, in front of simulated units on loopback:
 // DiscoverKLNs (with the schema library and the endpoint on the loopback adapter) holding
 // WaitSelectKLN, KLN_Login with its three children, and CheckSwUpdate, wired with the
-// transitions of the real tree between them. CheckSwUpdate's NoSwUpdate leads nowhere
-// here, so the machine stays where a login ends.
+// transitions of the real tree between them. CheckSwUpdate is a stand-in that passes each
+// unit on at once (the firmware check has tests of its own, swupdate_test.cpp); its
+// NoSwUpdate leads nowhere here, so the machine stays where a login ends.
 #include "tests/statemachine/statetestsupport.h"
 #include "tests/support/simunitprocess.h"
 
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 
 class CheckLogin;
-class CheckSwUpdate;
 class KLN_Login;
 class LoginOtherUser;
 class LoginTempPwd;
@@ -61,11 +61,7 @@ public:
     std::unique_ptr<UnitSession> session;
     std::unique_ptr<TarnStateMachine> machine;
     QStringList entered; // object names in the order the states were entered
-    struct Event
-    {
-        QString name;
-        QString ipAddr;
-    };
+    using Event = MachineEvent;
     QList<Event> events; // every TarnEvent the machine took up, in order
     QStringList eventNames() const;
 
@@ -75,7 +71,7 @@ public:
     CheckLogin *checkLogin = nullptr;
     LoginOtherUser *otherUser = nullptr;
     LoginTempPwd *tempPwd = nullptr;
-    CheckSwUpdate *checkSwUpdate = nullptr;
+    QState *checkSwUpdate = nullptr; // the stand-in
 };
 
 // Network state tests of the login: the settings images land in a temporary folder, the

@@ -4,6 +4,8 @@
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "session/executenetsh.h"
+#include "statemachine/tarnevent.h"
+#include "statemachine/tarnstate.h"
 #include "statemachine/states/cabledisconnected.h"
 #include "statemachine/states/checkdhcpinterface.h"
 #include "statemachine/states/checknetworkcable.h"
@@ -182,6 +184,26 @@ void NetworkMachine::listUnit(const QString &mac)
 {
     QString loc = "Loc", type = "KLR7500Q", serial = "KL1", ip = loopbackAddress(9), unitMac = mac, port = "80";
     session->dialerDiscovered(loc, type, serial, ip, unitMac, port, false, 8);
+}
+
+QStringList eventNamesOf(const QList<MachineEvent> &events)
+{
+    QStringList names;
+    for (const MachineEvent &event : events)
+        names << event.name;
+    return names;
+}
+
+EventRecordingMachine::EventRecordingMachine(UnitSession *session, SessionUi *ui, QList<MachineEvent> &events)
+    : TarnStateMachine(session, ui)
+    , events(events)
+{
+}
+
+void EventRecordingMachine::beginSelectTransitions(QEvent *event)
+{
+    if (const TarnEvent *tarn = TarnState::tarnEvent(event))
+        events.append({tarn->_name, tarn->_ipAddr});
 }
 
 } // namespace tarntest

@@ -58,6 +58,28 @@ public:
     void refreshAdapter(bool) override { ++refreshCount; }
 };
 
+// A TarnEvent as a machine took it up.
+struct MachineEvent
+{
+    QString name;
+    QString ipAddr;
+};
+
+QStringList eventNamesOf(const QList<MachineEvent> &events);
+
+// Notes every TarnEvent the machine takes up, whether a transition accepts it or not.
+class EventRecordingMachine : public TarnStateMachine
+{
+public:
+    EventRecordingMachine(UnitSession *session, SessionUi *ui, QList<MachineEvent> &events);
+
+protected:
+    void beginSelectTransitions(QEvent *event) override;
+
+private:
+    QList<MachineEvent> &events;
+};
+
 class FakeSessionUi : public SessionUi
 {
 public:

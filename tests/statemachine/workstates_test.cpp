@@ -152,6 +152,9 @@ TEST_F(StateTest, CheckSwUpdatePassesTheUnitOnToEditing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TarnStateMachine machine(&session, nullptr);
+        // The firmware check answers for the selected unit; without an endpoint it asks
+        // nothing and passes the unit on.
+        session.selectedIp = c.ipAddr;
         auto *login = new PlainState(QStringLiteral("Login"), &machine);
         auto *check = new CheckSwUpdate(&machine);
         auto *edit = new ProbeState(QStringLiteral("Edit"), &machine);

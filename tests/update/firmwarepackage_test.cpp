@@ -42,10 +42,10 @@ TEST_F(FirmwarePackageTest, SplitsEveryEntryIntoItsFile)
                                          + packageEntry("KL.bin", image) + packageEntry("4G_KL.bin", "")
                                          + packageEntry("X", "short"));
     ASSERT_TRUE(unpackPackageFile(package, folder.path()));
-    EXPECT_EQ(files(), QStringList({"4G_KL.bin", "KL.bin", "VersionInfo.txt", "X"}));
+    // "X" is no firmware file: not written.
+    EXPECT_EQ(files(), QStringList({"4G_KL.bin", "KL.bin", "VersionInfo.txt"}));
     EXPECT_EQ(contents("KL.bin"), image);
     EXPECT_EQ(contents("4G_KL.bin"), QByteArray());
-    EXPECT_EQ(contents("X"), "short");
 }
 
 TEST_F(FirmwarePackageTest, EntriesThatAreNoPlainFileNameAreSkipped)

@@ -120,10 +120,10 @@ TEST_F(GetRoutesTest, EveryRouteAnswersAsItsSituationSays)
         {"/location/ready", inEditingUnusable, 362, none()},
         {"/location/ready", inWaitingOtherUser, 359, none()},
         {"/location/ready", inEditingOtherUser, 359, none()},
-        // Before the editing session: a programming result and an empty system group while a
-        // state is active, else 424.
+        // Before the editing session: a programming result (none confirmed) and an empty
+        // system group while a state is active, else 424.
         {"/program/result", inNoState, 374, none()},
-        {"/program/result", inWaiting, 200, programResult(true)},
+        {"/program/result", inWaiting, 200, programResult(false)},
         {"/settings/system", inNoState, 374, none()},
         {"/settings/system", inWaiting, 200, none()},
         {"/settings/systemInputs", inWaiting, 200, none()},

@@ -57,10 +57,46 @@ public:
     const GsmInfoStatus &rawGsmStatus() const override { return gsmInfo; }
     quint8 programResultFlag() const override { return programResult; }
 
+    // The operations record their calls ("setEthernet {...}") and answer `result`.
+    bool setFixed(const QByteArray &json) override { return record("setFixed", json); }
+    bool setSystem(const QByteArray &json, bool keepChanged) override
+    {
+        return record(keepChanged ? "setSystem keep" : "setSystem", json);
+    }
+    bool setEthernet(const QByteArray &json) override { return record("setEthernet", json); }
+    bool setServer(const QByteArray &json) override { return record("setServer", json); }
+    bool setGprs(const QByteArray &json) override { return record("setGprs", json); }
+    bool setGsm(const QByteArray &json) override { return record("setGsm", json); }
+    bool setCallList(const QByteArray &json) override { return record("setCallList", json); }
+    bool setIoChannel(const QByteArray &json) override { return record("setIoChannel", json); }
+    bool setIoChannelDeltaT(const QByteArray &json) override { return record("setIoChannelDeltaT", json); }
+    bool setSysInputs(const QByteArray &json) override { return record("setSysInputs", json); }
+    bool setModem(const QByteArray &json) override { return record("setModem", json); }
+    bool resetToFactory() override { return record("resetToFactory"); }
+    bool sendCliCommand(const QString &text) override { return record("sendCliCommand", text.toUtf8()); }
+    bool setOutput(quint8 output, quint8 value) override
+    {
+        return record("setOutput", QByteArray::number(output) + ' ' + QByteArray::number(value));
+    }
+    bool resetPulseCounters() override { return record("resetPulseCounters"); }
+    bool busy() override { return isBusy; }
+    bool startProgramSettings() override { return record("startProgramSettings"); }
+    void importSettings(const QString &newSetFile) override { record("importSettings", newSetFile.toUtf8()); }
+    bool lastImportSucceeded() const override { return result; }
+
+    bool record(const char *operation, const QByteArray &argument = QByteArray())
+    {
+        calls << (argument.isEmpty() ? QByteArray(operation) : QByteArray(operation) + ' ' + argument);
+        return result;
+    }
+
     SysErrorStatus sysErrors{};
     IoChannelStatus ioStatus[KLCP_IO_CHANNELS]{};
     GsmInfoStatus gsmInfo{};
     quint8 programResult = 0;
+    QList<QByteArray> calls;
+    bool result = true;
+    bool isBusy = false;
 };
 
 // Documents that name what was asked for, so a test sees which builder answered.

@@ -3,11 +3,14 @@
 #include "simunit.h"
 #include "simunitconfig.h"
 #include "simunitcontrol.h"
+#include "simunitempty.h"
 #include "simunithandlers.h"
 #include "simunitimage.h"
 #include "simunitlogin.h"
+#include "simunitprogram.h"
 #include "simunitsettings.h"
 #include "simunitstatus.h"
+#include "simunitupdate.h"
 
 #include "store/dbsprint.h"
 
@@ -33,7 +36,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    SimUnitEmpty empty(&SimUnitControl::writeLine);
+    if (!empty.apply(config, image.path(), &error)) {
+        SimUnitControl::writeLine(QStringLiteral("error %1").arg(error));
+        return 1;
+    }
+
     SimUnit unit(config, &SimUnitControl::writeLine);
+    empty.addHandlers(unit.dispatcher());
     addDiscoveryHandlers(unit.dispatcher(), config);
     addSettingsReadHandlers(unit.dispatcher());
     SimUnitLogin login(&SimUnitControl::writeLine);
@@ -42,11 +52,17 @@ int main(int argc, char **argv)
     settings.addHandlers(unit.dispatcher());
     SimUnitStatus status(&SimUnitControl::writeLine);
     status.addHandlers(unit.dispatcher());
+    SimUnitProgram program(unit, &SimUnitControl::writeLine);
+    program.addHandlers(unit.dispatcher());
+    SimUnitUpdate update(&SimUnitControl::writeLine, [&program] { program.reboot(); });
+    update.addHandlers(unit.dispatcher());
     if (!unit.start(&error)) {
         SimUnitControl::writeLine(QStringLiteral("error %1").arg(error));
         return 1;
     }
     SimUnitControl control(unit, config, login, settings);
+    control.setProgram(&program);
+    control.setUpdate(&update);
     SimUnitControl::writeLine(
         QStringLiteral("ready %1 %2").arg(config.address.toString()).arg(config.listenPort));
     return app.exec();

@@ -146,7 +146,10 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
         return;
     setDestinationForReplies();
     SimReplies replies;
-    if (mode == SimReplyMode::Nack && type != TP_DISCOVER) {
+    const bool nackThis = nackNext.count > 0 && nackNext.type == type && nackNext.subtype == subtype;
+    if (nackThis)
+        --nackNext.count;
+    if ((mode == SimReplyMode::Nack && type != TP_DISCOVER) || nackThis) {
         uint8_t nack[KLCP_RESPONSE_SIZE];
         replies << QByteArray(reinterpret_cast<const char *>(nack), klcpBuildResponse(nack, RESP_NACK));
     } else if (!requestDispatcher.dispatch(SimRequest{frame, length, from}, &replies)) {
@@ -180,6 +183,11 @@ void SimUnit::answerLateOnce(int ms, int type, int subtype)
 void SimUnit::silenceAt(int type, int subtype)
 {
     silence = {true, type, subtype};
+}
+
+void SimUnit::nackAt(int type, int subtype, int count)
+{
+    nackNext = {count, type, subtype};
 }
 
 int SimUnit::replyDelayFor(uint8_t type, uint8_t subtype)

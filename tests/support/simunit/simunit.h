@@ -43,6 +43,8 @@ public:
     void answerLateOnce(int ms, int type = -1, int subtype = -1);
     // From the next request of this type and subtype on, the unit is silent (mid-session).
     void silenceAt(int type, int subtype);
+    // The next count requests of this type and subtype are refused with RESP_NACK.
+    void nackAt(int type, int subtype, int count);
     // The tool that asked last (the address in its discover, else the sender).
     QHostAddress toolAddress;
 
@@ -82,6 +84,12 @@ private:
         int type = -1;
         int subtype = -1;
     } silence;
+    struct NackAt
+    {
+        int count = 0;
+        int type = -1;
+        int subtype = -1;
+    } nackNext;
     // Answers waiting for their time, in the order they go out.
     struct PendingAnswer
     {

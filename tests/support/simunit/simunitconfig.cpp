@@ -100,6 +100,9 @@ bool SimUnitConfig::parse(const QStringList &arguments, QString *error)
             swspecial = value;
         else if (option == QLatin1String("--announced-version") && (ok = readNumber(value, 0, 255, &number)))
             announcedVersion = number;
+        else if (option == QLatin1String("--empty")
+                 && (ok = value == QLatin1String("fixed") || value == QLatin1String("settings")))
+            empty = value;
         else if (option == QLatin1String("--login-password")
                  && (ok = value.toUtf8().size() <= loginPasswordMaxBytes)) {
             loginPassword = value;

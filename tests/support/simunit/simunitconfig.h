@@ -9,7 +9,8 @@
 // (-1: the codec's own), --second (second address); the fixed settings: --settings-version
 // 1..5 (the schema table of the image), --announced-version 0..255 (the settingsVersion
 // the image holds, when it is to differ), --hwtype, --vlktype, --hwrevision,
-// --hwmodification, --swversion, --swspecial; the login: --login-password (at most 11
+// --hwmodification, --swversion, --swspecial; --empty fixed|settings (an empty flash,
+// simunitempty.h); the login: --login-password (at most 11
 // bytes; an empty text stores the scrambled empty password, and without the option the
 // image keeps the factory's twelve zero bytes). A login password also sets the offer's
 // password flag unless --password is given.
@@ -55,6 +56,8 @@ struct SimUnitConfig
     QString swversion = QStringLiteral("1.2.20");
     QString swspecial = QStringLiteral("std");
     int announcedVersion = -1; // -1: settingsVersion
+    // --empty fixed|settings: a unit fresh from production (simunitempty.h).
+    QString empty;
 
     // The login password of the image, when one is to be stored.
     QString loginPassword;

@@ -4,6 +4,8 @@
 #include "simunitconfig.h"
 #include "simunitimage.h"
 #include "simunitlogin.h"
+#include "simunitprogram.h"
+#include "simunitupdate.h"
 #include "simunitsettings.h"
 
 #include <QCoreApplication>
@@ -147,6 +149,11 @@ void SimUnitControl::execute(const QString &line)
                || command == QLatin1String("wrongchannel")
                || command == QLatin1String("wronglist") || command == QLatin1String("dump")) {
         ok = executeEditing(command, words, &error);
+    } else if (command == QLatin1String("nackat") || command == QLatin1String("reboottime")
+               || command == QLatin1String("reboot") || command == QLatin1String("rebootack")) {
+        ok = executeProgram(command, words, &error);
+    } else if (command == QLatin1String("upd") && update) {
+        ok = update->execute(words.mid(1), &error);
     } else {
         error = QStringLiteral("unknown command %1").arg(command);
     }
@@ -234,5 +241,46 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         settings.wrongChannelOnce(value);
     else
         settings.wrongListOnce(value);
+    return true;
+}
+
+bool SimUnitControl::executeProgram(const QString &command, const QStringList &words, QString *error)
+{
+    if (command == QLatin1String("nackat")) {
+        uint8_t type = 0;
+        uint8_t subtype = 0;
+        bool number = true;
+        const int count = words.size() > 3 ? words.value(3).toInt(&number) : 1;
+        if (!readByte(words.value(1), &type) || !readByte(words.value(2), &subtype) || !number || count < 0) {
+            *error = QStringLiteral("nackat takes a type, a subtype and a count");
+            return false;
+        }
+        unit.nackAt(type, subtype, count);
+        return true;
+    }
+    if (!program) {
+        *error = QStringLiteral("no programming side");
+        return false;
+    }
+    if (command == QLatin1String("reboot")) {
+        program->reboot();
+        return true;
+    }
+    if (command == QLatin1String("rebootack")) {
+        const QString how = words.value(1);
+        if (how != QLatin1String("on") && how != QLatin1String("off")) {
+            *error = QStringLiteral("rebootack takes on or off");
+            return false;
+        }
+        program->ackReboot = how == QLatin1String("on");
+        return true;
+    }
+    bool number = false;
+    const int ms = words.value(1).toInt(&number);
+    if (!number || ms < 0 || ms > 600000) {
+        *error = QStringLiteral("bad reboot time");
+        return false;
+    }
+    program->rebootMs = ms;
     return true;
 }

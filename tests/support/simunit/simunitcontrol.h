@@ -26,6 +26,11 @@
 //   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n
 //   wronglist <n>              the next GET_CALLLISTS answer carries list byte n
 //   dump                       the settings of the image, one "setting <key> <hex>" each
+//   nackat <type> <sub> [<n>]  refuse the next (n) requests of that type and subtype
+//   reboottime <ms>            how long a reboot keeps the unit silent
+//   reboot                     goes down as on CMD_REBOOT (simunitprogram.h)
+//   rebootack on|off           CMD_REBOOT is acknowledged before the unit goes down
+//   upd drop|image ...         the firmware update (simunitupdate.h)
 //   ping
 //   quit
 // Reports: "ready <address> <port>"; for every datagram received, on the unit's own or on
@@ -43,6 +48,8 @@
 
 class SimUnit;
 class SimUnitLogin;
+class SimUnitProgram;
+class SimUnitUpdate;
 class SimUnitSettings;
 struct SimUnitConfig;
 
@@ -55,6 +62,8 @@ public:
                    QObject *parent = nullptr);
 
     static void writeLine(const QString &line);
+    void setProgram(SimUnitProgram *unitProgram) { program = unitProgram; }
+    void setUpdate(SimUnitUpdate *unitUpdate) { update = unitUpdate; }
     // Runs one command line; the answer goes to standard output.
     void execute(const QString &line);
 
@@ -71,6 +80,10 @@ private:
     SimUnitConfig &config;
     SimUnitLogin &login;
     SimUnitSettings &settings;
+    SimUnitProgram *program = nullptr;
+    SimUnitUpdate *update = nullptr;
+    // The commands of programming and reboots.
+    bool executeProgram(const QString &command, const QStringList &words, QString *error);
     QSocketNotifier notifier;
     QByteArray pending;
 };

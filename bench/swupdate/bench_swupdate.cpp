@@ -1,0 +1,242 @@
+// The firmware update of a 512 KiB image against the simulated unit on loopback: erase,
+// 2048 blocks of 256 bytes stop-and-wait, the CRC check. The time of one update is split
+// into the tool's own work (entering the state, and per answer: taking it and building and
+// sending the next request) and the rest, the round trips through the sockets and the
+// unit. Counters per update: "tool_ms", "wait_ms", "round_trips".
+//
+// Run from the build's bin folder (the simulated unit lies there).
+#include "endpoint/klnbp.h"
+#include "frame/commandlineoptions.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
+#include "session/chosenadapter.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "platform/net/ipv4text.h"
+#include "statemachine/states/discoverklns.h"
+#include "statemachine/states/doswupdate.h"
+#include "statemachine/tarnevent.h"
+#include "statemachine/tarnstatemachine.h"
+#include "store/dbsprint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+// Loopback addresses of their own, away from those a running Tarn or the tests use.
+const QString toolAddress = QStringLiteral("127.78.0.1");
+const QString unitAddress = QStringLiteral("127.78.0.2");
+constexpr int imageSize = 512 * 1024;
+constexpr int roundTrips = imageSize / 256 + 2; // erase, blocks, check
+
+class LoopbackAdapter : public ChosenAdapter
+{
+public:
+    QString adapterDescription() const override { return QStringLiteral("loopback"); }
+    QString adapterNetShName() const override { return QStringLiteral("lo"); }
+    QString adapterBroadcastAddr() const override { return QStringLiteral("127.78.0.255"); }
+    QString adapterIpAddress() override { return toolAddress; }
+    QString adapterGatewayAddress() override { return QString(); }
+    bool adapterDhcpEnabled() override { return false; }
+    bool adapterCableConnected() override { return true; }
+    void refreshAdapter(bool) override {}
+};
+
+// Declines the activation, so that every update ends with FinishedSwUpdate.
+class SilentUi : public SessionUi
+{
+public:
+    void statusMessage(const QString &, bool, bool) override {}
+    bool askYesNo(const QString &, const QString &) override { return false; }
+    void showWarning(const QString &, const QString &) override { ++warnings; }
+    void openMessageDialog(const QString &) override {}
+    bool hasMessageDialog() const override { return false; }
+    void appendMessageText(QString &) override {}
+    QObject *openInfoWindow(const QString &, int, int) override { return nullptr; }
+    void openWebView() override {}
+    void hideWebView() override {}
+    void showWebView() override {}
+    void reloadWebView() override {}
+    void loadWebPage(const QUrl &) override {}
+    void hideWindow() override {}
+    void setSessionActionsVisible(bool) override {}
+    void productionQuit() override {}
+
+    int warnings = 0;
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+class Unit
+{
+public:
+    bool start()
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("simunit")),
+                      {"--address", unitAddress});
+        return process.waitForStarted(5000)
+            && waitFor([this] { return process.readAllStandardOutput().contains("ready"); }, 10000);
+    }
+    ~Unit()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(3000))
+            process.kill();
+    }
+    // The unit reports every frame on its output; it is read and dropped.
+    void drain() { process.readAllStandardOutput(); }
+
+private:
+    QProcess process;
+};
+
+QByteArray testImage()
+{
+    QByteArray image(imageSize, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 131) ^ (i >> 8));
+    return image;
+}
+
+struct Session
+{
+    Session()
+        : session(CommandLineOptions())
+        , machine(&session, &ui)
+    {
+        session.setUi(&ui);
+        session.setAdapter(&adapter);
+        session.stateMachine = &machine;
+        session.selectedIp = unitAddress;
+        session.setEventPoster([this](const QString &name, bool trace, const QString &ip) {
+            return machine.postTarnEvent(name, trace, ip);
+        });
+        discover = new DiscoverKLNs(&machine);
+        idle = new QState(discover);
+        idle->setObjectName(QStringLiteral("Idle"));
+        update = new DoSwUpdate(discover);
+        discover->setInitialState(idle);
+        machine.setInitialState(discover);
+        addTrans(idle, update, StartSwUpdate);
+        addTrans(update, idle, FinishedSwUpdate);
+    }
+    ~Session()
+    {
+        machine.stop();
+        QCoreApplication::processEvents();
+    }
+
+    LoopbackAdapter adapter;
+    SilentUi ui;
+    UnitSession session;
+    TarnStateMachine machine;
+    DiscoverKLNs *discover = nullptr;
+    QState *idle = nullptr;
+    DoSwUpdate *update = nullptr;
+};
+
+void BM_Update512KiB(benchmark::State &state)
+{
+    Unit unit;
+    if (!unit.start()) {
+        state.SkipWithError("the simulated unit does not start");
+        return;
+    }
+    Session s;
+    s.machine.start();
+    if (!waitFor([&] { return s.idle->active() && s.session.klnBp; }, 5000)) {
+        state.SkipWithError("no endpoint");
+        return;
+    }
+    s.session.klnBp->unitAddress = QHostAddress(unitAddress);
+    klcpSetDestIp(nullptr, textToIpv4(unitAddress));
+    const QByteArray image = testImage();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 handlerStart = 0;
+    qint64 toolNs = 0;
+    int answers = 0;
+    // Around the state's handler: the first slot is connected before the state's, the
+    // second after it, on each entry.
+    QObject::connect(s.session.klnBp, &KlnBp::sigResponseRcvd, [&](uint8_t *) { handlerStart = clock.nsecsElapsed(); });
+    qint64 postedAt = 0;
+    QMetaObject::Connection after;
+    QObject::connect(s.update, &QState::entered, [&] {
+        toolNs += clock.nsecsElapsed() - postedAt;
+        after = QObject::connect(s.session.klnBp, &KlnBp::sigResponseRcvd, [&](uint8_t *) {
+            toolNs += clock.nsecsElapsed() - handlerStart;
+            ++answers;
+        });
+    });
+
+    double toolMs = 0;
+    double totalMs = 0;
+    QString error;
+    for (auto _ : state) {
+        toolNs = 0;
+        answers = 0;
+        const qint64 start = clock.nsecsElapsed();
+        postedAt = start;
+        auto *event = new TarnEvent(StartSwUpdate, 1, false);
+        event->_ipAddr = unitAddress;
+        event->_data = image;
+        s.machine.postTarnEvent(event);
+        const bool done = waitFor([&] { return s.idle->active() && answers > 0; }, 60000);
+        const qint64 total = clock.nsecsElapsed() - start;
+        state.PauseTiming();
+        totalMs += total / 1e6;
+        toolMs += toolNs / 1e6;
+        QObject::disconnect(after);
+        if (!done || answers != roundTrips || s.ui.warnings != 0)
+            error = QStringLiteral("the update did not complete: %1 answers").arg(answers);
+        unit.drain();
+        state.ResumeTiming();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toLocal8Bit().constData());
+            return;
+        }
+    }
+    const double updates = double(state.iterations());
+    state.counters["tool_ms"] = toolMs / updates;
+    state.counters["wait_ms"] = (totalMs - toolMs) / updates;
+    state.counters["round_trips"] = roundTrips;
+}
+
+} // namespace
+
+BENCHMARK(BM_Update512KiB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    dbsPrintMask = 0;
+    TarnConfig::setBroadcastAddress(QStringLiteral("127.78.0.255"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

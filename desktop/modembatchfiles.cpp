@@ -1,0 +1,111 @@
+#include "desktop/modembatchfiles.h"
+
+#include "frame/tarnconstants.h"
+#include "json/checkipv4text.h"
+#include "session/dialerlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace ModemBatchFiles {
+
+namespace {
+
+const QString serialPattern = QStringLiteral("[A-Za-z0-9][A-Za-z0-9_-]{0,11}");
+
+} // namespace
+
+bool isBatchSerial(const QString &serial)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A%1\\z").arg(serialPattern));
+    return pattern.match(serial).hasMatch();
+}
+
+QString fileName(const QString &serial, int port)
+{
+    return QStringLiteral("Update_%1_port_%2.bat").arg(serial).arg(port);
+}
+
+QByteArray content(const QString &serial, const QString &ip, int port)
+{
+    // Written as a Windows text file: every line ends in CR LF.
+    QString text = QStringLiteral("rem serial: %1\n").arg(serial);
+    text += QStringLiteral("Rmup.exe -r PX-4.3.14-ZEP -u %1 -p %2 -noipterm").arg(ip).arg(port);
+    text += QStringLiteral("\n\n");
+    text += QStringLiteral("pause\n\n");
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.toLocal8Bit();
+}
+
+int removeOwnBatchFiles(const QString &folder)
+{
+    static const QRegularExpression ownName(QStringLiteral("\\AUpdate_%1_port_[0-9]+\\.bat\\z").arg(serialPattern));
+    const QDir dir(folder);
+    int removed = 0;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (!ownName.match(entry.fileName()).hasMatch())
+            continue;
+        // A link goes, never what it points at; anything else of that name stays.
+        if (!entry.isSymLink() && !entry.isFile())
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+        else
+            qCWarning(main_d).noquote() << "ModemBatchFiles: cannot delete" << entry.absoluteFilePath();
+    }
+    return removed;
+}
+
+Outcome generate(const QString &folder, const QList<Unit> &units)
+{
+    Outcome outcome;
+    outcome.removed = removeOwnBatchFiles(folder);
+
+    int port = firstPort;
+    for (const Unit &unit : units) {
+        const int unitPort = port++;
+        if (!isBatchSerial(unit.serial)) {
+            outcome.refused << QStringLiteral("serial number %1 is no plain serial number")
+                                   .arg(QString::fromLatin1(unit.serial.toUtf8().toPercentEncoding()));
+            continue;
+        }
+        if (!checkIpv4Text(unit.ip, true)) {
+            outcome.refused << QStringLiteral("unit %1: %2 is no IPv4 address")
+                                   .arg(unit.serial, QString::fromLatin1(unit.ip.toUtf8().toPercentEncoding()));
+            continue;
+        }
+        const QString path = QDir(folder).filePath(fileName(unit.serial, unitPort));
+        // Only a link left by someone else can stand here now; the file is not written through it.
+        QFile file(path);
+        if (QFileInfo(path).isSymLink() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            outcome.failed << path;
+            continue;
+        }
+        const QByteArray bytes = content(unit.serial, unit.ip, unitPort);
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            outcome.failed << path;
+            continue;
+        }
+        file.close();
+        outcome.written << path;
+    }
+    for (const QString &why : outcome.refused)
+        qCWarning(main_d).noquote() << "ModemBatchFiles: no batch file:" << why;
+    for (const QString &path : outcome.failed)
+        qCWarning(main_d).noquote() << "ModemBatchFiles: cannot write" << path;
+    return outcome;
+}
+
+QList<Unit> unitsOf(const DialerList &list)
+{
+    QList<Unit> units;
+    for (const DialerInfo *info : list.items())
+        units.append({info->serial, info->ip});
+    return units;
+}
+
+} // namespace ModemBatchFiles

@@ -1,0 +1,136 @@
+// The import of a settings file into the editing session: the store moves to a copy of the
+// file, the unit keeps its own identity in it, and every group is staged for programming.
+#include "statemachine/states/kleditsettings.h"
+
+#include "frame/tarnconstants.h"
+#include "protocol/settingsmessages.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "settings/settingtexts.h"
+#include "settings/typedsettings.h"
+#include "statemachine/editing/settingsframes.h"
+#include "statemachine/editing/settingsimport.h"
+#include "statemachine/states/discoverklns.h"
+#include "store/boardflash.h"
+#include "store/dbstore.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr quint16 keyServerUrl = 3001;
+
+} // namespace
+
+QString KL_EditSettings::currentImagePath() const
+{
+    const DiscoverKLNs *parent = discover();
+    if (parent && !parent->_tempFile.isEmpty())
+        return parent->_tempFile;
+    return _session ? _session->settingsFile : QString();
+}
+
+void KL_EditSettings::reopenImage(const QString &path)
+{
+    if (path.isEmpty() || !Board_Flash_Open(path.toUtf8().constData(), 0)) {
+        qCCritical(edset_d).noquote() << logPrefix("importSettings") << "Error! cannot open the settings image again:"
+                                      << path;
+        return;
+    }
+    // Indexes only: values not yet committed stay so, as they were before the import.
+    DbStoreInit(1);
+}
+
+void KL_EditSettings::importSettings(const QString &newSetFile)
+{
+    const QString prefix = logPrefix("importSettings");
+    qCDebug(edset_l).noquote() << prefix << "newSetFile=" << newSetFile;
+    _importOk = false;
+    // Each step is checked: an image that did not arrive whole would be staged as blank
+    // settings and wipe the unit.
+    const auto fail = [&](const QString &why) {
+        qCCritical(edset_d).noquote() << prefix << "Error! settings not imported:" << why;
+        if (_mainWnd)
+            _mainWnd->statusMessage(tr("Import of settings failed: %1").arg(why), true, true);
+    };
+    const QString unusable = settingsimport::unusableFile(newSetFile);
+    if (!unusable.isEmpty()) {
+        fail(unusable);
+        return;
+    }
+    const settingsimport::KeptIdentity identity = settingsimport::KeptIdentity::read();
+    const QString copy = settingsimport::newCopyPath();
+    QString why;
+    if (!settingsimport::copyImage(newSetFile, copy, &why)) {
+        fail(why);
+        return;
+    }
+
+    const QString previous = currentImagePath();
+    const auto backOut = [&](const QString &reason) {
+        reopenImage(previous);
+        QFile::remove(copy);
+        fail(reason);
+    };
+    if (!Board_Flash_Open(copy.toUtf8().constData(), 0)) {
+        backOut(QStringLiteral("cannot open the copy"));
+        return;
+    }
+    if (DbStoreInit(0) & DBS_STATUS_SETTINGS_EMPTY) {
+        backOut(QStringLiteral("the file holds no settings"));
+        return;
+    }
+    if (!identity.write()) {
+        backOut(QStringLiteral("the unit's identity cannot be kept"));
+        return;
+    }
+    DbStoreInit(0);
+
+    if (DiscoverKLNs *parent = discover()) {
+        const QString earlier = parent->_tempFile;
+        parent->_tempFile = copy;
+        if (!earlier.isEmpty() && earlier != copy)
+            QFile::remove(earlier);
+    }
+
+    _queue.dropWaiting();
+    if (getQStringSettingValue(keyServerUrl).contains(QLatin1Char('/')))
+        normaliseServerUrl(true);
+    stageAllGroups();
+    setUint8Setting(KEY_SETTINGS_CHANGED, 1, 255, false);
+    _importOk = true;
+    if (_mainWnd)
+        _mainWnd->reloadWebView();
+}
+
+void KL_EditSettings::stageAllGroups()
+{
+    const QString prefix = logPrefix("importSettings");
+    const auto stage = [&](const QByteArray &frame, const QString &error) {
+        if (frame.isEmpty()) {
+            qCCritical(edset_d).noquote() << prefix << error;
+            return;
+        }
+        sendMessage(reinterpret_cast<const uint8_t *>(frame.constData()), frame.size(), false);
+    };
+    stage(settingsframes::system(), QStringLiteral("Error klcp system settings"));
+    stage(settingsframes::ethernet(), QStringLiteral("Error klcp ethernet settings"));
+    stage(settingsframes::server(), QStringLiteral("Error klcp server settings"));
+    stage(settingsframes::gprs(), QStringLiteral("Error klcp gprs settings"));
+    stage(settingsframes::gsm(), QStringLiteral("Error klcp gsm settings"));
+    for (uint8_t list = 0; list < KLCP_CALLLIST_COUNT; ++list) {
+        for (const settingsframes::CallListHalf &half : settingsframes::callListHalves) {
+            _callListBegin = half.first;
+            _callListEnd = half.last;
+            stage(settingsframes::callList(list, half.first, half.last),
+                  QStringLiteral("Error klcp callist settings nr= %1 begin= %2 end= %3")
+                      .arg(list)
+                      .arg(_callListBegin)
+                      .arg(_callListEnd));
+        }
+    }
+    for (uint8_t channel = 0; channel < KLCP_IO_CHANNELS; ++channel)
+        stage(settingsframes::ioChannel(channel), QStringLiteral("Error klcp io settings chnr= %1").arg(channel));
+    stage(settingsframes::sysInputs(), QStringLiteral("Error klcp sysInput settings"));
+    stage(settingsframes::modem(), QStringLiteral("Error klcp modem settings"));
+}

@@ -1,0 +1,90 @@
+#include "statemachine/editing/settingsimport.h"
+
+#include "protocol/settingsmessages.h"
+#include "settings/typedsettings.h"
+#include "store/boardflash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace settingsimport {
+
+namespace {
+
+constexpr uint16_t keyLocationName = 1001;
+
+const uint16_t identityKeys[] = {KEY_SETTINGS_VERSION, KEY_MAC,         KEY_SERIAL,    KEY_FIXED_HWTYPE,
+                                 KEY_VLKTYPE,          KEY_FIXED_HWREVISION, KEY_HWMODIFICATION, KEY_SWVERSION,
+                                 KEY_SWSPECIAL,        KEY_NEW_SW_AVAILABLE, keyLocationName};
+
+// Room for the largest value the identity holds.
+constexpr int valueRoom = 1024;
+
+} // namespace
+
+QString unusableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return QStringLiteral("no such file");
+    if (!info.isFile())
+        return QStringLiteral("not a regular file");
+    if (!info.isReadable())
+        return QStringLiteral("not readable");
+    if (info.size() != qint64(BOARD_FLASH_SIZE))
+        return QStringLiteral("not a settings image (%1 bytes)").arg(info.size());
+    return {};
+}
+
+QString newCopyPath()
+{
+    return QDir::tempPath() + QStringLiteral("/_tarn") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool copyImage(const QString &from, const QString &to, QString *why)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        *why = QStringLiteral("cannot copy to %1").arg(to);
+        QFile::remove(to);
+        return false;
+    }
+    // The source may have changed between the check and the copy.
+    if (QFileInfo(to).size() != qint64(BOARD_FLASH_SIZE)) {
+        *why = QStringLiteral("the copy is not a whole settings image");
+        QFile::remove(to);
+        return false;
+    }
+    // QFile::copy keeps the source's permissions; the store writes to the copy.
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+KeptIdentity KeptIdentity::read()
+{
+    KeptIdentity identity;
+    for (const uint16_t key : identityKeys) {
+        const SchemaEntry *row = nullptr;
+        quint8 buffer[valueRoom] = {};
+        getRawSetting(key, row, buffer, valueRoom);
+        if (!row)
+            continue;
+        identity.values.append({key, QByteArray(reinterpret_cast<const char *>(buffer), row->size)});
+    }
+    return identity;
+}
+
+bool KeptIdentity::write() const
+{
+    bool ok = true;
+    for (const Value &value : values) {
+        ok = setRawSetting(value.key, reinterpret_cast<const quint8 *>(value.bytes.constData()), value.bytes.size(),
+                           false)
+            && ok;
+    }
+    return ok;
+}
+
+} // namespace settingsimport

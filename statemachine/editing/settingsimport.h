@@ -1,0 +1,44 @@
+#pragma once
+// The pieces of a settings import: the check of the chosen file, the temporary copy the
+// store then works on, and the connected unit's own identity, which the imported settings
+// must not replace.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace settingsimport {
+
+// Empty when path names a readable regular file of exactly a flash image's size; else why
+// it cannot be imported.
+QString unusableFile(const QString &path);
+
+// A new path in the system's temporary folder: "_tarn" and a random UUID.
+QString newCopyPath();
+
+// Copies the file to the copy path and checks that the copy is whole. False (with why)
+// otherwise; a partial copy is removed.
+bool copyImage(const QString &from, const QString &to, QString *why);
+
+// The values that make the unit itself: fixed settings (versions, MAC, serial, hardware,
+// software) and the location name, as raw bytes of their schema sizes.
+class KeptIdentity
+{
+public:
+    // From the open image.
+    static KeptIdentity read();
+    // Into the open image, not committed; false when a value was refused.
+    bool write() const;
+    int size() const { return values.size(); }
+
+private:
+    struct Value
+    {
+        uint16_t key;
+        QByteArray bytes;
+    };
+    QList<Value> values;
+};
+
+} // namespace settingsimport

@@ -1,0 +1,111 @@
+// The programming stretch of the user's road: Tarn logs in to a simulated unit of settings
+// version 2 and one of version 5, changes every settings group in the editing session,
+// programs the changes, and once the unit has restarted finds it again, logs in once more and
+// reads back exactly the changed values.
+#include "app/tarnapp.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+#include "statemachine/states/kleditsettings.h"
+#include "store/dbschema.h"
+#include "store/keyaccess.h"
+#include "tests/app/approadtest.h"
+#include "tests/statemachine/groupchanges.h"
+
+#include <QMap>
+#include <QStateMachine>
+#include <QTest>
+
+namespace {
+
+using approad::activeState;
+
+// The stored value of a key as hex, empty when there is none.
+QString storedHex(quint16 key)
+{
+    const SchemaEntry *table = altSettingsGetSchemaTable();
+    for (uint16_t i = 0; i < altSettingsGetSchemaCount(); ++i) {
+        if (table[i].key != key)
+            continue;
+        QByteArray value(table[i].size, '\0');
+        return getKeyValue(key, value.data(), table[i].size) >= 0 ? QString::fromLatin1(value.toHex()) : QString();
+    }
+    return {};
+}
+
+class ProgramRoadTest : public AppRoadTest
+{
+};
+
+TEST_F(ProgramRoadTest, EveryGroupsChangeIsProgrammedAndReadBackAfterTheRestart)
+{
+    struct Unit
+    {
+        int version;
+        int host;
+        QString mac;
+    };
+    const Unit setups[] = {{2, 96, QStringLiteral("02:AB:00:00:00:60")}, {5, 97, QStringLiteral("02:AB:00:00:00:61")}};
+    std::vector<SimUnitProcess *> processes;
+    for (const Unit &u : setups) {
+        processes.push_back(startUnit(u.host, {"--serial", QStringLiteral("KL00000%1").arg(u.host), "--mac", u.mac,
+                                               "--settings-version", QString::number(u.version)}));
+        ASSERT_NE(processes.back(), nullptr);
+        ASSERT_TRUE(processes.back()->command("reboottime 300"));
+    }
+    TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << activeState(session).toStdString();
+    auto *edit = session.stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
+    ASSERT_NE(edit, nullptr);
+
+    const auto logIn = [&](const QString &unitMac) {
+        if (!QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000))
+            return false;
+        QString mac = unitMac;
+        session.macAddressSelected(mac);
+        return QTest::qWaitFor([&] { return session.editSettingsState == edit && edit->settingsRead(); }, 15000);
+    };
+
+    for (size_t i = 0; i < processes.size(); ++i) {
+        const Unit &u = setups[i];
+        SimUnitProcess &unit = *processes[i];
+        SCOPED_TRACE(u.version);
+        ASSERT_TRUE(logIn(u.mac)) << "stuck in " << activeState(session).toStdString();
+
+        QMap<quint16, QString> changed;
+        for (const tarntest::GroupChange &c : tarntest::everyGroupChange()) {
+            const QString before = storedHex(c.key);
+            EXPECT_TRUE(c.apply(*edit, c.body)) << c.group;
+            changed.insert(c.key, storedHex(c.key));
+            EXPECT_NE(changed.value(c.key), before) << c.group;
+        }
+        ASSERT_TRUE(edit->startProgramSettings());
+        if (u.version > 2) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return unit.countFrames(TP_COMMAND, CMD_STOP_SETTINGS) == 1; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return edit->programResultFlag() == 1; }, 5000));
+            // A unit of these versions restarts by itself; the simulated one is told to.
+            ASSERT_TRUE(unit.command("reboot"));
+        } else {
+            ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 10000));
+            EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
+        }
+
+        // Back to the unit list (a search that emptied it would race the list's own check);
+        // once the unit is back, the next login reads the programmed values.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return unit.unparsedLines().contains("rebooted"); }, 5000));
+        session.postMachineEvent(StartNewDiscover, true, session.selectedIp);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000))
+            << "stuck in " << activeState(session).toStdString();
+        ASSERT_TRUE(logIn(u.mac)) << "stuck in " << activeState(session).toStdString();
+        for (const tarntest::GroupChange &c : tarntest::everyGroupChange())
+            EXPECT_EQ(storedHex(c.key).toStdString(), changed.value(c.key).toStdString()) << c.group;
+
+        session.postMachineEvent(StartNewDiscover, true, session.selectedIp);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000));
+    }
+}
+
+} // namespace

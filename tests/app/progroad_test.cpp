@@ -1,0 +1,158 @@
+// Units with an empty flash on the whole program's road: a production run that programs a
+// unit fresh from the factory and then ends the program (run as a process of its own), a
+// production file with unusable values, and a unit with empty settings programmed from the
+// unit list back to the unit list.
+#include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
+#include "session/unitsession.h"
+#include "tests/app/approadtest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+using approad::activeState;
+
+const QByteArray productionFile = "prod_mac_address=02:00:11:ff:d0:0a\n"
+                                  "prod_serial=KL1540002\n"
+                                  "prod_hwtype=KLR7500Q\n"
+                                  "prod_vlktype=4200\n"
+                                  "prod_hwrevision=1\n"
+                                  "prod_hwmodification=0\n"
+                                  "prod_special=\n"
+                                  "prod_custom_settings=\n";
+
+class ProgRoadTest : public AppRoadTest
+{
+protected:
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = QDir(work.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    // The unit's settings by its "dump".
+    static QMap<quint16, QByteArray> dump(SimUnitProcess &unit)
+    {
+        const int before = unit.unparsedLines().size();
+        QMap<quint16, QByteArray> values;
+        if (!unit.command(QStringLiteral("dump")))
+            return values;
+        for (const QString &line : unit.unparsedLines().mid(before)) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            if (words.size() == 3 && words.at(0) == QLatin1String("setting"))
+                values.insert(quint16(words.at(1).toUInt()), QByteArray::fromHex(words.at(2).toLatin1()));
+        }
+        return values;
+    }
+};
+
+TEST_F(ProgRoadTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
+{
+    const QString unitMac = QStringLiteral("02:AB:00:00:00:78");
+    SimUnitProcess *unit =
+        startUnit(120, {"--empty", "fixed", "--mac", unitMac, "--serial", "EMPTY", "--settings-version", "3"});
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->command("reboottime 300"));
+
+    // The program's own settings, folders and timers in the test's folder, the loopback
+    // adapter chosen as in an earlier run.
+    const QString home = QDir(work.path()).filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home + "/config/Velkor") && QDir().mkpath(home + "/data") && QDir().mkpath(home + "/run")
+                && QDir().mkpath(home + "/tmp"));
+    {
+        QSettings settings(home + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
+        settings.setValue(SelectedNetworkAdapterDescription, "lo");
+        settings.setValue(SelectedNetworkAdapterName, "lo");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    // Its single-instance marker too: another Tarn running beside the test must not stop it.
+    env.insert("TMPDIR", home + "/tmp");
+    env.insert("XDG_RUNTIME_DIR", home + "/tmp");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARN_BROADCAST_ADDRESS", approad::discoveryAddress);
+    env.insert("TARN_TIMER_SCALE", "0.1");
+
+    QProcess tarn;
+    tarn.setProcessEnvironment(env);
+    tarn.setWorkingDirectory(home + "/run");
+    tarn.setProcessChannelMode(QProcess::MergedChannels);
+    tarn.start(QDir(QCoreApplication::applicationDirPath()).filePath("Tarn"),
+               {"-production_ini", writeFile("prod.ini", productionFile), "-production_mac", unitMac,
+                "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+    const bool ended = QTest::qWaitFor([&] { return tarn.state() == QProcess::NotRunning; }, 40000);
+    if (!ended) {
+        tarn.kill();
+        tarn.waitForFinished(5000);
+    }
+    const QByteArray output = tarn.readAll();
+    ASSERT_TRUE(ended) << "Tarn still runs; its output ends with:\n" << output.right(3000).constData();
+    EXPECT_EQ(tarn.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tarn.exitCode(), 0);
+
+    // The program ended after the unit was told to restart with its new settings.
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_FIXED), 1);
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 1);
+    const QMap<quint16, QByteArray> held = dump(*unit);
+    EXPECT_EQ(held.value(KEY_MAC).toHex(), "020011ffd00a");
+    EXPECT_EQ(held.value(KEY_SERIAL).left(10), QByteArray("KL1540002\0", 10));
+    EXPECT_EQ(held.value(KEY_FIXED_HWTYPE).left(9), QByteArray("KLR7500Q\0", 9));
+    EXPECT_EQ(held.value(KEY_SETTINGS_VERSION).toHex(), "03");
+    EXPECT_GT(held.size(), 100) << "the factory defaults are missing";
+}
+
+TEST_F(ProgRoadTest, ProductionFileWithUnusableValuesIsRefusedWithAMessage)
+{
+    QByteArray content = productionFile;
+    content.replace("02:00:11:ff:d0:0a", "02:00:11:ff:d0");
+    BoxRecorder boxes;
+    TarnApp app({"Tarn", "-production_ini", writeFile("bad.ini", content)});
+    ASSERT_EQ(boxes.requests.size(), 1);
+    EXPECT_EQ(boxes.requests[0].kind, TarnMessageBox::Kind::Warning);
+    EXPECT_TRUE(boxes.requests[0].text.contains("prod_mac_address=02:00:11:ff:d0")) << boxes.requests[0].text.toStdString();
+    EXPECT_FALSE(app.session->productionMode);
+    EXPECT_TRUE(app.session->prodSerial.isEmpty());
+}
+
+TEST_F(ProgRoadTest, UnitWithEmptySettingsIsProgrammedFromTheUnitListBackToIt)
+{
+    const QString unitMac = QStringLiteral("02:AB:00:00:00:79");
+    SimUnitProcess *unit =
+        startUnit(121, {"--empty", "settings", "--mac", unitMac, "--serial", "KL0000121", "--settings-version", "5"});
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->command("reboottime 300"));
+    TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << activeState(session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000));
+    QString mac = unitMac;
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->countFrames(TP_COMMAND, CMD_REBOOT) == 1; }, 15000))
+        << "stuck in " << activeState(session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000))
+        << "stuck in " << activeState(session).toStdString();
+    const QMap<quint16, QByteArray> held = dump(*unit);
+    EXPECT_EQ(held.value(KEY_MAC).toHex(), "02ab00000079"); // its own identity stays
+    EXPECT_GT(held.size(), 100) << "the factory defaults are missing";
+}
+
+} // namespace

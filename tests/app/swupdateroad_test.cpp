@@ -1,0 +1,98 @@
+// The firmware stretch of the user's road: Tarn logs in to a simulated unit with older
+// firmware, finds a newer image in its application-data folder, programs it after the
+// user's yes, has it activated, finds the restarted unit again and logs in to it, now with
+// the new version.
+#include "app/tarnapp.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+#include "tests/app/approadtest.h"
+#include "update/firmwareimage.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QState>
+#include <QStateMachine>
+#include <QTest>
+
+namespace {
+
+using approad::activeState;
+
+const QString unitMac = QStringLiteral("02:AB:00:00:00:5F");
+
+class SwUpdateRoadTest : public AppRoadTest
+{
+protected:
+    static QByteArray firmware(int size)
+    {
+        QByteArray bytes(size, '\0');
+        QRandomGenerator generator(27);
+        for (char &byte : bytes)
+            byte = char(generator.bounded(256));
+        const QByteArray marker("\0KL-1.6.5\0", 10);
+        bytes.replace(size / 2, marker.size(), marker);
+        return bytes;
+    }
+
+    static bool write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+};
+
+TEST_F(SwUpdateRoadTest, AUnitIsUpdatedAndLoggedInToAgainWithTheNewVersion)
+{
+    // Nothing answers on this port: the start-up's online check fails at once and leaves
+    // the firmware files alone.
+    TarnConfig::setDownloadHost(QStringLiteral("127.0.0.1:9"));
+    SimUnitProcess *started = startUnit(95, {"--serial", "KL0000095", "--mac", unitMac, "--swversion", "1.6.3"});
+    ASSERT_NE(started, nullptr);
+    SimUnitProcess &unit = *started;
+    ASSERT_TRUE(unit.command("reboottime 300"));
+    BoxRecorder boxes(QMessageBox::Yes);
+
+    TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << activeState(session).toStdString();
+    const QByteArray image = firmware(128 * 1024);
+    ASSERT_TRUE(write(session.applDataDir + "/std_VersionInfo.txt", "KL.bin:version=KL-1.6.5:" + md5Hex(image).toLatin1()));
+    ASSERT_TRUE(write(session.applDataDir + "/std_KL.bin", image));
+    QState *update = session.stateMachine->findChild<QState *>("DoSwUpdate");
+    ASSERT_NE(update, nullptr);
+    int updates = 0;
+    QObject::connect(update, &QState::entered, [&] { ++updates; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000));
+
+    QString mac = unitMac;
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates == 1; }, 15000))
+        << "stuck in " << activeState(session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit.unparsedLines().contains("rebooted"); }, 20000))
+        << "stuck in " << activeState(session).toStdString();
+    EXPECT_EQ(unit.countFrames(TP_SW_UPDATE, UPD_WRITE_BLK), 512);
+    EXPECT_EQ(unit.countFrames(TP_SW_UPDATE, UPD_ACTIVATE_IMG), 1);
+    ASSERT_TRUE(unit.command("upd image"));
+    EXPECT_TRUE(unit.unparsedLines().contains(QStringLiteral("updimage 131072 %1 1.6.5").arg(md5Hex(image))));
+    QStringList titles;
+    for (const auto &request : boxes.requests)
+        titles << request.title;
+    EXPECT_EQ(titles, QStringList({"Software update !", "CRC OK"}));
+
+    // The restarted unit is found again and logged in to; its new version is not offered
+    // again and the editing begins.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000));
+    mac = unitMac;
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "KL_EditSettings"; }, 15000))
+        << "stuck in " << activeState(session).toStdString();
+    EXPECT_EQ(session.klSwVersion, 10605);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(boxes.requests.size(), 2);
+}
+
+} // namespace

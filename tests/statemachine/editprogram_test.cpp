@@ -1,0 +1,394 @@
+// Settings changes of the editing session programmed into simulated units: every group's
+// applier, the frames on the wire for settings versions 1-2 and 3-5, the read-back after the
+// unit's reboot, refusals that must leave everything as it was, and the fixed settings.
+#include "tests/statemachine/editmachine.h"
+#include "tests/statemachine/groupchanges.h"
+
+#include "endpoint/klnbp.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "protocol/klcpscrambler.h"
+#include "protocol/settingsmessages.h"
+#include "settings/typedsettings.h"
+#include "statemachine/states/kleditsettings.h"
+#include "store/dbschema.h"
+#include "tests/support/logcapture.h"
+
+using namespace tarntest;
+
+namespace {
+
+// The unit's frames of programming, in order of arrival: settings PUT frames and commands.
+QStringList programmingFrames(const SimUnitProcess &unit)
+{
+    QStringList kinds;
+    for (const SimUnitProcess::Frame &frame : unit.frames()) {
+        if ((frame.type == TP_SETTINGS && frame.subtype >= PUT_FIXED) || frame.type == TP_COMMAND)
+            kinds << frame.kind.section(QLatin1Char('/'), 1);
+    }
+    return kinds;
+}
+
+QStringList stagedKinds(const KL_EditSettings &edit)
+{
+    QStringList kinds;
+    for (const QByteArray &frame : edit.stagedSettingsLst) {
+        QByteArray plain = frame;
+        klcpUnscrambleIfEnabled(reinterpret_cast<uint8_t *>(plain.data()), size_t(plain.size()));
+        kinds << QString::fromLatin1(klcpSettingsKindName(klcpGetSubtype(reinterpret_cast<const uint8_t *>(plain.constData()))));
+    }
+    return kinds;
+}
+
+// The frames programming sends for the staged ones, by settings version.
+QStringList expectedWire(int version, const QStringList &staged)
+{
+    if (version > 2)
+        return QStringList{"CMD_START_SETTINGS"} + staged + QStringList{"CMD_STOP_SETTINGS"};
+    return staged + QStringList{"CMD_PROG_SETTINGS", "CMD_REBOOT"};
+}
+
+bool unitReported(const SimUnitProcess &unit, const QString &line)
+{
+    return unit.unparsedLines().contains(line);
+}
+
+std::string text(const QStringList &list)
+{
+    return list.join(", ").toStdString();
+}
+
+// The tool's image without the login flag, which every login sets again.
+QMap<quint16, QString> comparable(QMap<quint16, QString> values)
+{
+    values.remove(1008);
+    values.remove(KEY_SETTINGS_CHANGED);
+    return values;
+}
+
+class EditProgramTest : public EditStateTest
+{
+protected:
+    // Programs what is staged; waits until the unit has it and, for versions 1-2, has been
+    // told to restart.
+    static void program(SimUnitProcess &unit, EditMachine &m, int version)
+    {
+        ASSERT_TRUE(m.edit->startProgramSettings());
+        if (version > 2) {
+            ASSERT_TRUE(waitFor([&] { return m.edit->programResultFlag() == 1; }, 8000));
+            ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_COMMAND, CMD_STOP_SETTINGS) == 1; }, 3000));
+        } else {
+            ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 8000));
+            EXPECT_EQ(m.edit->programResultFlag(), 1);
+        }
+        EXPECT_TRUE(m.edit->_programmed);
+    }
+
+    // Leaves the session, waits for the unit to come back from its restart and reads it again.
+    static void readAgainAfterReboot(SimUnitProcess &unit, EditMachine &m, const LoginUnit &setup)
+    {
+        ASSERT_TRUE(m.post(StartNewDiscover));
+        ASSERT_TRUE(m.reach("WaitSelectKLN"));
+        ASSERT_TRUE(waitFor([&] { return unitReported(unit, "rebooted"); }, 5000));
+        m.select(setup);
+        ASSERT_TRUE(m.readComplete()) << "stuck in " << m.active().toStdString();
+    }
+};
+
+TEST_F(EditProgramTest, AChangeOfEveryGroupIsProgrammedAndReadBackAfterTheReboot)
+{
+    int host = 140;
+    for (const int version : {2, 5}) {
+        SCOPED_TRACE(version);
+        LoginUnit setup;
+        setup.settingsVersion = version;
+        setup.host = host++;
+        SimUnitProcess unit;
+        EditMachine m;
+        ASSERT_TRUE(startEditing(unit, m, setup, {"reboottime 200"}));
+
+        const QMap<quint16, QString> before = imageSettings();
+        unit.clearFrames(); // versions 1 and 2 log in with PUT_SYSTEM
+        int staged = 0;
+        for (const GroupChange &c : everyGroupChange()) {
+            SCOPED_TRACE(c.group);
+            EXPECT_TRUE(c.apply(*m.edit, c.body));
+            staged += c.putFrames;
+            EXPECT_EQ(m.edit->stagedSettingsLst.size(), staged);
+            EXPECT_NE(imageSettings().value(c.key), before.value(c.key)) << "the change changed nothing";
+        }
+        const QMap<quint16, QString> changed = imageSettings();
+        EXPECT_EQ(getUint8SettingValue(KEY_SETTINGS_CHANGED), 1);
+        for (const char *status : {"Apply system settings ...", "Apply ethernet settings ...", "Apply GPRS settings ...",
+                                   "Apply Call list settings ...", "Apply input/output nr: 2 ...",
+                                   "Apply input/output nr: 3 ...", "Apply Modem settings ..."})
+            EXPECT_TRUE(m.ui.statusLines.contains(status)) << status;
+        // Nothing reaches the unit before programming.
+        spin(200);
+        EXPECT_TRUE(programmingFrames(unit).filter("PUT_").isEmpty()) << text(programmingFrames(unit));
+
+        const QStringList wire = expectedWire(version, stagedKinds(*m.edit));
+        unit.clearFrames();
+        program(unit, m, version);
+        if (version > 2) {
+            ASSERT_TRUE(unit.command("reboot"));
+        }
+        EXPECT_EQ(text(programmingFrames(unit)), text(wire));
+
+        readAgainAfterReboot(unit, m, setup);
+        const QMap<quint16, QString> readBack = imageSettings();
+        const QStringList differences = settingsDifferences(comparable(changed), comparable(readBack));
+        EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+        for (const GroupChange &c : everyGroupChange())
+            EXPECT_EQ(readBack.value(c.key).toStdString(), changed.value(c.key).toStdString()) << c.group;
+    }
+}
+
+TEST_F(EditProgramTest, TheWireCarriesTheStagedFramesInOrderFramedByTheVersionsCommands)
+{
+    struct Case
+    {
+        int version;
+        int gsmChanges; // PUT "/settings/gsm" this many times before programming
+    };
+    const Case cases[] = {{1, 2}, {2, 0}, {3, 2}, {4, 0}, {5, 2}};
+    int host = 145;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("version %1, %2 changes").arg(c.version).arg(c.gsmChanges).toStdString());
+        LoginUnit setup;
+        setup.settingsVersion = c.version;
+        setup.host = host++;
+        SimUnitProcess unit;
+        EditMachine m;
+        ASSERT_TRUE(startEditing(unit, m, setup));
+        QStringList staged;
+        for (int i = 0; i < c.gsmChanges; ++i) {
+            ASSERT_TRUE(m.edit->setGsm(QStringLiteral(R"({"pukcode": "1111222%1"})").arg(i).toUtf8()));
+            staged << "PUT_GSM";
+        }
+        unit.clearFrames();
+        program(unit, m, c.version);
+        spin(200);
+        EXPECT_EQ(text(programmingFrames(unit)), text(expectedWire(c.version, staged)));
+        // The staged frames stay until the state is left.
+        EXPECT_EQ(m.edit->stagedSettingsLst.size(), c.gsmChanges);
+    }
+}
+
+TEST_F(EditProgramTest, TheEndOfProgrammingRunsOncePerProgramming)
+{
+    LoginUnit setup;
+    setup.settingsVersion = 2;
+    setup.host = 151;
+    SimUnitProcess unit;
+    EditMachine m;
+    // A unit that acknowledges the reboot lets the queue run dry again and again.
+    ASSERT_TRUE(startEditing(unit, m, setup, {"reboottime 100", "rebootack on"}));
+    ASSERT_TRUE(m.edit->setModem(R"({"connectString": "ATDT999"})"));
+    unit.clearFrames();
+    program(unit, m, 2);
+    ASSERT_TRUE(waitFor([&] { return unitReported(unit, "rebooted"); }, 3000));
+    // The poll goes on after the restart, each time emptying the queue.
+    const int polls = unit.countFrames(TP_ALL_STATUS);
+    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_ALL_STATUS) >= polls + 8; }, 5000));
+    EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
+    EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_REBOOT), 1);
+
+    // A second programming ends once more.
+    ASSERT_TRUE(m.edit->startProgramSettings());
+    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_COMMAND, CMD_REBOOT) == 2; }, 5000));
+    spin(300);
+    EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 2);
+}
+
+TEST_F(EditProgramTest, CommandsGoOutAtOnceAndAreNeverStaged)
+{
+    LoginUnit setup;
+    setup.host = 152;
+    SimUnitProcess unit;
+    EditMachine m;
+    ASSERT_TRUE(startEditing(unit, m, setup));
+    EXPECT_TRUE(m.edit->sendCliCommand(QStringLiteral("status")));
+    EXPECT_TRUE(m.edit->setOutput(3, 1));
+    EXPECT_TRUE(m.edit->resetPulseCounters());
+    EXPECT_TRUE(m.ui.statusLines.contains("Set output ..."));
+    EXPECT_TRUE(m.edit->stagedSettingsLst.isEmpty());
+    SimUnitProcess::Frame cli;
+    ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_CLI_COMMAND, 3000, &cli));
+    EXPECT_EQ(cli.bytes.mid(8, 7), QByteArray("status\0", 7));
+    SimUnitProcess::Frame output;
+    ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_SET_OUTPUT, 3000, &output));
+    EXPECT_EQ(output.bytes.mid(8, 2), QByteArray("\x03\x01", 2));
+    EXPECT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_RESET_PULSE_COUNTERS, 3000));
+    EXPECT_TRUE(m.queueIdle());
+    EXPECT_FALSE(m.edit->busy());
+}
+
+TEST_F(EditProgramTest, ARefusedChangeStagesNothingAndChangesNothing)
+{
+    LoginUnit setup;
+    setup.host = 153;
+    SimUnitProcess unit;
+    EditMachine m;
+    ASSERT_TRUE(startEditing(unit, m, setup));
+    struct Refusal
+    {
+        const char *what;
+        Applier apply;
+        QByteArray body;
+        const char *logged; // a part of the critical line
+    };
+    const Refusal refusals[] = {
+        {"channel without chNr", &KL_EditSettings::setIoChannel, R"({"ioName": "x"})", "No chNr in json"},
+        {"channel 8", &KL_EditSettings::setIoChannel, R"({"chNr": 8, "ioName": "x"})", "chNr out of range"},
+        {"channel -1", &KL_EditSettings::setIoChannel, R"({"chNr": -1, "ioName": "x"})", "chNr out of range"},
+        {"channel 300", &KL_EditSettings::setIoChannel, R"({"chNr": 300, "ioName": "x"})", "chNr out of range"},
+        {"channel text", &KL_EditSettings::setIoChannel, R"({"chNr": "two", "ioName": "x"})", "chNr out of range"},
+        {"deltaT channel 9", &KL_EditSettings::setIoChannelDeltaT, R"({"chNr": 9, "deltaT": "1"})", "chNr out of range"},
+        {"deltaT without chNr", &KL_EditSettings::setIoChannelDeltaT, R"({"deltaT": "1"})", "No chNr in json"},
+        {"call list 3", &KL_EditSettings::setCallList, R"({"listNr": 3, "items": [{"name": "x"}]})", "listNr out of range"},
+        {"call list -1", &KL_EditSettings::setCallList, R"({"listNr": -1, "items": []})", "listNr out of range"},
+        {"call list 1.5", &KL_EditSettings::setCallList, R"({"listNr": 1.5, "items": []})", "listNr out of range"},
+        {"ethernet address", &KL_EditSettings::setEthernet, R"({"ipaddr": "junk"})", ""},
+        {"system not an object", [](KL_EditSettings &e, const QByteArray &b) { return e.setSystem(b, false); }, "[1]", ""},
+        {"modem garbage", &KL_EditSettings::setModem, "{", ""},
+    };
+    m.edit->stopGetStatus();
+    ASSERT_TRUE(m.queueIdle());
+    const QMap<quint16, QString> before = imageSettings();
+    const int framesBefore = unit.frames().size();
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.what);
+        LogCapture log;
+        EXPECT_FALSE(r.apply(*m.edit, r.body));
+        EXPECT_TRUE(m.edit->stagedSettingsLst.isEmpty());
+        EXPECT_EQ(m.edit->queuedFrames(), 0);
+        const QStringList differences = settingsDifferences(before, imageSettings());
+        EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+        EXPECT_TRUE(log.contains(QtCriticalMsg, QLatin1String(r.logged))) << log.lines().join('\n').toStdString();
+    }
+    spin(100);
+    EXPECT_EQ(unit.frames().size(), framesBefore);
+}
+
+TEST_F(EditProgramTest, AGroupWhoseFrameCannotBeBuiltIsPutBackAndNotStaged)
+{
+    LoginUnit setup;
+    setup.host = 154;
+    SimUnitProcess unit;
+    EditMachine m;
+    ASSERT_TRUE(startEditing(unit, m, setup));
+    m.edit->stopGetStatus();
+    const QMap<quint16, QString> before = imageSettings();
+
+    // A table without the last Ethernet key: the reader takes the body, the builder finds
+    // nothing that fits.
+    const SchemaEntry *table = altSettingsGetSchemaTable();
+    const uint16_t rows = altSettingsGetSchemaCount();
+    std::vector<SchemaEntry> trimmed;
+    for (uint16_t i = 0; i < rows; ++i) {
+        if (table[i].key != 2015)
+            trimmed.push_back(table[i]);
+    }
+    ASSERT_EQ(altSettingsSetSchemaTable(trimmed.data(), uint16_t(trimmed.size())), 0);
+    LogCapture log;
+    const bool applied = m.edit->setEthernet(R"({"serverPort": 8282})");
+    altSettingsSetSchemaTable(table, rows);
+
+    EXPECT_FALSE(applied);
+    EXPECT_TRUE(log.contains(QtCriticalMsg, QLatin1String("nothing to send"))) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(m.edit->stagedSettingsLst.isEmpty());
+    const QStringList differences = settingsDifferences(before, imageSettings());
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+}
+
+TEST_F(EditProgramTest, FixedSettingsGoOutBeforeTheResetAndTheirAnswerStaysWithThem)
+{
+    LoginUnit setup;
+    setup.host = 155;
+    SimUnitProcess unit;
+    EditMachine m;
+    m.session->allowEditFixedSettings = true;
+    // The answer to the command in flight comes late; the fixed settings' answer follows it.
+    ASSERT_TRUE(startEditing(unit, m, setup));
+    m.edit->stopGetStatus();
+    ASSERT_TRUE(m.queueIdle());
+    ASSERT_TRUE(unit.command(QStringLiteral("late 300 %1 %2").arg(TP_COMMAND).arg(CMD_RESET_PULSE_COUNTERS)));
+    LogCapture log;
+    ASSERT_TRUE(m.edit->resetPulseCounters());
+    ASSERT_TRUE(m.edit->sendCliCommand(QStringLiteral("next")));
+    EXPECT_TRUE(m.edit->setFixed(R"({"serial": "KL0000155"})"));
+    EXPECT_TRUE(m.ui.statusLines.contains("Apply fixed settings ..."));
+    EXPECT_TRUE(m.ui.statusLines.contains("Reset to factory settings ..."));
+    EXPECT_TRUE(m.edit->_factoryReset);
+    EXPECT_TRUE(waitFor([&] { return m.eventNames().contains(ProgramFactorySettings); }, 1000));
+
+    SimUnitProcess::Frame fixed;
+    ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, PUT_FIXED, 3000, &fixed));
+    // Each reply is taken by its own request: the CLI command still gets its answer.
+    ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_CLI_COMMAND, 3000));
+    EXPECT_TRUE(m.queueIdle());
+    spin(100);
+    EXPECT_FALSE(log.contains(QLatin1String("not the answer awaited"))) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count(QLatin1String("late answer dropped")), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(m.edit->owedLateReplies(), 0);
+    EXPECT_EQ(getQStringSettingValue(KEY_SERIAL).toStdString(), "KL0000155");
+}
+
+TEST_F(EditProgramTest, FixedSettingsThatCannotBeSentChangeNothingAndResetNothing)
+{
+    LoginUnit setup;
+    setup.host = 156;
+    SimUnitProcess unit;
+    EditMachine m;
+    m.session->allowEditFixedSettings = true;
+    ASSERT_TRUE(startEditing(unit, m, setup));
+    m.edit->stopGetStatus();
+    ASSERT_TRUE(m.queueIdle());
+    const QMap<quint16, QString> before = imageSettings();
+    // The endpoint has no socket left to send with.
+    m.session->klnBp->closeSockets();
+
+    EXPECT_FALSE(m.edit->setFixed(R"({"serial": "KL0000999"})"));
+    spin(100);
+    EXPECT_FALSE(m.edit->_factoryReset);
+    EXPECT_FALSE(m.eventNames().contains(ProgramFactorySettings));
+    EXPECT_FALSE(m.ui.statusLines.contains("Reset to factory settings ..."));
+    const QStringList differences = settingsDifferences(before, imageSettings());
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditProgramTest, TheFrameThatEndsTheSessionLeavesAtOnceWhileARequestIsInFlight)
+{
+    for (const int version : {2, 5}) {
+        SCOPED_TRACE(version);
+        LoginUnit setup;
+        setup.settingsVersion = version;
+        setup.host = 157 + version;
+        SimUnitProcess unit;
+        EditMachine m;
+        ASSERT_TRUE(startEditing(unit, m, setup));
+        m.edit->stopGetStatus();
+        ASSERT_TRUE(m.queueIdle());
+        ASSERT_TRUE(unit.command("delay 2000"));
+        ASSERT_TRUE(m.edit->resetPulseCounters());
+        ASSERT_TRUE(m.edit->waitingForReply());
+        const int putSystems = unit.countFrames(TP_SETTINGS, PUT_SYSTEM);
+        ASSERT_TRUE(m.post(StartNewDiscover));
+        ASSERT_TRUE(m.reach("WaitSelectKLN"));
+        // Nothing is held back behind the unanswered command.
+        EXPECT_TRUE(m.session->klnBp->delayedMsg.isEmpty());
+        if (version > 2) {
+            EXPECT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 1000));
+        } else {
+            EXPECT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, PUT_SYSTEM) == putSystems + 1; }, 1000));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+// The firmware check and update against a simulated unit: a whole 512 KiB image from the
+// firmware check to the unit's restart with the new version and the login after it; lost
+// answers sent again, refusals and a silent unit ending the update; and images that are
+// never sent: without or with a wrong checksum, under an unusable variant, or downloaded
+// after the check was left.
+#include "tests/statemachine/swupdate_support.h"
+
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+#include "statemachine/states/doswupdate.h"
+#include "update/crc16x25.h"
+#include "update/firmwareimage.h"
+#include "tests/support/logcapture.h"
+
+#include <QFile>
+
+using namespace tarntest;
+
+namespace {
+
+const QString imagePath = QStringLiteral("/klx/KL-1.6.x/std/KL.bin");
+const QString commFailure =
+    QStringLiteral("Programming failed !|SW update failed due to communication error!");
+
+// The length and CRC fields of the verify request for the whole image: the standard
+// CRC-16/X-25 low byte first.
+QByteArray verifyFields(const QByteArray &image)
+{
+    quint16 crc = 0xFFFF;
+    for (int at = 0; at < image.size(); at += 256) {
+        const QByteArray block = image.mid(at, 256);
+        crc = crc16X25Update(reinterpret_cast<const uint8_t *>(block.constData()), quint16(block.size()), crc);
+    }
+    crc = crc16X25Final(crc);
+    QByteArray fields(6, '\0');
+    for (int i = 0; i < 4; ++i)
+        fields[i] = char(quint32(image.size()) >> (24 - 8 * i));
+    fields[4] = char(crc >> 8);
+    fields[5] = char(crc);
+    return fields;
+}
+
+class SwUpdateStateTest : public SwUpdateTest
+{
+protected:
+    void SetUp() override
+    {
+        SwUpdateTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(server.listen());
+        TarnConfig::setDownloadHost(server.host());
+        unit.moreArguments = QStringList{"--swversion", "1.6.3"};
+        ASSERT_TRUE(startUnit(process, unit));
+        ASSERT_TRUE(process.command("reboottime 100"));
+        m.session->applDataDir = dataDir.path();
+        ASSERT_TRUE(m.start());
+    }
+
+    // Logs in and waits until the machine has left the firmware check.
+    bool loginAndCheck(const QString &until, int timeoutMs = 5000)
+    {
+        m.select(unit);
+        return m.reach(until, timeoutMs);
+    }
+
+    // Logs in (no firmware files: the check lets the unit through) and sends the image.
+    bool updateWith(const QByteArray &bytes)
+    {
+        m.select(unit);
+        if (!m.reach("KL_EditSettings"))
+            return false;
+        process.clearFrames();
+        return m.postImage(bytes, loopbackAddress(unit.host));
+    }
+
+    LoginUnit unit;
+    SimUnitProcess process;
+    FileServer server;
+    SwUpdateMachine m;
+};
+
+TEST_F(SwUpdateStateTest, A512KiBImageReachesTheUnitWhichRestartsWithTheNewVersion)
+{
+    const QByteArray bytes = image(512 * 1024, "1.6.5");
+    placeFiles("std", bytes, "1.6.5", md5Hex(bytes));
+    m.ui.answers = {true, true};
+
+    ASSERT_TRUE(loginAndCheck("DoSwUpdate"));
+    ASSERT_TRUE(m.reach("WaitSelectKLN", 30000)) << m.active().toStdString();
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, StartSwUpdate, StartNewDiscover}));
+    ASSERT_EQ(m.ui.questions.size(), 2);
+    EXPECT_EQ(m.ui.questions.at(0),
+              "Software update !|A new software version \"KL-1.6.5\" for KL: \"Unit 20\" is available for update."
+              "\n\nCurrent version \"1.6.3\"\n\nUpdate the sofware ?");
+    EXPECT_EQ(m.ui.questions.at(1), "CRC OK|Programmed image CRC OK     \nActivate the new software ?");
+    EXPECT_TRUE(m.ui.warnings.isEmpty());
+    EXPECT_EQ(m.ui.reloads, 1);
+
+    // Erase, 2048 blocks in order, the check of the whole and the activation.
+    EXPECT_EQ(updateFrames(process, UPD_ERASE_IMG).size(), 1);
+    const auto blocks = updateFrames(process, UPD_WRITE_BLK);
+    ASSERT_EQ(blocks.size(), 2048);
+    for (int i = 0; i < blocks.size(); i += 511) {
+        const QByteArray &frame = blocks.at(i).bytes;
+        ASSERT_EQ(frame.size(), 271);
+        EXPECT_EQ((uchar(frame.at(8)) << 8) | uchar(frame.at(9)), i + 1);
+        EXPECT_EQ(frame.mid(10, 256), bytes.mid(i * 256, 256));
+    }
+    const auto verify = updateFrames(process, UPD_VERIFY_CRC);
+    ASSERT_EQ(verify.size(), 1);
+    EXPECT_EQ(verify.first().bytes.mid(8, 6).toHex(), verifyFields(bytes).toHex());
+    // (The report of the image also brings in every frame the unit reported before it.)
+    EXPECT_EQ(unitImage(process), QStringList({"524288", md5Hex(bytes), "1.6.5"}));
+    EXPECT_EQ(updateFrames(process, UPD_ACTIVATE_IMG).size(), 1);
+    EXPECT_TRUE(m.ui.statusLines.contains("Program image block 2048 written"));
+    EXPECT_TRUE(m.ui.statusLines.contains("Activate new software version ..."));
+
+    // After its restart the unit is logged in to again and reports the new version: the
+    // same image is not offered a second time.
+    m.events.clear();
+    m.ui.questions.clear();
+    ASSERT_TRUE(waitFor([&] { return process.unparsedLines().contains("rebooted"); }, 5000));
+    ASSERT_TRUE(loginAndCheck("KL_EditSettings"));
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+    EXPECT_EQ(m.session->klSwVersion, 10605);
+    EXPECT_TRUE(m.ui.questions.isEmpty());
+}
+
+// The image sizes at the block edges: packet lengths, block numbers and the verified length.
+TEST_F(SwUpdateStateTest, BlocksFollowTheImageSize)
+{
+    struct Case
+    {
+        int size;
+        QList<int> packetLengths;
+    };
+    const QList<Case> cases = {{0, {15}}, {1, {16}}, {256, {271}}, {257, {271, 16}}, {512, {271, 271}}};
+    m.ui.answers = {};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        m.events.clear();
+        const QByteArray bytes = image(std::max(c.size, 16), "9.9.9").left(c.size);
+        if (m.active() != "KL_EditSettings")
+            ASSERT_TRUE(updateWith(bytes));
+        else {
+            process.clearFrames();
+            ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
+        }
+        ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, 5000));
+        ASSERT_TRUE(m.reach("KL_EditSettings"));
+        QList<int> lengths;
+        for (const auto &frame : updateFrames(process, UPD_WRITE_BLK))
+            lengths << frame.bytes.size();
+        EXPECT_EQ(lengths, c.packetLengths);
+        const auto verify = updateFrames(process, UPD_VERIFY_CRC);
+        ASSERT_EQ(verify.size(), 1);
+        EXPECT_EQ(verify.first().bytes.mid(8, 6).toHex(), verifyFields(bytes).toHex());
+        // The user declined the activation: nothing more is sent.
+        EXPECT_TRUE(updateFrames(process, UPD_ACTIVATE_IMG).isEmpty());
+        EXPECT_EQ(unitImage(process).value(0), QString::number(c.size));
+        EXPECT_EQ(m.ui.questions.last(), "CRC OK|Programmed image CRC OK     \nActivate the new software ?");
+    }
+}
+
+// Lost answers and refusals of one block: sent again with the same bytes up to three
+// times in all; the third failure in a row ends the update.
+TEST_F(SwUpdateStateTest, AFailedBlockIsSentAgainAtMostTwice)
+{
+    struct Case
+    {
+        const char *name;
+        QString command;
+        int block;
+        int sends; // of that block
+        bool completes;
+    };
+    const QList<Case> cases = {
+        {"one lost answer", "upd drop 2 1", 2, 2, true},
+        {"two lost answers", "upd drop 2 2", 2, 3, true},
+        {"three lost answers", "upd drop 2 3", 2, 3, false},
+        {"two refusals", "nackat 6 2 2", 1, 3, true},
+        {"three refusals", "nackat 6 2 3", 1, 3, false},
+    };
+    const QByteArray bytes = image(1000, "9.9.9");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m.events.clear();
+        m.ui.warnings.clear();
+        m.ui.statusLines.clear();
+        if (m.active() != "KL_EditSettings") {
+            m.select(unit);
+            ASSERT_TRUE(m.reach("KL_EditSettings"));
+        }
+        process.clearFrames();
+        ASSERT_TRUE(process.command(c.command));
+        ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
+        ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, 8000));
+        ASSERT_TRUE(m.reach("KL_EditSettings"));
+
+        QList<QByteArray> sends;
+        for (const auto &frame : updateFrames(process, UPD_WRITE_BLK)) {
+            if (frame.bytes.at(9) == c.block)
+                sends << frame.bytes;
+        }
+        ASSERT_EQ(sends.size(), c.sends);
+        for (const QByteArray &again : sends)
+            EXPECT_EQ(again, sends.first());
+        EXPECT_EQ(updateFrames(process, UPD_VERIFY_CRC).size(), c.completes ? 1 : 0);
+        if (c.completes) {
+            EXPECT_TRUE(m.ui.warnings.isEmpty());
+            EXPECT_EQ(unitImage(process).value(1), md5Hex(bytes));
+        } else {
+            EXPECT_EQ(m.ui.warnings, QStringList{commFailure});
+            EXPECT_EQ(m.ui.statusLines.last(), "Programming FAILED");
+        }
+        ASSERT_TRUE(process.command("upd drop 2 0"));
+    }
+}
+
+// A refused check of the whole image, and a unit that stops answering at each step.
+TEST_F(SwUpdateStateTest, ARefusedCheckOrASilentUnitEndsTheUpdate)
+{
+    struct Case
+    {
+        const char *name;
+        QString command;
+        QString warning;
+        QString status;
+        int step;  // the request sent three times before the end (0: none)
+        int sends;
+    };
+    const QList<Case> cases = {
+        {"refused check", "nackat 6 3 1", "CRC FAIL !|Programmed image CRC Failed !", "Program image CRC FAILED",
+         UPD_VERIFY_CRC, 1},
+        {"silent at a block", "silenceat 6 2", commFailure, "Programming FAILED", UPD_WRITE_BLK, 3},
+        {"silent at the check", "silenceat 6 3", commFailure, "Programming FAILED", UPD_VERIFY_CRC, 3},
+        {"silent at the erase", "silenceat 6 1", commFailure, "Programming FAILED", UPD_ERASE_IMG, 3},
+    };
+    const QByteArray bytes = image(600, "9.9.9");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m.events.clear();
+        m.ui.warnings.clear();
+        m.ui.statusLines.clear();
+        if (m.active() != "KL_EditSettings") {
+            m.select(unit);
+            ASSERT_TRUE(m.reach("KL_EditSettings"));
+        }
+        process.clearFrames();
+        ASSERT_TRUE(process.command(c.command));
+        ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
+        ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, 8000));
+        EXPECT_TRUE(m.reach("KL_EditSettings"));
+        EXPECT_EQ(m.ui.warnings, QStringList{c.warning});
+        EXPECT_EQ(m.ui.statusLines.last(), c.status);
+        EXPECT_EQ(updateFrames(process, c.step).size(), c.sends);
+        EXPECT_TRUE(updateFrames(process, UPD_ACTIVATE_IMG).isEmpty());
+        ASSERT_TRUE(process.command("mode normal"));
+    }
+}
+
+TEST_F(SwUpdateStateTest, AnImageWithoutAMatchingChecksumIsNeverSent)
+{
+    struct Case
+    {
+        const char *name;
+        QString md5; // null: the firmware line names none
+        bool served;
+        QString warning;
+        int downloads;
+    };
+    const QByteArray bytes = image(3000, "1.6.5");
+    const QString wrong = md5Hex("something else");
+    const QList<Case> cases = {
+        {"no checksum", QString(), true, QString(), 0},
+        {"upper-case checksum", md5Hex(bytes).toUpper(), true, "New software download error!", 1},
+        {"wrong checksum, the download the same", wrong, true, "New software download error!", 1},
+        {"wrong checksum, no download", wrong, false, QString(), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m.events.clear();
+        m.ui.warnings.clear();
+        m.ui.answers = {true, true};
+        server.requests.clear();
+        if (c.served)
+            server.serve(imagePath, bytes);
+        else
+            server.withdraw(imagePath);
+        placeFiles("std", bytes, "1.6.5", c.md5);
+        if (m.active() == "KL_EditSettings")
+            m.session->postMachineEvent(StartNewDiscover, true);
+        ASSERT_TRUE(m.reach("WaitSelectKLN"));
+        m.events.clear();
+        ASSERT_TRUE(process.command("otheruser off")); // the earlier session's login flag
+        process.clearFrames();
+        ASSERT_TRUE(loginAndCheck("KL_EditSettings"));
+        EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+        EXPECT_EQ(process.countFrames(TP_SW_UPDATE), 0);
+        EXPECT_EQ(server.requests.size(), c.downloads);
+        EXPECT_TRUE(m.ui.questions.isEmpty() || !m.ui.questions.last().startsWith("Software update !"));
+        if (c.warning.isEmpty())
+            EXPECT_TRUE(m.ui.warnings.isEmpty());
+        else
+            EXPECT_TRUE(m.ui.warnings.size() == 1 && m.ui.warnings.first().startsWith(c.warning + "|"))
+                << m.ui.warnings.join(" / ").toStdString();
+        m.ui.questions.clear();
+    }
+}
+// The check is left while the image is still on its way: its arrival changes nothing.
+TEST_F(SwUpdateStateTest, AnImageThatArrivesAfterTheCheckWasLeftIsIgnored)
+{
+    const QByteArray bytes = image(3000, "1.6.5");
+    placeFiles("std", QByteArray(), "1.6.5", md5Hex(bytes));
+    server.serve(imagePath, bytes, 400);
+    m.ui.answers = {true, true};
+
+    m.select(unit);
+    ASSERT_TRUE(waitFor([&] { return server.requests.size() == 1; }));
+    EXPECT_EQ(server.requests.first(), imagePath);
+    ASSERT_EQ(m.active(), "CheckSwUpdate");
+    ASSERT_TRUE(m.session->postMachineEvent(StartNewDiscover, true));
+    ASSERT_TRUE(m.reach("WaitSelectKLN"));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(dataDir.path() + "/std_KL.bin"); }));
+    spin(200);
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, StartNewDiscover}));
+    EXPECT_TRUE(m.ui.questions.isEmpty());
+    EXPECT_EQ(m.active(), "WaitSelectKLN");
+    EXPECT_EQ(process.countFrames(TP_SW_UPDATE), 0);
+}
+
+// A variant that is not letters and digits reaches neither a file name nor a URL.
+TEST_F(SwUpdateTest, AnUnusableVariantEndsTheCheck)
+{
+    FileServer server;
+    ASSERT_TRUE(server.listen());
+    TarnConfig::setDownloadHost(server.host());
+    for (const QString special : {"../", "a?b", "%2f"}) {
+        SCOPED_TRACE(special.toStdString());
+        LoginUnit unit;
+        unit.moreArguments = QStringList{"--swversion", "1.6.3", "--swspecial", special};
+        SimUnitProcess process;
+        ASSERT_TRUE(startUnit(process, unit));
+        // Files of the standard firmware are there: only the variant stops the check.
+        placeFiles("", image(3000, "1.6.5"), "1.6.5", md5Hex(image(3000, "1.6.5")));
+        LogCapture log;
+        SwUpdateMachine m;
+        m.session->applDataDir = dataDir.path();
+        ASSERT_TRUE(m.start());
+        m.select(unit);
+        ASSERT_TRUE(m.reach("KL_EditSettings"));
+        EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+        EXPECT_TRUE(server.requests.isEmpty());
+        EXPECT_TRUE(log.contains(QtCriticalMsg, "Error! unusable variant"));
+        EXPECT_TRUE(m.ui.questions.isEmpty());
+        process.stop();
+    }
+}
+
+} // namespace

@@ -1,0 +1,551 @@
+// Every PUT and POST route in every state the routes tell apart, on a real socket: the
+// status on the wire (an empty reply of 400 or more goes out 50 lower) and what reached the
+// editing session. Then the cases where a body decides: bodies that are no JSON object,
+// values out of range, a state that goes while the body is on its way, the unit selection
+// and login, the unit search, and the settings files' names and folders.
+#include "json/settingstofromjson.h"
+#include "json/tofromjson.h"
+#include "session/dialerinfo.h"
+#include "settings/factorydefaults.h"
+#include "statemachine/states/checklogin.h"
+#include "statemachine/states/kleditsettings.h"
+#include "statemachine/states/klproginit.h"
+#include "statemachine/states/klprogsettings.h"
+#include "statemachine/states/loginotheruser.h"
+#include "statemachine/states/logintemppwd.h"
+#include "store/boardflash.h"
+#include "tests/support/storeimage.h"
+#include "tests/web/webtestsupport.h"
+#include "web/settingsfiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace webtest {
+namespace {
+
+// The states as the routes tell them apart, in the columns of the table below.
+enum Column { NoState, Waiting, Login, OtherUser, TempPwd, ProgInit, ProgSettings, EditState, Editing, Columns };
+
+const char *const columnNames[Columns] = {"no state",       "WaitSelectKLN",  "CheckLogin",
+                                          "LoginOtherUser", "LoginTempPwd",   "KL_ProgInit",
+                                          "KL_ProgSettings", "KL_EditSettings before the read", "editing"};
+
+const QString passwordUnitMac = QStringLiteral("02:00:00:00:00:02");
+
+class BodyRoutesTest : public WebServerTest
+{
+protected:
+    void SetUp() override
+    {
+        WebServerTest::SetUp();
+        // The unit's image where the routes find it.
+        imagePath = work.filePath(QStringLiteral("KL0012345.kls"));
+        openUnitImage(imagePath);
+        session->settingsFile = QStringLiteral("KL0012345.kls");
+        session->applDataDir = top.filePath(QStringLiteral("appdata"));
+        exportFolder = SettingsFiles::folder(session->applDataDir);
+        session->dialerList.append(new DialerInfo("Loc A", "KLT", "KL0000001", "127.0.0.11", "02:00:00:00:00:01",
+                                                  "57985", false, 8));
+        session->dialerList.append(new DialerInfo("Loc B", "KLT", "KL0012345", "127.0.0.12", passwordUnitMac,
+                                                  "57985", true, 8));
+    }
+
+    void TearDown() override
+    {
+        session->activeState = nullptr;
+        state.reset();
+        WebServerTest::TearDown();
+    }
+
+    static void openUnitImage(const QString &path)
+    {
+        ASSERT_EQ(Board_Flash_Open(path.toLocal8Bit().constData(), 1), 1);
+        DbStoreInit(0);
+        putU8Key(65002, 5);
+        const uint8_t mac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
+        ASSERT_GE(setKeyValue(65003, const_cast<uint8_t *>(mac), 6), 0);
+        putTextKey(65004, "KL0012345");
+        putTextKey(65005, "KLT4-4220");
+        putTextKey(65010, "std");
+        DbStoreInit(0);
+        ASSERT_TRUE(setFactorySettings(5, QString(), 0));
+    }
+
+    // Makes the column's state the active one: the states' own classes, so that the routes
+    // recognise them, never entered.
+    void enterColumn(Column column)
+    {
+        session->activeState = nullptr;
+        state.reset();
+        switch (column) {
+        case NoState:
+            break;
+        case Waiting:
+            state = std::make_unique<QState>();
+            state->setObjectName("WaitSelectKLN");
+            break;
+        case Login:
+            state = std::make_unique<CheckLogin>(nullptr);
+            break;
+        case OtherUser:
+            state = std::make_unique<LoginOtherUser>(nullptr);
+            break;
+        case TempPwd:
+            state = std::make_unique<LoginTempPwd>(nullptr);
+            break;
+        case ProgInit:
+            state = std::make_unique<KL_ProgInit>(nullptr);
+            break;
+        case ProgSettings:
+            state = std::make_unique<KL_ProgSettings>(nullptr);
+            break;
+        case EditState:
+        case Editing:
+            state = std::make_unique<KL_EditSettings>(nullptr);
+            break;
+        case Columns:
+            break;
+        }
+        session->activeState = state.get();
+        editingPresent = column == Editing;
+    }
+
+    HttpAnswer request(const char *method, const QByteArray &target, const QByteArray &body)
+    {
+        return send(QByteArray(method) + ' ' + target + " HTTP/1.1\r\nHost: " + ownHost()
+                    + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                    + "\r\n\r\n" + body);
+    }
+    HttpAnswer put(const QByteArray &target, const QByteArray &body) { return request("PUT", target, body); }
+    HttpAnswer post(const QByteArray &target, const QByteArray &body = "{}") { return request("POST", target, body); }
+
+    // Sends the head and the first part of a body; the rest follows with finishBody.
+    void startBody(const char *method, const QByteArray &target, const QByteArray &body, int firstPart)
+    {
+        answersBefore = client->reader.answers.size();
+        client->send(QByteArray(method) + ' ' + target + " HTTP/1.1\r\nHost: " + ownHost()
+                     + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(firstPart));
+        pendingRest = body.mid(firstPart);
+        QTest::qWait(50); // the server takes the head and decides on the route
+    }
+    HttpAnswer finishBody()
+    {
+        client->send(pendingRest);
+        return client->waitAnswers(answersBefore + 1) ? client->answer(answersBefore) : HttpAnswer();
+    }
+
+    QString exportedPath(const QString &name) const { return QDir(exportFolder).filePath(name); }
+
+    QString imagePath;
+    QString exportFolder;
+    std::unique_ptr<QState> state;
+    int answersBefore = 0;
+    QByteArray pendingRest;
+};
+
+struct Row
+{
+    const char *method;
+    const char *target;
+    QByteArray body;
+    int wire[Columns]; // the status on the wire in each column
+};
+
+TEST_F(BodyRoutesTest, EveryRouteAnswersInEveryStateAsTheStatusRuleSays)
+{
+    const QByteArray group = "{}";
+    // 374: no state (424); 451: no PUT route now (501); 351: refused (401); 453: the state
+    // cannot serve it (503); 362: no login state (412); 359: no temporary login (409).
+    const Row rows[] = {
+        //                                                         none Wait Login Other Temp Init Prog Edit editing
+        {"PUT", "/settings/fixed", group, {374, 451, 451, 451, 451, 351, 451, 351, 351}},
+        {"PUT", "/settings/systemInputs", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/system", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/ethernet", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/server", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/gprs", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/gsm", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/channel/deltaT", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/channel", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/callList", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/modem", group, {374, 451, 451, 451, 451, 451, 451, 451, 200}},
+        {"PUT", "/settings/unknown", group, {374, 451, 451, 451, 451, 451, 451, 451, 451}},
+        {"POST", "/selectLocation", "{}", {200, 200, 200, 200, 200, 200, 200, 200, 200}},
+        {"POST", "/searchLocations", "{}", {200, 200, 200, 200, 200, 200, 200, 200, 200}},
+        {"POST", "/setLanguage", "{}", {200, 200, 200, 200, 200, 200, 200, 200, 200}},
+        {"POST", "/login/passwd", R"({"loginPasswd":"guess"})", {374, 362, 351, 353, 362, 362, 362, 362, 362}},
+        {"POST", "/login/tempPasswd", R"({"loginPasswd":"ABCDEFGH"})", {374, 359, 359, 359, 351, 359, 359, 359, 359}},
+        {"POST", "/login/forgotpasswd", "{}", {374, 453, 200, 453, 453, 453, 453, 453, 453}},
+        {"POST", "/login/logoutUser", "{}", {374, 200, 200, 200, 200, 200, 200, 200, 200}},
+        {"POST", "/program/settings", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
+        {"POST", "/resetToFactory", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
+        {"POST", "/debug/cliCommand", R"({"cliCommand":"status"})", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
+        {"POST", "/debug/level", R"({"debugLevel":3})", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
+        {"POST", "/debug/openLogFile", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 453}},
+        {"POST", "/settings/export", R"({"file":"table.kls"})", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
+        {"POST", "/settings/import", R"({"file":"absent.kls"})", {374, 374, 374, 374, 374, 374, 374, 374, 354}},
+        {"POST", "/setOutput", R"({"chNr":7,"set":1})", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
+        {"POST", "/resetPulseCounters", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
+        {"POST", "/exitTarn", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
+        {"POST", "/unknown", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 453}},
+    };
+    for (const Row &row : rows) {
+        for (int column = 0; column < Columns; ++column) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 in %3").arg(row.method, row.target, columnNames[column]).toStdString());
+            enterColumn(Column(column));
+            QFile::remove(exportedPath(QStringLiteral("table.kls")));
+            editing.calls.clear();
+            const HttpAnswer answer = request(row.method, row.target, row.body);
+            EXPECT_EQ(answer.status, row.wire[column]);
+            if (column != Editing) {
+                EXPECT_TRUE(editing.calls.isEmpty()) << editing.calls.value(0).toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(ui.quitRequests, 1) << "only /exitTarn with an editing session ends the program";
+}
+
+TEST_F(BodyRoutesTest, EachGroupReachesItsOwnApplierWithTheBody)
+{
+    enterColumn(Editing);
+    const struct
+    {
+        const char *target;
+        const char *call;
+    } cases[] = {
+        {"/settings/systemInputs", "setSysInputs"},   {"/settings/system", "setSystem"},
+        {"/settings/ethernet", "setEthernet"},        {"/settings/server", "setServer"},
+        {"/settings/gprs", "setGprs"},                {"/settings/gsm", "setGsm"},
+        {"/settings/channel/deltaT", "setIoChannelDeltaT"}, {"/settings/channels", "setIoChannel"},
+        {"/settings/channel?k=1", "setIoChannel"},    {"/settings/callList", "setCallList"},
+        {"/settings/modem", "setModem"},
+    };
+    const QByteArray body = R"({"chNr": 1})";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        editing.calls.clear();
+        EXPECT_EQ(put(c.target, body).status, 200);
+        EXPECT_EQ(editing.calls, QList<QByteArray>{QByteArray(c.call) + ' ' + body});
+    }
+    // The applier's refusal is the answer.
+    editing.result = false;
+    EXPECT_EQ(put("/settings/gsm", body).status, 350);
+}
+
+TEST_F(BodyRoutesTest, ABodyThatIsNoJsonObjectIsRefusedAndReachesNothing)
+{
+    enterColumn(Editing);
+    for (const QByteArray &body : {QByteArray(), QByteArray("[1,2]"), QByteArray("\"text\""), QByteArray("12"),
+                                  QByteArray("{\"a\":"), QByteArray("null"), QByteArray("{}{}")}) {
+        SCOPED_TRACE(body.toStdString());
+        editing.calls.clear();
+        EXPECT_EQ(put("/settings/ethernet", body).status, 350);
+        EXPECT_EQ(post("/debug/level", body).status, 350);
+        EXPECT_EQ(post("/debug/cliCommand", body).status, 350);
+        EXPECT_EQ(post("/setOutput", body).status, 350);
+        EXPECT_TRUE(editing.calls.isEmpty()) << editing.calls.value(0).toStdString();
+    }
+    // The fixed settings: only an empty body stands for the values in the store.
+    session->allowEditFixedSettings = true;
+    enterColumn(EditState);
+    EXPECT_EQ(put("/settings/fixed", "[]").status, 350);
+}
+
+TEST_F(BodyRoutesTest, OutOfRangeValuesAreRefusedWith400)
+{
+    enterColumn(Editing);
+    for (const QByteArray &body : {QByteArray(R"({"chNr":8,"set":1})"), QByteArray(R"({"chNr":-1,"set":1})"),
+                                  QByteArray(R"({"chNr":255,"set":0})"), QByteArray(R"({"chNr":1,"set":2})"),
+                                  QByteArray(R"({"chNr":1})"), QByteArray(R"({"set":1})"),
+                                  QByteArray(R"({"chNr":"1","set":1})"), QByteArray(R"({"chNr":1.5,"set":1})")}) {
+        SCOPED_TRACE(body.toStdString());
+        EXPECT_EQ(post("/setOutput", body).status, 350);
+    }
+    EXPECT_EQ(post("/setOutput", R"({"chNr":0,"set":0})").status, 200);
+    EXPECT_EQ(editing.calls, QList<QByteArray>{"setOutput 0 0"});
+
+    // A command line the unit would cut, or one with a line break inside, never goes out.
+    editing.calls.clear();
+    const QByteArray longest(38, 'x');
+    for (const QByteArray &command : {longest + 'x', QByteArray(200, 'y'), QByteArray("a\\r\\nb")}) {
+        SCOPED_TRACE(command.toStdString());
+        EXPECT_EQ(post("/debug/cliCommand", "{\"cliCommand\":\"" + command + "\"}").status, 350);
+    }
+    EXPECT_TRUE(editing.calls.isEmpty());
+    EXPECT_EQ(post("/debug/cliCommand", "{\"cliCommand\":\"" + longest + "\"}").status, 200);
+    EXPECT_EQ(editing.calls, QList<QByteArray>{"sendCliCommand " + longest + "\r\n"});
+}
+
+TEST_F(BodyRoutesTest, EachAnswerSaysWhatHappened)
+{
+    enterColumn(Editing);
+    editing.result = false;
+    EXPECT_EQ(post("/debug/level", R"({"debugLevel":3})").status, 350) << "a refused level is no success";
+    EXPECT_EQ(post("/program/settings").status, 453);
+    EXPECT_EQ(post("/resetToFactory").status, 453);
+    EXPECT_EQ(post("/resetPulseCounters").status, 453);
+    editing.result = true;
+
+    // With the log file opener of the debug relay.
+    bool opens = false;
+    server->setLogFileOpener([&opens] { return opens; });
+    EXPECT_EQ(post("/debug/openLogFile").status, 354);
+    opens = true;
+    EXPECT_EQ(post("/debug/openLogFile").status, 200);
+
+    // Programming needs the editing session: never 200 without one.
+    enterColumn(ProgSettings);
+    EXPECT_EQ(post("/program/settings").status, 374);
+    enterColumn(Editing);
+    EXPECT_EQ(post("/program/settings").status, 200);
+    EXPECT_EQ(session->rediscoverMac, "02:00:00:00:00:02");
+    EXPECT_EQ(session->dialerList.count(), 0) << "the unit list is emptied for the unit's return";
+}
+
+TEST_F(BodyRoutesTest, ABodyThatArrivesAfterItsStateHasGoneChangesNothing)
+{
+    const QByteArray body = R"({"ipAddress":"127.0.0.5"})";
+    // The editing session ends while the body is on its way.
+    for (const char *target : {"/settings/ethernet", "/settings/systemInputs"}) {
+        SCOPED_TRACE(target);
+        enterColumn(Editing);
+        editing.calls.clear();
+        startBody("PUT", target, body, 5);
+        editingPresent = false;
+        EXPECT_EQ(finishBody().status, 350);
+        EXPECT_TRUE(editing.calls.isEmpty());
+    }
+    // POST: the session's operations are not called; nothing is sent to the unit.
+    const struct
+    {
+        const char *target;
+        QByteArray body;
+    } posts[] = {{"/debug/cliCommand", R"({"cliCommand":"status"})"},
+                 {"/debug/level", R"({"debugLevel":1})"},
+                 {"/setOutput", R"({"chNr":1,"set":1})"},
+                 {"/resetToFactory", "{}"},
+                 {"/resetPulseCounters", "{}"},
+                 {"/program/settings", "{}"},
+                 {"/settings/export", R"({"file":"late.kls"})"}};
+    for (const auto &p : posts) {
+        SCOPED_TRACE(p.target);
+        enterColumn(Editing);
+        editing.calls.clear();
+        startBody("POST", p.target, p.body, 1);
+        editingPresent = false;
+        EXPECT_EQ(finishBody().status, 453);
+        EXPECT_TRUE(editing.calls.isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(exportedPath("late.kls")));
+
+    // The state that took a fixed-settings PUT is deleted before its body ends.
+    session->allowEditFixedSettings = true;
+    enterColumn(EditState);
+    startBody("PUT", "/settings/fixed", "{}", 1);
+    session->activeState = nullptr;
+    state.reset();
+    EXPECT_EQ(finishBody().status, 350);
+    // Left for another state: the same.
+    enterColumn(EditState);
+    startBody("PUT", "/settings/fixed", "{}", 1);
+    std::unique_ptr<QState> before = std::move(state);
+    enterColumn(Waiting);
+    EXPECT_EQ(finishBody().status, 350);
+    // A login whose CheckLogin has gone is answered as one without a login state.
+    enterColumn(Login);
+    startBody("POST", "/login/passwd", R"({"loginPasswd":"guess"})", 1);
+    enterColumn(Waiting);
+    EXPECT_EQ(finishBody().status, 362);
+}
+
+TEST_F(BodyRoutesTest, AUnitWithAPasswordIsChosenFromTheUnitListAndThenLoggedInTo)
+{
+    QStringList selected;
+    QObject::connect(server.get(), &TarnHttpSrv::macAddressSelected, [&selected](QString &mac) { selected << mac; });
+    const QByteArray target = "/selectLocation?mac=02_00_00_00_00_02";
+    const QByteArray body = R"({"loginPasswd":"secret"})";
+
+    // From the unit list: the unit is selected, its login starts; answered as the Part says.
+    enterColumn(Waiting);
+    session->locationValid = false;
+    session->otherUserLoggedIn = true;
+    session->rediscoverMac = "02:00:00:00:00:02";
+    EXPECT_EQ(post(target, body).status, 362);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0), passwordUnitMac);
+    EXPECT_TRUE(session->locationValid);
+    EXPECT_FALSE(session->otherUserLoggedIn);
+    EXPECT_TRUE(session->rediscoverMac.isEmpty());
+
+    // CheckLogin of that unit verifies the password; the unit is not selected again.
+    session->selectedIp = "127.0.0.12";
+    enterColumn(Login);
+    EXPECT_EQ(post(target, body).status, 351) << "the unit's password is not known yet";
+    EXPECT_EQ(post(target, "[]").status, 350);
+    EXPECT_EQ(selected.count(), 1);
+    // Another unit's selection while this one logs in changes nothing.
+    EXPECT_EQ(post("/selectLocation?mac=02_00_00_00_00_09", body).status, 200) << "no password needed";
+    EXPECT_EQ(selected.count(), 2);
+    session->dialerList.append(new DialerInfo("Loc C", "KLT", "KL0000003", "127.0.0.13", "02:00:00:00:00:03",
+                                              "57985", true, 8));
+    EXPECT_EQ(post("/selectLocation?mac=02_00_00_00_00_03", body).status, 362);
+    EXPECT_EQ(selected.count(), 2);
+
+    // Another user holds the login; and in any other state nothing is selected.
+    enterColumn(OtherUser);
+    EXPECT_EQ(post(target, body).status, 353);
+    enterColumn(Editing);
+    EXPECT_EQ(post(target, body).status, 362);
+    EXPECT_EQ(selected.count(), 2);
+
+    // A unit without a password is handed over at once; a query without "=" names none.
+    EXPECT_EQ(post("/selectLocation?mac=02_00_00_00_00_01").status, 200);
+    EXPECT_EQ(selected.count(), 3);
+    EXPECT_EQ(post("/selectLocation?mac").status, 350);
+    EXPECT_EQ(post("/selectLocation").status, 200);
+    EXPECT_EQ(selected.count(), 3);
+}
+
+TEST_F(BodyRoutesTest, TheLoginRoutesReachTheirStates)
+{
+    QSignalSpy logout(server.get(), &TarnHttpSrv::sigLogoutUser);
+    enterColumn(Editing);
+    EXPECT_EQ(post("/login/logoutUser").status, 200);
+    EXPECT_EQ(logout.count(), 1);
+
+    // The forgotten password: the system settings without the stored password.
+    enterColumn(Login);
+    const HttpAnswer answer = post("/login/forgotpasswd");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, SettingsToFromJson().setSystemToJsonKeyVal());
+    EXPECT_TRUE(answer.body.contains("\"pwdLogin\": \"\""));
+    enterColumn(TempPwd);
+    EXPECT_EQ(post("/login/tempPasswd", "{}").status, 350) << "no code in the body";
+}
+
+TEST_F(BodyRoutesTest, ASearchWaitsUntilTheMachineCanTakeIt)
+{
+    QSignalSpy search(server.get(), &TarnHttpSrv::sigStartSearchLocations);
+    enterColumn(Waiting);
+    EXPECT_EQ(post("/searchLocations").status, 200);
+    EXPECT_EQ(search.count(), 1);
+    EXPECT_EQ(session->dialerList.count(), 0);
+
+    // In a login state the search waits for WaitSelectKLN, at most six ticks.
+    enterColumn(Login);
+    EXPECT_EQ(post("/searchLocations").status, 200);
+    QTest::qWait(30);
+    EXPECT_EQ(search.count(), 1);
+    enterColumn(Waiting);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search.count() == 2; }, 2000));
+
+    // Asked for while programming, the wait ends after its ticks without a search.
+    enterColumn(ProgSettings);
+    EXPECT_EQ(post("/searchLocations").status, 200);
+    const std::unique_ptr<QState> programming = std::move(state); // left, not deleted
+    enterColumn(Waiting);
+    QTest::qWait(400);
+    EXPECT_EQ(search.count(), 2);
+}
+
+TEST_F(BodyRoutesTest, AnExportGoesIntoTheExportFolderAsANewFile)
+{
+    enterColumn(Editing);
+    ASSERT_TRUE(QDir().mkpath(exportFolder));
+    QFile image(imagePath);
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray imageBytes = image.readAll();
+
+    EXPECT_EQ(post("/settings/export", R"({"file":"unit-a.kls"})").status, 200);
+    QFile exported(exportedPath("unit-a.kls"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), imageBytes);
+    // An existing file is not replaced.
+    EXPECT_EQ(post("/settings/export", R"({"file":"unit-a.kls"})").status, 354);
+
+    // Names that are no plain ".kls" name, or that lead out of the folder, write nothing.
+    const QString outside = top.filePath("outside.kls");
+    ASSERT_TRUE(QFile::link(outside, exportedPath("link.kls")));
+    const QByteArray refused[] = {
+        R"({"file":"../escape.kls"})", "{\"file\":\"" + outside.toUtf8() + "\"}", R"({"file":"sub/x.kls"})",
+        R"({"file":"unit.txt"})",      R"({"file":".kls"})",  R"({"file":""})",
+        R"({"file":"link.kls"})",      R"({"file":5})",       R"({"name":"x.kls"})",
+        R"(["x.kls"])",
+    };
+    for (const QByteArray &body : refused) {
+        SCOPED_TRACE(body.toStdString());
+        EXPECT_EQ(post("/settings/export", body).status, 354);
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo::exists(top.filePath("escape.kls")));
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList({"link.kls", "unit-a.kls"}));
+}
+
+TEST_F(BodyRoutesTest, AnImportIsReadFromARegularSettingsFileOfTheExportFolderAndNeverChanged)
+{
+    enterColumn(Editing);
+    ASSERT_TRUE(QDir().mkpath(exportFolder));
+    ASSERT_TRUE(QFile::copy(imagePath, exportedPath("same.kls")));
+    const QByteArray userFile = [&] {
+        QFile f(exportedPath("same.kls"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_EQ(QFile(exportedPath("same.kls")).size(), SettingsFiles::maxFileBytes);
+    ASSERT_TRUE(QFile::setPermissions(exportedPath("same.kls"), QFileDevice::ReadOwner));
+
+    const HttpAnswer matching = post("/settings/import", R"({"file":"same.kls"})");
+    EXPECT_EQ(matching.status, 200);
+    EXPECT_TRUE(QJsonDocument::fromJson(matching.body).isObject());
+    ASSERT_EQ(editing.calls.size(), 1);
+    const QByteArray call = editing.calls.at(0);
+    EXPECT_TRUE(call.startsWith("importSettings ")) << call.toStdString();
+    EXPECT_FALSE(call.contains(exportFolder.toUtf8())) << "the state imports a private copy";
+    QFile after(exportedPath("same.kls"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), userFile);
+
+    // The import failed in the session: said so, with the check's document.
+    editing.result = false;
+    EXPECT_EQ(post("/settings/import", R"({"file":"same.kls"})").status, 503);
+    editing.result = true;
+
+    // A file of another hardware type: 400 with the mismatches, nothing imported.
+    editing.calls.clear();
+    openUnitImage(exportedPath("other.kls"));
+    putTextKey(65005, "KLQ2-1000");
+    DbStoreInit(0);
+    ASSERT_EQ(Board_Flash_Open(imagePath.toLocal8Bit().constData(), 0), 1);
+    DbStoreInit(0);
+    const HttpAnswer mismatch = post("/settings/import", R"({"file":"other.kls"})");
+    EXPECT_EQ(mismatch.status, 400);
+    EXPECT_TRUE(mismatch.body.contains("\"hwtypeMismatch\": true")) << mismatch.body.toStdString();
+    EXPECT_TRUE(editing.calls.isEmpty());
+
+    // Nothing else is read: missing, too big, links, folders, FIFOs, other names.
+    QFile big(exportedPath("big.kls"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(SettingsFiles::maxFileBytes + 1));
+    big.close();
+    ASSERT_TRUE(QFile::link(exportedPath("same.kls"), exportedPath("link.kls")));
+    ASSERT_TRUE(QDir(exportFolder).mkdir("folder.kls"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(exportedPath("fifo.kls")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::copy(imagePath, top.filePath("outside.kls")));
+    ASSERT_TRUE(QFile::copy(imagePath, exportedPath("same.txt")));
+    for (const char *name : {"missing.kls", "big.kls", "link.kls", "folder.kls", "fifo.kls", "../outside.kls",
+                             "same.txt", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(post("/settings/import", QByteArray("{\"file\":\"") + name + "\"}").status, 354);
+    }
+    EXPECT_TRUE(editing.calls.isEmpty());
+    EXPECT_EQ(QFile(exportedPath("big.kls")).size(), SettingsFiles::maxFileBytes + 1);
+}
+
+} // namespace
+} // namespace webtest

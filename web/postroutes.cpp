@@ -1,0 +1,493 @@
+#include "web/postroutes.h"
+
+#include "frame/tarnconfig.h"
+#include "json/settingstofromjson.h"
+#include "json/tofromjson.h"
+#include "platform/http/qhttprequest.h"
+#include "platform/http/qhttpresponse.h"
+#include "session/editingsession.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "settings/typedsettings.h"
+#include "statemachine/states/checklogin.h"
+#include "statemachine/states/kleditsettings.h"
+#include "statemachine/states/klprogsettings.h"
+#include "statemachine/states/loginotheruser.h"
+#include "statemachine/states/logintemppwd.h"
+#include "web/bodycheck.h"
+#include "web/klresponder.h"
+#include "web/settingsfiles.h"
+#include "web/tarnhttpsrv.h"
+
+#include <QFile>
+#include <QState>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <optional>
+
+namespace PostRoutes {
+
+namespace {
+
+enum Kind {
+    LoginPasswd = 1,
+    LoginTempPasswd = 2,
+    LogoutUser = 3,
+    SelectLocation = 4,
+    SearchLocations = 5,
+    ProgramSettings = 8,
+    ResetToFactory = 10,
+    CliCommand = 11,
+    DebugLevel = 12,
+    OpenLogFile = 13,
+    ExportSettings = 14,
+    ImportSettings = 15,
+    SetOutput = 16,
+    ResetPulseCounters = 17,
+    ExitTarn = 18,
+};
+
+constexpr int searchTickMs = 1000;
+constexpr int longProgrammingTickMs = 5000;
+constexpr int searchTicks = 6;
+
+void take(KlResponder &r, Kind kind)
+{
+    r.postKind = kind;
+    r.trace("handlePostRequest", QStringLiteral("result= true"));
+    r.collectBody(&KlResponder::postRequestEnd);
+}
+
+bool waitSelectActive(const UnitSession &session)
+{
+    return !session.activeState || session.activeState->objectName() == QLatin1String("WaitSelectKLN");
+}
+
+// The password of a login body; none when the body is refused.
+std::optional<QString> password(KlResponder &r)
+{
+    bool accepted = false;
+    const QString text = r.statusJson()->loginPasswdFromJson(r.body, &accepted);
+    return accepted ? std::optional<QString>(text) : std::nullopt;
+}
+
+void answerLogin(KlResponder &r)
+{
+    if (!r.stillActive(r.checkLogin)) {
+        r.sendEmpty(r.loginOtherUser ? 403 : 412);
+        return;
+    }
+    const auto text = password(r);
+    if (!text)
+        r.sendEmpty(400);
+    else
+        r.sendEmpty(r.checkLogin->verifyPasswd(*text) ? 200 : 401);
+}
+
+void answerTempLogin(KlResponder &r)
+{
+    if (!r.stillActive(r.loginTempPwd)) {
+        r.sendEmpty(409);
+        return;
+    }
+    const auto text = password(r);
+    if (!text)
+        r.sendEmpty(400);
+    else
+        r.sendEmpty(r.loginTempPwd->verifyTempPasswd(*text) ? 200 : 401);
+}
+
+void handOver(KlResponder &r, const QString &mac)
+{
+    QString selected = mac;
+    emit r.server->macAddressSelected(selected);
+    r.session().rediscoverMac.clear();
+}
+
+void answerSelection(KlResponder &r)
+{
+    const QUrl url = r.request ? r.request->url() : QUrl();
+    if (!url.hasQuery()) {
+        r.sendEmpty(200);
+        return;
+    }
+    const QStringList parts = url.query().split(QLatin1Char('='));
+    if (parts.size() < 2) {
+        // No "=": the query names no unit.
+        r.sendEmpty(400);
+        return;
+    }
+    const QString mac = QString(parts.at(1)).replace(QLatin1Char('_'), QLatin1Char(':'));
+    UnitSession &session = r.session();
+    if (!session.isPasswdNeeded(mac)) {
+        handOver(r, mac);
+        r.sendEmpty(200);
+        return;
+    }
+    if (r.stillActive(r.checkLogin)) {
+        // The unit in login is this one: its password decides. Selecting it again would
+        // start its login anew over the image that the login is reading.
+        const QString ip = session.dialerList.getIp(mac);
+        if (ip.isEmpty() || ip != session.selectedIp) {
+            r.sendEmpty(412);
+            return;
+        }
+        const auto text = password(r);
+        if (!text) {
+            r.sendEmpty(400);
+        } else if (r.checkLogin->verifyPasswd(*text)) {
+            session.rediscoverMac.clear();
+            r.sendEmpty(200);
+        } else {
+            r.sendEmpty(401);
+        }
+        return;
+    }
+    if (r.loginOtherUser) {
+        r.sendEmpty(403);
+        return;
+    }
+    // CheckLogin is reached only through a selection: from the unit list the unit is
+    // selected, and the next request with its password finds CheckLogin waiting.
+    if (session.activeState && session.activeState->objectName() == QLatin1String("WaitSelectKLN"))
+        handOver(r, mac);
+    r.sendEmpty(412);
+}
+
+void startSearch(KlResponder &r, bool clearList)
+{
+    if (clearList)
+        r.session().clearDialers();
+    emit r.server->sigStartSearchLocations();
+}
+
+void answerSearch(KlResponder &r)
+{
+    r.trace("postRequestEnd", QStringLiteral("searchLocs tarnst= %1")
+                                  .arg(QString::number(quintptr(r.klProgSettings.data()), 16)));
+    bool now = false;
+    if (r.klEditSettings && !r.klEditSettings->busy())
+        now = true;
+    else if (r.klProgSettings)
+        now = false;
+    else
+        now = waitSelectActive(r.session());
+    if (now) {
+        startSearch(r, true);
+        r.sendEmpty(200);
+        return;
+    }
+    // The responder outlives the request until the search starts.
+    if (r.response)
+        QObject::disconnect(r.response, &qhttp::server::QHttpResponse::done, &r, &QObject::deleteLater);
+    r.searchRetries = 0;
+    QTimer::singleShot(TarnConfig::scaledMs(searchTickMs), &r, &KlResponder::checkStartSearchLocsTimeout);
+    r.sendEmpty(200);
+}
+
+void answerProgramming(KlResponder &r, EditingSession *editing)
+{
+    if (!editing || !editing->startProgramSettings()) {
+        r.sendEmpty(503);
+        return;
+    }
+    r.session().rediscoverMac = macAddressText();
+    r.session().clearDialers();
+    r.sendEmpty(200);
+}
+
+void answerCliCommand(KlResponder &r, EditingSession *editing)
+{
+    if (!editing) {
+        r.sendEmpty(503);
+        return;
+    }
+    bool accepted = false;
+    QString text = r.statusJson()->cliCommandFromJson(r.body, &accepted);
+    if (!accepted) {
+        r.sendEmpty(400);
+        return;
+    }
+    text += QStringLiteral("\r\n");
+    if (!editing->sendCliCommand(text)) {
+        r.sendEmpty(503);
+        return;
+    }
+    if (SessionUi *ui = r.session().ui())
+        ui->appendMessageText(text);
+    r.sendEmpty(200);
+}
+
+void answerDebugLevel(KlResponder &r, EditingSession *editing)
+{
+    if (!editing)
+        r.sendEmpty(503);
+    else if (!isJsonObjectBody(r.body))
+        r.sendEmpty(400);
+    else
+        r.sendEmpty(editing->setSystem(r.body, true) ? 200 : 400);
+}
+
+void answerOutput(KlResponder &r, EditingSession *editing)
+{
+    if (!editing) {
+        r.sendEmpty(503);
+        return;
+    }
+    quint8 channel = 0;
+    quint8 value = 0;
+    if (!r.statusJson()->outputFromJson(r.body, channel, value)) {
+        r.sendEmpty(400);
+        return;
+    }
+    r.sendEmpty(editing->setOutput(channel, value) ? 200 : 503);
+}
+
+void answerExport(KlResponder &r, EditingSession *editing)
+{
+    if (!editing) {
+        r.sendEmpty(503);
+        return;
+    }
+    const QString folder = SettingsFiles::folder(r.session().applDataDir);
+    if (!SettingsFiles::makeFolder(folder)) {
+        r.critical("postRequestEnd", QStringLiteral("error export settings: no export folder"));
+        r.sendEmpty(404);
+        return;
+    }
+    const QString name = r.statusJson()->fileFromJson(r.body, folder, true);
+    QString why;
+    if (name.isEmpty() || !SettingsFiles::exportImage(r.session().settingsFile, folder, name, &why)) {
+        r.critical("postRequestEnd", QStringLiteral("error export settings: ") + (name.isEmpty() ? "no usable name" : why));
+        r.sendEmpty(404);
+        return;
+    }
+    r.trace("postRequestEnd", QStringLiteral("exported ") + name);
+    r.sendEmpty(200);
+}
+
+void answerImport(KlResponder &r)
+{
+    const QString folder = SettingsFiles::folder(r.session().applDataDir);
+    const QString name = folder.isEmpty() ? QString() : r.statusJson()->fileFromJson(r.body, folder, false);
+    QString why = QStringLiteral("no usable name");
+    const std::optional<QByteArray> bytes =
+        name.isEmpty() ? std::nullopt : SettingsFiles::readImport(folder, name, &why);
+    if (!bytes) {
+        r.critical("postRequestEnd", QStringLiteral("import settings: ") + why);
+        r.sendEmpty(404);
+        return;
+    }
+    // The check and the import work on a private copy: the store opens its image for
+    // writing, and the user's file is never to be changed.
+    QTemporaryDir copyFolder;
+    QFile copy(copyFolder.filePath(name));
+    if (!copyFolder.isValid() || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || copy.write(*bytes) != bytes->size() || !copy.flush()) {
+        r.critical("postRequestEnd", QStringLiteral("import settings: no private copy"));
+        r.sendEmpty(404);
+        return;
+    }
+    copy.close();
+    QByteArray json;
+    int status = 400;
+    if (r.statusJson()->importMismatchToJson(r.session().settingsFile, copyFolder.path(), name, json)) {
+        EditingSession *editing = r.editingNow();
+        status = 503;
+        if (editing) {
+            editing->importSettings(copy.fileName());
+            status = editing->lastImportSucceeded() ? 200 : 503;
+        }
+    }
+    r.sendJson(json, status);
+}
+
+} // namespace
+
+void selectLocation(KlResponder &r)
+{
+    UnitSession &session = r.session();
+    session.otherUserLoggedIn = false;
+    session.locationValid = true;
+    take(r, SelectLocation);
+}
+
+void searchLocations(KlResponder &r)
+{
+    take(r, SearchLocations);
+}
+
+void loginPasswd(KlResponder &r)
+{
+    take(r, LoginPasswd);
+}
+
+void loginTempPasswd(KlResponder &r)
+{
+    take(r, LoginTempPasswd);
+}
+
+void loginForgotPasswd(KlResponder &r)
+{
+    if (!r.checkLogin) {
+        r.trace("handlePostRequest", QStringLiteral("result= false"));
+        r.sendEmpty(503);
+        return;
+    }
+    r.sendJson(r.settingsJson()->setSystemToJsonKeyVal());
+    r.checkLogin->toTempLogin();
+}
+
+void loginLogoutUser(KlResponder &r)
+{
+    take(r, LogoutUser);
+}
+
+void programSettings(KlResponder &r)
+{
+    take(r, ProgramSettings);
+}
+
+void resetToFactory(KlResponder &r)
+{
+    take(r, ResetToFactory);
+}
+
+void cliCommand(KlResponder &r)
+{
+    take(r, CliCommand);
+}
+
+void debugLevel(KlResponder &r)
+{
+    take(r, DebugLevel);
+}
+
+void openLogFile(KlResponder &r)
+{
+    take(r, OpenLogFile);
+}
+
+void exportSettings(KlResponder &r)
+{
+    take(r, ExportSettings);
+}
+
+void importSettings(KlResponder &r)
+{
+    take(r, ImportSettings);
+}
+
+void setOutput(KlResponder &r)
+{
+    take(r, SetOutput);
+}
+
+void resetPulseCounters(KlResponder &r)
+{
+    take(r, ResetPulseCounters);
+}
+
+void exitTarn(KlResponder &r)
+{
+    take(r, ExitTarn);
+}
+
+void bodyEnded(KlResponder &r)
+{
+    EditingSession *editing = r.editingNow();
+    switch (r.postKind) {
+    case LoginPasswd:
+        answerLogin(r);
+        break;
+    case LoginTempPasswd:
+        answerTempLogin(r);
+        break;
+    case LogoutUser:
+        emit r.server->sigLogoutUser();
+        r.sendEmpty(200);
+        break;
+    case SelectLocation:
+        answerSelection(r);
+        break;
+    case SearchLocations:
+        answerSearch(r);
+        break;
+    case ProgramSettings:
+        answerProgramming(r, editing);
+        break;
+    case ResetToFactory:
+        r.sendEmpty(editing && editing->resetToFactory() ? 200 : 503);
+        break;
+    case CliCommand:
+        answerCliCommand(r, editing);
+        break;
+    case DebugLevel:
+        answerDebugLevel(r, editing);
+        break;
+    case OpenLogFile:
+        if (!r.server->hasLogFileOpener())
+            r.sendEmpty(503);
+        else
+            r.sendEmpty(r.server->openLogFile() ? 200 : 404);
+        break;
+    case ExportSettings:
+        answerExport(r, editing);
+        break;
+    case ImportSettings:
+        answerImport(r);
+        break;
+    case SetOutput:
+        answerOutput(r, editing);
+        break;
+    case ResetPulseCounters:
+        r.sendEmpty(editing && editing->resetPulseCounters() ? 200 : 503);
+        break;
+    case ExitTarn:
+        // Through the exit action, which logs out of the unit before the program ends.
+        if (SessionUi *ui = r.session().ui()) {
+            r.sendEmpty(200);
+            ui->productionQuit();
+        } else {
+            r.sendEmpty(503);
+        }
+        break;
+    default:
+        r.sendEmpty(200);
+        break;
+    }
+}
+
+void searchTick(KlResponder &r)
+{
+    UnitSession &session = r.session();
+    r.trace("checkStartSearchLocsTimeout", QStringLiteral("active state= ")
+                                               + (session.activeState ? session.activeState->objectName() : QString()));
+    ++r.searchRetries;
+    bool start = false;
+    int nextTickMs = searchTickMs;
+    if (r.searchRetries <= searchTicks) {
+        if (r.klEditSettings && !r.klEditSettings->busy())
+            start = true;
+        else if (!r.klProgSettings)
+            start = waitSelectActive(session);
+    } else if (!r.klEditSettings) {
+        r.deleteLater(); // the wait ends without a search
+        return;
+    } else if (r.klEditSettings->_manyStaged) {
+        r.searchRetries = 0;
+        nextTickMs = longProgrammingTickMs;
+    } else {
+        start = true;
+    }
+    if (start) {
+        startSearch(r, false);
+        r.deleteLater();
+        return;
+    }
+    QTimer::singleShot(TarnConfig::scaledMs(nextTickMs), &r, &KlResponder::checkStartSearchLocsTimeout);
+}
+
+} // namespace PostRoutes

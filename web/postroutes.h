@@ -1,0 +1,38 @@
+#pragma once
+// POST routes: choosing a unit and logging in to it, the unit search, programming the
+// staged settings, the factory reset, the debug actions, the settings-file export and
+// import, outputs, pulse counters and the end of the program. A route decides on arrival
+// whether it takes the request, from the state that is active then; it acts and answers
+// once the body is complete, after checking that what it acts on is still there.
+class KlResponder;
+
+namespace PostRoutes {
+
+// On arrival, whatever state is active.
+void selectLocation(KlResponder &r);
+void searchLocations(KlResponder &r);
+// On arrival, while a state is active.
+void loginPasswd(KlResponder &r);
+void loginTempPasswd(KlResponder &r);
+// Answered at once: the system settings document (without the login password) while
+// CheckLogin is active, which then sends the unit a temporary code; else 503.
+void loginForgotPasswd(KlResponder &r);
+void loginLogoutUser(KlResponder &r);
+// On arrival, with an editing session.
+void programSettings(KlResponder &r);
+void resetToFactory(KlResponder &r);
+void cliCommand(KlResponder &r);
+void debugLevel(KlResponder &r);
+void openLogFile(KlResponder &r);
+void exportSettings(KlResponder &r);
+void importSettings(KlResponder &r);
+void setOutput(KlResponder &r);
+void resetPulseCounters(KlResponder &r);
+void exitTarn(KlResponder &r);
+
+// Once the body is complete: acts by the request's kind and answers.
+void bodyEnded(KlResponder &r);
+// A tick of the wait after "/searchLocations".
+void searchTick(KlResponder &r);
+
+} // namespace PostRoutes

@@ -1,0 +1,101 @@
+#include "web/settingsfiles.h"
+
+#include "json/requestbody.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SettingsFiles {
+
+QString folder(const QString &applDataDir)
+{
+    return applDataDir.isEmpty() ? QString() : QDir(applDataDir).filePath(QStringLiteral("export"));
+}
+
+bool makeFolder(const QString &folder)
+{
+    return !folder.isEmpty() && QDir().mkpath(folder);
+}
+
+bool isSettingsFileName(const QString &name)
+{
+    return isPlainFileName(name) && name.endsWith(QLatin1String(".kls")) && name.size() > 4;
+}
+
+bool exportImage(const QString &image, const QString &folder, const QString &name, QString *why)
+{
+    if (!isSettingsFileName(name)) {
+        *why = QStringLiteral("no settings file name");
+        return false;
+    }
+    QFile source(image);
+    if (image.isEmpty() || !source.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("the unit's settings image cannot be read");
+        return false;
+    }
+    const QByteArray bytes = source.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes || source.error() != QFileDevice::NoError) {
+        *why = QStringLiteral("the unit's settings image cannot be read whole");
+        return false;
+    }
+    // NewOnly creates the file exclusively: an existing file or link of that name stays
+    // as it is.
+    QFile target(QDir(folder).filePath(name));
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *why = QStringLiteral("the file cannot be created: ") + target.errorString();
+        return false;
+    }
+    if (target.write(bytes) != bytes.size() || !target.flush()) {
+        *why = QStringLiteral("the file cannot be written: ") + target.errorString();
+        target.close();
+        target.remove();
+        return false;
+    }
+    target.close();
+    return true;
+}
+
+std::optional<QByteArray> readImport(const QString &folder, const QString &name, QString *why)
+{
+    if (!isSettingsFileName(name)) {
+        *why = QStringLiteral("no settings file name");
+        return std::nullopt;
+    }
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+    // No link is followed, and a FIFO does not block the open.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = QStringLiteral("the file cannot be opened");
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *why = QStringLiteral("the name is no regular file");
+        return std::nullopt;
+    }
+    if (info.st_size > maxFileBytes) {
+        ::close(fd);
+        *why = QStringLiteral("the file is larger than a settings image");
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *why = QStringLiteral("the file cannot be read");
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes || file.error() != QFileDevice::NoError) {
+        *why = QStringLiteral("the file cannot be read whole");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace SettingsFiles

@@ -1,0 +1,33 @@
+#pragma once
+// The settings files (".kls") that the web application exports and imports. Their names
+// come from a request body, so a name is only ever a plain file name in one folder of the
+// tool's own: the export folder, "export" in the application-data folder. An export never
+// replaces or follows what is there; an import is read from a regular file of at most one
+// settings image, opened read-only, and is never created or changed.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace SettingsFiles {
+
+// The size of a settings image.
+constexpr qint64 maxFileBytes = 1024 * 1024;
+
+// The export folder of the application-data folder; empty without one.
+QString folder(const QString &applDataDir);
+// Creates the folder when it is missing; false when it cannot.
+bool makeFolder(const QString &folder);
+
+// A plain file name that ends in ".kls".
+bool isSettingsFileName(const QString &name);
+
+// Copies the image file into folder as name. False, with why, when the image cannot be read
+// or is larger than an image, when name is taken or the copy fails (a partial copy is
+// removed).
+bool exportImage(const QString &image, const QString &folder, const QString &name, QString *why);
+
+// The bytes of folder/name, or none, with why.
+std::optional<QByteArray> readImport(const QString &folder, const QString &name, QString *why);
+
+} // namespace SettingsFiles
