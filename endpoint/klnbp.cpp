@@ -15,6 +15,8 @@
 #include <QUdpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace {
@@ -278,7 +280,27 @@ void KlnBp::armAfterSend(uint8_t subtype)
     // Byte 7 equal to 3 is sent without waiting for an answer, whatever the packet's type.
     if (subtype != 3)
         waitAck = true;
-    QTimer::singleShot(TarnConfig::scaledMs(responseTimeoutMs()), this, &KlnBp::checkReceivedData);
+    if (!receiveCheckTimer) {
+        receiveCheckTimer = new QTimer(this);
+        receiveCheckTimer->setSingleShot(true);
+        connect(receiveCheckTimer, &QTimer::timeout, this, &KlnBp::runDueReceiveChecks);
+        receiveCheckClock.start();
+    }
+    // Time-outs may differ between sends, so the list is kept in order of due time.
+    const qint64 due = receiveCheckClock.elapsed() + TarnConfig::scaledMs(responseTimeoutMs());
+    receiveChecksDue.insert(std::upper_bound(receiveChecksDue.begin(), receiveChecksDue.end(), due), due);
+    if (receiveChecksDue.front() == due)
+        receiveCheckTimer->start(int(due - receiveCheckClock.elapsed()));
+}
+
+void KlnBp::runDueReceiveChecks()
+{
+    while (!receiveChecksDue.empty() && receiveChecksDue.front() <= receiveCheckClock.elapsed()) {
+        receiveChecksDue.pop_front();
+        checkReceivedData();
+    }
+    if (!receiveChecksDue.empty())
+        receiveCheckTimer->start(int(std::max<qint64>(0, receiveChecksDue.front() - receiveCheckClock.elapsed())));
 }
 
 int KlnBp::sendMessage(uint8_t *data, int len, bool broadcast)

@@ -13,6 +13,7 @@
 #include "store/dbstore.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QObject>
@@ -20,8 +21,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 
 class KlnBpHost;
+class QTimer;
 class QUdpSocket;
 
 // The send port of the unit protocol without a "-udp_broadcast_nr" offset.
@@ -131,6 +134,9 @@ private:
     // destination is unusable.
     int writeDatagram(const QByteArray &bytes, const QHostAddress &to, const char *method);
     void armAfterSend(uint8_t subtype);
+    // Runs checkReceivedData for every send whose response time-out has passed, then waits
+    // for the next one.
+    void runDueReceiveChecks();
     bool bindSocket(QUdpSocket *socket, quint16 port, int mode, const char *error);
     void lookUpAdapter();
     bool isAdapterBroadcast(const QHostAddress &to, int interfaceIndex) const;
@@ -142,4 +148,11 @@ private:
     QMetaObject::Connection discoverDoneConnection;
     QHostAddress adapterBroadcast; // the adapter's own broadcast address, when it has one
     int adapterInterfaceIndex = 0; // 0: unknown
+    // Every send is followed by one check of the receive socket a response time-out later.
+    // The due times wait in order behind one timer rather than as a timer each: a firmware
+    // update sends thousands of packets within one time-out, and every further timer made
+    // each start of another dearer.
+    QTimer *receiveCheckTimer = nullptr;
+    QElapsedTimer receiveCheckClock;
+    std::deque<qint64> receiveChecksDue;
 };

@@ -7,6 +7,7 @@
 // Log output and the store's console lines are off, so the figures are the code's own.
 //
 // Run from the build's bin folder (the simulated unit and libklnschemas.so lie there).
+#include "bench/support/unitbench.h"
 #include "endpoint/klnbp.h"
 #include "frame/commandlineoptions.h"
 #include "frame/tarnconfig.h"
@@ -43,75 +44,6 @@ namespace {
 const QString toolAddress = QStringLiteral("127.77.0.1");
 const QString unitAddress = QStringLiteral("127.77.0.2");
 
-class LoopbackAdapter : public ChosenAdapter
-{
-public:
-    QString adapterDescription() const override { return QStringLiteral("loopback"); }
-    QString adapterNetShName() const override { return QStringLiteral("lo"); }
-    QString adapterBroadcastAddr() const override { return QStringLiteral("127.77.0.255"); }
-    QString adapterIpAddress() override { return toolAddress; }
-    QString adapterGatewayAddress() override { return QString(); }
-    bool adapterDhcpEnabled() override { return false; }
-    bool adapterCableConnected() override { return true; }
-    void refreshAdapter(bool) override {}
-};
-
-class SilentUi : public SessionUi
-{
-public:
-    void statusMessage(const QString &, bool, bool) override {}
-    bool askYesNo(const QString &, const QString &) override { return false; }
-    void showWarning(const QString &, const QString &) override {}
-    void openMessageDialog(const QString &) override {}
-    bool hasMessageDialog() const override { return false; }
-    void appendMessageText(QString &) override {}
-    QObject *openInfoWindow(const QString &, int, int) override { return nullptr; }
-    void openWebView() override {}
-    void hideWebView() override {}
-    void showWebView() override {}
-    void reloadWebView() override {}
-    void loadWebPage(const QUrl &) override {}
-    void hideWindow() override {}
-    void setSessionActionsVisible(bool) override {}
-    void productionQuit() override {}
-};
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-// The simulated unit, its settings version 5 image full of values.
-class Unit
-{
-public:
-    bool start()
-    {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("simunit")),
-                      {"--address", unitAddress, "--settings-version", "5"});
-        return process.waitForStarted(5000)
-            && waitFor([this] { return process.readAllStandardOutput().contains("ready"); }, 10000);
-    }
-    ~Unit()
-    {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(3000))
-            process.kill();
-    }
-    // The unit reports every frame on its output; it is read and dropped.
-    void drain() { process.readAllStandardOutput(); }
-
-private:
-    QProcess process;
-};
 
 struct Session
 {
@@ -142,8 +74,8 @@ struct Session
         QCoreApplication::processEvents();
     }
 
-    LoopbackAdapter adapter;
-    SilentUi ui;
+    benchunit::LoopbackAdapter adapter{toolAddress, QStringLiteral("127.77.0.255")};
+    benchunit::SilentUi ui;
     UnitSession session;
     TarnStateMachine machine;
     DiscoverKLNs *discover = nullptr;
@@ -165,14 +97,14 @@ bool prepareImage(const QString &path)
 void BM_SettingsRead(benchmark::State &state)
 {
     QTemporaryDir dir;
-    Unit unit;
-    if (!dir.isValid() || !unit.start()) {
+    benchunit::SimUnit unit;
+    if (!dir.isValid() || !unit.start({"--address", unitAddress, "--settings-version", "5"})) {
         state.SkipWithError("the simulated unit does not start");
         return;
     }
     Session s;
     s.machine.start();
-    if (!waitFor([&] { return s.idle->active() && s.session.klnBp; }, 5000)
+    if (!benchunit::waitFor([&] { return s.idle->active() && s.session.klnBp; }, 5000)
         || !prepareImage(dir.filePath(QStringLiteral("tool.kls")))) {
         state.SkipWithError("no endpoint or no settings image");
         return;
@@ -209,7 +141,7 @@ void BM_SettingsRead(benchmark::State &state)
         const qint64 start = clock.nsecsElapsed();
         postedAt = start;
         s.machine.postTarnEvent(NoSwUpdate, false, unitAddress);
-        const bool read = waitFor([&] { return s.edit->settingsRead(); }, 10000);
+        const bool read = benchunit::waitFor([&] { return s.edit->settingsRead(); }, 10000);
         const qint64 total = clock.nsecsElapsed() - start;
         state.PauseTiming();
         totalMs += total / 1e6;
@@ -217,7 +149,7 @@ void BM_SettingsRead(benchmark::State &state)
         if (!read || answers != 21)
             error = QStringLiteral("the read did not complete: %1 answers").arg(answers);
         s.machine.postTarnEvent(StartNewDiscover, false, unitAddress);
-        waitFor([&] { return s.idle->active(); }, 5000);
+        benchunit::waitFor([&] { return s.idle->active(); }, 5000);
         // Connected anew after the next entry, behind the state's own handler.
         QObject::disconnect(after);
         QThread::msleep(20); // the exit's stop command and the last status answer settle

@@ -5,6 +5,7 @@
 // unit. Counters per update: "tool_ms", "wait_ms", "round_trips".
 //
 // Run from the build's bin folder (the simulated unit lies there).
+#include "bench/support/unitbench.h"
 #include "endpoint/klnbp.h"
 #include "frame/commandlineoptions.h"
 #include "frame/tarnconfig.h"
@@ -38,77 +39,6 @@ const QString unitAddress = QStringLiteral("127.78.0.2");
 constexpr int imageSize = 512 * 1024;
 constexpr int roundTrips = imageSize / 256 + 2; // erase, blocks, check
 
-class LoopbackAdapter : public ChosenAdapter
-{
-public:
-    QString adapterDescription() const override { return QStringLiteral("loopback"); }
-    QString adapterNetShName() const override { return QStringLiteral("lo"); }
-    QString adapterBroadcastAddr() const override { return QStringLiteral("127.78.0.255"); }
-    QString adapterIpAddress() override { return toolAddress; }
-    QString adapterGatewayAddress() override { return QString(); }
-    bool adapterDhcpEnabled() override { return false; }
-    bool adapterCableConnected() override { return true; }
-    void refreshAdapter(bool) override {}
-};
-
-// Declines the activation, so that every update ends with FinishedSwUpdate.
-class SilentUi : public SessionUi
-{
-public:
-    void statusMessage(const QString &, bool, bool) override {}
-    bool askYesNo(const QString &, const QString &) override { return false; }
-    void showWarning(const QString &, const QString &) override { ++warnings; }
-    void openMessageDialog(const QString &) override {}
-    bool hasMessageDialog() const override { return false; }
-    void appendMessageText(QString &) override {}
-    QObject *openInfoWindow(const QString &, int, int) override { return nullptr; }
-    void openWebView() override {}
-    void hideWebView() override {}
-    void showWebView() override {}
-    void reloadWebView() override {}
-    void loadWebPage(const QUrl &) override {}
-    void hideWindow() override {}
-    void setSessionActionsVisible(bool) override {}
-    void productionQuit() override {}
-
-    int warnings = 0;
-};
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-class Unit
-{
-public:
-    bool start()
-    {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("simunit")),
-                      {"--address", unitAddress});
-        return process.waitForStarted(5000)
-            && waitFor([this] { return process.readAllStandardOutput().contains("ready"); }, 10000);
-    }
-    ~Unit()
-    {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(3000))
-            process.kill();
-    }
-    // The unit reports every frame on its output; it is read and dropped.
-    void drain() { process.readAllStandardOutput(); }
-
-private:
-    QProcess process;
-};
 
 QByteArray testImage()
 {
@@ -146,8 +76,9 @@ struct Session
         QCoreApplication::processEvents();
     }
 
-    LoopbackAdapter adapter;
-    SilentUi ui;
+    // Declines every question: an update ends with FinishedSwUpdate.
+    benchunit::LoopbackAdapter adapter{toolAddress, QStringLiteral("127.78.0.255")};
+    benchunit::SilentUi ui;
     UnitSession session;
     TarnStateMachine machine;
     DiscoverKLNs *discover = nullptr;
@@ -157,14 +88,14 @@ struct Session
 
 void BM_Update512KiB(benchmark::State &state)
 {
-    Unit unit;
-    if (!unit.start()) {
+    benchunit::SimUnit unit;
+    if (!unit.start({"--address", unitAddress})) {
         state.SkipWithError("the simulated unit does not start");
         return;
     }
     Session s;
     s.machine.start();
-    if (!waitFor([&] { return s.idle->active() && s.session.klnBp; }, 5000)) {
+    if (!benchunit::waitFor([&] { return s.idle->active() && s.session.klnBp; }, 5000)) {
         state.SkipWithError("no endpoint");
         return;
     }
@@ -202,7 +133,7 @@ void BM_Update512KiB(benchmark::State &state)
         event->_ipAddr = unitAddress;
         event->_data = image;
         s.machine.postTarnEvent(event);
-        const bool done = waitFor([&] { return s.idle->active() && answers > 0; }, 60000);
+        const bool done = benchunit::waitFor([&] { return s.idle->active() && answers > 0; }, 60000);
         const qint64 total = clock.nsecsElapsed() - start;
         state.PauseTiming();
         totalMs += total / 1e6;

@@ -153,6 +153,25 @@ TEST_F(SendingTest, EverySendIsFollowedByAResponseCheck)
     endpoint->waitAck = false;
     send(getSettingsRequest(unitAddress, GET_SYSTEM));
     EXPECT_TRUE(SimUnitProcess::waitFor([&] { return log.count("pendingData=") >= 2; }, 5000));
+    // One check per send, no more.
+    SimUnitProcess::waitFor([] { return false; }, 400);
+    EXPECT_EQ(log.count("pendingData="), 2);
+}
+
+TEST_F(SendingTest, ResponseChecksFollowTheirSendsInTheOrderOfTheirTimeOuts)
+{
+    mainWindow->responseTimeout = 2000; // 400 ms at this scale
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    send(getSettingsRequest(unitAddress, GET_FIXED));
+    endpoint->waitAck = false;
+    mainWindow->responseTimeout = 500; // 100 ms: due before the first
+    send(getSettingsRequest(unitAddress, GET_SYSTEM));
+    ASSERT_TRUE(SimUnitProcess::waitFor([&] { return log.count("pendingData=") >= 1; }, 5000));
+    EXPECT_LT(clock.elapsed(), 350);
+    ASSERT_TRUE(SimUnitProcess::waitFor([&] { return log.count("pendingData=") >= 2; }, 5000));
+    EXPECT_GE(clock.elapsed(), 380);
 }
 
 TEST_F(SendingTest, IncompletePacketsAreRefused)

@@ -45,6 +45,10 @@ QByteArray verifyFields(const QByteArray &image)
 class SwUpdateStateTest : public SwUpdateTest
 {
 protected:
+    // Room for a loaded machine: an answer must beat the block and check time-outs
+    // (200 ms and 500 ms at this scale) unless a case drops it on purpose.
+    SwUpdateStateTest() { scale = 0.1; }
+
     void SetUp() override
     {
         SwUpdateTest::SetUp();

@@ -1,6 +1,7 @@
 // Entry point of every test program: a headless QApplication and a private
 // configuration and data folder, so tests never touch the user's settings.
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,10 @@ int main(int argc, char **argv)
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
         qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
+        // Temporary files of this program alone: tests that look at the temporary folder
+        // do not see those of programs running beside them.
+        QDir().mkpath(home.path() + "/tmp");
+        qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
     }
 
     QApplication app(argc, argv);
