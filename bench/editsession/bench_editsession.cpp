@@ -44,42 +44,17 @@ namespace {
 const QString toolAddress = QStringLiteral("127.77.0.1");
 const QString unitAddress = QStringLiteral("127.77.0.2");
 
-
-struct Session
+struct Session : benchunit::IdleMachine
 {
     Session()
-        : session(CommandLineOptions())
-        , machine(&session, &ui)
+        : IdleMachine(toolAddress, QStringLiteral("127.77.0.255"), unitAddress)
     {
-        session.setUi(&ui);
-        session.setAdapter(&adapter);
-        session.stateMachine = &machine;
         session.ioStatusPolling = false;
-        session.selectedIp = unitAddress;
-        session.setEventPoster([this](const QString &name, bool trace, const QString &ip) {
-            return machine.postTarnEvent(name, trace, ip);
-        });
-        discover = new DiscoverKLNs(&machine);
-        idle = new QState(discover);
-        idle->setObjectName(QStringLiteral("Idle"));
         edit = new KL_EditSettings(discover);
-        discover->setInitialState(idle);
-        machine.setInitialState(discover);
         addTrans(idle, edit, NoSwUpdate);
         addTrans(edit, idle, StartNewDiscover);
     }
-    ~Session()
-    {
-        machine.stop();
-        QCoreApplication::processEvents();
-    }
 
-    benchunit::LoopbackAdapter adapter{toolAddress, QStringLiteral("127.77.0.255")};
-    benchunit::SilentUi ui;
-    UnitSession session;
-    TarnStateMachine machine;
-    DiscoverKLNs *discover = nullptr;
-    QState *idle = nullptr;
     KL_EditSettings *edit = nullptr;
 };
 

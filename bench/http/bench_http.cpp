@@ -56,18 +56,17 @@ void answer(QHttpRequest *request, QHttpResponse *response)
     });
 }
 
-class ServerThread : public QThread
+class AnsweringServer : public ServerThread
 {
 public:
     void run() override
     {
         QHttpServer server;
         server.listen(QHostAddress::LocalHost, 0, &answer);
-        g_port = server.serverPort();
+        g_port = port = server.serverPort();
         ready.release();
         exec();
     }
-    QSemaphore ready;
 };
 
 const QByteArray kRequest = "GET /status/dbstatus HTTP/1.1\r\nHost: 127.0.0.1:8888\r\nAccept: application/json\r\n\r\n";
@@ -193,19 +192,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qhttp.debug=false"));
-    ServerThread server;
-    server.start();
-    server.ready.acquire();
-    int status = 0;
-    if (g_port == 0) {
-        fprintf(stderr, "bench_http: the server could not listen on 127.0.0.1\n");
-        status = 1;
-    } else {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    server.quit();
-    server.wait();
-    return status;
+    AnsweringServer server;
+    return runBesideServer(argc, argv, server, "bench_http");
 }

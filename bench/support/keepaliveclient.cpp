@@ -1,6 +1,7 @@
 #include "bench/support/keepaliveclient.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -109,6 +110,24 @@ void runKeepAliveRequests(benchmark::State &state, quint16 port, const QByteArra
     state.counters["median_us"] = percentile(latencies, 0.50);
     state.counters["p99_us"] = percentile(latencies, 0.99);
     state.counters["connections"] = connections;
+}
+
+int runBesideServer(int &argc, char **argv, ServerThread &server, const char *program)
+{
+    server.start();
+    server.ready.acquire();
+    int status = 0;
+    if (server.port == 0) {
+        fprintf(stderr, "%s: the server could not listen on 127.0.0.1\n", program);
+        status = 1;
+    } else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    server.quit();
+    server.wait();
+    return status;
 }
 
 } // namespace benchhttp

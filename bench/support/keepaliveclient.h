@@ -4,6 +4,8 @@
 #include "tests/platform/http/httpresponsereader.h"
 
 #include <QByteArray>
+#include <QSemaphore>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -31,5 +33,18 @@ double percentile(std::vector<double> &values, double p);
 // sending `request` again as soon as its answer is in. Counters: median_us, p99_us and
 // connections. With requireOk an answer other than 200 ends the run as an error.
 void runKeepAliveRequests(benchmark::State &state, quint16 port, const QByteArray &request, bool requireOk);
+
+// A server on a thread of its own: run() sets port (0 when it could not listen), releases
+// ready and runs the thread's event loop.
+class ServerThread : public QThread
+{
+public:
+    QSemaphore ready;
+    quint16 port = 0;
+};
+
+// Starts the server, runs the benchmarks against it when it listens, and stops it; the
+// program's exit status (1 with a line naming `program` when the server did not listen).
+int runBesideServer(int &argc, char **argv, ServerThread &server, const char *program);
 
 } // namespace benchhttp

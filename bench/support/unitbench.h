@@ -4,12 +4,17 @@
 // beside the benchmark program.
 #include "session/chosenadapter.h"
 #include "session/sessionui.h"
+#include "session/unitsession.h"
+#include "statemachine/tarnstatemachine.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+class DiscoverKLNs;
+class QState;
 
 namespace benchunit {
 
@@ -69,6 +74,21 @@ public:
 
 private:
     QProcess process;
+};
+
+// A session on the loopback adapter with a machine whose discovery state holds an idle
+// state; a benchmark adds the state it measures and the transitions to and from it.
+struct IdleMachine
+{
+    IdleMachine(const QString &toolAddress, const QString &broadcastAddress, const QString &unitAddress);
+    ~IdleMachine();
+
+    LoopbackAdapter adapter;
+    SilentUi ui;
+    UnitSession session;
+    TarnStateMachine machine;
+    DiscoverKLNs *discover = nullptr;
+    QState *idle = nullptr;
 };
 
 } // namespace benchunit

@@ -39,7 +39,6 @@ const QString unitAddress = QStringLiteral("127.78.0.2");
 constexpr int imageSize = 512 * 1024;
 constexpr int roundTrips = imageSize / 256 + 2; // erase, blocks, check
 
-
 QByteArray testImage()
 {
     QByteArray image(imageSize, '\0');
@@ -48,41 +47,17 @@ QByteArray testImage()
     return image;
 }
 
-struct Session
+// The silent UI declines the activation: every update ends with FinishedSwUpdate.
+struct Session : benchunit::IdleMachine
 {
     Session()
-        : session(CommandLineOptions())
-        , machine(&session, &ui)
+        : IdleMachine(toolAddress, QStringLiteral("127.78.0.255"), unitAddress)
     {
-        session.setUi(&ui);
-        session.setAdapter(&adapter);
-        session.stateMachine = &machine;
-        session.selectedIp = unitAddress;
-        session.setEventPoster([this](const QString &name, bool trace, const QString &ip) {
-            return machine.postTarnEvent(name, trace, ip);
-        });
-        discover = new DiscoverKLNs(&machine);
-        idle = new QState(discover);
-        idle->setObjectName(QStringLiteral("Idle"));
         update = new DoSwUpdate(discover);
-        discover->setInitialState(idle);
-        machine.setInitialState(discover);
         addTrans(idle, update, StartSwUpdate);
         addTrans(update, idle, FinishedSwUpdate);
     }
-    ~Session()
-    {
-        machine.stop();
-        QCoreApplication::processEvents();
-    }
 
-    // Declines every question: an update ends with FinishedSwUpdate.
-    benchunit::LoopbackAdapter adapter{toolAddress, QStringLiteral("127.78.0.255")};
-    benchunit::SilentUi ui;
-    UnitSession session;
-    TarnStateMachine machine;
-    DiscoverKLNs *discover = nullptr;
-    QState *idle = nullptr;
     DoSwUpdate *update = nullptr;
 };
 

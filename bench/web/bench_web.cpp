@@ -72,7 +72,7 @@ bool openUnit(const QString &folder)
     return true;
 }
 
-class ServerThread : public QThread
+class ServerThread : public benchhttp::ServerThread
 {
 public:
     void run() override
@@ -84,14 +84,13 @@ public:
             session.klSwVersion = 10220;
             TarnHttpSrv server(&session);
             server.setEditingLookup([&editing]() -> EditingSession * { return &editing; });
-            g_port = server.isListening() ? server.port() : 0;
+            g_port = port = server.isListening() ? server.port() : 0;
             ready.release();
             exec();
             return;
         }
         ready.release();
     }
-    QSemaphore ready;
 };
 
 QByteArray requestFor(const char *target)
@@ -127,18 +126,5 @@ int main(int argc, char **argv)
     dbsPrintMask = 0;
     TarnConfig::setHttpPort(0);
     ServerThread server;
-    server.start();
-    server.ready.acquire();
-    int status = 0;
-    if (g_port == 0) {
-        fprintf(stderr, "bench_web: the server could not start on 127.0.0.1\n");
-        status = 1;
-    } else {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    server.quit();
-    server.wait();
-    return status;
+    return benchhttp::runBesideServer(argc, argv, server, "bench_web");
 }
