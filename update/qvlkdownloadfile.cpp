@@ -23,6 +23,12 @@ qint64 announcedLength(const QNetworkReply *reply)
     return digitsOnly ? text.toLongLong() : -2;
 }
 
+// A chunked body announces its own end, and the reply reports an error when it is missing.
+bool isChunked(const QNetworkReply *reply)
+{
+    return reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
 QString errorName(QNetworkReply::NetworkError error)
 {
     const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
@@ -185,6 +191,9 @@ QString QVlkDownloadFile::incompleteReason() const
             .arg(QString::fromLatin1(netReply->rawHeader("Content-Length")), url());
     if (announced >= 0 && announced != data.size())
         return QStringLiteral("%1 bytes received of %2 announced downloading %3").arg(data.size()).arg(announced).arg(url());
+    // A body that only ends when the connection closes cannot be told from a cut-off one.
+    if (announced == -1 && !isChunked(netReply))
+        return QStringLiteral("no Content-Length and not chunked: length unknown downloading %1").arg(url());
     return QString();
 }
 

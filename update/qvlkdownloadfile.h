@@ -4,8 +4,10 @@
 // name) saveAs, calls startDownload and then connects downloadReady and downloadFailed;
 // exactly one of them follows, from the event loop, and the object then deletes itself.
 //
-// Only a complete answer is saved: status 200, no transfer error, and as many bytes as
-// the server announced. The file is written to a temporary file beside the target and
+// Only a complete answer is saved: status 200, no transfer error, and a body whose end
+// is known: as many bytes as Content-Length announced, or a chunked body that ended with
+// its last chunk. A body that just stops when the connection closes may be cut off, and
+// is not kept. The file is written to a temporary file beside the target and
 // renamed into place, so a failed download leaves no file and an existing file as it was.
 // Redirects are followed only to the same scheme, host and port.
 #include <QByteArray>

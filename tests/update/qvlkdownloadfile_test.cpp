@@ -137,11 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                   "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"});
                    },
                    "hello world"},
-        GoodAnswer{"EndedByClose",
-                   [](ScriptedHttpServer &s, ScriptedHttpServer &) {
-                       s.answer("/klx/file.bin", {"HTTP/1.0 200 OK\r\n\r\nuntil the end"});
-                   },
-                   "until the end"},
         GoodAnswer{"RedirectOnTheSameHost",
                    [](ScriptedHttpServer &s, ScriptedHttpServer &) {
                        s.answer("/klx/file.bin", ScriptedHttpServer::redirect("/klx/moved/file.bin"));
@@ -207,6 +202,23 @@ INSTANTIATE_TEST_SUITE_P(
                       s.answer("/klx/file.bin", ScriptedHttpServer::cutOff(content, 1000));
                   },
                   nullptr, "RemoteHostClosedError"},
+        // Without a length the close looks the same whether the body is whole or cut off.
+        BadAnswer{"EndedByCloseWithoutLength",
+                  [](ScriptedHttpServer &s, ScriptedHttpServer &) {
+                      s.answer("/klx/file.bin", {"HTTP/1.0 200 OK\r\n\r\nuntil the end"});
+                  },
+                  nullptr, "no Content-Length and not chunked"},
+        BadAnswer{"HttpOneOneEndedByCloseWithoutLength",
+                  [](ScriptedHttpServer &s, ScriptedHttpServer &) {
+                      s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nhalf of the fi"});
+                  },
+                  nullptr, "no Content-Length and not chunked"},
+        BadAnswer{"ChunkedCutOffBeforeItsLastChunk",
+                  [](ScriptedHttpServer &s, ScriptedHttpServer &) {
+                      s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                                                 "5\r\nhello\r\n6\r\n wor"});
+                  },
+                  nullptr, "downloading"},
         BadAnswer{"BodyLongerThanAnnounced",
                   [](ScriptedHttpServer &s, ScriptedHttpServer &) {
                       s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n"
