@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth iproute2 util-linux
+  gpg gpg-agent gpgv
 )
 
 missing=()

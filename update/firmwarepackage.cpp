@@ -90,6 +90,12 @@ bool unpackPackageFile(const QString &packagePath, const QString &targetDir)
         qWarning().noquote() << "Malformed package" << packagePath << why << "- nothing unpacked";
         return false;
     }
+    writePackageEntries(entries, targetDir);
+    return true;
+}
+
+void writePackageEntries(const QVector<PackageEntry> &entries, const QString &targetDir)
+{
     for (const PackageEntry &entry : entries) {
         qDebug().noquote() << entry.name;
         // Only the firmware files belong in a package; anything else could replace other
@@ -101,5 +107,4 @@ bool unpackPackageFile(const QString &packagePath, const QString &targetDir)
         if (!writeWhole(targetDir + QLatin1Char('/') + entry.name, entry.contents))
             qWarning().noquote() << "Could not write file, ignore..." << entry.name;
     }
-    return true;
 }

@@ -21,3 +21,5 @@ bool parsePackage(const QByteArray &bytes, QVector<PackageEntry> *entries, QStri
 // An entry that is not a firmware file (isFirmwarePackageEntryName), or whose file cannot
 // be written, is skipped. False, with nothing written, when the package cannot be read or is malformed.
 bool unpackPackageFile(const QString &packagePath, const QString &targetDir);
+// Writes the entries that are firmware files into targetDir, as unpackPackageFile does.
+void writePackageEntries(const QVector<PackageEntry> &entries, const QString &targetDir);

@@ -1,47 +1,24 @@
 #include "update/installerlauncher.h"
 
-#include "platform/process/processrunner.h"
-
-#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 InstallerLauncher::~InstallerLauncher() = default;
 
-SystemInstallerLauncher::SystemInstallerLauncher(QString keyring, ProcessRunner *processRunner)
-    : keyringPath(std::move(keyring))
-    , runner(processRunner)
+SystemInstallerLauncher::SystemInstallerLauncher(QString keyringPath, ProcessRunner *runner)
+    : signatureCheck(std::move(keyringPath), runner)
 {
 }
 
 QString SystemInstallerLauncher::defaultKeyringPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/installer-keyring.gpg");
+    return GpgvSignatureCheck::publisherKeyringPath();
 }
 
 bool SystemInstallerLauncher::verify(const QString &installerPath, const QString &signaturePath, QString *why)
 {
-    const QFileInfo keyring(keyringPath);
-    if (!keyring.isFile()) {
-        *why = QStringLiteral("no publisher keyring at %1").arg(keyringPath);
-        return false;
-    }
-    if (!QFileInfo(installerPath).isFile() || !QFileInfo(signaturePath).isFile()) {
-        *why = QStringLiteral("installer or signature missing");
-        return false;
-    }
-    // With --keyring, gpgv trusts only that keyring, not the user's own keys.
-    const ProcessResult result =
-        runner->run(QStringLiteral("gpgv"),
-                    {QStringLiteral("--keyring"), keyring.absoluteFilePath(), QStringLiteral("--"),
-                     QFileInfo(signaturePath).absoluteFilePath(), QFileInfo(installerPath).absoluteFilePath()},
-                    ProcessRunner::defaultTimeoutMs);
-    if (result.succeeded())
-        return true;
-    *why = result.outcome == ProcessResult::Outcome::Finished
-               ? QStringLiteral("signature not valid: %1").arg(QString::fromLocal8Bit(result.output).trimmed())
-               : QStringLiteral("gpgv did not run: %1").arg(result.errorText);
-    return false;
+    return signatureCheck.verifyFile(installerPath, signaturePath, why);
 }
 
 bool SystemInstallerLauncher::startDetached(const QString &installerPath, QString *why)

@@ -1,5 +1,7 @@
 #pragma once
 // Checks and starts the downloaded installer of a newer Tarn.
+#include "update/signaturecheck.h"
+
 #include <QString>
 
 class ProcessRunner;
@@ -17,7 +19,7 @@ public:
 };
 
 // The Linux launcher: the signature is an OpenPGP detached signature checked with gpgv
-// against the publisher's keyring; the installer is made executable for its owner and
+// against the publisher's keyring (GpgvSignatureCheck); the installer is made executable for its owner and
 // started detached in its own folder.
 class SystemInstallerLauncher : public InstallerLauncher
 {
@@ -25,13 +27,12 @@ public:
     // keyringPath: the publisher's public keys. runner (not owned) runs gpgv.
     SystemInstallerLauncher(QString keyringPath, ProcessRunner *runner);
 
-    // "installer-keyring.gpg" in the program's own folder.
+    // The publisher's keyring (GpgvSignatureCheck::publisherKeyringPath).
     static QString defaultKeyringPath();
 
     bool verify(const QString &installerPath, const QString &signaturePath, QString *why) override;
     bool startDetached(const QString &installerPath, QString *why) override;
 
 private:
-    const QString keyringPath;
-    ProcessRunner *const runner;
+    GpgvSignatureCheck signatureCheck;
 };

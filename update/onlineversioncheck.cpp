@@ -4,6 +4,7 @@
 #include "update/firmwarepackage.h"
 #include "update/installerlauncher.h"
 #include "update/qvlkdownloadfile.h"
+#include "update/signedfirmware.h"
 #include "update/updatefilenames.h"
 #include "update/versioncheckui.h"
 #include "update/versioninfo.h"
@@ -15,8 +16,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString packageFileName = QStringLiteral("klpack.fw");
 
 // The texts are the main window's: they belong to its translation context.
 QString windowText(const char *text)
@@ -53,7 +52,7 @@ QString OnlineVersionCheck::logPrefix(const char *method) const
 
 QString OnlineVersionCheck::signatureFileName(const QString &installer)
 {
-    return installer + QStringLiteral(".sig");
+    return ::signatureFileName(installer);
 }
 
 QVlkDownloadFile *OnlineVersionCheck::startDownload(const QString &folder, const QString &baseUrl,
@@ -86,14 +85,28 @@ void OnlineVersionCheck::slDownloadReady()
     qCDebug(main_d).noquote() << logPrefix("slDownloadReady");
     if (!endpoints.swDnldUrlGiven) {
         QVlkDownloadFile *package = startDownload(applDataDir, endpoints.dnldBaseUrl,
-                                                  QStringLiteral("archive.php?rootpath=") + swSeriesName, packageFileName);
-        connect(package, &QVlkDownloadFile::downloadReady, this, &OnlineVersionCheck::slDownloadVersionInfoReady);
+                                                  QStringLiteral("archive.php?rootpath=") + swSeriesName,
+                                                  firmwarePackageFileName);
+        // The package's signature lies in the firmware series folder.
+        connect(package, &QVlkDownloadFile::downloadReady, this, [this] { fetchSignature(firmwarePackageFileName); });
         return;
     }
     QVlkDownloadFile *versionFile = startDownload(applDataDir, endpoints.dnldSwSeriesUrl, versionInfoFileName);
-    connect(versionFile, &QVlkDownloadFile::downloadReady, this, &OnlineVersionCheck::slDownloadVersionInfoReady);
+    connect(versionFile, &QVlkDownloadFile::downloadReady, this, [this] { fetchSignature(versionInfoFileName); });
     // Only placed for a later firmware check.
     startDownload(applDataDir, endpoints.dnldSwSeriesUrl, swImageFileName);
+}
+
+void OnlineVersionCheck::fetchSignature(const QString &signedFile)
+{
+    const QString name = ::signatureFileName(signedFile);
+    QVlkDownloadFile *signature = startDownload(applDataDir, endpoints.dnldSwSeriesUrl, name);
+    connect(signature, &QVlkDownloadFile::downloadReady, this, &OnlineVersionCheck::slDownloadVersionInfoReady);
+    connect(signature, &QVlkDownloadFile::downloadFailed, this, [this, name] {
+        // A signature of an earlier download would not fit the new file.
+        QFile::remove(applDataDir + QLatin1Char('/') + name);
+        slDownloadVersionInfoReady();
+    });
 }
 
 void OnlineVersionCheck::slDownloadFailed()
@@ -114,7 +127,7 @@ void OnlineVersionCheck::slDownloadVersionInfoReady()
     if (!endpoints.swDnldUrlGiven)
         unpackFirmwarePackage();
     readVersionInfo();
-    ui->setAboutBinVersion(binVersion);
+    ui->setAboutBinVersion(versionFileRefused ? windowText("not verified!") : binVersion);
     if (manualVersionCheck)
         ui->setAboutToolName(windowText("Checked software versions"));
 
@@ -207,24 +220,36 @@ void OnlineVersionCheck::offerInstaller()
         qCCritical(main_d).noquote() << logPrefix("offerInstaller") << "installer not started, check failed:" << why;
         return;
     }
-    if (!launcher->startDetached(path, &why)) {
-        qCCritical(main_d).noquote() << logPrefix("offerInstaller") << "installer not started:" << why;
-        return;
-    }
-    qCDebug(main_d).noquote() << logPrefix("offerInstaller") << "installer started:" << path;
+    // The user chose to leave for the installer: the program ends whether or not it starts.
     installerStarted = true;
+    if (launcher->startDetached(path, &why))
+        qCDebug(main_d).noquote() << logPrefix("offerInstaller") << "installer started:" << path;
+    else
+        qCCritical(main_d).noquote() << logPrefix("offerInstaller") << "installer not started:" << why;
     ui->endForInstaller();
 }
 
 bool OnlineVersionCheck::unpackFirmwarePackage()
 {
-    return unpackPackageFile(applDataDir + QLatin1Char('/') + packageFileName, applDataDir);
+    QVector<PackageEntry> entries;
+    QString why;
+    if (!readSignedPackage(applDataDir, signatureCheck, &entries, &why)) {
+        qCCritical(main_d).noquote() << logPrefix("unpackFirmwarePackage") << "firmware package not unpacked:" << why;
+        return false;
+    }
+    writePackageEntries(entries, applDataDir);
+    return true;
 }
 
 void OnlineVersionCheck::readVersionInfo()
 {
     VersionInfo info;
-    readVersionInfoFile(applDataDir + QLatin1Char('/') + versionInfoFileName, &info);
+    const SignedVersionFile file = readSignedVersionFile(applDataDir, versionInfoFileName, signatureCheck);
+    versionFileRefused = file.outcome == SignedVersionFile::Outcome::NotVerified;
+    if (file.outcome == SignedVersionFile::Outcome::Verified)
+        info = parseVersionInfo(file.bytes);
+    else if (versionFileRefused)
+        qCCritical(main_d).noquote() << logPrefix("readVersionInfo") << "version file not verified, not read:" << file.why;
     binVersion = info.binVersion;
     newToolVersion = info.newToolVersion;
     installerFile = info.installerFile;

@@ -6,10 +6,14 @@
 //      "-sw_dnld_url", "VersionInfo.txt" and "KL.bin" from that URL);
 //   3. when the version file names a newer Tarn, its installer and the installer's
 //      signature into downloadDir; the user may then start it, and the program ends.
-// Only a complete download is used, and only a complete installer with a valid signature
-// is started.
+// Only a complete download is used. The firmware package (or, with "-sw_dnld_url", the
+// version file) comes with its detached signature ("klpack.fw.sig" from the firmware
+// series folder, or "VersionInfo.txt.sig"); a package is unpacked and a version file read
+// only when the signature is valid, so what the version file offers as newer is what the
+// publisher signed. Only a complete installer with a valid signature is started.
 #include "frame/commandlineoptions.h"
 #include "update/downloadendpoints.h"
+#include "update/signaturecheck.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,11 +43,12 @@ public:
     bool manualVersionCheck = false; // the running check was started from the menu
     bool installerStarted = false;   // set only once the installer really runs
 
-    // Splits "klpack.fw" in applDataDir into its files; false when it cannot be read or
-    // is malformed (nothing is written then).
+    // Splits "klpack.fw" in applDataDir into its files; false when it cannot be read, is
+    // malformed or has no valid signature (nothing is written then).
     bool unpackFirmwarePackage();
-    // Fills binVersion, newToolVersion and installerFile from "VersionInfo.txt" (empty when
-    // the file is missing) and hands them to the desktop.
+    // Fills binVersion, newToolVersion and installerFile from "VersionInfo.txt" as the
+    // publisher signed it (empty when the file is missing or not verified) and hands them
+    // to the desktop.
     void readVersionInfo();
 
     // The file name of an installer's detached signature.
@@ -68,6 +73,8 @@ private slots:
 private:
     QVlkDownloadFile *startDownload(const QString &folder, const QString &baseUrl, const QString &fileName,
                                     const QString &saveAs = QString());
+    // Fetches the signature of a file just downloaded, then reads what arrived.
+    void fetchSignature(const QString &signedFile);
     void startInstallerDownload();
     void offerInstaller();
     QString installerPath() const;
@@ -84,4 +91,6 @@ private:
     QString pendingVersion;
     QPointer<QVlkDownloadFile> installerDownload; // the installer or its signature
     bool offering = false;                        // the question is open
+    GpgvSignatureCheck signatureCheck;            // the firmware package and the version file
+    bool versionFileRefused = false;              // the last read found no valid signature
 };

@@ -48,19 +48,33 @@ bool readVersionInfoFile(const QString &path, VersionInfo *info)
     QFile file(path);
     if (!file.exists() || file.size() > maxVersionFileSize || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.read(maxVersionFileSize);
-    for (QByteArray raw : bytes.split('\n')) {
+    *info = parseVersionInfo(file.read(maxVersionFileSize));
+    return true;
+}
+
+VersionInfo parseVersionInfo(const QByteArray &bytes)
+{
+    VersionInfo info;
+    for (const QString &line : versionFileLines(bytes)) {
+        if (const auto firmware = parseFirmwareLine(line))
+            info.binVersion = firmware->version;
+        if (const auto tool = parseToolLine(line)) {
+            info.newToolVersion = tool->version;
+            info.installerFile = tool->installerFile;
+        }
+    }
+    return info;
+}
+
+QStringList versionFileLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (QByteArray raw : bytes.left(int(maxVersionFileSize)).split('\n')) {
         const int nul = raw.indexOf('\0');
         if (nul >= 0)
             raw.truncate(nul);
         // Lines may end in CR LF.
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (const auto firmware = parseFirmwareLine(line))
-            info->binVersion = firmware->version;
-        if (const auto tool = parseToolLine(line)) {
-            info->newToolVersion = tool->version;
-            info->installerFile = tool->installerFile;
-        }
+        lines << QString::fromUtf8(raw).trimmed();
     }
-    return true;
+    return lines;
 }

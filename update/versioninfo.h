@@ -3,7 +3,9 @@
 // its first NUL. A firmware line holds "KL.bin": image name ":" key "=" firmware version
 // [":" MD5]. A tool line holds "Tarn" and has exactly two fields: installer name ":" key
 // "=" tool version. Other lines, and lines without their fields, are ignored.
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,3 +39,8 @@ constexpr qint64 maxVersionFileSize = 1024 * 1024;
 // Reads the file at path. False, with info left empty, when it is missing, unreadable or
 // larger than maxVersionFileSize.
 bool readVersionInfoFile(const QString &path, VersionInfo *info);
+
+// What the file's bytes say (at most maxVersionFileSize of them are read).
+VersionInfo parseVersionInfo(const QByteArray &bytes);
+// The file's lines, each cut at its first NUL and trimmed (a line may end in CR LF).
+QStringList versionFileLines(const QByteArray &bytes);

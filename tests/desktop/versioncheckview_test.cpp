@@ -8,10 +8,12 @@
 #include "session/unitsession.h"
 #include "tests/desktop/desktoptestsupport.h"
 #include "tests/support/networkisolation.h"
+#include "tests/support/testsigner.h"
 #include "ui_aboutdialog.h"
 #include "ui_tarnmainwindow.h"
 #include "update/installerlauncher.h"
 #include "update/onlineversioncheck.h"
+#include "update/signaturecheck.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,6 +60,7 @@ protected:
     {
         check.reset();
         window.reset();
+        GpgvSignatureCheck::setPublisherKeyringPath(QString());
         DesktopTest::TearDown();
     }
 
@@ -96,10 +99,16 @@ TEST_F(VersionCheckViewTest, HelpMenuCheckWithoutServerShowsNoConnection)
 
 TEST_F(VersionCheckViewTest, AboutReadsTheVersionFileAgain)
 {
-    QFile file(applData.path() + "/VersionInfo.txt");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("KL.bin:v=KL-1.6.5\nTarn_1.3.0.run:v=1.3.0\n");
-    file.close();
+    // The version file as the publisher signed it.
+    tarntest::TestSigner &publisher = tarntest::TestSigner::shared(QStringLiteral("publisher"));
+    ASSERT_EQ(publisher.error(), QString());
+    GpgvSignatureCheck::setPublisherKeyringPath(publisher.keyringPath());
+    const QByteArray text = "KL.bin:v=KL-1.6.5\nTarn_1.3.0.run:v=1.3.0\n";
+    for (const auto &[name, bytes] : {std::pair{"/VersionInfo.txt", text}, std::pair{"/VersionInfo.txt.sig", publisher.sign(text)}}) {
+        QFile file(applData.path() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
 
     window->ui->actionAbout->trigger();
     EXPECT_EQ(window->binVersion, "KL-1.6.5");

@@ -1,8 +1,11 @@
 #include "update/onlineversioncheck.h"
 
+#include "update/signaturecheck.h"
+
 #include "frame/tarnconfig.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/networkisolation.h"
+#include "tests/support/testsigner.h"
 #include "tests/update/packagebuilder.h"
 #include "tests/update/scriptedhttpserver.h"
 #include "tests/update/updatetestsupport.h"
@@ -20,10 +23,22 @@ const QString installer = QStringLiteral("Tarn_1.3.0.run");
 const QByteArray installerBytes = QByteArray("#!/bin/sh\n") + QByteArray(5000, '#') + "\nexit 0\n";
 const QByteArray signatureBytes = "signature of the installer";
 const QByteArray image = "image KL-1.6.5 bytes";
+const QString packagePath = QStringLiteral("/klx/archive.php?rootpath=KL-1.6.x");
+const QString packageSignaturePath = QStringLiteral("/klx/KL-1.6.x/klpack.fw.sig");
 
 QByteArray versionFile(const QString &toolLine)
 {
     return "KL.bin:KLVersion=KL-1.6.5:0123456789abcdef0123456789abcdef\r\n" + toolLine.toUtf8() + "\r\n";
+}
+
+QByteArray package(const QString &toolLine)
+{
+    return packageEntry("VersionInfo.txt", versionFile(toolLine)) + packageEntry("KL.bin", image);
+}
+
+tarntest::TestSigner &publisher()
+{
+    return tarntest::TestSigner::shared(QStringLiteral("publisher"));
 }
 
 class OnlineVersionCheckTest : public NetworkIsolatedTest
@@ -36,17 +51,23 @@ protected:
         ASSERT_TRUE(applData.isValid() && downloads.isValid());
         ASSERT_TRUE(server.listen(loopbackAddress(1)));
         TarnConfig::setDownloadHost(server.hostAndPort());
+        ASSERT_EQ(publisher().error(), QString());
+        GpgvSignatureCheck::setPublisherKeyringPath(publisher().keyringPath());
         serveRelease(installer + ":TarnVersion=1.3.0");
     }
-    void TearDown() override { TarnConfig::resetOverrides(); }
+    void TearDown() override
+    {
+        GpgvSignatureCheck::setPublisherKeyringPath(QString());
+        TarnConfig::resetOverrides();
+    }
 
     // The download server with a release whose version file has the tool line given.
     void serveRelease(const QString &toolLine)
     {
         server.answer("/klx/test_download.txt", ScriptedHttpServer::ok("probe"));
-        server.answer("/klx/archive.php?rootpath=KL-1.6.x",
-                      ScriptedHttpServer::ok(packageEntry("VersionInfo.txt", versionFile(toolLine))
-                                             + packageEntry("KL.bin", image)));
+        const QByteArray bytes = package(toolLine);
+        server.answer(packagePath, ScriptedHttpServer::ok(bytes));
+        server.answer(packageSignaturePath, ScriptedHttpServer::ok(publisher().sign(bytes)));
         server.answer("/klx/Tarn/" + installer, ScriptedHttpServer::ok(installerBytes));
         server.answer("/klx/Tarn/" + installer + ".sig", ScriptedHttpServer::ok(signatureBytes));
     }
@@ -81,7 +102,7 @@ TEST_F(OnlineVersionCheckTest, NewerVersionIsDownloadedWholeCheckedAndStarted)
     auto check = makeCheck();
     runCheck(*check, [&] { return ui.ended > 0; });
 
-    EXPECT_EQ(server.requests, QStringList({"/klx/test_download.txt", "/klx/archive.php?rootpath=KL-1.6.x",
+    EXPECT_EQ(server.requests, QStringList({"/klx/test_download.txt", packagePath, packageSignaturePath,
                                             "/klx/Tarn/" + installer, "/klx/Tarn/" + installer + ".sig"}));
     const QString path = downloads.path() + "/" + installer;
     ASSERT_EQ(ui.questions.size(), 1);
@@ -170,6 +191,7 @@ struct Refusal
     bool verifies;
     bool starts;
     int verified; // checks made
+    bool ends;    // the program ends for the installer
 };
 
 void PrintTo(const Refusal &r, std::ostream *out)
@@ -181,7 +203,7 @@ class InstallerRefusalTest : public OnlineVersionCheckTest, public ::testing::Wi
 {
 };
 
-TEST_P(InstallerRefusalTest, ProgramGoesOnRunning)
+TEST_P(InstallerRefusalTest, ProgramGoesOnRunningUnlessTheInstallerWasToStart)
 {
     ui.answer = GetParam().answer;
     launcher.verifies = GetParam().verifies;
@@ -190,16 +212,17 @@ TEST_P(InstallerRefusalTest, ProgramGoesOnRunning)
     runCheck(*check, [&] { return ui.questions.size() == 1; });
 
     EXPECT_EQ(launcher.verified.size(), GetParam().verified);
-    EXPECT_FALSE(check->installerStarted);
-    EXPECT_EQ(ui.ended, 0);
+    EXPECT_EQ(check->installerStarted, GetParam().ends);
+    EXPECT_EQ(ui.ended, GetParam().ends ? 1 : 0);
     // The installer stays in the download folder, as a declined one does.
     EXPECT_EQ(downloaded(), QStringList({installer, installer + ".sig"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, InstallerRefusalTest,
-                         ::testing::Values(Refusal{"UserSaysNo", false, true, true, 0},
-                                           Refusal{"SignatureNotValid", true, false, true, 1},
-                                           Refusal{"StartFails", true, true, false, 1}),
+                         ::testing::Values(Refusal{"UserSaysNo", false, true, true, 0, false},
+                                           Refusal{"SignatureNotValid", true, false, true, 1, false},
+                                           // The user agreed to leave for the installer.
+                                           Refusal{"StartFails", true, true, false, 1, true}),
                          [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
 struct Offer
@@ -224,7 +247,7 @@ TEST_P(NoInstallerTest, IsFetched)
     auto check = makeCheck();
     check->runningVersion = GetParam().running;
     runCheck(*check, [&] { return ui.versionInfoReads > 0; });
-    EXPECT_EQ(server.requests, QStringList({"/klx/test_download.txt", "/klx/archive.php?rootpath=KL-1.6.x"}));
+    EXPECT_EQ(server.requests, QStringList({"/klx/test_download.txt", packagePath, packageSignaturePath}));
     EXPECT_TRUE(launcher.started.isEmpty());
     EXPECT_TRUE(downloaded().isEmpty());
 }
@@ -279,7 +302,9 @@ TEST_F(OnlineVersionCheckTest, GivenUrlServesEverythingWithoutPackage)
 {
     const QString base = "/custom/files";
     server.answer(base + "/test_download.txt", ScriptedHttpServer::ok("probe"));
-    server.answer(base + "/VersionInfo.txt", ScriptedHttpServer::ok(versionFile(installer + ":v=1.3.0")));
+    const QByteArray versionBytes = versionFile(installer + ":v=1.3.0");
+    server.answer(base + "/VersionInfo.txt", ScriptedHttpServer::ok(versionBytes));
+    server.answer(base + "/VersionInfo.txt.sig", ScriptedHttpServer::ok(publisher().sign(versionBytes)));
     server.answer(base + "/KL.bin", ScriptedHttpServer::ok(image));
     server.answer(base + "/Tarn/" + installer, ScriptedHttpServer::ok(installerBytes));
     server.answer(base + "/Tarn/" + installer + ".sig", ScriptedHttpServer::ok(signatureBytes));
@@ -293,18 +318,24 @@ TEST_F(OnlineVersionCheckTest, GivenUrlServesEverythingWithoutPackage)
     QStringList requests = server.requests;
     requests.sort(); // the version file and the image are fetched side by side
     EXPECT_EQ(requests, QStringList({base + "/KL.bin", base + "/Tarn/" + installer, base + "/Tarn/" + installer + ".sig",
-                                     base + "/VersionInfo.txt", base + "/test_download.txt"}));
+                                     base + "/VersionInfo.txt", base + "/VersionInfo.txt.sig", base + "/test_download.txt"}));
     EXPECT_EQ(launcher.startedContent, installerBytes);
     EXPECT_FALSE(QFile::exists(applData.path() + "/klpack.fw"));
 }
 
 TEST_F(OnlineVersionCheckTest, MalformedPackageKeepsTheEarlierVersionFile)
 {
-    server.answer("/klx/archive.php?rootpath=KL-1.6.x", ScriptedHttpServer::ok(QByteArray("KL.bin\0\xFF\0\0\0x", 12)));
-    QFile earlier(applData.path() + "/VersionInfo.txt");
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write(versionFile("Tarn_1.2.20.2.run:v=1.2.20.2"));
-    earlier.close();
+    const QByteArray malformed("KL.bin\0\xFF\0\0\0x", 12);
+    server.answer(packagePath, ScriptedHttpServer::ok(malformed));
+    server.answer(packageSignaturePath, ScriptedHttpServer::ok(publisher().sign(malformed)));
+    // The earlier version file came alone, with its signature.
+    const QByteArray earlierBytes = versionFile("Tarn_1.2.20.2.run:v=1.2.20.2");
+    for (const auto &[name, bytes] : {std::pair{"/VersionInfo.txt", earlierBytes},
+                                      std::pair{"/VersionInfo.txt.sig", publisher().sign(earlierBytes)}}) {
+        QFile earlier(applData.path() + name);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(bytes);
+    }
 
     auto check = makeCheck();
     runCheck(*check, [&] { return ui.versionInfoReads > 0; });
@@ -312,6 +343,88 @@ TEST_F(OnlineVersionCheckTest, MalformedPackageKeepsTheEarlierVersionFile)
     EXPECT_FALSE(QFile::exists(applData.path() + "/KL.bin"));
     EXPECT_TRUE(launcher.started.isEmpty());
 }
+
+// A release whose package (or version file, with "-sw_dnld_url") has no valid signature of
+// the publisher: nothing of it is unpacked or read, so a version file that offers an older,
+// validly signed installer as newer is not believed.
+struct UnsignedRelease
+{
+    const char *name;
+    bool alone; // the version file alone, from the given URL
+    std::function<QByteArray(const QByteArray &released)> signature; // null: none served
+};
+
+void PrintTo(const UnsignedRelease &r, std::ostream *out)
+{
+    *out << r.name;
+}
+
+class UnsignedReleaseTest : public OnlineVersionCheckTest, public ::testing::WithParamInterface<UnsignedRelease>
+{
+};
+
+TEST_P(UnsignedReleaseTest, IsNeitherUnpackedNorBelieved)
+{
+    // The older installer, validly signed, presented as version 9.9.9.
+    const QString older = QStringLiteral("Tarn_1.1.0.run");
+    const QString toolLine = older + ":TarnVersion=9.9.9";
+    server.answer("/klx/Tarn/" + older, ScriptedHttpServer::ok(installerBytes));
+    server.answer("/klx/Tarn/" + older + ".sig", ScriptedHttpServer::ok(signatureBytes));
+    CommandLineOptions options;
+    QString signedPath = packageSignaturePath;
+    QByteArray released = package(toolLine);
+    if (GetParam().alone) {
+        released = versionFile(toolLine);
+        server.answer("/klx/VersionInfo.txt", ScriptedHttpServer::ok(released));
+        server.answer("/klx/KL.bin", ScriptedHttpServer::ok(image));
+        options.swDnldUrl = server.url("/klx");
+        options.swDnldUrlGiven = true;
+        signedPath = "/klx/VersionInfo.txt.sig";
+    } else {
+        server.answer(packagePath, ScriptedHttpServer::ok(released));
+    }
+    if (GetParam().signature)
+        server.answer(signedPath, ScriptedHttpServer::ok(GetParam().signature(released)));
+    else
+        server.answer(signedPath, ScriptedHttpServer::status(404, "Not Found"));
+
+    tarntest::LogCapture log;
+    ui.answer = true;
+    auto check = makeCheck(options);
+    check->startManualCheck();
+    ASSERT_TRUE(tarntest::waitFor([&] { return ui.aboutShown > 0; }, 10000));
+    QTest::qWait(100);
+
+    EXPECT_TRUE(server.requests.contains(signedPath));
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "version file not verified")) << log.lines().join("\n").toStdString();
+    EXPECT_EQ(check->newToolVersion, QString());
+    EXPECT_EQ(check->binVersion, QString());
+    EXPECT_EQ(ui.aboutBinVersion, "not verified!");
+    EXPECT_FALSE(server.requests.contains("/klx/Tarn/" + older));
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(downloaded().isEmpty());
+    if (!GetParam().alone) {
+        EXPECT_TRUE(log.contains(QtCriticalMsg, "firmware package not unpacked"));
+        EXPECT_FALSE(QFile::exists(applData.path() + "/VersionInfo.txt"));
+        EXPECT_FALSE(QFile::exists(applData.path() + "/KL.bin"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, UnsignedReleaseTest,
+    ::testing::Values(
+        UnsignedRelease{"PackageWithoutSignature", false, nullptr},
+        UnsignedRelease{"PackageSignedByAStranger", false,
+                        [](const QByteArray &released) { return tarntest::TestSigner::shared("stranger").sign(released); }},
+        UnsignedRelease{"PackageWithTheSignatureOfTheGenuineRelease", false,
+                        [](const QByteArray &) { return publisher().sign(package(installer + ":TarnVersion=1.3.0")); }},
+        UnsignedRelease{"VersionFileWithoutSignature", true, nullptr},
+        UnsignedRelease{"VersionFileSignedByAStranger", true,
+                        [](const QByteArray &released) { return tarntest::TestSigner::shared("stranger").sign(released); }},
+        UnsignedRelease{"VersionFileWithTheSignatureOfTheGenuineRelease", true,
+                        [](const QByteArray &) { return publisher().sign(versionFile(installer + ":TarnVersion=1.3.0")); }}),
+    [](const ::testing::TestParamInfo<UnsignedRelease> &info) { return std::string(info.param.name); });
 
 TEST_F(OnlineVersionCheckTest, SecondCheckDoesNotFetchTheInstallerTwice)
 {

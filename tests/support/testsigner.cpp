@@ -1,0 +1,103 @@
+#include "tests/support/testsigner.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace tarntest {
+
+namespace {
+
+constexpr int gpgTimeoutMs = 60000;
+
+const QStringList unattended = {QStringLiteral("--batch"), QStringLiteral("--yes"), QStringLiteral("--pinentry-mode"),
+                                QStringLiteral("loopback"), QStringLiteral("--passphrase"), QString()};
+
+QMap<QString, TestSigner *> &sharedSigners()
+{
+    static QMap<QString, TestSigner *> signers;
+    return signers;
+}
+
+void freeSharedSigners()
+{
+    qDeleteAll(sharedSigners());
+    sharedSigners().clear();
+}
+
+} // namespace
+
+TestSigner &TestSigner::shared(const QString &name)
+{
+    TestSigner *&signer = sharedSigners()[name];
+    if (!signer) {
+        if (sharedSigners().size() == 1)
+            qAddPostRoutine(freeSharedSigners);
+        signer = new TestSigner(name);
+    }
+    return *signer;
+}
+
+TestSigner::TestSigner(const QString &name)
+{
+    if (!home.isValid()) {
+        failure = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("gpg")).isEmpty()) {
+        failure = QStringLiteral("gpg is not installed (scripts/install-deps.sh installs it)");
+        return;
+    }
+    const QString userId = QStringLiteral("%1 <%1@example.invalid>").arg(name);
+    QString output;
+    if (!gpg(unattended + QStringList{QStringLiteral("--quick-gen-key"), userId, QStringLiteral("ed25519"),
+                                      QStringLiteral("sign"), QStringLiteral("never")},
+             &output)
+        || !gpg({QStringLiteral("--batch"), QStringLiteral("--yes"), QStringLiteral("--output"), keyringPath(),
+                 QStringLiteral("--export")},
+                &output))
+        failure = QStringLiteral("gpg failed: ") + output;
+}
+
+TestSigner::~TestSigner()
+{
+    if (!home.isValid())
+        return;
+    // The agent gpg started for this home folder only.
+    QProcess::execute(QStringLiteral("gpgconf"),
+                      {QStringLiteral("--homedir"), home.path(), QStringLiteral("--kill"), QStringLiteral("gpg-agent")});
+}
+
+QString TestSigner::keyringPath() const
+{
+    return home.path() + QStringLiteral("/publisher.gpg");
+}
+
+QByteArray TestSigner::sign(const QByteArray &data) const
+{
+    const QString dataPath = home.path() + QStringLiteral("/to-sign");
+    const QString signaturePath = dataPath + QStringLiteral(".sig");
+    QFile file(dataPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return QByteArray();
+    file.close();
+    if (!gpg(unattended + QStringList{QStringLiteral("--output"), signaturePath, QStringLiteral("--detach-sign"), dataPath}))
+        return QByteArray();
+    QFile signature(signaturePath);
+    return signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+}
+
+bool TestSigner::gpg(const QStringList &arguments, QString *output) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("gpg"), QStringList{QStringLiteral("--homedir"), home.path()} + arguments);
+    const bool finished = process.waitForFinished(gpgTimeoutMs);
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace tarntest

@@ -1,0 +1,48 @@
+#pragma once
+// Checks that a download is what the publisher released: a detached OpenPGP signature
+// ("<file>.sig") over the file, made by a key of the publisher's keyring beside the
+// program. One keyring serves the installer, the firmware package and the version file.
+#include <QByteArray>
+#include <QString>
+
+class ProcessRunner;
+
+class SignatureCheck
+{
+public:
+    virtual ~SignatureCheck();
+
+    // True when signaturePath holds a valid signature over filePath by a key of the
+    // keyring; otherwise false with why.
+    virtual bool verifyFile(const QString &filePath, const QString &signaturePath, QString *why) = 0;
+
+    // The same for bytes already read: exactly these bytes are checked, so a file that
+    // changes after the check cannot slip in between.
+    bool verifyBytes(const QByteArray &data, const QByteArray &signature, QString *why);
+};
+
+// The check with gpgv against one keyring.
+class GpgvSignatureCheck : public SignatureCheck
+{
+public:
+    // keyringPath empty: the publisher's keyring, looked up at each check. runner (not
+    // owned) runs gpgv; null: the system's runner.
+    explicit GpgvSignatureCheck(QString keyringPath = QString(), ProcessRunner *runner = nullptr);
+
+    bool verifyFile(const QString &filePath, const QString &signaturePath, QString *why) override;
+
+    // "installer-keyring.gpg" in the program's own folder, unless a test moved it.
+    static QString publisherKeyringPath();
+    // Tests: another keyring for every check made after it; an empty path restores the default.
+    static void setPublisherKeyringPath(const QString &path);
+
+private:
+    const QString keyringPath;
+    ProcessRunner *const runner;
+};
+
+// The name of a file's detached signature: the name and ".sig".
+QString signatureFileName(const QString &name);
+
+// The largest signature file read: a few signatures of a few hundred bytes each.
+constexpr qint64 maxSignatureSize = 64 * 1024;
