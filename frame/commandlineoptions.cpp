@@ -19,6 +19,8 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &args, quint16 ba
 {
     CommandLineOptions options;
     options.broadcastPort = basePort;
+    // Not an option of the pass: any argument that is exactly "-noswupgr", even an option's value.
+    options.noSwUpgr = args.contains(QStringLiteral("-noswupgr"));
     const int count = args.size();
 
     for (int i = 0; i < count; ++i) {

@@ -25,6 +25,7 @@ struct CommandLineOptions
     bool simCrash = false;
     bool eraseSettings = false; // "-eps"
     bool forceUpdate = false;
+    bool noSwUpgr = false; // "-noswupgr" anywhere on the line, the program path included
     quint16 udpDbgPort = 0;
 
     // "-production_ini": the parameters of the last file read, and whether a file

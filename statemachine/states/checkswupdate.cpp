@@ -13,10 +13,10 @@
 #include "update/firmwarefiles.h"
 #include "update/firmwareimage.h"
 #include "update/qvlkdownloadfile.h"
+#include "update/signedfirmware.h"
 #include "update/versioninfo.h"
 #include "update/versionnumber.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QStringList>
@@ -77,8 +77,13 @@ void CheckSwUpdate::settingsDataFromDeviceRcvd(uint8_t *data)
     if (!data || klcpGetType(data) != TP_SETTINGS || klcpGetSubtype(data) != GET_FIXED)
         return;
     klcpKeyValGetSettingsFixed(data, 1);
+    // The editing state asks for the status by the unit's firmware, also when no update is
+    // looked for; an empty version counts as old firmware.
+    _swVersion = getQStringSettingValue(KEY_SWVERSION);
+    _unitSwVersion = versionToInt(_swVersion.split(QLatin1Char('.')));
+    _session->klSwVersion = _unitSwVersion;
 
-    if (QCoreApplication::arguments().contains(QStringLiteral("-noswupgr"))) {
+    if (_session->options.noSwUpgr) {
         sendEvtNoSwUpdate();
         return;
     }
@@ -88,7 +93,6 @@ void CheckSwUpdate::settingsDataFromDeviceRcvd(uint8_t *data)
         return;
     }
     _locName = _session->selectedLocName;
-    _swVersion = getQStringSettingValue(KEY_SWVERSION);
     const DownloadEndpoints endpoints = DownloadEndpoints::forOptions(_session->options);
     _variant = endpoints.swDnldUrlGiven
         ? QString()
@@ -104,8 +108,6 @@ void CheckSwUpdate::settingsDataFromDeviceRcvd(uint8_t *data)
         sendEvtNoSwUpdate();
         return;
     }
-    _unitSwVersion = versionToInt(_swVersion.split(QLatin1Char('.')));
-    _session->klSwVersion = _unitSwVersion;
     _newSwAvailable = getUint8SettingValue(KEY_NEW_SW_AVAILABLE) != 0;
     qCDebug(cswupd_d).noquote() << logPrefix("settingsDataFromDeviceRcvd") << "Get Sw Version=" << _swVersion
                                 << " special=" << _variant;
@@ -115,21 +117,22 @@ void CheckSwUpdate::settingsDataFromDeviceRcvd(uint8_t *data)
 void CheckSwUpdate::checkUpdateAvailable()
 {
     const QString name = versionFileName(_variant);
-    QFile file(filePath(name));
+    // The version file names the image's checksum: believed only as its publisher signed it.
+    const SignedVersionFile file = readSignedVersionFile(_session->applDataDir, name, _signatureCheck);
     qCDebug(cswupd_d).noquote() << logPrefix("checkUpdateAvailable") << "KL Sw Version=" << _swVersion
-                                << "Special=" << _variant << " Version file exist=" << (file.exists() ? "true" : "false");
-    if (!file.exists() || file.size() > maxVersionFileSize || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                                << "Special=" << _variant << " Version file exist="
+                                << (file.outcome != SignedVersionFile::Outcome::Missing ? "true" : "false");
+    if (file.outcome == SignedVersionFile::Outcome::Missing) {
         sendEvtNoSwUpdate();
         qCCritical(cswupd_d).noquote() << "Error! could not open:" << name;
         return;
     }
-    const QByteArray bytes = file.read(maxVersionFileSize);
-    file.close();
-    for (QByteArray raw : bytes.split('\n')) {
-        const int nul = raw.indexOf('\0');
-        if (nul >= 0)
-            raw.truncate(nul);
-        const auto line = parseFirmwareLine(QString::fromUtf8(raw).trimmed());
+    if (file.outcome == SignedVersionFile::Outcome::NotVerified) {
+        refuseUnverified(file.why);
+        return;
+    }
+    for (const QString &text : versionFileLines(file.bytes)) {
+        const auto line = parseFirmwareLine(text);
         if (!line)
             continue;
         _txtVersionText = line->version;
@@ -202,6 +205,18 @@ void CheckSwUpdate::processBinFile()
         offerUpdate(image);
         return;
     }
+    _mainWnd->showWebView();
+    sendEvtNoSwUpdate();
+}
+
+void CheckSwUpdate::refuseUnverified(const QString &why)
+{
+    qCCritical(cswupd_d).noquote() << logPrefix("checkUpdateAvailable") << "Error! firmware not verified, no update:"
+                                   << why;
+    _mainWnd->showWarning(tr("New software not verified!"),
+                          tr("The new software for the KL has no valid signature of its publisher:\n%1\n"
+                             "The new software will not be programmed.\nSelect OK to proceed configuring the KL.")
+                              .arg(why));
     _mainWnd->showWebView();
     sendEvtNoSwUpdate();
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Decides after a login whether the unit's firmware is to be updated: asks the unit for its
-// fixed settings (version, hardware type, special code), reads the version file and the
-// image that the online check left in the application-data folder (downloading a missing
-// image), checks the image's MD5 checksum and compares the version embedded in the image
-// with the unit's. Posts StartSwUpdate with the image, NoSwUpdate, or, after activating an
+// fixed settings (version, hardware type, special code) and records its firmware version,
+// reads the version file and the image that the online check left in the application-data
+// folder (downloading a missing image), checks the image's MD5 checksum and compares the
+// version embedded in the image with the unit's. The version file counts only with a valid
+// signature of the publisher (readSignedVersionFile); without one nothing is sent, and
+// the user is told why. Posts StartSwUpdate with the image, NoSwUpdate, or, after activating an
 // image the unit already holds, StartNewDiscover.
 #include "protocol/klcppacket.h"
 #include "statemachine/tarnstate.h"
+#include "update/signaturecheck.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -38,6 +41,8 @@ protected:
 private:
     void downloadBinFile();
     void sendEvtNoSwUpdate();
+    // No update from a version file without a valid signature: logged, shown, NoSwUpdate.
+    void refuseUnverified(const QString &why);
     // Asks to activate the image the unit holds; true when the user agreed and it was sent.
     bool offerActivation();
     // False when the image cannot be used: no checksum to hold it against, or a mismatch
@@ -64,4 +69,5 @@ private:
     int _txtSwVersion = 0;
     QString _unitIp;
     QPointer<QVlkDownloadFile> _download; // the image download of this entry, while it runs
+    GpgvSignatureCheck _signatureCheck;
 };

@@ -1,14 +1,16 @@
 // The firmware stretch of the user's road: Tarn logs in to a simulated unit with older
 // firmware, finds a newer image in its application-data folder, programs it after the
 // user's yes, has it activated, finds the restarted unit again and logs in to it, now with
-// the new version.
+// the new version. Without "-noswupgr" the firmware version still decides the status poll.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "tests/app/approadtest.h"
+#include "tests/support/testsigner.h"
 #include "update/firmwareimage.h"
+#include "update/signaturecheck.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -25,6 +27,20 @@ const QString unitMac = QStringLiteral("02:AB:00:00:00:5F");
 class SwUpdateRoadTest : public AppRoadTest
 {
 protected:
+    void SetUp() override
+    {
+        AppRoadTest::SetUp();
+        ASSERT_EQ(publisher().error(), QString());
+        GpgvSignatureCheck::setPublisherKeyringPath(publisher().keyringPath());
+    }
+    void TearDown() override
+    {
+        GpgvSignatureCheck::setPublisherKeyringPath(QString());
+        AppRoadTest::TearDown();
+    }
+
+    static tarntest::TestSigner &publisher() { return tarntest::TestSigner::shared(QStringLiteral("publisher")); }
+
     static QByteArray firmware(int size)
     {
         QByteArray bytes(size, '\0');
@@ -34,6 +50,17 @@ protected:
         const QByteArray marker("\0KL-1.6.5\0", 10);
         bytes.replace(size / 2, marker.size(), marker);
         return bytes;
+    }
+
+    // Once the program waits for a selection and has found the unit, selects it.
+    static bool selectWhenFound(UnitSession &session, const QString &mac)
+    {
+        if (!QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000)
+            || !QTest::qWaitFor([&] { return session.dialerList.contains(mac); }, 15000))
+            return false;
+        QString selected = mac;
+        session.macAddressSelected(selected);
+        return true;
     }
 
     static bool write(const QString &path, const QByteArray &bytes)
@@ -59,7 +86,9 @@ TEST_F(SwUpdateRoadTest, AUnitIsUpdatedAndLoggedInToAgainWithTheNewVersion)
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
         << "stuck in " << activeState(session).toStdString();
     const QByteArray image = firmware(128 * 1024);
-    ASSERT_TRUE(write(session.applDataDir + "/std_VersionInfo.txt", "KL.bin:version=KL-1.6.5:" + md5Hex(image).toLatin1()));
+    const QByteArray versionFile = "KL.bin:version=KL-1.6.5:" + md5Hex(image).toLatin1();
+    ASSERT_TRUE(write(session.applDataDir + "/std_VersionInfo.txt", versionFile));
+    ASSERT_TRUE(write(session.applDataDir + "/std_VersionInfo.txt.sig", publisher().sign(versionFile)));
     ASSERT_TRUE(write(session.applDataDir + "/std_KL.bin", image));
     QState *update = session.stateMachine->findChild<QState *>("DoSwUpdate");
     ASSERT_NE(update, nullptr);
@@ -93,6 +122,22 @@ TEST_F(SwUpdateRoadTest, AUnitIsUpdatedAndLoggedInToAgainWithTheNewVersion)
     EXPECT_EQ(session.klSwVersion, 10605);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(boxes.requests.size(), 2);
+}
+
+TEST_F(SwUpdateRoadTest, WithoutAnUpdateCheckAUnitWithNewFirmwareIsPolledByKeyAndValue)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:60");
+    SimUnitProcess *started = startUnit(96, {"--serial", "KL0000096", "--mac", mac, "--swversion", "1.6.3"});
+    ASSERT_NE(started, nullptr);
+    SimUnitProcess &unit = *started;
+    TarnApp app({"Tarn", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    ASSERT_TRUE(selectWhenFound(session, mac)) << "stuck in " << activeState(session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "KL_EditSettings"; }, 15000))
+        << "stuck in " << activeState(session).toStdString();
+    EXPECT_EQ(session.klSwVersion, 10603);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit.countFrames(TP_ALL_STATUS, ALLSTAT_COUNTERS_GET) >= 2; }, 10000));
+    EXPECT_EQ(unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET), 0);
 }
 
 } // namespace

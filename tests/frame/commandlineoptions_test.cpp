@@ -35,6 +35,7 @@ void expectSame(const CommandLineOptions &actual, const CommandLineOptions &expe
     EXPECT_EQ(actual.simCrash, expected.simCrash);
     EXPECT_EQ(actual.eraseSettings, expected.eraseSettings);
     EXPECT_EQ(actual.forceUpdate, expected.forceUpdate);
+    EXPECT_EQ(actual.noSwUpgr, expected.noSwUpgr);
     EXPECT_EQ(actual.udpDbgPort, expected.udpDbgPort);
     EXPECT_EQ(actual.productionIniFailed, expected.productionIniFailed);
 }
@@ -73,7 +74,13 @@ const OptionCase optionCases[] = {
     {"SimCrash", {"-sim_crash"}, [](O &o) { o.simCrash = true; }},
     {"Eps", {"-eps"}, [](O &o) { o.eraseSettings = true; }},
     {"ForceUpdate", {"-force_update"}, [](O &o) { o.forceUpdate = true; }},
-    {"NoUiIsForMain", {"-noui", "-lng", "-testrun", "-noswupgr"}, [](O &) {}},
+    {"NoUiIsForMain", {"-noui", "-lng", "-testrun"}, [](O &) {}},
+    {"NoSwUpgr", {"-noswupgr"}, [](O &o) { o.noSwUpgr = true; }},
+    {"NoSwUpgrAlsoAsAValue", {"-production_mac", "-noswupgr"}, [](O &o) {
+         o.macToSelect = "-noswupgr";
+         o.noSwUpgr = true;
+     }},
+    {"NoSwUpgrExactly", {"-NOSWUPGR", "-noswupgrx"}, [](O &) {}},
     {"CaseSensitive", {"-DEBUG", "-Encrypt"}, [](O &) {}},
     {"UnknownIgnored", {"foo", "--debug", "-debugx"}, [](O &) {}},
     {"BroadcastNr", {"-udp_broadcast_nr", "3"}, [](O &o) { o.broadcastPort = 57988; }},

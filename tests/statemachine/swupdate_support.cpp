@@ -10,6 +10,7 @@
 #include "statemachine/states/klnlogin.h"
 #include "statemachine/states/waitselectkln.h"
 #include "statemachine/tarnevent.h"
+#include "update/signaturecheck.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -84,8 +85,8 @@ void FileServer::serve(const QString &path, const QByteArray &body, int delayMs)
     entries.insert(path, {body, delayMs});
 }
 
-SwUpdateMachine::SwUpdateMachine()
-    : session(std::make_unique<UnitSession>(CommandLineOptions()))
+SwUpdateMachine::SwUpdateMachine(const CommandLineOptions &options)
+    : session(std::make_unique<UnitSession>(options))
 {
     adapter.ip = loopbackAddress(1);
     adapter.broadcast = TarnConfig::broadcastAddress();
@@ -177,6 +178,24 @@ void SwUpdateTest::SetUp()
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(dataDir.isValid());
+    ASSERT_EQ(publisher().error(), QString());
+    GpgvSignatureCheck::setPublisherKeyringPath(publisher().keyringPath());
+}
+
+void SwUpdateTest::TearDown()
+{
+    GpgvSignatureCheck::setPublisherKeyringPath(QString());
+    LoginStateTest::TearDown();
+}
+
+TestSigner &SwUpdateTest::publisher()
+{
+    return TestSigner::shared(QStringLiteral("publisher"));
+}
+
+TestSigner &SwUpdateTest::stranger()
+{
+    return TestSigner::shared(QStringLiteral("stranger"));
 }
 
 QByteArray SwUpdateTest::image(int size, const QString &version)
@@ -194,12 +213,19 @@ void SwUpdateTest::placeFiles(const QString &variant, const QByteArray &bytes, c
                               const QString &md5)
 {
     const QString prefix = variant.isEmpty() ? QString() : variant + QLatin1Char('_');
+    const QByteArray text = versionFile(version, md5);
+    placeFile(prefix + QStringLiteral("VersionInfo.txt"), text);
+    placeFile(prefix + QStringLiteral("VersionInfo.txt.sig"), publisher().sign(text));
+    if (!bytes.isNull())
+        placeFile(prefix + QStringLiteral("KL.bin"), bytes);
+}
+
+QByteArray SwUpdateTest::versionFile(const QString &version, const QString &md5)
+{
     QString line = QStringLiteral("KL.bin:version=KL-%1").arg(version);
     if (!md5.isNull())
         line += QLatin1Char(':') + md5;
-    placeFile(prefix + QStringLiteral("VersionInfo.txt"), line.toLatin1() + "\r\n");
-    if (!bytes.isNull())
-        placeFile(prefix + QStringLiteral("KL.bin"), bytes);
+    return line.toLatin1() + "\r\n";
 }
 
 void SwUpdateTest::placeFile(const QString &name, const QByteArray &bytes)

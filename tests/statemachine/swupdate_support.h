@@ -5,6 +5,7 @@
 // answers the questions as told and keeps what it showed; and a small HTTP server on
 // loopback that serves the firmware image.
 #include "tests/statemachine/loginmachine.h"
+#include "tests/support/testsigner.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -66,7 +67,7 @@ private:
 class SwUpdateMachine
 {
 public:
-    SwUpdateMachine();
+    explicit SwUpdateMachine(const CommandLineOptions &options = CommandLineOptions());
     ~SwUpdateMachine();
 
     bool start();
@@ -87,17 +88,25 @@ public:
     CheckSwUpdate *checkSwUpdate = nullptr;
 };
 
-// The login fixture with an application-data folder for the firmware files.
+// The login fixture with an application-data folder for the firmware files, and the
+// test publisher's keyring as the program's.
 class SwUpdateTest : public LoginStateTest
 {
 protected:
     void SetUp() override;
+    void TearDown() override;
+
+    // The test publisher whose keyring the program trusts, and a stranger to it.
+    static TestSigner &publisher();
+    static TestSigner &stranger();
 
     // An image of `size` bytes (at least 16) holding the marker "KL-<version>".
     static QByteArray image(int size, const QString &version);
-    // The version file and the image of the variant into the application-data folder; the
-    // firmware line names md5 unless it is null.
+    // The version file, signed by the publisher, and the image of the variant into the
+    // application-data folder; the firmware line names md5 unless it is null.
     void placeFiles(const QString &variant, const QByteArray &image, const QString &version, const QString &md5);
+    // The version file's text as placeFiles writes it.
+    static QByteArray versionFile(const QString &version, const QString &md5);
     void placeFile(const QString &name, const QByteArray &bytes);
 
     // The frames of one update step that the unit received.

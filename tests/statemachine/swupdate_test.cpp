@@ -13,7 +13,11 @@
 #include "update/crc16x25.h"
 #include "update/firmwareimage.h"
 #include "tests/support/logcapture.h"
+#include "tests/update/packagebuilder.h"
+#include "tests/update/recordingversioncheck.h"
+#include "update/onlineversioncheck.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace tarntest;
@@ -68,6 +72,19 @@ protected:
     {
         m.select(unit);
         return m.reach(until, timeoutMs);
+    }
+
+    // Leaves the editing of an earlier round for the selection, with nothing recorded.
+    bool backToSelection()
+    {
+        if (m.active() == "KL_EditSettings")
+            m.session->postMachineEvent(StartNewDiscover, true);
+        if (!m.reach("WaitSelectKLN"))
+            return false;
+        m.events.clear();
+        const bool unitReady = process.command("otheruser off"); // the earlier session's login flag
+        process.clearFrames();
+        return unitReady;
     }
 
     // Logs in (no firmware files: the check lets the unit through) and sends the image.
@@ -295,12 +312,7 @@ TEST_F(SwUpdateStateTest, AnImageWithoutAMatchingChecksumIsNeverSent)
         else
             server.withdraw(imagePath);
         placeFiles("std", bytes, "1.6.5", c.md5);
-        if (m.active() == "KL_EditSettings")
-            m.session->postMachineEvent(StartNewDiscover, true);
-        ASSERT_TRUE(m.reach("WaitSelectKLN"));
-        m.events.clear();
-        ASSERT_TRUE(process.command("otheruser off")); // the earlier session's login flag
-        process.clearFrames();
+        ASSERT_TRUE(backToSelection());
         ASSERT_TRUE(loginAndCheck("KL_EditSettings"));
         EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
         EXPECT_EQ(process.countFrames(TP_SW_UPDATE), 0);
@@ -314,6 +326,137 @@ TEST_F(SwUpdateStateTest, AnImageWithoutAMatchingChecksumIsNeverSent)
         m.ui.questions.clear();
     }
 }
+// The online check fetches the signed package from the download server and unpacks it; the
+// next login finds the newer image there and programs it into the unit.
+TEST_F(SwUpdateStateTest, ASignedFirmwarePackageFromTheServerUpdatesTheUnit)
+{
+    const QByteArray bytes = image(20 * 1024, "1.6.5");
+    const QByteArray package = packageEntry("std_VersionInfo.txt", versionFile("1.6.5", md5Hex(bytes)))
+                               + packageEntry("std_KL.bin", bytes);
+    server.serve("/klx/test_download.txt", "probe");
+    server.serve("/klx/archive.php?rootpath=KL-1.6.x", package);
+    server.serve("/klx/KL-1.6.x/klpack.fw.sig", publisher().sign(package));
+    QTemporaryDir downloads;
+    RecordingVersionCheckUi versionUi;
+    RecordingLauncher launcher;
+    OnlineVersionCheck check(CommandLineOptions(), dataDir.path(), downloads.path(), &versionUi, &launcher);
+    check.startDownloads();
+    ASSERT_TRUE(waitFor([&] { return versionUi.versionInfoReads > 0; }));
+    ASSERT_TRUE(QFile::exists(dataDir.path() + "/std_KL.bin"));
+
+    m.ui.answers = {true, true};
+    ASSERT_TRUE(loginAndCheck("DoSwUpdate"));
+    ASSERT_TRUE(m.reach("WaitSelectKLN", 10000)) << m.active().toStdString();
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, StartSwUpdate, StartNewDiscover}));
+    EXPECT_EQ(updateFrames(process, UPD_WRITE_BLK).size(), 80);
+    EXPECT_EQ(unitImage(process), QStringList({"20480", md5Hex(bytes), "1.6.5"}));
+    EXPECT_TRUE(m.ui.warnings.isEmpty());
+}
+
+// Firmware without a valid signature of the publisher, from the server or placed by hand:
+// the unit gets no update packet, and the user and the log are told why.
+TEST_F(SwUpdateStateTest, FirmwareWithoutAValidSignatureIsNeverSent)
+{
+    struct Case
+    {
+        const char *name;
+        bool inPackage; // else the version file alone, with its own signature file
+        std::function<QByteArray(const QByteArray &signedBytes)> signature; // null: none
+        QString why; // part of the reason shown
+    };
+    const QByteArray bytes = image(3000, "1.6.5");
+    const QByteArray text = versionFile("1.6.5", md5Hex(bytes));
+    const QByteArray genuineText = versionFile("1.6.4", md5Hex(image(3000, "1.6.4")));
+    const auto genuinePackage = packageEntry("std_VersionInfo.txt", genuineText);
+    const QList<Case> cases = {
+        {"package without signature", true, nullptr, "no signature"},
+        {"package signed by a stranger", true, [](const QByteArray &b) { return stranger().sign(b); },
+         "signature not valid"},
+        {"package with the signature of another package", true,
+         [&](const QByteArray &) { return publisher().sign(genuinePackage); }, "signature not valid"},
+        {"version file without signature", false, nullptr, "no signature"},
+        {"version file signed by a stranger", false, [](const QByteArray &b) { return stranger().sign(b); },
+         "signature not valid"},
+        {"version file with the signature of another one", false,
+         [&](const QByteArray &) { return publisher().sign(genuineText); }, "signature not valid"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &name : QDir(dataDir.path()).entryList(QDir::Files))
+            QFile::remove(dataDir.path() + "/" + name);
+        m.events.clear();
+        m.ui.warnings.clear();
+        m.ui.questions.clear();
+        m.ui.answers = {true, true};
+        if (c.inPackage) {
+            const QByteArray package = packageEntry("std_VersionInfo.txt", text) + packageEntry("std_KL.bin", bytes);
+            placeFile("klpack.fw", package);
+            // What an earlier check unpacked, or a hand placed over it.
+            placeFile("std_VersionInfo.txt", text);
+            placeFile("std_KL.bin", bytes);
+            if (c.signature)
+                placeFile("klpack.fw.sig", c.signature(package));
+        } else {
+            placeFile("std_VersionInfo.txt", text);
+            placeFile("std_KL.bin", bytes);
+            if (c.signature)
+                placeFile("std_VersionInfo.txt.sig", c.signature(text));
+        }
+        ASSERT_TRUE(backToSelection());
+        LogCapture log;
+        ASSERT_TRUE(loginAndCheck("KL_EditSettings"));
+
+        EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+        EXPECT_EQ(process.countFrames(TP_SW_UPDATE), 0);
+        EXPECT_TRUE(m.ui.questions.isEmpty()) << m.ui.questions.join(" / ").toStdString();
+        ASSERT_EQ(m.ui.warnings.size(), 1);
+        EXPECT_TRUE(m.ui.warnings.first().startsWith("New software not verified!|"));
+        EXPECT_TRUE(m.ui.warnings.first().contains(c.why)) << m.ui.warnings.first().toStdString();
+        EXPECT_TRUE(log.contains(QtCriticalMsg, "Error! firmware not verified, no update:"));
+    }
+}
+
+// The unit's firmware decides how the editing asks for its status, also when no update is
+// looked for: with "-noswupgr" or without internet the version is recorded all the same.
+TEST_F(SwUpdateTest, TheUnitsFirmwareVersionIsRecordedWithoutAnUpdateCheck)
+{
+    struct Case
+    {
+        const char *name;
+        bool noSwUpgr;
+        bool internet;
+        const char *version;
+        int recorded;
+    };
+    const QList<Case> cases = {
+        {"-noswupgr, new firmware", true, true, "1.6.3", 10603},
+        {"no internet, new firmware", false, false, "1.6.3", 10603},
+        {"no internet, old firmware", false, false, "1.1.9", 10109},
+        {"-noswupgr, no version", true, true, "", 0},
+    };
+    int host = 30;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginUnit unit;
+        unit.host = host++;
+        unit.moreArguments = QStringList{"--swversion", c.version};
+        SimUnitProcess process;
+        ASSERT_TRUE(startUnit(process, unit));
+        CommandLineOptions options;
+        options.noSwUpgr = c.noSwUpgr;
+        SwUpdateMachine m(options);
+        m.session->applDataDir = dataDir.path();
+        m.session->internetAvailable = c.internet;
+        m.session->klSwVersion = 4711; // left by an earlier unit
+        ASSERT_TRUE(m.start());
+        m.select(unit);
+        ASSERT_TRUE(m.reach("KL_EditSettings"));
+        EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+        EXPECT_EQ(m.session->klSwVersion, c.recorded);
+        process.stop();
+    }
+}
+
 // The check is left while the image is still on its way: its arrival changes nothing.
 TEST_F(SwUpdateStateTest, AnImageThatArrivesAfterTheCheckWasLeftIsIgnored)
 {
