@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
                                                  "5\r\nhello\r\n6\r\n wor"});
                   },
-                  nullptr, "downloading"},
+                  nullptr, "RemoteHostClosedError"},
         BadAnswer{"BodyLongerThanAnnounced",
                   [](ScriptedHttpServer &s, ScriptedHttpServer &) {
                       s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n"
