@@ -105,8 +105,10 @@ void CheckLogin::systemSettingsFromDeviceRcvd(uint8_t *data)
     const bool settings = klcpGetType(data) == TP_SETTINGS;
     const uint8_t kind = klcpGetSettingsKind(data);
     if (settings && kind == GET_FIXED && _awaiting == Awaiting::FixedSettings) {
+        replyArrived();
         fixedSettingsRcvd(data);
     } else if (settings && kind == GET_SYSTEM && _awaiting == Awaiting::SystemSettings) {
+        replyArrived();
         systemSettingsRcvd(data);
     } else {
         // A late answer to an earlier request, or another kind of packet.
@@ -146,8 +148,19 @@ void CheckLogin::fixedSettingsRcvd(uint8_t *data)
     }
     _awaiting = Awaiting::SystemSettings;
     showStatus(tr("Wait for loginflag ..."));
-    // The response timer armed on entry covers this request too.
+    // The response timer armed on entry covers this request too, unless it ran out before
+    // this reply came.
     sendPacket();
+    if (!_respTimer.isActive())
+        startRespTimer();
+}
+
+void CheckLogin::replyArrived()
+{
+    if (_resendTimer.isActive())
+        qCDebug(app_d).noquote() << logPrefix("replyArrived") << "late reply, resend dropped";
+    _resendTimer.stop();
+    nrTo = 0;
 }
 
 void CheckLogin::giveUpUnit()
@@ -240,6 +253,8 @@ void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
         return;
     const uint8_t code = klcpGetResponseCode(data);
     qCDebug(app_d).noquote() << logPrefix("responseFromDeviceRcvd") << "code=" << int(code);
+    if (code == RESP_ACK || code == RESP_NACK)
+        replyArrived();
     if (code == RESP_ACK) {
         _waitLoginAck = false;
         stopRespTimer();

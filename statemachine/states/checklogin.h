@@ -56,6 +56,9 @@ private:
     // settings version 2 unless putSystem, else PUT_SYSTEM. False when it cannot be built.
     bool claimLogin(bool commit, bool putSystem);
     void giveUpUnit();
+    // An awaited reply came: a resend armed by a time-out is dropped, and the time-out
+    // count starts again, since the unit is answering.
+    void replyArrived();
     void sendPacket();
     void showStatus(const QString &text);
     KLN_Login *login() const;

@@ -361,4 +361,65 @@ TEST_F(LoginTest, AVersion1UnitAfterAnAbortedVersion3LoginGetsItsOwnTable)
     EXPECT_EQ(secondUnit.countFrames(TP_SETTINGS, PUT_SYSTEM), 1);
 }
 
+
+// The reply windows of CheckLogin at a scale that leaves room on both sides: the response
+// time-out ends 600 ms after entry, the resend goes 1000 ms later.
+class LoginLateReplyTest : public LoginTest
+{
+protected:
+    LoginLateReplyTest() { scale = 0.1; }
+
+    // A reply held back this long comes after the first time-out and before the resend.
+    static constexpr int inTheResendWindowMs = 1100;
+    QString late(int kind) const
+    {
+        return QStringLiteral("late %1 %2 %3").arg(inTheResendWindowMs).arg(int(TP_SETTINGS)).arg(kind);
+    }
+};
+
+TEST_F(LoginLateReplyTest, ASystemReplyBeforeTheResendLeavesTheLoginWaitingForThePassword)
+{
+    LoginUnit spec;
+    spec.password = password;
+    spec.host = 60;
+    SimUnitProcess unit;
+    ASSERT_TRUE(startUnit(unit, spec));
+    ASSERT_TRUE(unit.command(late(GET_SYSTEM)));
+    LoginMachine m;
+    ASSERT_TRUE(m.start());
+    LogCapture log;
+
+    m.select(spec);
+    ASSERT_TRUE(systemSettingsTaken(log, 3000));
+    // Past the time the resend and the time-out after it would have given the unit up.
+    spin(int((6000 + responseTimeout() + 6000) * scale) + 400);
+    EXPECT_EQ(m.active(), "CheckLogin");
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected}));
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), 1) << "no resend after the reply";
+    EXPECT_EQ(m.session->dialerList.count(), 1);
+
+    EXPECT_TRUE(m.checkLogin->verifyPasswd(password));
+    ASSERT_TRUE(m.reach("CheckSwUpdate")) << m.active().toStdString();
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+}
+
+TEST_F(LoginLateReplyTest, AfterALateFixedReplyTheSystemRequestHasItsOwnTimeOutAndResend)
+{
+    LoginUnit spec;
+    spec.host = 61;
+    SimUnitProcess unit;
+    ASSERT_TRUE(startUnit(unit, spec));
+    ASSERT_TRUE(unit.command(late(GET_FIXED)));
+    ASSERT_TRUE(unit.command(QStringLiteral("silenceat %1 %2").arg(int(TP_SETTINGS)).arg(int(GET_SYSTEM))));
+    LoginMachine m;
+    ASSERT_TRUE(m.start());
+
+    m.select(spec);
+    ASSERT_TRUE(waitFor([&] { return m.events.size() >= 2; }, 8000));
+    ASSERT_TRUE(m.reach("WaitSelectKLN"));
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, NoResponse}));
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 1);
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), 2);
+}
+
 } // namespace
