@@ -73,6 +73,20 @@ std::optional<QString> password(KlResponder &r)
     return accepted ? std::optional<QString>(text) : std::nullopt;
 }
 
+// 429 (Too Many Requests) while repeated wrong tries hold the login back.
+int loginStatus(LoginTry verdict)
+{
+    switch (verdict) {
+    case LoginTry::Accepted:
+        return 200;
+    case LoginTry::Refused:
+        return 401;
+    case LoginTry::TooEarly:
+        return 429;
+    }
+    return 401;
+}
+
 void answerLogin(KlResponder &r)
 {
     if (!r.stillActive(r.checkLogin)) {
@@ -83,7 +97,7 @@ void answerLogin(KlResponder &r)
     if (!text)
         r.sendEmpty(400);
     else
-        r.sendEmpty(r.checkLogin->verifyPasswd(*text) ? 200 : 401);
+        r.sendEmpty(loginStatus(r.checkLogin->tryPasswd(*text)));
 }
 
 void answerTempLogin(KlResponder &r)
@@ -96,7 +110,7 @@ void answerTempLogin(KlResponder &r)
     if (!text)
         r.sendEmpty(400);
     else
-        r.sendEmpty(r.loginTempPwd->verifyTempPasswd(*text) ? 200 : 401);
+        r.sendEmpty(loginStatus(r.loginTempPwd->tryTempPasswd(*text)));
 }
 
 void handOver(KlResponder &r, const QString &mac)
@@ -137,12 +151,12 @@ void answerSelection(KlResponder &r)
         const auto text = password(r);
         if (!text) {
             r.sendEmpty(400);
-        } else if (r.checkLogin->verifyPasswd(*text)) {
-            session.rediscoverMac.clear();
-            r.sendEmpty(200);
-        } else {
-            r.sendEmpty(401);
+            return;
         }
+        const LoginTry verdict = r.checkLogin->tryPasswd(*text);
+        if (verdict == LoginTry::Accepted)
+            session.rediscoverMac.clear();
+        r.sendEmpty(loginStatus(verdict));
         return;
     }
     if (r.loginOtherUser) {

@@ -19,6 +19,7 @@
 
 CheckLogin::CheckLogin(QState *parent)
     : TarnState(QStringLiteral("CheckLogin"), parent)
+    , _guard(QStringLiteral("password"), logPrefix("verifyPasswd"))
 {
     _respTimer.setSingleShot(true);
     _resendTimer.setSingleShot(true);
@@ -231,14 +232,24 @@ bool CheckLogin::claimLogin(bool commit, bool putSystem)
 
 bool CheckLogin::verifyPasswd(const QString &password)
 {
-    const bool match = _passwdKnown && password == _unitPasswd;
-    qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << (match ? "match" : "no match");
-    if (!match)
-        return false;
+    return tryPasswd(password) == LoginTry::Accepted;
+}
+
+LoginTry CheckLogin::tryPasswd(const QString &password)
+{
+    // Before the unit's password is known there is nothing to compare, and nothing to count.
+    if (!_passwdKnown) {
+        qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << "no match: no password known yet";
+        return LoginTry::Refused;
+    }
+    const LoginTry verdict = _guard.attempt(_unitIp, [&] { return password == _unitPasswd; });
+    qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");
+    if (verdict != LoginTry::Accepted)
+        return verdict;
     if (!claimLogin(false, true))
-        return false;
+        return LoginTry::Refused;
     startRespTimer();
-    return true;
+    return LoginTry::Accepted;
 }
 
 void CheckLogin::toTempLogin()

@@ -4,6 +4,7 @@
 // its login flag, at once for a unit without password, else once the user's password has
 // matched; then waits for the unit's answer to the claim.
 #include "protocol/klcppacket.h"
+#include "statemachine/login/loginguard.h"
 #include "statemachine/tarnstate.h"
 
 #include <QPointer>
@@ -29,10 +30,17 @@ public:
     void startRespTimer();
     void stopRespTimer();
 
+    // The unit's system settings have arrived in this visit (the store holds them).
+    bool systemSettingsKnown() const { return _passwdKnown; }
+    // verifyPasswd with the guard's verdict: a try within the pause after repeated wrong
+    // ones is not compared (TooEarly).
+    LoginTry tryPasswd(const QString &password);
+
 public slots:
     // The password the user entered (from the web interface). True when it is the unit's
     // password, and the login flag has then been claimed. False, with nothing sent, for any
-    // other text and while the unit's system settings have not arrived in this visit.
+    // other text, while the unit's system settings have not arrived in this visit, and
+    // within the pause that repeated wrong tries bring (LoginGuard).
     bool verifyPasswd(const QString &password);
     // The user asks for a temporary password: the machine moves to LoginTempPwd.
     void toTempLogin();
@@ -74,4 +82,5 @@ private:
     QTimer _respTimer;
     QTimer _resendTimer;
     int nrTo = 0;
+    LoginGuard _guard;
 };

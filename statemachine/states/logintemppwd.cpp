@@ -14,6 +14,7 @@
 
 LoginTempPwd::LoginTempPwd(QState *parent)
     : TarnState(QStringLiteral("LoginTempPwd"), parent)
+    , _guard(QStringLiteral("temporary code"), logPrefix("verifyTempPasswd"))
 {
 }
 
@@ -23,10 +24,10 @@ void LoginTempPwd::onEntry(QEvent *)
 {
     enterCommon(app_d());
     _klnBp = _session ? _session->klnBp : nullptr;
-    const QString unitIp = _session ? _session->selectedIp : QString();
-    qCDebug(app_d).noquote() << logPrefix("onEntry") << "ip=" << unitIp;
+    _unitIp = _session ? _session->selectedIp : QString();
+    qCDebug(app_d).noquote() << logPrefix("onEntry") << "ip=" << _unitIp;
     if (_klnBp) {
-        _klnBp->unitAddress = QHostAddress(unitIp);
+        _klnBp->unitAddress = QHostAddress(_unitIp);
         connect(_klnBp, &KlnBp::sigResponseRcvd, this, &LoginTempPwd::responseFromDeviceRcvd);
     }
 
@@ -62,11 +63,19 @@ void LoginTempPwd::onExit(QEvent *)
 
 bool LoginTempPwd::verifyTempPasswd(const QString &code)
 {
-    const bool match = !_tempPasswd.isEmpty() && code == _tempPasswd;
-    qCDebug(app_d).noquote() << logPrefix("verifyTempPasswd") << (match ? "match" : "no match");
-    if (match)
+    return tryTempPasswd(code) == LoginTry::Accepted;
+}
+
+LoginTry LoginTempPwd::tryTempPasswd(const QString &code)
+{
+    // Outside a visit there is no code to compare with, and nothing to count.
+    const LoginTry verdict = _tempPasswd.isEmpty()
+        ? LoginTry::Refused
+        : _guard.attempt(_unitIp, [&] { return code == _tempPasswd; });
+    qCDebug(app_d).noquote() << logPrefix("verifyTempPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");
+    if (verdict == LoginTry::Accepted)
         post(LoginTempPwdOk, true);
-    return match;
+    return verdict;
 }
 
 void LoginTempPwd::responseFromDeviceRcvd(uint8_t *)

@@ -3,6 +3,7 @@
 // 8-digit code goes to the unit (CMD_SEND_TEMPPWD), which passes it on to its user, and the
 // login succeeds when the user hands the same code in through the web interface.
 #include "protocol/klcppacket.h"
+#include "statemachine/login/loginguard.h"
 #include "statemachine/tarnstate.h"
 
 #include <QPointer>
@@ -27,8 +28,11 @@ public:
 public slots:
     // The code the user entered (from the web interface). True when it is the code of this
     // visit; the login then goes on to the firmware check. A wrong code changes nothing
-    // and the code stays valid until the state is left.
+    // and the code stays valid until the state is left. Repeated wrong codes bring a pause
+    // within which no code is compared (LoginGuard).
     bool verifyTempPasswd(const QString &code);
+    // verifyTempPasswd with the guard's verdict.
+    LoginTry tryTempPasswd(const QString &code);
 
     void responseFromDeviceRcvd(uint8_t *data);
 
@@ -41,4 +45,6 @@ private:
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
     QString _tempPasswd;
     QString _userTcode;
+    QString _unitIp;
+    LoginGuard _guard;
 };

@@ -9,7 +9,7 @@
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
-#include "tests/app/approadtest.h"
+#include "tests/app/restroad.h"
 #include "tests/platform/http/httptestclient.h"
 #include "tests/support/simunitprocess.h"
 #include "web/settingsfiles.h"
@@ -24,72 +24,17 @@
 
 namespace {
 
+using restroad::passwordBody;
+using restroad::Rest;
+using restroad::selectTarget;
+
 const QString password = QStringLiteral("Pw-4711");
-
-// The web application's side: one request per connection, the answer as it came.
-class Rest
-{
-public:
-    explicit Rest(quint16 port)
-        : port(port)
-    {
-    }
-
-    tarntest::HttpAnswer call(const QByteArray &method, const QByteArray &target, const QByteArray &body = QByteArray())
-    {
-        httptest::Client client(port);
-        if (!client.connected())
-            return tarntest::HttpAnswer();
-        QByteArray head = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
-        if (method != "GET")
-            head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
-        client.send(head + "\r\n" + body);
-        return client.waitAnswers(1, 10000) ? client.answer(0) : tarntest::HttpAnswer();
-    }
-    tarntest::HttpAnswer get(const QByteArray &target) { return call("GET", target); }
-    tarntest::HttpAnswer put(const QByteArray &target, const QByteArray &body) { return call("PUT", target, body); }
-    tarntest::HttpAnswer post(const QByteArray &target, const QByteArray &body = "{}")
-    {
-        return call("POST", target, body);
-    }
-
-    QJsonObject getObject(const QByteArray &target)
-    {
-        const tarntest::HttpAnswer answer = get(target);
-        return answer.status == 200 ? QJsonDocument::fromJson(answer.body).object() : QJsonObject();
-    }
-
-    bool listed(const QString &mac)
-    {
-        const QJsonArray units = getObject("/dialers").value("dialers").toArray();
-        for (const QJsonValue &unit : units) {
-            if (unit.toObject().value("mac").toString().compare(mac, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    }
-    // The unit is chosen and its editing session has read its settings.
-    bool ready() { return getObject("/location/ready").value("result").toBool(); }
-
-private:
-    const quint16 port;
-};
 
 QByteArray withMember(const QJsonObject &document, const QString &name, const QJsonValue &value)
 {
     QJsonObject changed = document;
     changed.insert(name, value);
     return QJsonDocument(changed).toJson(QJsonDocument::Compact);
-}
-
-QByteArray selectTarget(const QString &mac)
-{
-    return "/selectLocation?mac=" + QString(mac).replace(':', '_').toLatin1();
-}
-
-QByteArray passwordBody(const QString &text)
-{
-    return QJsonDocument(QJsonObject{{"loginPasswd", text}}).toJson(QJsonDocument::Compact);
 }
 
 // The text of a settings key in the unit's own image (its "dump").
@@ -108,31 +53,10 @@ QString unitText(SimUnitProcess &unit, int key)
     return text;
 }
 
-class RestRoadTest : public AppRoadTest
+class RestRoadTest : public RestAppTest
 {
 protected:
     RestRoadTest() { timerScale = 0.25; }
-
-    void SetUp() override
-    {
-        AppRoadTest::SetUp();
-        httpPort = approad::freeHttpPort();
-        ASSERT_NE(httpPort, 0);
-        TarnConfig::setHttpPort(httpPort);
-    }
-
-    // Starts the program and waits until it waits for a choice of unit; the
-    // application-data folder is the test's own.
-    std::unique_ptr<TarnApp> startTool()
-    {
-        auto app = std::make_unique<TarnApp>(QStringList{"Tarn", "-udp_broadcast_nr", QString::number(offset)});
-        app->session->applDataDir = QDir(work.path()).filePath("appdata");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return app->window->httpSrv != nullptr; }, 10000));
-        // Watched, not driven: the web application's first requests come once the tool
-        // waits for a choice.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return approad::activeState(*app->session) == "WaitSelectKLN"; }, 20000));
-        return app;
-    }
 
     // Every settings group: read, then written back, the system group with a new location
     // name.
@@ -163,20 +87,18 @@ protected:
             EXPECT_EQ(rest.put(group.write, read.body).status, 200) << read.body.toStdString();
         }
     }
-
-    quint16 httpPort = 0;
 };
 
 TEST_F(RestRoadTest, AUnitIsFoundChosenEditedProgrammedAndReadBackThroughRestAlone)
 {
     const QString mac = QStringLiteral("02:AB:00:00:00:5B");
-    SimUnitProcess *unit = startUnit(91, {"--serial", "KL0000091", "--mac", mac, "--settings-version", "5"});
+    SimUnitProcess *unit = startUnitAs(91, mac, 5);
     ASSERT_NE(unit, nullptr);
     const std::unique_ptr<TarnApp> app = startTool();
     Rest rest(httpPort);
 
     // Found and chosen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.post("/searchLocations").status == 200 && rest.listed(mac); }, 20000));
+    ASSERT_TRUE(rest.searchUntilListed(mac));
     EXPECT_EQ(rest.post(selectTarget(mac)).status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
 
@@ -238,12 +160,11 @@ TEST_F(RestRoadTest, AUnitIsFoundChosenEditedProgrammedAndReadBackThroughRestAlo
 TEST_F(RestRoadTest, AUnitWithAPasswordIsLoggedInToWithItAndAfterItsRebootWithATemporaryCode)
 {
     const QString mac = QStringLiteral("02:AB:00:00:00:5C");
-    SimUnitProcess *unit = startUnit(92, {"--serial", "KL0000092", "--mac", mac, "--settings-version", "2",
-                                          "--login-password", password});
+    SimUnitProcess *unit = startUnitAs(92, mac, 2, password);
     ASSERT_NE(unit, nullptr);
     const std::unique_ptr<TarnApp> app = startTool();
     Rest rest(httpPort);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.post("/searchLocations").status == 200 && rest.listed(mac); }, 20000));
+    ASSERT_TRUE(rest.searchUntilListed(mac));
 
     // From the unit list the unit is chosen and its login waits for the password (412: no
     // login state was active when the request came); the next request's password is

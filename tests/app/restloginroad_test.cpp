@@ -1,0 +1,141 @@
+// Logging in to a unit through the REST interface alone: guessing the password or the
+// temporary code is bounded: after a few wrong tries each further try waits longer, so
+// hammering the routes gets only a handful of tries compared per minute.
+#include "app/tarnapp.h"
+#include "frame/tarnconfig.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+#include "statemachine/login/loginguard.h"
+#include "statemachine/states/checklogin.h"
+#include "tests/app/restroad.h"
+#include "tests/support/logcapture.h"
+#include "tests/support/networkisolation.h"
+#include "tests/support/simunitprocess.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <iostream>
+
+namespace {
+
+using restroad::passwordBody;
+using restroad::Rest;
+using restroad::selectTarget;
+
+const QString password = QStringLiteral("Pw-4711");
+
+// One scaled minute is 3 s here; the unit answers well within the scaled time-outs.
+class RestLoginBoundTest : public RestAppTest
+{
+protected:
+    RestLoginBoundTest() { timerScale = 0.05; }
+
+    struct Tally
+    {
+        int compared = 0; // answered 401 (351 on the wire): the try was compared
+        int unseen = 0;   // answered 429 (379): refused within the pause, not compared
+        int other = 0;
+        QStringList comparedTexts;
+    };
+
+    // Sends wrong secrets through the routes in turn, as fast as they are answered, for
+    // `ms`; every text is a new one.
+    Tally hammer(Rest &rest, const QList<QByteArray> &targets, int ms)
+    {
+        Tally tally;
+        QElapsedTimer clock;
+        clock.start();
+        for (int n = 0; clock.elapsed() < ms; ++n) {
+            const QString text = QStringLiteral("guess-%1").arg(n);
+            const int status = rest.post(targets.at(n % targets.size()), passwordBody(text)).status;
+            if (status == 351) {
+                ++tally.compared;
+                tally.comparedTexts << text;
+            } else if (status == 379) {
+                ++tally.unseen;
+            } else {
+                ++tally.other;
+            }
+        }
+        return tally;
+    }
+
+    // The first few wrong tries are compared at once.
+    void useTheFreeTries(Rest &rest, const QByteArray &target)
+    {
+        for (int i = 0; i < LoginGuard::freeTries; ++i)
+            EXPECT_EQ(rest.post(target, passwordBody(QStringLiteral("free-%1").arg(i))).status, 351) << i;
+    }
+
+    // After the free tries, the pauses 1, 2, 4, 8, 16 and 32 s end within the first minute
+    // at 1, 3, 7, 15 and 31 s: five tries compared, against thousands sent.
+    static constexpr int triesInTheFirstMinute = 5;
+};
+
+TEST_F(RestLoginBoundTest, GuessingThePasswordOrTheTemporaryCodeIsBoundedPerMinute)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:5E");
+    SimUnitProcess *unit = startUnitAs(94, mac, 4, password);
+    ASSERT_NE(unit, nullptr);
+    const std::unique_ptr<TarnApp> app = startTool();
+    UnitSession &session = *app->session;
+    Rest rest(httpPort);
+    ASSERT_TRUE(rest.searchUntilListed(mac));
+    EXPECT_EQ(rest.post(selectTarget(mac), passwordBody(password)).status, 362);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto *checkLogin = qobject_cast<CheckLogin *>(session.activeState);
+        return checkLogin && checkLogin->systemSettingsKnown();
+    }, 5000));
+
+    const int minuteMs = TarnConfig::scaledMs(60000);
+    tarntest::LogCapture log;
+    // The password, through both routes that take it.
+    useTheFreeTries(rest, "/login/passwd");
+    const Tally passwd = hammer(rest, {"/login/passwd", selectTarget(mac)}, minuteMs);
+    std::cout << "[ measured ] password: " << passwd.compared << " tries compared in the first minute after the "
+              << "limit, " << passwd.unseen << " refused unseen\n";
+    EXPECT_LE(passwd.compared, triesInTheFirstMinute + 1);
+    EXPECT_GE(passwd.compared, triesInTheFirstMinute - 2) << "the pauses end";
+    EXPECT_GT(passwd.unseen, 20 * passwd.compared);
+    EXPECT_EQ(passwd.other, 0);
+    EXPECT_EQ(approad::activeState(session), "CheckLogin");
+
+    // The temporary code: a code of its own for this visit, and a count of its own.
+    const tarntest::HttpAnswer forgot = rest.post("/login/forgotpasswd");
+    ASSERT_EQ(forgot.status, 200);
+    QString code;
+    ASSERT_TRUE(unit->waitForTempCode(5000, &code));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return approad::activeState(session) == "LoginTempPwd"; }, 5000));
+    useTheFreeTries(rest, "/login/tempPasswd");
+    const Tally temp = hammer(rest, {"/login/tempPasswd"}, minuteMs);
+    std::cout << "[ measured ] temporary code: " << temp.compared << " tries compared in the first minute after "
+              << "the limit, " << temp.unseen << " refused unseen\n";
+    EXPECT_LE(temp.compared, triesInTheFirstMinute + 1);
+    EXPECT_GT(temp.unseen, 20 * temp.compared);
+    EXPECT_EQ(temp.other, 0);
+
+    // The log names the unit and the count, never a tried text.
+    const QString unitIp = loopbackAddress(94);
+    EXPECT_TRUE(log.contains(QStringLiteral("wrong password for unit %1 - wrong tries: %2")
+                                 .arg(unitIp)
+                                 .arg(LoginGuard::freeTries + passwd.compared)))
+        << log.lines().filter("wrong").join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("wrong temporary code for unit %1").arg(unitIp)));
+    for (const QString &text : passwd.comparedTexts + temp.comparedTexts + QStringList{"free-0", "guess-1"})
+        EXPECT_EQ(log.count(text), 0) << text.toStdString();
+
+    // The right code is taken once its pause has passed.
+    QElapsedTimer clock;
+    clock.start();
+    tarntest::HttpAnswer right;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        right = rest.post("/login/tempPasswd", passwordBody(code));
+        return right.status != 379;
+    }, minuteMs + 2000));
+    EXPECT_EQ(right.status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
+    EXPECT_EQ(log.count(code), 0);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "tests/app/restroad.h"
+
+#include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
+#include "frame/tarnconfig.h"
+#include "session/unitsession.h"
+#include "tests/platform/http/httptestclient.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace restroad {
+
+tarntest::HttpAnswer Rest::call(const QByteArray &method, const QByteArray &target, const QByteArray &body)
+{
+    httptest::Client client(port);
+    if (!client.connected())
+        return tarntest::HttpAnswer();
+    QByteArray head = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    if (method != "GET")
+        head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    client.send(head + "\r\n" + body);
+    return client.waitAnswers(1, 10000) ? client.answer(0) : tarntest::HttpAnswer();
+}
+
+QJsonObject Rest::getObject(const QByteArray &target)
+{
+    const tarntest::HttpAnswer answer = get(target);
+    return answer.status == 200 ? QJsonDocument::fromJson(answer.body).object() : QJsonObject();
+}
+
+bool Rest::listed(const QString &mac)
+{
+    const QJsonArray units = getObject("/dialers").value("dialers").toArray();
+    for (const QJsonValue &unit : units) {
+        if (unit.toObject().value("mac").toString().compare(mac, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool Rest::searchUntilListed(const QString &mac)
+{
+    return QTest::qWaitFor([&] { return post("/searchLocations").status == 200 && listed(mac); }, 20000);
+}
+
+bool Rest::ready()
+{
+    return getObject("/location/ready").value("result").toBool();
+}
+
+QByteArray selectTarget(const QString &mac)
+{
+    return "/selectLocation?mac=" + QString(mac).replace(':', '_').toLatin1();
+}
+
+QByteArray passwordBody(const QString &text)
+{
+    return QJsonDocument(QJsonObject{{"loginPasswd", text}}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace restroad
+
+void RestAppTest::SetUp()
+{
+    AppRoadTest::SetUp();
+    httpPort = approad::freeHttpPort();
+    ASSERT_NE(httpPort, 0);
+    TarnConfig::setHttpPort(httpPort);
+}
+
+std::unique_ptr<TarnApp> RestAppTest::startTool(bool waitForSelection)
+{
+    auto app = std::make_unique<TarnApp>(QStringList{"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+    app->session->applDataDir = QDir(work.path()).filePath("appdata");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->window->httpSrv != nullptr; }, 10000));
+    // Watched, not driven: the web application's first requests come once the tool
+    // waits for a choice.
+    if (waitForSelection) {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return approad::activeState(*app->session) == "WaitSelectKLN"; }, 20000));
+    }
+    return app;
+}
+
+SimUnitProcess *RestAppTest::startUnitAs(int host, const QString &mac, int settingsVersion, const QString &password)
+{
+    QStringList arguments{"--serial", QStringLiteral("KL%1").arg(host, 7, 10, QLatin1Char('0')), "--mac", mac,
+                          "--settings-version", QString::number(settingsVersion)};
+    if (!password.isEmpty())
+        arguments << "--login-password" << password;
+    return startUnit(host, arguments);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The road tests that drive the running program through its REST interface alone, as the
+// web application does: a client that sends one request per connection and reads the answer
+// as it came off the wire, and a fixture that gives the program an HTTP port of its own.
+#include "tests/app/approadtest.h"
+#include "tests/platform/http/httpresponsereader.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+
+class TarnApp;
+
+namespace restroad {
+
+class Rest
+{
+public:
+    explicit Rest(quint16 port)
+        : port(port)
+    {
+    }
+
+    tarntest::HttpAnswer call(const QByteArray &method, const QByteArray &target, const QByteArray &body = QByteArray());
+    tarntest::HttpAnswer get(const QByteArray &target) { return call("GET", target); }
+    tarntest::HttpAnswer put(const QByteArray &target, const QByteArray &body) { return call("PUT", target, body); }
+    tarntest::HttpAnswer post(const QByteArray &target, const QByteArray &body = "{}")
+    {
+        return call("POST", target, body);
+    }
+
+    // The JSON object of a GET answered 200; empty otherwise.
+    QJsonObject getObject(const QByteArray &target);
+    // GET "/dialers" lists the unit.
+    bool listed(const QString &mac);
+    // Searches (POST "/searchLocations") until GET "/dialers" lists the unit.
+    bool searchUntilListed(const QString &mac);
+    // The unit is chosen and its editing session has read its settings.
+    bool ready();
+
+private:
+    const quint16 port;
+};
+
+// "/selectLocation?mac=" with the MAC's colons as "_".
+QByteArray selectTarget(const QString &mac);
+// {"loginPasswd": text}
+QByteArray passwordBody(const QString &text);
+
+} // namespace restroad
+
+class RestAppTest : public AppRoadTest
+{
+protected:
+    void SetUp() override;
+
+    // Starts the program with the application-data folder in the test's own folder; unless
+    // told otherwise, waits until it waits for a choice of unit.
+    std::unique_ptr<TarnApp> startTool(bool waitForSelection = true);
+    // A simulated unit on loopbackAddress(host), serial "KL" and the host in seven digits,
+    // with a login password unless it is empty.
+    SimUnitProcess *startUnitAs(int host, const QString &mac, int settingsVersion, const QString &password = QString());
+
+    quint16 httpPort = 0;
+};
