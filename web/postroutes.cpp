@@ -203,6 +203,10 @@ void answerSearch(KlResponder &r)
 
 void answerProgramming(KlResponder &r, EditingSession *editing)
 {
+    if (!editing && r.klProgSettings) {
+        r.sendEmpty(200); // the factory settings are being programmed already
+        return;
+    }
     if (!editing || !editing->startProgramSettings()) {
         r.sendEmpty(503);
         return;
@@ -352,6 +356,17 @@ void loginForgotPasswd(KlResponder &r)
     }
     r.sendJson(r.settingsJson()->setSystemToJsonKeyVal());
     r.checkLogin->toTempLogin();
+}
+
+void programSettingsWithoutEditing(KlResponder &r)
+{
+    if (r.klProgSettings) {
+        // Programming the factory settings: nothing staged to send, nothing to refuse.
+        r.sendEmpty(200);
+        return;
+    }
+    r.sendEmpty(424);
+    r.critical("handlePostRequest", QStringLiteral("settings error, "));
 }
 
 void loginLogoutUser(KlResponder &r)

@@ -20,6 +20,8 @@ void loginForgotPasswd(KlResponder &r);
 void loginLogoutUser(KlResponder &r);
 // On arrival, with an editing session.
 void programSettings(KlResponder &r);
+// Without one: 200 at once while KL_ProgSettings programs the factory settings, else 424.
+void programSettingsWithoutEditing(KlResponder &r);
 void resetToFactory(KlResponder &r);
 void cliCommand(KlResponder &r);
 void debugLevel(KlResponder &r);

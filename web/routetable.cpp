@@ -150,6 +150,7 @@ const std::vector<Route> &routes()
         {EHTTP_POST, "/login/forgotpasswd", M::Start, S::AnyState, PostRoutes::loginForgotPasswd},
         {EHTTP_POST, "/login/logoutUser", M::Start, S::AnyState, PostRoutes::loginLogoutUser},
         {EHTTP_POST, "/program/settings", M::Start, S::EditingInState, PostRoutes::programSettings},
+        {EHTTP_POST, "/program/settings", M::Start, S::AnyState, PostRoutes::programSettingsWithoutEditing},
         {EHTTP_POST, "/resetToFactory", M::Start, S::EditingInState, PostRoutes::resetToFactory},
         {EHTTP_POST, "/debug/cliCommand", M::Start, S::EditingInState, PostRoutes::cliCommand},
         {EHTTP_POST, "/debug/level", M::Start, S::EditingInState, PostRoutes::debugLevel},

@@ -183,7 +183,7 @@ TEST_F(BodyRoutesTest, EveryRouteAnswersInEveryStateAsTheStatusRuleSays)
         {"POST", "/login/tempPasswd", R"({"loginPasswd":"ABCDEFGH"})", {374, 359, 359, 359, 351, 359, 359, 359, 359}},
         {"POST", "/login/forgotpasswd", "{}", {374, 453, 200, 453, 453, 453, 453, 453, 453}},
         {"POST", "/login/logoutUser", "{}", {374, 200, 200, 200, 200, 200, 200, 200, 200}},
-        {"POST", "/program/settings", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
+        {"POST", "/program/settings", "{}", {374, 374, 374, 374, 374, 374, 200, 374, 200}},
         {"POST", "/resetToFactory", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
         {"POST", "/debug/cliCommand", R"({"cliCommand":"status"})", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
         {"POST", "/debug/level", R"({"debugLevel":3})", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
@@ -299,8 +299,13 @@ TEST_F(BodyRoutesTest, EachAnswerSaysWhatHappened)
     opens = true;
     EXPECT_EQ(post("/debug/openLogFile").status, 200);
 
-    // Programming needs the editing session: never 200 without one.
+    // Programming needs the editing session: never 200 without one, but while the factory
+    // settings are programmed (KL_ProgSettings), when it is answered 200 and does nothing.
     enterColumn(ProgSettings);
+    editing.calls.clear();
+    EXPECT_EQ(post("/program/settings").status, 200);
+    EXPECT_TRUE(editing.calls.isEmpty());
+    enterColumn(Waiting);
     EXPECT_EQ(post("/program/settings").status, 374);
     enterColumn(Editing);
     EXPECT_EQ(post("/program/settings").status, 200);
