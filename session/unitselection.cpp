@@ -2,11 +2,21 @@
 
 #include "frame/tarnconstants.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 
 bool isForeignUnitType(const QString &type)
 {
     return !type.contains(QLatin1String("KL")) && !type.contains(QLatin1String("N O "));
+}
+
+QUrl foreignUnitPage(const QString &ip, const QString &port)
+{
+    bool portOk = false;
+    const int portNumber = port.toInt(&portOk);
+    if (QHostAddress(ip).protocol() != QAbstractSocket::IPv4Protocol || !portOk || portNumber < 1 || portNumber > 65535)
+        return QUrl();
+    return QUrl(QStringLiteral("http://%1:%2").arg(ip).arg(portNumber));
 }
 
 UnitSelection selectUnit(quint8 dbStatus, bool allowEdit, bool productionMode, const QString &serial,

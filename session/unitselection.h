@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 struct SelectionEvent
 {
@@ -28,8 +29,21 @@ enum : quint8 {
     DbFlashCorrupt = DBS_STATUS_FLASH_CORRUPT
 };
 
+// What selecting a listed unit comes to, known before anything changes.
+enum class SelectionOutcome {
+    Configure,        // its events go to the state machine, which takes them in WaitSelectKLN only
+    ShowOwnPage,      // a foreign unit: the web view shows the unit's own page
+    ReopenSockets,    // an editing session is registered: the sockets are re-opened, nothing more
+    NoWebAddress,     // a foreign unit whose offer names no usable web address: dropped
+    RefusedImageName, // its serial gives no safe settings image name: dropped
+};
+
 // A unit whose type names neither "KL" nor "N O " (case-sensitive) is not one of ours.
 bool isForeignUnitType(const QString &type);
+
+// The own web page of a foreign unit; empty unless its offer names an IPv4 address and a
+// port of 1 to 65535.
+QUrl foreignUnitPage(const QString &ip, const QString &port);
 
 // The events and image file for a unit, by its DbStatus bits (the first matching bit of
 // 1, 2, 4 decides); in production mode FixedSettingsEmpty comes first in any case.

@@ -148,9 +148,7 @@ void UnitSession::selectAutomatically(QString mac)
 {
     // The machine takes the selection's events only in WaitSelectKLN; a unit offered while it
     // is still on its way there (the start-up's discovery) is selected once it arrives.
-    const bool machineBusy = stateMachine && stateMachine->isRunning()
-        && (!activeState || activeState->objectName() != QLatin1String("WaitSelectKLN"));
-    if (machineBusy) {
+    if (!waitsForSelection()) {
         if (autoSelectPending)
             return;
         autoSelectPending = true;
@@ -171,7 +169,6 @@ void UnitSession::selectAutomatically(QString mac)
 
 void UnitSession::macAddressSelected(QString &mac)
 {
-    const QString type = dialerList.getType(mac);
     const QString serial = dialerList.getSerial(mac);
     const QString locName = dialerList.getLocName(mac);
     const QString port = dialerList.getPort(mac);
@@ -187,40 +184,36 @@ void UnitSession::macAddressSelected(QString &mac)
     klcpSetDestIp(nullptr, inet_addr(selectedIp.toUtf8().constData()));
     emit unitSelectionChanged(false);
 
-    if (isForeignUnitType(type) && !productionMode) {
-        // Not a unit Tarn configures: show its own web page, if its offer names a real address.
-        bool portOk = false;
-        const int portNumber = port.toInt(&portOk);
-        if (QHostAddress(selectedIp).protocol() != QAbstractSocket::IPv4Protocol || !portOk || portNumber < 1
-            || portNumber > 65535) {
-            qCCritical(main_d).noquote() << logPrefix("macAddressSelected")
-                                         << "Error! unit offers no usable web address:" << selectedIp << port;
-            return;
-        }
+    const UnitSelection selection = selectionOf(mac);
+    switch (selectionOutcome(mac)) {
+    case SelectionOutcome::NoWebAddress:
+        qCCritical(main_d).noquote() << logPrefix("macAddressSelected")
+                                     << "Error! unit offers no usable web address:" << selectedIp << port;
+        return;
+    case SelectionOutcome::ShowOwnPage:
+        // Not a unit Tarn configures: its own web page instead.
         if (sessionUi) {
-            sessionUi->loadWebPage(QUrl(QStringLiteral("http://%1:%2").arg(selectedIp).arg(portNumber)));
+            sessionUi->loadWebPage(foreignUnitPage(selectedIp, port));
             sessionUi->showWebView();
         }
         return;
-    }
-    emit unitSelectionChanged(true);
-
-    if (editSettingsState) {
+    case SelectionOutcome::ReopenSockets:
+        emit unitSelectionChanged(true);
         if (klnBp)
             klnBp->initialiseSockets();
         setEditSettingsState(nullptr);
         return;
-    }
-
-    const UnitSelection selection =
-        selectUnit(selectedDbStatus, allowEditFixedSettings, productionMode, serial, prodSerial);
-    if (!isSafeSettingsFileName(selection.settingsFile)) {
+    case SelectionOutcome::RefusedImageName:
         // The name comes from the unit's offer; it must not reach outside the working folder.
+        emit unitSelectionChanged(true);
         qCCritical(main_d).noquote() << logPrefix("macAddressSelected")
                                      << "Error! refused settings file name:" << selection.settingsFile;
         setEditSettingsState(nullptr);
         return;
+    case SelectionOutcome::Configure:
+        break;
     }
+    emit unitSelectionChanged(true);
     settingsFile = selection.settingsFile;
     if (selection.hideWindow && sessionUi)
         sessionUi->hideWindow();
@@ -242,6 +235,32 @@ void UnitSession::macAddressSelected(QString &mac)
 bool UnitSession::isPasswdNeeded(const QString &mac) const
 {
     return dialerList.getPasswdNeeded(mac);
+}
+
+UnitSelection UnitSession::selectionOf(const QString &mac) const
+{
+    return selectUnit(dialerList.getDbStatus(mac), allowEditFixedSettings, productionMode, dialerList.getSerial(mac),
+                      prodSerial);
+}
+
+SelectionOutcome UnitSession::selectionOutcome(const QString &mac) const
+{
+    if (isForeignUnitType(dialerList.getType(mac)) && !productionMode) {
+        return foreignUnitPage(dialerList.getIp(mac), dialerList.getPort(mac)).isEmpty()
+            ? SelectionOutcome::NoWebAddress
+            : SelectionOutcome::ShowOwnPage;
+    }
+    if (editSettingsState)
+        return SelectionOutcome::ReopenSockets;
+    if (!isSafeSettingsFileName(selectionOf(mac).settingsFile))
+        return SelectionOutcome::RefusedImageName;
+    return SelectionOutcome::Configure;
+}
+
+bool UnitSession::waitsForSelection() const
+{
+    return !stateMachine || !stateMachine->isRunning()
+        || (activeState && activeState->objectName() == QLatin1String("WaitSelectKLN"));
 }
 
 void UnitSession::setMacFilter(const QString &mac, int seconds)

@@ -8,6 +8,7 @@
 #include "frame/commandlineoptions.h"
 #include "session/adaptersetup.h"
 #include "session/dialerlist.h"
+#include "session/unitselection.h"
 #include "store/dbstore.h"
 
 #include <QObject>
@@ -73,6 +74,11 @@ public:
     // Unit list.
     void clearDialers();
     bool isPasswdNeeded(const QString &mac) const;
+    // What selecting the unit would come to now (macAddressSelected), without selecting it.
+    SelectionOutcome selectionOutcome(const QString &mac) const;
+    // The state machine takes a selection's events now: it waits in WaitSelectKLN (or does
+    // not run, and so has nothing to be busy with).
+    bool waitsForSelection() const;
     void setMacFilter(const QString &mac, int seconds);
 
     // Hands the unit's Ethernet settings, just read into the store, to the debug relay.
@@ -165,6 +171,8 @@ private slots:
 
 private:
     QString logPrefix(const char *method) const;
+    // The events and image name that selecting the listed unit calls for.
+    UnitSelection selectionOf(const QString &mac) const;
     static constexpr int autoSelectRetryMs = 500;
     bool autoSelectPending = false;
 

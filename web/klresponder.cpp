@@ -1,5 +1,6 @@
 #include "web/klresponder.h"
 
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "json/settingstofromjson.h"
 #include "json/tofromjson.h"
@@ -20,7 +21,9 @@
 #include "web/tarnhttpsrv.h"
 #include "web/webfiles.h"
 
+#include <QElapsedTimer>
 #include <QState>
+#include <QTimer>
 #include <QUrl>
 
 using qhttp::server::QHttpRequest;
@@ -255,6 +258,38 @@ void KlResponder::forgetRequest()
     request = nullptr;
 }
 
+void KlResponder::answerWhen(const std::function<bool()> &attempt, const std::function<void()> &giveUp, int limitMs)
+{
+    if (attempt())
+        return;
+    constexpr int tickMs = 50;
+    holdTimer = new QTimer(this);
+    QElapsedTimer clock;
+    clock.start();
+    const int limit = TarnConfig::scaledMs(limitMs);
+    connect(holdTimer, &QTimer::timeout, this, [this, attempt, giveUp, clock, limit] {
+        if (!server || !response) {
+            endHold(); // the server or the client has gone: nobody to answer
+            return;
+        }
+        if (attempt()) {
+            endHold();
+        } else if (clock.elapsed() >= limit) {
+            giveUp();
+            endHold();
+        }
+    });
+    holdTimer->start(tickMs);
+}
+
+void KlResponder::endHold()
+{
+    holdTimer->stop();
+    holdTimer->deleteLater();
+    holdTimer = nullptr;
+    forgetRequest();
+}
+
 void KlResponder::putRequestEnd()
 {
     if (server)
@@ -266,7 +301,8 @@ void KlResponder::postRequestEnd()
 {
     if (server)
         PostRoutes::bodyEnded(*this);
-    forgetRequest();
+    if (!answerHeld())
+        forgetRequest();
 }
 
 void KlResponder::checkStartSearchLocsTimeout()

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class CheckLogin;
 class EditingSession;
 class KL_EditSettings;
@@ -19,6 +21,7 @@ class KL_ProgInit;
 class KL_ProgSettings;
 class LoginOtherUser;
 class LoginTempPwd;
+class QTimer;
 class SettingsToFromJson;
 class TarnHttpSrv;
 class ToFromJson;
@@ -77,6 +80,11 @@ public:
     EditingSession *editingNow() const;
     // After a body route has answered.
     void forgetRequest();
+    // Answers once it can: `attempt` runs now and then again every tick until it has
+    // answered (returns true); when limitMs (scaled) have passed first, `giveUp` answers.
+    // The request stays open meanwhile; a client that leaves ends the wait.
+    void answerWhen(const std::function<bool()> &attempt, const std::function<void()> &giveUp, int limitMs);
+    bool answerHeld() const { return holdTimer != nullptr; }
 
     // The state members: the active state when the request arrived, when it is the one of
     // the member, else null. Guarded: a state that is deleted meanwhile reads as null.
@@ -114,7 +122,10 @@ public slots:
 private:
     QByteArray allowedOrigin() const;
 
+    void endHold();
+
     QString url; // the request's URL text, taken once
+    QTimer *holdTimer = nullptr; // runs while an answer is held (answerWhen)
     EditingSession *editingSession = nullptr;
     bool anyStateActive = false;
     SettingsToFromJson *settingsConverter = nullptr;

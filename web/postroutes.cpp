@@ -52,6 +52,12 @@ enum Kind {
 constexpr int searchTickMs = 1000;
 constexpr int longProgrammingTickMs = 5000;
 constexpr int searchTicks = 6;
+// How long a selection waits for the machine to take it: the start-up lists units a few
+// seconds before it waits for a choice.
+constexpr int selectionWaitMs = 10000;
+// How long "/login/forgotpasswd" waits for the unit's system settings; CheckLogin gives a
+// silent unit up sooner.
+constexpr int systemSettingsWaitMs = 30000;
 
 void take(KlResponder &r, Kind kind)
 {
@@ -120,6 +126,49 @@ void handOver(KlResponder &r, const QString &mac)
     r.session().rediscoverMac.clear();
 }
 
+// A unit that needs no password: handed over when the selection can take effect, 412 when
+// it would be dropped. While the machine is on its way to WaitSelectKLN the answer waits.
+void selectWithoutPassword(KlResponder &r, const QString &mac)
+{
+    r.answerWhen(
+        [&r, mac] {
+            UnitSession &session = r.session();
+            const SelectionOutcome outcome = session.selectionOutcome(mac);
+            if (outcome == SelectionOutcome::Configure && !session.waitsForSelection())
+                return false;
+            if (outcome == SelectionOutcome::NoWebAddress || outcome == SelectionOutcome::RefusedImageName) {
+                r.critical("postRequestEnd", QStringLiteral("selection of %1 refused: the unit cannot be used").arg(mac));
+                r.sendEmpty(412);
+                return true;
+            }
+            handOver(r, mac);
+            r.sendEmpty(200);
+            return true;
+        },
+        [&r, mac] {
+            r.critical("postRequestEnd", QStringLiteral("selection of %1 refused: the state machine is busy").arg(mac));
+            r.sendEmpty(412);
+        },
+        selectionWaitMs);
+}
+
+// A unit with a password, chosen from the unit list: handed over once the machine waits for
+// a choice; the answer is 412 either way, as no login state was there to verify it.
+void selectForLogin(KlResponder &r, const QString &mac)
+{
+    r.answerWhen(
+        [&r, mac] {
+            UnitSession &session = r.session();
+            if (!session.waitsForSelection())
+                return false;
+            if (session.activeState && session.activeState->objectName() == QLatin1String("WaitSelectKLN"))
+                handOver(r, mac);
+            r.sendEmpty(412);
+            return true;
+        },
+        [&r] { r.sendEmpty(412); }, selectionWaitMs);
+}
+
 void answerSelection(KlResponder &r)
 {
     const QUrl url = r.request ? r.request->url() : QUrl();
@@ -136,8 +185,7 @@ void answerSelection(KlResponder &r)
     const QString mac = QString(parts.at(1)).replace(QLatin1Char('_'), QLatin1Char(':'));
     UnitSession &session = r.session();
     if (!session.isPasswdNeeded(mac)) {
-        handOver(r, mac);
-        r.sendEmpty(200);
+        selectWithoutPassword(r, mac);
         return;
     }
     if (r.stillActive(r.checkLogin)) {
@@ -165,9 +213,7 @@ void answerSelection(KlResponder &r)
     }
     // CheckLogin is reached only through a selection: from the unit list the unit is
     // selected, and the next request with its password finds CheckLogin waiting.
-    if (session.activeState && session.activeState->objectName() == QLatin1String("WaitSelectKLN"))
-        handOver(r, mac);
-    r.sendEmpty(412);
+    selectForLogin(r, mac);
 }
 
 void startSearch(KlResponder &r, bool clearList)
@@ -354,8 +400,25 @@ void loginForgotPasswd(KlResponder &r)
         r.sendEmpty(503);
         return;
     }
-    r.sendJson(r.settingsJson()->setSystemToJsonKeyVal());
-    r.checkLogin->toTempLogin();
+    // The recovery contacts are in the unit's system settings: the answer waits for them,
+    // and without them no code is sent.
+    r.answerWhen(
+        [&r] {
+            if (!r.stillActive(r.checkLogin)) {
+                r.sendEmpty(503);
+                return true;
+            }
+            if (!r.checkLogin->systemSettingsKnown())
+                return false;
+            r.sendJson(r.settingsJson()->setSystemToJsonKeyVal());
+            r.checkLogin->toTempLogin();
+            return true;
+        },
+        [&r] {
+            r.critical("handlePostRequest", QStringLiteral("forgotpasswd: no system settings of the unit"));
+            r.sendEmpty(503);
+        },
+        systemSettingsWaitMs);
 }
 
 void programSettingsWithoutEditing(KlResponder &r)

@@ -14,8 +14,9 @@ void searchLocations(KlResponder &r);
 // On arrival, while a state is active.
 void loginPasswd(KlResponder &r);
 void loginTempPasswd(KlResponder &r);
-// Answered at once: the system settings document (without the login password) while
-// CheckLogin is active, which then sends the unit a temporary code; else 503.
+// While CheckLogin is active: the system settings document (without the login password)
+// once the unit's system settings are there, after which CheckLogin sends the unit a
+// temporary code; 503 when they do not come or without CheckLogin.
 void loginForgotPasswd(KlResponder &r);
 void loginLogoutUser(KlResponder &r);
 // On arrival, with an editing session.

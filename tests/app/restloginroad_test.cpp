@@ -1,4 +1,6 @@
-// Logging in to a unit through the REST interface alone: guessing the password or the
+// Choosing and logging in to a unit through the REST interface alone, where timing and
+// persistence decide: a unit chosen in the first seconds after the start, before the tool
+// waits for a choice, is logged in to all the same; and guessing the password or the
 // temporary code is bounded: after a few wrong tries each further try waits longer, so
 // hammering the routes gets only a handful of tries compared per minute.
 #include "app/tarnapp.h"
@@ -24,6 +26,30 @@ using restroad::Rest;
 using restroad::selectTarget;
 
 const QString password = QStringLiteral("Pw-4711");
+
+// Long enough steps at the start that a unit is listed a while before the tool waits for a
+// choice (the adapter check lists it at its first step and moves on at its next).
+class RestEarlySelectionTest : public RestAppTest
+{
+protected:
+    RestEarlySelectionTest() { timerScale = 0.5; }
+};
+
+TEST_F(RestEarlySelectionTest, AUnitChosenBeforeTheToolWaitsForAChoiceIsLoggedIn)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:5D");
+    ASSERT_NE(startUnitAs(93, mac, 5), nullptr);
+    const std::unique_ptr<TarnApp> app = startTool(false);
+    const UnitSession &session = *app->session;
+    Rest rest(httpPort);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(mac); }, 10000));
+    const QString stateAtChoice = approad::activeState(session);
+    ASSERT_NE(stateAtChoice, "WaitSelectKLN") << "the choice must come before the tool waits for it";
+    EXPECT_EQ(rest.post(selectTarget(mac)).status, 200) << "chosen in " << stateAtChoice.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000))
+        << "stuck in " << approad::activeState(session).toStdString();
+}
 
 // One scaled minute is 3 s here; the unit answers well within the scaled time-outs.
 class RestLoginBoundTest : public RestAppTest

@@ -188,9 +188,12 @@ TEST_F(RestRoadTest, AUnitWithAPasswordIsLoggedInToWithItAndAfterItsRebootWithAT
     EXPECT_EQ(unitText(*unit, 1001), "After reboot");
 
     // After the reboot: logged out, found again, logged in with the code the unit received.
+    // The forgotten password is asked for before the unit's system settings have come (the
+    // unit answers late): the answer waits for them and shows the recovery contacts.
     EXPECT_EQ(rest.post("/login/logoutUser").status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rest.ready(); }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rest.listed(mac) || (rest.post("/searchLocations"), false); }, 30000));
+    ASSERT_TRUE(unit->command(QStringLiteral("late 600 %1 %2").arg(int(TP_SETTINGS)).arg(int(GET_SYSTEM))));
     EXPECT_EQ(rest.post(selectTarget(mac), "{}").status, 362);
     tarntest::HttpAnswer forgot;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -198,7 +201,11 @@ TEST_F(RestRoadTest, AUnitWithAPasswordIsLoggedInToWithItAndAfterItsRebootWithAT
         return forgot.status == 200;
     }, 5000));
     const QJsonObject system = QJsonDocument::fromJson(forgot.body).object();
+    ASSERT_TRUE(system.contains("pwdLogin")) << forgot.body.toStdString();
     EXPECT_EQ(system.value("pwdLogin").toString(), QString()) << "the stored password is never shown";
+    EXPECT_TRUE(system.contains("pwdRecSMSnr"));
+    EXPECT_TRUE(system.contains("pwdRecEmail"));
+    EXPECT_EQ(system.value("locationName").toString(), "After reboot");
     QString code;
     ASSERT_TRUE(unit->waitForTempCode(5000, &code));
     EXPECT_EQ(rest.post("/login/tempPasswd", passwordBody("00000000")).status, 351);

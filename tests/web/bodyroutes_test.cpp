@@ -3,6 +3,7 @@
 // editing session. Then the cases where a body decides: bodies that are no JSON object,
 // values out of range, a state that goes while the body is on its way, the unit selection
 // and login, the unit search, and the settings files' names and folders.
+#include "frame/tarnconfig.h"
 #include "json/settingstofromjson.h"
 #include "json/tofromjson.h"
 #include "session/dialerinfo.h"
@@ -18,10 +19,12 @@
 #include "tests/web/webtestsupport.h"
 #include "web/settingsfiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QStateMachine>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -181,7 +184,9 @@ TEST_F(BodyRoutesTest, EveryRouteAnswersInEveryStateAsTheStatusRuleSays)
         {"POST", "/setLanguage", "{}", {200, 200, 200, 200, 200, 200, 200, 200, 200}},
         {"POST", "/login/passwd", R"({"loginPasswd":"guess"})", {374, 362, 351, 353, 362, 362, 362, 362, 362}},
         {"POST", "/login/tempPasswd", R"({"loginPasswd":"ABCDEFGH"})", {374, 359, 359, 359, 351, 359, 359, 359, 359}},
-        {"POST", "/login/forgotpasswd", "{}", {374, 453, 200, 453, 453, 453, 453, 453, 453}},
+        // A CheckLogin that has not got the unit's system settings keeps the answer back,
+        // then refuses: it has no recovery contacts to show, and sends no code.
+        {"POST", "/login/forgotpasswd", "{}", {374, 453, 453, 453, 453, 453, 453, 453, 453}},
         {"POST", "/login/logoutUser", "{}", {374, 200, 200, 200, 200, 200, 200, 200, 200}},
         {"POST", "/program/settings", "{}", {374, 374, 374, 374, 374, 374, 200, 374, 200}},
         {"POST", "/resetToFactory", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
@@ -394,8 +399,11 @@ TEST_F(BodyRoutesTest, AUnitWithAPasswordIsChosenFromTheUnitListAndThenLoggedInT
     EXPECT_EQ(post(target, body).status, 351) << "the unit's password is not known yet";
     EXPECT_EQ(post(target, "[]").status, 350);
     EXPECT_EQ(selected.count(), 1);
-    // Another unit's selection while this one logs in changes nothing.
-    EXPECT_EQ(post("/selectLocation?mac=02_00_00_00_00_09", body).status, 200) << "no password needed";
+    // Another unit without password is handed over (no state machine runs here to be busy).
+    EXPECT_EQ(post("/selectLocation?mac=02_00_00_00_00_01", body).status, 200) << "no password needed";
+    EXPECT_EQ(selected.count(), 2);
+    // A unit that is not listed cannot be selected.
+    EXPECT_EQ(post("/selectLocation?mac=02_00_00_00_00_09", body).status, 362);
     EXPECT_EQ(selected.count(), 2);
     session->dialerList.append(new DialerInfo("Loc C", "KLT", "KL0000003", "127.0.0.13", "02:00:00:00:00:03",
                                               "57985", true, 8));
@@ -417,6 +425,96 @@ TEST_F(BodyRoutesTest, AUnitWithAPasswordIsChosenFromTheUnitListAndThenLoggedInT
     EXPECT_EQ(selected.count(), 3);
 }
 
+TEST_F(BodyRoutesTest, ASelectionThatWouldBeDroppedIsRefused)
+{
+    QStringList selected;
+    QObject::connect(server.get(), &TarnHttpSrv::macAddressSelected, [&selected](QString &mac) { selected << mac; });
+    KL_EditSettings registered(nullptr);
+    const struct
+    {
+        const char *mac;
+        const char *type;
+        const char *serial;
+        const char *ip;
+        const char *port;
+        bool editingRegistered;
+        int wire;
+    } cases[] = {
+        {"02:00:00:00:00:21", "XYZ", "S1", "N O IP", "80", false, 362},          // foreign, no address
+        {"02:00:00:00:00:22", "XYZ", "S2", "127.0.0.22", "0", false, 362},       // foreign, no port
+        {"02:00:00:00:00:23", "XYZ", "S3", "127.0.0.23", "8080", false, 200},    // its own page is shown
+        {"02:00:00:00:00:24", "KLT", "../KL1", "127.0.0.24", "80", false, 362},  // no safe image name
+        {"02:00:00:00:00:25", "KLT", ".hidden", "127.0.0.25", "80", false, 362}, // no safe image name
+        {"02:00:00:00:00:26", "KLT", "../KL1", "127.0.0.26", "80", true, 200},   // sockets re-opened only
+        {"02:00:00:00:00:27", "KLT", "KL0000027", "127.0.0.27", "80", false, 200},
+        {"02:00:00:00:00:28", nullptr, nullptr, nullptr, nullptr, false, 362},   // not listed
+    };
+    enterColumn(Waiting);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mac);
+        if (c.type)
+            session->dialerList.append(new DialerInfo("Loc", c.type, c.serial, c.ip, c.mac, c.port, false, 8));
+        if (c.editingRegistered)
+            session->setEditSettingsState(&registered);
+        selected.clear();
+        EXPECT_EQ(post("/selectLocation?mac=" + QByteArray(c.mac).replace(':', '_')).status, c.wire);
+        EXPECT_EQ(selected.count(), c.wire == 200 ? 1 : 0);
+        session->setEditSettingsState(nullptr);
+    }
+}
+
+TEST_F(BodyRoutesTest, ASelectionWaitsUntilTheMachineCanTakeIt)
+{
+    QStringList selected;
+    QObject::connect(server.get(), &TarnHttpSrv::macAddressSelected, [&selected](QString &mac) { selected << mac; });
+    // A running machine, whose active state the test names.
+    QStateMachine machine;
+    auto *only = new QState(&machine);
+    machine.setInitialState(only);
+    machine.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.isRunning(); }));
+    session->stateMachine = &machine;
+    QState starting;
+    starting.setObjectName("CheckStaticInterface");
+    const auto sendSelection = [&](const QString &mac, const QByteArray &body) {
+        answersBefore = client->reader.answers.size();
+        client->send("POST /selectLocation?mac=" + QString(mac).replace(':', '_').toLatin1() + " HTTP/1.1\r\nHost: "
+                     + ownHost() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    };
+    const auto answer = [&] {
+        return client->waitAnswers(answersBefore + 1) ? client->answer(answersBefore) : HttpAnswer();
+    };
+
+    // Chosen while the machine is still on its way: answered once it waits for a choice.
+    TarnConfig::setTimerScale(0.2);
+    const QString withoutPassword = QStringLiteral("02:00:00:00:00:01");
+    for (const QString &mac : {withoutPassword, passwordUnitMac}) {
+        SCOPED_TRACE(mac.toStdString());
+        selected.clear();
+        session->activeState = &starting;
+        sendSelection(mac, R"({"loginPasswd":"secret"})");
+        QTest::qWait(150);
+        EXPECT_EQ(client->reader.answers.size(), answersBefore) << "no answer while the machine is busy";
+        EXPECT_TRUE(selected.isEmpty());
+        enterColumn(Waiting);
+        EXPECT_EQ(answer().status, mac == passwordUnitMac ? 362 : 200);
+        EXPECT_EQ(selected, QStringList{mac});
+    }
+
+    // Busy throughout: refused after the wait, and nothing selected.
+    TarnConfig::setTimerScale(0.02);
+    for (const QString &mac : {withoutPassword, passwordUnitMac}) {
+        SCOPED_TRACE(mac.toStdString());
+        selected.clear();
+        session->activeState = &starting;
+        sendSelection(mac, R"({"loginPasswd":"secret"})");
+        EXPECT_EQ(answer().status, 362);
+        EXPECT_TRUE(selected.isEmpty());
+    }
+    session->activeState = nullptr;
+    session->stateMachine = nullptr;
+}
+
 TEST_F(BodyRoutesTest, TheLoginRoutesReachTheirStates)
 {
     QSignalSpy logout(server.get(), &TarnHttpSrv::sigLogoutUser);
@@ -424,12 +522,20 @@ TEST_F(BodyRoutesTest, TheLoginRoutesReachTheirStates)
     EXPECT_EQ(post("/login/logoutUser").status, 200);
     EXPECT_EQ(logout.count(), 1);
 
-    // The forgotten password: the system settings without the stored password.
+    // The forgotten password, before the unit's system settings have come: nothing to show,
+    // and no move to the temporary code. (The answer with them: the REST road test.)
     enterColumn(Login);
+    QElapsedTimer clock;
+    clock.start();
     const HttpAnswer answer = post("/login/forgotpasswd");
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body, SettingsToFromJson().setSystemToJsonKeyVal());
-    EXPECT_TRUE(answer.body.contains("\"pwdLogin\": \"\""));
+    EXPECT_EQ(answer.status, 453);
+    EXPECT_TRUE(answer.body.isEmpty());
+    EXPECT_GE(clock.elapsed(), TarnConfig::scaledMs(30000) - 20) << "held while CheckLogin waits for them";
+    // The state left meanwhile: refused at once.
+    enterColumn(Login);
+    startBody("POST", "/login/forgotpasswd", "{}", 2);
+    enterColumn(Waiting);
+    EXPECT_EQ(finishBody().status, 453);
     enterColumn(TempPwd);
     EXPECT_EQ(post("/login/tempPasswd", "{}").status, 350) << "no code in the body";
 }
