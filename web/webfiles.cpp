@@ -11,27 +11,25 @@ struct WebFileType
 {
     const char *suffix;
     const char *contentType;
-    bool inWorkingFolder; // may also lie in the working folder itself
 };
 
 // Read byte for byte, except the types whose name holds "text", which are read in text
 // mode (CR LF becomes LF) as the web application has always received them.
 const WebFileType webFileTypes[] = {
-    {"html", "text/html; charset=\"ISO-8859-1\"", true},
-    {"htm", "text/html; charset=\"ISO-8859-1\"", true},
-    {"css", "text/css", true},
-    {"js", "application/javascript", true},
-    {"png", "image/png", true},
-    {"gif", "image/gif", true},
-    {"ico", "image/x-icon", true},
-    {"jpg", "image/jpeg", true},
-    {"jpeg", "image/jpeg", true},
-    {"svg", "image/svg+xml", true},
-    {"woff", "font/woff", true},
-    {"woff2", "font/woff2", true},
-    // Data of the application, only from its own folder.
-    {"json", "application/json", false},
-    {"map", "application/json", false},
+    {"html", "text/html; charset=\"ISO-8859-1\""},
+    {"htm", "text/html; charset=\"ISO-8859-1\""},
+    {"css", "text/css"},
+    {"js", "application/javascript"},
+    {"png", "image/png"},
+    {"gif", "image/gif"},
+    {"ico", "image/x-icon"},
+    {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},
+    {"svg", "image/svg+xml"},
+    {"woff", "font/woff"},
+    {"woff2", "font/woff2"},
+    {"json", "application/json"},
+    {"map", "application/json"},
 };
 
 const WebFileType *typeOf(const QString &fileName)
@@ -123,27 +121,10 @@ WebFiles::Result WebFiles::lookUp(const QByteArray &rawTarget, const QString &we
     if (segments.isEmpty())
         return none;
     const QString rootFolder = webRoot.mid(1);
-    const QString relative = segments.join(QLatin1Char('/'));
-    none.path = rootFolder + QLatin1Char('/') + relative;
+    none.path = rootFolder + QLatin1Char('/') + segments.join(QLatin1Char('/'));
     const WebFileType *type = typeOf(segments.last());
-    if (!type)
-        return none;
-
-    struct Candidate
-    {
-        QString folder;
-        QString path;
-    };
-    QList<Candidate> candidates;
-    if (segments.size() == 1 && type->inWorkingFolder)
-        candidates.append({QStringLiteral("."), relative});
-    candidates.append({rootFolder, none.path});
-
-    for (const Candidate &candidate : candidates) {
-        const QFileInfo info(candidate.path);
-        if (!info.exists() || !liesIn(info, candidate.folder))
-            continue;
-        return readFile(candidate.path, *type);
-    }
+    const QFileInfo info(none.path);
+    if (type && info.exists() && liesIn(info, rootFolder))
+        return readFile(none.path, *type);
     return none;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The web application's own files, served before any REST route. They lie in the web root
-// folder of the working folder ("dist" when that folder exists, else "app"); a page, style,
-// script, picture or font may also lie in the working folder itself, which is looked at
-// first. The working folder also holds the units' settings images, the log and other
-// files of the program, so only files of the web types below ever leave, never a folder,
-// a dot-file, or anything outside the two folders: the request target must be a plain
-// absolute path without a query, encoded slashes, backslashes, NUL or dot segments, and
-// its real path (links followed) must stay in its folder.
+// folder of the working folder ("dist" when that folder exists, else "app") and nowhere else:
+// the working folder itself holds the units' settings images, the log and other files of
+// the program, and none of its own files leaves, whatever its type. Only files of the web
+// types below are sent, never a folder, a dot-file, or anything outside the web root: the
+// request target must be a plain absolute path without a query, encoded slashes,
+// backslashes, NUL or dot segments, and its real path (links followed) must stay in the
+// web root.
 #include <QByteArray>
 #include <QString>
 

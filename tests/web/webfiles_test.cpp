@@ -1,6 +1,6 @@
-// The web application's files: found in the web root folder (or, for its pages, in the
-// working folder), sent byte for byte with their own type, and nothing else of the working
-// folder or beyond it ever leaves, however the request target is written.
+// The web application's files: found in the web root folder only, sent byte for byte with
+// their own type, and nothing else of the working folder or beyond it ever leaves, however
+// the request target is written.
 #include "tests/web/webtestsupport.h"
 #include "web/webfiles.h"
 
@@ -130,11 +130,22 @@ TEST_F(WebFilesTest, PagesAndStyleSheetsAreReadAsText)
     EXPECT_EQ(get("/app/../index.html").status, 374);
 }
 
-TEST_F(WebFilesTest, TheWorkingFolderHoldsPagesBeforeTheWebRoot)
+TEST_F(WebFilesTest, TheWorkingFolderOwnWebFilesNeverLeave)
 {
-    writeFile("index.html", "<html>top</html>");
-    EXPECT_EQ(get("/index.html").body, "<html>top</html>");
-    EXPECT_EQ(get("/").body, "<html>top</html>");
+    // Files of the web types that lie in the working folder itself, beside the web root:
+    // none is sent, whether or not the web root has a file of the same name.
+    const char *topFiles[] = {"index.html", "main.js", "report.html", "notes.htm", "style.css", "tool.js",
+                              "logo.png", "anim.gif", "favicon.ico", "photo.jpg", "icon.svg", "font.woff2"};
+    for (const char *name : topFiles)
+        writeFile(name, QByteArray("working folder ") + name);
+    for (const char *name : topFiles) {
+        const QByteArray target = QByteArray("/") + name;
+        const HttpAnswer answer = get(target);
+        EXPECT_FALSE(answer.body.contains("working folder")) << name;
+        const bool inWebRoot = QFile::exists(work.filePath(QStringLiteral("app/") + QLatin1String(name)));
+        EXPECT_EQ(answer.status, inWebRoot ? 200 : 374) << name << (inWebRoot ? " comes from the web root" : " is no web file");
+    }
+    EXPECT_EQ(get("/").body, "<html>app</html>\n");
     EXPECT_EQ(get("/main.js").body, "let a = 1;\r\nlet b = 2;\r\n");
     EXPECT_EQ(get("/data/texts.json").body, "{\"a\": 1}\r\n");
 }
