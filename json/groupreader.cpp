@@ -127,6 +127,7 @@ bool GroupReader::takeMember(const SettingMember &member)
         return takeSwitch(*row, name, value);
     case MemberForm::StaticAddress:
     case MemberForm::OptionalAddress:
+    case MemberForm::AnyAddress:
         return takeAddress(*row, name, value, member.form);
     case MemberForm::Url:
         return takeUrl(*row, name, value);
@@ -190,6 +191,12 @@ bool GroupReader::takeAddress(const SchemaEntry &row, const QString &name, const
 {
     const bool lenient = form == MemberForm::StaticAddress && m_dhcp;
     const QString text = value.toString();
+    if (form == MemberForm::AnyAddress && value.isString() && row.size == 4) {
+        bool ok = false;
+        const quint32 address = textToIpv4(text, &ok);
+        m_batch.add(row, numberBytes(row, ok ? address : noAddress));
+        return true;
+    }
     bool valid = value.isString() && row.size == 4 && checkIpv4Text(text, form != MemberForm::OptionalAddress);
     if (lenient)
         valid = valid && !text.isEmpty();  // with DHCP only an address worth keeping is stored

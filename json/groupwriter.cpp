@@ -89,6 +89,7 @@ void GroupWriter::put(const SettingMember &member)
     switch (member.form) {
     case MemberForm::StaticAddress:
     case MemberForm::OptionalAddress:
+    case MemberForm::AnyAddress:
         m_object.insert(name, ipv4ToText(static_cast<quint32>(number)));
         break;
     case MemberForm::DebugLevel:

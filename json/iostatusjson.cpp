@@ -86,9 +86,14 @@ QJsonObject channelObject(int position, const ChannelReading &r, bool recordForm
     }
     channel.insert(QStringLiteral("statusActive"), r.status != 0 ? 1 : 0);
     if (r.chNr >= IO_CHANNEL_COUNT) {
-        // Its keys would be those of other settings.
+        // Its keys would be those of other settings: no texts to show, but the members of
+        // every channel.
         qCWarning(app_d).noquote() << "::ioStatusToJson(): position" << position << "reports channel" << r.chNr
                                    << "which is no channel; its settings are not read";
+        channel.insert(QStringLiteral("unitValue"), QString());
+        if (isPt100Channel(position))
+            channel.insert(QStringLiteral("unitValueWithDeltaT"), QString());
+        channel.insert(QStringLiteral("unitName"), QString());
         return channel;
     }
 

@@ -7,6 +7,6 @@
 #include <QJsonObject>
 
 // {"ioStatus": [8 channel objects]}; records points at eight records, or is null for the
-// status area. A channel number that is no channel 0 to 7 reads no settings: its object
-// holds only what the unit reported.
+// status area. A channel number that is no channel 0 to 7 reads no settings: its texts
+// are empty and it has no threshold flags.
 QJsonObject ioStatusObject(const IoChannelStatus *records);

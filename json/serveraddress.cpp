@@ -22,6 +22,14 @@ bool allDigits(const QString &text)
     return true;
 }
 
+// A host with colons is an IPv6 literal, which a URL writes in brackets.
+QString urlHost(const QString &host)
+{
+    if (!host.contains(QLatin1Char(':')) || host.startsWith(QLatin1Char('[')))
+        return host;
+    return QLatin1Char('[') + host + QLatin1Char(']');
+}
+
 } // namespace
 
 bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &why)
@@ -38,10 +46,9 @@ bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &
         address.https = scheme == QLatin1String("https");
         rest = text.mid(separator + schemeSeparator.size());
     }
-    if (rest.contains(QLatin1Char('#')) || rest.contains(QLatin1Char('@'))) {
-        why = QStringLiteral("holds user information or a fragment");
-        return false;
-    }
+    const int fragment = rest.indexOf(QLatin1Char('#'));
+    if (fragment >= 0)
+        rest.truncate(fragment);
 
     int pathStart = rest.size();
     for (int i = 0; i < rest.size(); ++i) {
@@ -50,10 +57,24 @@ bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &
             break;
         }
     }
-    const QString authority = rest.left(pathStart);
     address.path = rest.mid(pathStart);
-    const int colon = authority.indexOf(QLatin1Char(':'));
-    address.host = colon < 0 ? authority : authority.left(colon);
+    QString authority = rest.left(pathStart);
+    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+
+    // The port colon follows the host; an IPv6 literal holds colons of its own in brackets.
+    int colon = -1;
+    if (authority.startsWith(QLatin1Char('['))) {
+        const int close = authority.indexOf(QLatin1Char(']'));
+        if (close < 0 || (close + 1 < authority.size() && authority.at(close + 1) != QLatin1Char(':'))) {
+            why = QStringLiteral("is not a valid server address");
+            return false;
+        }
+        address.host = authority.mid(1, close - 1);
+        colon = close + 1 < authority.size() ? close + 1 : -1;
+    } else {
+        colon = authority.indexOf(QLatin1Char(':'));
+        address.host = colon < 0 ? authority : authority.left(colon);
+    }
     if (colon >= 0) {
         const QString port = authority.mid(colon + 1);
         if (!port.isEmpty()) {
@@ -76,7 +97,7 @@ bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &
 
 QString ServerAddress::text() const
 {
-    QString text = (https ? httpsPrefix : QLatin1String("http://")) + host;
+    QString text = (https ? httpsPrefix : QLatin1String("http://")) + urlHost(host);
     if (port > 0)
         text += QLatin1Char(':') + QString::number(port);
     return text + path;
@@ -84,7 +105,7 @@ QString ServerAddress::text() const
 
 QString ServerAddress::hostKeyText() const
 {
-    return https ? httpsPrefix + host : host;
+    return https ? httpsPrefix + urlHost(host) : host;
 }
 
 QString storedServerAddressText()
@@ -92,13 +113,17 @@ QString storedServerAddressText()
     const QString host = getQStringSettingValue(keyServerUrl);
     if (host.isEmpty())
         return QString();
-    const quint16 port = getUint16SettingValue(keyServerPort);
-    QString text = port != 0 ? QStringLiteral("%1:%2%3").arg(host).arg(port).arg(getQStringSettingValue(keyServerScriptPath))
-                             : host + getQStringSettingValue(keyServerScriptPath);
     // A host that carries its scheme (https, or an address stored whole) keeps it.
-    if (!text.contains(schemeSeparator))
-        text.prepend(QLatin1String("http://"));
-    return text;
+    const bool whole = host.contains(schemeSeparator);
+    QString text = whole ? host : QLatin1String("http://") + urlHost(host);
+    const quint16 port = getUint16SettingValue(keyServerPort);
+    if (port != 0)
+        text += QLatin1Char(':') + QString::number(port);
+    QString path = getQStringSettingValue(keyServerScriptPath);
+    // A path stored without its "/" would otherwise run on from the host or port.
+    if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1Char('?')))
+        path.prepend(QLatin1Char('/'));
+    return text + path;
 }
 
 bool takeServerAddress(GroupReader &members, const MemberSchema &schema, SettingsWriteBatch &batch)
@@ -120,8 +145,12 @@ bool takeServerAddress(GroupReader &members, const MemberSchema &schema, Setting
     const int storedPort = haveStored ? qMax(stored.port, 0) : 0;
     ServerAddress address = stored;
     if (url) {
-        if (!ServerAddress::parse(*url, address, why))
+        if (!ServerAddress::parse(*url, address, why)) {
+            // The address as this tool showed it comes back unchanged.
+            if (*url == storedServerAddressText())
+                return true;
             return members.refuse(memberName(*hostRow), why);
+        }
     } else if (!haveStored) {
         // No address to split: a port given alone is all there is to store.
         if (port)

@@ -11,13 +11,15 @@ class SettingsWriteBatch;
 
 struct ServerAddress {
     bool https = false;
-    QString host;
+    QString host;   // an IPv6 literal without its brackets, as URLs name the host
     int port = -1;  // -1: the text names no port
-    QString path;   // from the first "/" or "?" after the host on, as written
+    QString path;   // from the first "/" or "?" after the host on, as written, without a fragment
 
-    // Parses "[scheme://]host[:port][path]" with the scheme http (the default) or https.
-    // False, with the reason, for a text that the keys cannot hold as it stands: no host, user
-    // information, a fragment, another scheme, a port that is no number from 0 to 65535.
+    // Parses "[scheme://][userinfo@]host[:port][path][#fragment]" with the scheme http (the
+    // default) or https, and a host name, an IPv4 address or a bracketed IPv6 literal. The keys
+    // have no place for user information or a fragment: they are left out. False, with the
+    // reason, for a text that the keys cannot hold: no host, another scheme, a port that is no
+    // number from 0 to 65535, no valid URL.
     static bool parse(const QString &text, ServerAddress &address, QString &why);
 
     // "scheme://host[:port]path"; the port is left out when it is 0 or not given.
@@ -30,5 +32,7 @@ struct ServerAddress {
 QString storedServerAddressText();
 
 // Takes the body's serverurl and port over the stored address into batch as the three keys:
-// a part the body does not set (the scheme, the port) keeps its stored value.
+// a part the body does not set (the scheme, the port) keeps its stored value. The text that
+// storedServerAddressText() gives is always taken back: when it cannot be parsed (a host that
+// another tool stored, or none), the stored keys stay as they are.
 bool takeServerAddress(GroupReader &members, const MemberSchema &schema, SettingsWriteBatch &batch);

@@ -50,7 +50,7 @@ const SettingGroup &ethernetGroup()
         {{2001, F::Switch}, {2002, F::DhcpSwitch}},
         keyRange(2003, 2005, F::Switch),
         keyRange(2006, 2009, F::StaticAddress),
-        {{2010}, {2011}, {2012, F::OptionalAddress}, {2013}, {2014, F::OptionalAddress}, {2015}},
+        {{2010}, {2011}, {2012, F::OptionalAddress}, {2013}, {2014, F::AnyAddress}, {2015}},
     });
     return members;
 }

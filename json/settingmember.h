@@ -12,6 +12,7 @@ enum class MemberForm : quint8 {
     DhcpSwitch,      // a switch that, when the body sets it, makes static addresses optional
     StaticAddress,   // IPv4 text; needed unless the body switches DHCP on
     OptionalAddress, // IPv4 text, or the empty text for none (stored as 255.255.255.255)
+    AnyAddress,      // any text: an IPv4 address, else none (stored as 255.255.255.255)
     Url,             // a text that parses as a URL, not empty
     DebugLevel,      // "off", "info", "debug", "details" (and "verbose" when read); a word
                      // that names the stored level keeps the stored bits

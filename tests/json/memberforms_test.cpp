@@ -117,10 +117,17 @@ TEST_F(MemberFormsTest, AddressesInTheirStoredLayout)
         {Group::Ethernet, R"({"dbgUdpServerIpAddr": ""})", 2012, 0xFFFFFFFFu},
         {Group::Ethernet, R"({"dbgTcpCliServerIpAddr": ""})", 2014, 0xFFFFFFFFu},
         {Group::Ethernet, R"({"dbgTcpCliServerIpAddr": "127.0.0.9"})", 2014, 0x0900007Fu},
+        // The unit's command-line server takes any text; what is no address is none.
+        {Group::Ethernet, R"({"dbgTcpCliServerIpAddr": "no address"})", 2014, 0xFFFFFFFFu},
+        {Group::Ethernet, R"({"dbgTcpCliServerIpAddr": "1.2.3"})", 2014, 0xFFFFFFFFu},
+        {Group::Ethernet, R"({"dbgTcpCliServerIpAddr": "0255.1.1.1"})", 2014, 0xFFFFFFFFu},
+        {Group::Ethernet, R"({"dbgTcpCliServerIpAddr": "1.2.3.256"})", 2014, 0xFFFFFFFFu},
+        {Group::Ethernet, R"({"dbgTcpCliServerIpAddr": "pc.example"})", 2014, 0xFFFFFFFFu},
         {Group::Server, R"({"dnsserver": ""})", 3004, 0xFFFFFFFFu},
         {Group::Server, R"({"dnsserver": "1.0.0.1"})", 3004, 0x01000001u},
     };
     for (const Case &c : cases) {
+        ASSERT_TRUE(setUint32Setting(c.key, 0, 0xFFFFFFFFu, true));
         EXPECT_TRUE(readGroup(json, c.group, c.body)) << c.body;
         EXPECT_EQ(storedNumber(c.key), c.stored) << c.body;
     }

@@ -89,10 +89,98 @@ TEST_F(ServerAddressTest, BodiesSetWhatTheyNameAndKeepTheRest)
     }
 }
 
+TEST_F(ServerAddressTest, EveryDocumentServedIsTakenBack)
+{
+    const QString longHost = QStringLiteral("host-of-sixty-four-characters.in-several-labels.example.net");
+    ASSERT_EQ(longHost.size(), 59);
+    struct Case {
+        QString host;
+        int port;
+        QString path;
+        Parts after;  // the same parts unless named
+    };
+    const QString fullHost = longHost + QStringLiteral(".test");  // 64 characters, the whole field
+    const QString fullPath = QStringLiteral("/") + QString(23, QLatin1Char('p'));
+    const Case cases[] = {
+        // Joined beyond the 64 characters of the host's field.
+        {fullHost, 65535, fullPath, {}},
+        {fullHost, 0, fullPath, {}},
+        {QStringLiteral("https://secure-host-of-fifty-six-characters.in-labels.example.io"), 8443, fullPath, {}},
+        {QStringLiteral("::1"), 8080, QStringLiteral("/x"), {}},
+        {QStringLiteral("2001:db8::7"), 0, QString(), {}},
+        {QStringLiteral("https://[fe80::1]"), 443, QStringLiteral("/x"), {}},
+        {QStringLiteral("h.example"), 80, QStringLiteral("/p?unit=1"), {}},
+        // Stored by other tools: no URL as they stand, so they stay as they are.
+        {QString(64, QLatin1Char('a')), 80, QStringLiteral("/x"), {}},  // a label beyond 63 characters
+        {QStringLiteral("bad host"), 0, QStringLiteral("/x"), {}},
+        {QString(), 80, QStringLiteral("/x"), {}},
+        // Normalised on the way: the path gets its "/", a whole address is split.
+        {QStringLiteral("h.example"), 81, QStringLiteral("data"), {"h.example", 81, "/data"}},
+        {QStringLiteral("http://old.example:81/whole"), 0, QString(), {"old.example", 81, "/whole"}},
+    };
+    for (const Case &c : cases) {
+        const std::string context = c.host.toStdString() + " " + c.path.toStdString();
+        ASSERT_TRUE(setQStringSetting(3001, c.host, false)) << context;
+        ASSERT_TRUE(setUint16Setting(3002, c.port, 65535, false)) << context;
+        ASSERT_TRUE(setQStringSetting(3003, c.path, true)) << context;
+        const QByteArray document = json.setServerToJsonKeyVal();
+        EXPECT_TRUE(json.setServerFromJsonKeyVal(document)) << context << "\n" << document.constData();
+        if (c.after.host) {
+            expectStored(c.after, context.c_str());
+        } else {
+            EXPECT_EQ(getQStringSettingValue(3001), c.host) << context;
+            EXPECT_EQ(getUint16SettingValue(3002), c.port) << context;
+            EXPECT_EQ(getQStringSettingValue(3003), c.path) << context;
+        }
+        EXPECT_EQ(json.setServerToJsonKeyVal(), document) << context;
+    }
+}
+
+TEST(ServerAddressParse, WhatAUrlMayHoldIsTakenAsTheKeysCanHoldIt)
+{
+    // As for the MQTT address, any URL of the two schemes: an IPv6 literal in brackets, user
+    // information and a fragment, which the keys have no place for.
+    struct Case {
+        const char *text;
+        bool https;
+        const char *host;
+        int port;
+        const char *path;
+    };
+    const Case cases[] = {
+        {"http://[::1]:8080/x", false, "::1", 8080, "/x"},
+        {"[2001:db8::7]/data", false, "2001:db8::7", -1, "/data"},
+        {"https://[fe80::1]/", true, "fe80::1", -1, "/"},
+        {"http://[::ffff:10.1.2.3]:", false, "::ffff:10.1.2.3", -1, ""},
+        {"http://u:p@h.example:81/x", false, "h.example", 81, "/x"},
+        {"http://user@h.example/x", false, "h.example", -1, "/x"},
+        {"http://a@b@h.example/x", false, "h.example", -1, "/x"},
+        {"http://h.example/x#top", false, "h.example", -1, "/x"},
+        {"http://h.example/x?u=1#top", false, "h.example", -1, "/x?u=1"},
+        {"h.example#top", false, "h.example", -1, ""},
+        {"http://h.example/a@b", false, "h.example", -1, "/a@b"},
+    };
+    for (const Case &c : cases) {
+        ServerAddress address;
+        QString why;
+        ASSERT_TRUE(ServerAddress::parse(QLatin1String(c.text), address, why)) << c.text << " " << why.toStdString();
+        EXPECT_EQ(address.https, c.https) << c.text;
+        EXPECT_EQ(address.host, QLatin1String(c.host)) << c.text;
+        EXPECT_EQ(address.port, c.port) << c.text;
+        EXPECT_EQ(address.path, QLatin1String(c.path)) << c.text;
+        // What the keys make of it reads the same again.
+        ServerAddress again;
+        ASSERT_TRUE(ServerAddress::parse(address.text(), again, why)) << address.text().toStdString();
+        EXPECT_EQ(again.text(), address.text());
+        EXPECT_EQ(again.hostKeyText(), address.hostKeyText());
+    }
+}
+
 TEST(ServerAddressParse, TheTextsTheKeysCannotHoldAreRefused)
 {
-    const char *refused[] = {"", "ftp://h/x", "http://", "http://u:p@h/x", "http://h/x#top", "http://h:65536/",
-                             "http://h:8o/x", ":80/x", "/x"};
+    const char *refused[] = {"", "ftp://h/x", "http://", "http://h:65536/", "http://h:8o/x", ":80/x", "/x",
+                             "http://[::1/x", "http://[::1]x/", "http://[]/x", "http://u@/x", "http://#x",
+                             "http://bad host/x"};
     for (const char *text : refused) {
         ServerAddress address;
         QString why;

@@ -240,18 +240,37 @@ TEST_F(UnitStatusTest, TheStatusAreaTakesDeltaTOffTheResistance)
     EXPECT_NEAR(object.value(QStringLiteral("unitValue")).toString().toDouble(), 10, 0.2);
 }
 
-TEST_F(UnitStatusTest, AChannelNumberBeyondTheChannelsIsRefused)
+TEST_F(UnitStatusTest, AChannelNumberBeyondTheChannelsHasEmptyTexts)
 {
-    // Channel 10 would read the settings of keys 6000 and up, which are no channel's.
-    for (quint8 chNr : {quint8(8), quint8(10), quint8(255)}) {
-        report(3, chNr, 0, 1, 77);
+    // Channel 10 would read the settings of keys 6000 and up, which are no channel's: the
+    // object has the members of any channel, with empty texts. Position 3 is a PT100 input.
+    configure(3, IOTYPE_PT100_2WIRE, QStringLiteral("C"));
+    const struct {
+        int position;
+        quint8 chNr;
+        QStringList keys;
+    } cases[] = {
+        {3, 8, {"channel", "statusActive", "unitName", "unitValue", "unitValueWithDeltaT", "value"}},
+        {3, 255, {"channel", "statusActive", "unitName", "unitValue", "unitValueWithDeltaT", "value"}},
+        {5, 10, {"channel", "statusActive", "unitName", "unitValue", "value"}},
+        {7, 9, {"channel", "statusActive", "unitName", "unitValue", "value"}},
+    };
+    for (const auto &c : cases) {
+        report(c.position, c.chNr, 0, 1, 77);
         for (Form form : bothForms) {
+            SCOPED_TRACE(QStringLiteral("%1 channel %2 at %3").arg(QLatin1String(formName(form))).arg(c.chNr).arg(c.position).toStdString());
             tarntest::LogCapture log;
-            const QJsonObject object = channel(form, 3);
-            EXPECT_EQ(sorted(object.keys()), (QStringList{"channel", "statusActive", "value"})) << int(chNr);
-            EXPECT_EQ(object.value(QStringLiteral("channel")).toInt(), chNr);
+            const QJsonObject object = channel(form, c.position);
+            EXPECT_EQ(sorted(object.keys()), c.keys);
+            EXPECT_EQ(object.value(QStringLiteral("channel")).toInt(), c.chNr);
             EXPECT_EQ(object.value(QStringLiteral("value")).toInt(), 77);
-            EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("reports channel %1 which is no channel").arg(chNr)));
+            EXPECT_EQ(object.value(QStringLiteral("statusActive")).toInt(), 1);
+            for (const char *text : {"unitName", "unitValue", "unitValueWithDeltaT"}) {
+                if (object.contains(QLatin1String(text))) {
+                    EXPECT_EQ(object.value(QLatin1String(text)), QJsonValue(QString())) << text;
+                }
+            }
+            EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("reports channel %1 which is no channel").arg(c.chNr)));
         }
     }
 }
