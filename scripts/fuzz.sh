@@ -2,65 +2,67 @@
 # Builds the fuzz targets with clang (their own configure, beside the main g++ build) and runs
 # them one after the other: the KLCP receive path, the settings JSON readers, then the
 # request-body readers. Fails when a fuzzer finds anything.
-#   TARN_FUZZ_SECONDS  run time of all together, default 30, split evenly
-#   TARN_FUZZ_BUILD    build folder, default build-fuzz
+#   bash scripts/fuzz.sh                  the short run of the test command: TARN_FUZZ_SECONDS
+#                                         (default 30) for all together, split evenly
+#   bash scripts/fuzz.sh --long [SECONDS] a long run: SECONDS (default 3600) for each target
+#   TARN_FUZZ_BUILD                       build folder, default build-fuzz
+# Each target keeps the inputs it found in the build folder's corpus, so a later run (short or
+# long) goes on from there; the seeds and dictionaries are made anew on every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${TARN_FUZZ_SECONDS:-30}
 build=${TARN_FUZZ_BUILD:-build-fuzz}
-json_seconds=$((seconds / 3))
-[ "$json_seconds" -ge 1 ] || json_seconds=1
-request_seconds=$json_seconds
-klcp_seconds=$((seconds - json_seconds - request_seconds))
-[ "$klcp_seconds" -ge 1 ] || klcp_seconds=1
+if [ "${1:-}" = --long ]; then
+  klcp_seconds=${2:-3600}
+  json_seconds=$klcp_seconds
+  request_seconds=$klcp_seconds
+else
+  seconds=${TARN_FUZZ_SECONDS:-30}
+  json_seconds=$((seconds / 3))
+  [ "$json_seconds" -ge 1 ] || json_seconds=1
+  request_seconds=$json_seconds
+  klcp_seconds=$((seconds - json_seconds - request_seconds))
+  [ "$klcp_seconds" -ge 1 ] || klcp_seconds=1
+fi
 
 CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
 
-seeds="$build/seeds"
-corpus="$build/corpus"
 findings="$build/findings"
-rm -rf "$seeds" "$findings"
-mkdir -p "$seeds" "$corpus" "$findings"
+rm -rf "$findings"
+mkdir -p "$findings"
+# Leaks inside Qt's own JSON parser are the library's (tests/fuzz/json-lsan.supp).
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/json-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# run NAME SECONDS MAX_LEN SEEDS [libFuzzer options]: new inputs go to the build folder's
+# corpus of NAME. The store's console lines (standard output) are closed off; the fuzzer
+# reports on stderr.
+run() {
+  local name=$1 seconds=$2 max_len=$3 seeds=$4
+  shift 4
+  mkdir -p "$build/$name-corpus"
+  "$build/$name" \
+    -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/$name-" "$@" \
+    "$build/$name-corpus" "$seeds"
+}
+
+# The KLCP receive path: one valid packet of every kind.
+seeds="$build/klcp-seeds"
+rm -rf "$seeds" && mkdir -p "$seeds"
 "$build/klcp_fuzz_corpus" "$seeds"
+run klcp_receive_fuzz "$klcp_seconds" 400 "$seeds"
 
-# New inputs go to the build folder's corpus; the seeds are regenerated on every run. The
-# store's console lines (standard output) are closed off; the fuzzer reports on stderr.
-"$build/klcp_receive_fuzz" \
-  -max_total_time="$klcp_seconds" -max_len=400 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/" \
-  "$corpus" "$seeds"
+# The JSON readers: request bodies of up to 2 KiB, seeded with every reader's document; the
+# dictionary holds their member names.
+seeds="$build/json-seeds"
+rm -rf "$seeds" && mkdir -p "$seeds"
+"$build/json_fuzz_corpus" "$seeds" "$build/json.dict"
+run json_reader_fuzz "$json_seconds" 2048 "$seeds" -dict="$build/json.dict"
 
-# The JSON readers: request bodies of up to 2 KiB, seeded with every reader's document. Leaks
-# inside Qt's own JSON parser are the library's (tests/fuzz/json-lsan.supp).
-json_seeds="$build/json-seeds"
-json_corpus="$build/json-corpus"
-rm -rf "$json_seeds"
-mkdir -p "$json_seeds" "$json_corpus"
-"$build/json_fuzz_corpus" "$json_seeds"
-LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/json-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-"$build/json_reader_fuzz" \
-  -max_total_time="$json_seconds" -max_len=2048 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/json-" \
-  "$json_corpus" "$json_seeds"
-
-# The request bodies: byte 0 chooses the reader (password, command line, export name,
-# import name, output switch), the rest is the body.
-request_seeds="$build/request-seeds"
-request_corpus="$build/request-corpus"
-rm -rf "$request_seeds"
-mkdir -p "$request_seeds" "$request_corpus"
-printf '\000{"loginPasswd":"secret"}' >"$request_seeds/password"
-printf '\001{"cliCommand":"status"}' >"$request_seeds/command"
-printf '\002{"file":"unit.kls"}' >"$request_seeds/export"
-printf '\003{"file":"unit.kls"}' >"$request_seeds/import"
-printf '\004{"chNr":3,"set":1}' >"$request_seeds/output"
-LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/json-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-"$build/json_request_fuzz" \
-  -max_total_time="$request_seconds" -max_len=1024 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/request-" \
-  "$request_corpus" "$request_seeds"
+# The request bodies: byte 0 chooses the reader (password, command line, export name, import
+# name, output switch), the rest is the body.
+run json_request_fuzz "$request_seconds" 1024 tests/fuzz/request-seeds -dict=tests/fuzz/request.dict
 
 if compgen -G "$findings/*" >/dev/null; then
   echo "fuzz: findings in $findings" >&2

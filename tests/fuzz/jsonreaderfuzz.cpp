@@ -20,6 +20,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <vector>
@@ -28,8 +29,15 @@ namespace {
 
 const int versions = 5;
 char imagePath[] = "/tmp/json-fuzz-image-XXXXXX";
-// The factory image of each version and hardware type, written back whenever a run changed
-// the image.
+
+// The store writes only its two areas, status then settings; the rest of an image stays
+// erased. Each input starts on the areas of its version and hardware type as made at start:
+// an input that changed them is undone by writing back the sectors that differ, and the
+// store then rebuilds only the indexes of the areas written back.
+const int storeAreas[] = {DBS_AREA_STATUS, DBS_AREA_SETTINGS};
+const uint32_t storeAreasOffset = DBS_AREA_STATUS * DBS_AREA_SIZE;
+const uint32_t storeAreasSize = 2 * DBS_AREA_SIZE;
+const uint32_t settingsAreaOffset = DBS_AREA_SETTINGS * DBS_AREA_SIZE;
 std::vector<uint8_t> pristine[versions + 1][jsonFuzzHardwareCount];
 int openVersion = 0;
 unsigned openHardware = 0;
@@ -46,54 +54,88 @@ void ignoreMessages(QtMsgType, const QMessageLogContext &, const QString &)
 {
 }
 
-std::vector<uint8_t> readImageFile()
+void readImage(uint32_t offset, uint8_t *bytes, uint32_t length)
 {
-    std::vector<uint8_t> bytes(BOARD_FLASH_SIZE);
-    FILE *file = fopen(imagePath, "rb");
-    if (!file || fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    if (Board_Flash_ReadData(offset, bytes, length) != 1) {
         fprintf(stderr, "cannot read the settings image %s\n", imagePath);
         abort();
     }
-    fclose(file);
-    return bytes;
+}
+
+// Makes the image's bytes from offset on equal wanted, sector by sector; true when it wrote.
+bool writeBack(uint32_t offset, const uint8_t *wanted, uint32_t length)
+{
+    static uint8_t sector[DBS_SECTOR_SIZE];
+    bool wrote = false;
+    for (uint32_t done = 0; done < length; done += DBS_SECTOR_SIZE) {
+        readImage(offset + done, sector, DBS_SECTOR_SIZE);
+        if (memcmp(sector, wanted + done, DBS_SECTOR_SIZE) == 0)
+            continue;
+        if (Board_Flash_WriteData(offset + done, wanted + done, DBS_SECTOR_SIZE) != 1) {
+            fprintf(stderr, "cannot write the settings image %s\n", imagePath);
+            abort();
+        }
+        wrote = true;
+    }
+    return wrote;
 }
 
 void useImage(int version, unsigned hardware)
 {
-    if (version == openVersion && hardware == openHardware && !imageChanged)
+    const bool sameUnit = version == openVersion && hardware == openHardware;
+    if (sameUnit && !imageChanged)
         return;
-    Board_Flash_Close();
-    FILE *file = fopen(imagePath, "wb");
-    const std::vector<uint8_t> &bytes = pristine[version][hardware];
-    if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || fclose(file) != 0) {
-        fprintf(stderr, "cannot write the settings image %s\n", imagePath);
-        abort();
+    const std::vector<uint8_t> &wanted = pristine[version][hardware];
+    if (!sameUnit)
+        installSchemaOfVersion(version);
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t offset = uint32_t(i) * DBS_AREA_SIZE;
+        // Another unit's schema table needs new indexes even where the bytes are the same.
+        if (writeBack(storeAreasOffset + offset, wanted.data() + offset, DBS_AREA_SIZE) || !sameUnit)
+            BuildIndex(storeAreas[i]);
     }
-    if (Board_Flash_Open(imagePath, 0) != 1)
-        abort();
-    installSchemaOfVersion(version);
-    DbStoreInit(0);
     openVersion = version;
     openHardware = hardware;
     imageChanged = false;
 }
 
-// The newest values of the settings keys of the groups (a key without a value reads as zeros,
-// which is how a document shows it).
-std::vector<QByteArray> groupValues()
+// The newest values of the settings keys of the groups, one after the other (a key without a
+// value reads as zeros, which is how a document shows it).
+std::vector<uint8_t> groupValues()
 {
-    std::vector<QByteArray> values;
+    std::vector<uint8_t> values;
+    values.reserve(16384);
     const SchemaEntry *table = altSettingsGetSchemaTable();
     for (uint16_t i = 0; i < altSettingsGetSchemaCount(); ++i) {
         const SchemaEntry &row = table[i];
         const bool grouped = (row.key > 1000 && row.key < 10100) || (row.key > 65000 && row.key < 65012);
         if (row.type == FREE || !grouped)
             continue;
-        QByteArray value(row.size, '\0');
-        getNewKeyValue(row.key, value.data(), row.size);
-        values.push_back(value);
+        const size_t at = values.size();
+        values.resize(at + row.size);
+        getNewKeyValue(row.key, values.data() + at, row.size);
     }
     return values;
+}
+
+// The settings area before a document was read back, and after.
+uint8_t settingsBefore[DBS_AREA_SIZE];
+uint8_t settingsAfter[DBS_AREA_SIZE];
+
+// Whether the settings values equal those of the area's bytes in settingsBefore. Equal bytes
+// hold equal values; else the values of both are read, the area put back as it was for the
+// first.
+bool sameValuesAsBefore()
+{
+    readImage(settingsAreaOffset, settingsAfter, DBS_AREA_SIZE);
+    if (memcmp(settingsAfter, settingsBefore, DBS_AREA_SIZE) == 0)
+        return true;
+    writeBack(settingsAreaOffset, settingsBefore, DBS_AREA_SIZE);
+    BuildIndex(DBS_AREA_SETTINGS);
+    const std::vector<uint8_t> valuesBefore = groupValues();
+    writeBack(settingsAreaOffset, settingsAfter, DBS_AREA_SIZE);
+    BuildIndex(DBS_AREA_SETTINGS);
+    return groupValues() == valuesBefore;
 }
 
 void removeImage()
@@ -122,10 +164,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
                         jsonFuzzHardware[hardware].hwtype);
                 abort();
             }
-            Board_Flash_Close();
-            pristine[version][hardware] = readImageFile();
+            std::vector<uint8_t> &areas = pristine[version][hardware];
+            areas.resize(storeAreasSize);
+            readImage(storeAreasOffset, areas.data(), storeAreasSize);
         }
     }
+    // The image stays open as the last unit made.
+    openVersion = versions;
+    openHardware = jsonFuzzHardwareCount - 1;
     return 0;
 }
 
@@ -143,24 +189,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                           static_cast<int>(size - jsonConditionBytes));
     Board_Flash_SetWriteBudgetForTest(-1);  // counts the bytes written from here on
     const bool accepted = reader.read(json, conditions, body);
-    if (Board_Flash_BytesWrittenForTest() != 0)
-        imageChanged = true;
     if (!accepted) {
-        if (imageChanged)
+        if (Board_Flash_BytesWrittenForTest() != 0) {
+            imageChanged = true;
             fail("a refused body changed the store", conditions);
+        }
         return 0;
     }
 
     // What the store holds now goes out as a document that the reader takes as it is.
-    imageChanged = true;
     const int rounds = reader.settlesInTwoRounds ? 2 : 1;
     for (int round = 1; round <= rounds; ++round) {
         const QByteArray document = reader.write(json, conditions, body);
-        const std::vector<QByteArray> before = groupValues();
+        if (round == rounds)
+            readImage(settingsAreaOffset, settingsBefore, DBS_AREA_SIZE);
         if (!reader.readBack(json, conditions, document))
             fail("the group's own document was refused", conditions);
-        if (round == rounds && groupValues() != before)
+        if (round == rounds && !sameValuesAsBefore())
             fail("the group's own document changed the store", conditions);
     }
+    imageChanged = Board_Flash_BytesWrittenForTest() != 0;
     return 0;
 }
