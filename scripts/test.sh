@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test. The tests run inside a private
 # network namespace in which only loopback is up, so nothing a test sends can leave
 # the machine. Besides the main suite it runs the parsers of outside bytes and the
-# HTTP layer under AddressSanitizer, and the fuzz target of the unit protocol.
+# HTTP layer under AddressSanitizer, and a short run of the fuzz targets (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
