@@ -52,10 +52,12 @@ QHttpConnection::QHttpConnection(TcpStream *stream, QHttpServer *server)
 
     m_idleTimer.setSingleShot(true);
     m_headTimer.setSingleShot(true);
+    m_requestTimer.setSingleShot(true);
     m_answerTimer.setSingleShot(true);
     m_lingerTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &QHttpConnection::onIdleTimeOut);
     connect(&m_headTimer, &QTimer::timeout, this, &QHttpConnection::onHeadTimeOut);
+    connect(&m_requestTimer, &QTimer::timeout, this, &QHttpConnection::onRequestTimeOut);
     connect(&m_answerTimer, &QTimer::timeout, this, &QHttpConnection::onAnswerTimeOut);
     connect(&m_lingerTimer, &QTimer::timeout, m_stream, &TcpStream::abort);
     connect(m_stream, &TcpStream::readable, this, &QHttpConnection::onReadable);
@@ -63,6 +65,7 @@ QHttpConnection::QHttpConnection(TcpStream *stream, QHttpServer *server)
     connect(m_stream, &TcpStream::gone, this, &QHttpConnection::onGone);
     if (m_server->timeOut() > 0)
         m_idleTimer.start(m_server->timeOut());
+    m_lastInput.start();
     m_stream->setReading(true);
 }
 
@@ -142,7 +145,7 @@ int QHttpConnection::onMessageBegin()
     m_messageComplete = false;
     m_inMessage = true;
     m_inHead = true;
-    m_headClock.start();
+    m_messageClock.start();
     return 0;
 }
 
@@ -362,6 +365,7 @@ void QHttpConnection::feed()
                     continue;
                 break; // nothing more for now (or the stream failed: gone follows)
             }
+            m_lastInput.start();
             if (m_server->timeOut() > 0 && !waitingForAnswer())
                 m_idleTimer.start(m_server->timeOut());
         }
@@ -382,7 +386,7 @@ void QHttpConnection::feed()
     }
     m_inParse = false;
     if (!m_gone) {
-        updateHeadDeadline();
+        updateDeadlines();
         updateReading();
     }
     if (m_deleteWanted)
@@ -399,16 +403,23 @@ void QHttpConnection::updateReading()
     m_stream->setReading(m_lingering || parsing() || watch);
 }
 
-void QHttpConnection::updateHeadDeadline()
+void QHttpConnection::updateDeadlines()
 {
-    const int limit = m_server->headTimeOut();
-    if (!m_inHead || limit <= 0 || m_lingering) {
-        m_headTimer.stop();
+    runDeadline(m_headTimer, m_inHead ? m_server->headTimeOut() : 0);
+    // Every byte restarts the idle time-out; this one bounds a request that comes a byte at
+    // a time.
+    runDeadline(m_requestTimer, m_inMessage ? m_server->requestTimeOut() : 0);
+}
+
+void QHttpConnection::runDeadline(QTimer &timer, int limit)
+{
+    if (limit <= 0 || m_lingering) {
+        timer.stop();
         return;
     }
-    // Started only for a head that did not arrive in one piece.
-    if (!m_headTimer.isActive())
-        m_headTimer.start(int(qMax<qint64>(0, limit - m_headClock.elapsed())));
+    // Started only for a request that did not arrive in one piece.
+    if (!timer.isActive())
+        timer.start(int(qMax<qint64>(0, limit - m_messageClock.elapsed())));
 }
 
 void QHttpConnection::clientEnded()
@@ -605,6 +616,7 @@ void QHttpConnection::closeGracefully()
     m_closing = true;
     m_idleTimer.stop();
     m_headTimer.stop();
+    m_requestTimer.stop();
     m_answerTimer.stop();
     m_in.clear();
     m_inPos = 0;
@@ -650,13 +662,23 @@ void QHttpConnection::onHeadTimeOut()
     fail(408);
 }
 
+void QHttpConnection::onRequestTimeOut()
+{
+    if (!m_inMessage || m_gone || m_lingering)
+        return;
+    qCWarning(logCategory()).noquote() << "QHttpConnection::onRequestTimeOut():" << peer()
+                                       << "request not complete within" << m_server->requestTimeOut()
+                                       << "ms, answering 408";
+    fail(408);
+}
+
 void QHttpConnection::evict()
 {
     if (!isActive())
         return;
     qCDebug(logCategory()).noquote() << "QHttpConnection::evict():" << peer()
                                      << "closed to make room for a new connection";
-    if (m_inMessage && m_exchange == Exchange::None)
+    if (m_inMessage && (m_exchange == Exchange::None || m_exchange == Exchange::Active))
         fail(503);
     else
         closeGracefully();
@@ -689,6 +711,7 @@ void QHttpConnection::onGone()
     m_gone = true;
     m_idleTimer.stop();
     m_headTimer.stop();
+    m_requestTimer.stop();
     m_answerTimer.stop();
     m_lingerTimer.stop();
     if (m_response && !m_response->isDone()) {

@@ -35,7 +35,16 @@ public:
     bool isActive() const { return !m_gone && !m_lingering; }
     // Active with no request announced (possibly part of one received).
     bool isIdle() const { return isActive() && m_exchange == Exchange::None; }
-    // Makes room for a newer connection: closes, answering 503 to a request begun.
+    // The body of a request is still coming from the client, and no answer is going out.
+    bool isReceivingBody() const
+    {
+        return isActive() && m_inMessage && !m_inHead
+            && (m_exchange == Exchange::Active || m_exchange == Exchange::Finished);
+    }
+    // Milliseconds since the client's last byte arrived.
+    qint64 quietMs() const { return m_lastInput.elapsed(); }
+    // Makes room for a newer connection: closes, answering 503 to a request begun and not
+    // yet answered.
     void evict();
     // Bytes read from the client and not yet parsed.
     qint64 bufferedBytes() const { return m_in.size() - m_inPos; }
@@ -71,6 +80,7 @@ private:
     void onBytesWritten();
     void onIdleTimeOut();
     void onHeadTimeOut();
+    void onRequestTimeOut();
     void onAnswerTimeOut();
     // An answer is going out, or the request is complete and its handler has not answered
     // yet: the wait is on our side, so the idle time-out does not apply.
@@ -82,8 +92,10 @@ private:
     void feed();
     // Reads only what the parser can take now; otherwise only watches for the client's end.
     void updateReading();
-    // While the head of a request is coming: its deadline runs.
-    void updateHeadDeadline();
+    // While the head of a request is coming, its deadline runs; while any of a request is
+    // still to come from the client, the whole request's deadline runs.
+    void updateDeadlines();
+    void runDeadline(QTimer &timer, int limit);
     // The client sends no more and every byte it sent is parsed.
     void clientEnded();
     // Reads and discards after our side has closed.
@@ -120,7 +132,8 @@ private:
     int m_errorStatus = 0;         // status chosen by a callback that stopped the parser
     bool m_inMessage = false;      // between message begin and message complete
     bool m_inHead = false;         // between message begin and headers complete
-    QElapsedTimer m_headClock;     // since the head's first byte
+    QElapsedTimer m_messageClock;  // since the request's first byte
+    QElapsedTimer m_lastInput;     // since the client's last byte
 
     // The request in flight.
     Exchange m_exchange = Exchange::None;
@@ -141,6 +154,7 @@ private:
     bool m_deleteWanted = false;
     QTimer m_idleTimer;
     QTimer m_headTimer;
+    QTimer m_requestTimer;
     QTimer m_answerTimer;
     QTimer m_lingerTimer;
 };

@@ -140,25 +140,37 @@ void QHttpServer::admit(int descriptor)
 {
     m_connections.removeAll(QPointer<QHttpConnection>());
     if (m_maxConnections > 0 && activeConnections() >= m_maxConnections) {
-        QHttpConnection *oldestIdle = nullptr;
-        for (const auto &c : qAsConst(m_connections)) {
-            if (c && c->isIdle()) {
-                oldestIdle = c;
-                break;
-            }
-        }
+        QHttpConnection *evicted = connectionToEvict();
         if (!m_capReached) {
             m_capReached = true;
             qCWarning(m_log).noquote() << "QHttpServer::admit():" << m_maxConnections
-                                       << "connections open; closing the oldest idle one, else the new one";
+                                       << "connections open; closing the oldest idle one, else the one stalled "
+                                          "longest in its request body, else the new one";
         }
-        if (!oldestIdle) {
+        if (!evicted) {
             ::close(descriptor);
             return;
         }
-        oldestIdle->evict();
+        evicted->evict();
     }
     m_connections.append(new QHttpConnection(new TcpStream(descriptor, nullptr), this));
+}
+
+QHttpConnection *QHttpServer::connectionToEvict() const
+{
+    // The list is oldest first.
+    for (const auto &c : m_connections) {
+        if (c && c->isIdle())
+            return c;
+    }
+    // A client that sends its body a byte now and then holds its connection as long as it
+    // likes; a new client should not be locked out by it.
+    QHttpConnection *stalled = nullptr;
+    for (const auto &c : m_connections) {
+        if (c && c->isReceivingBody() && (!stalled || c->quietMs() > stalled->quietMs()))
+            stalled = c;
+    }
+    return stalled;
 }
 
 int QHttpServer::activeConnections() const
@@ -250,6 +262,16 @@ void QHttpServer::setAnswerTimeOut(int ms)
 int QHttpServer::answerTimeOut() const
 {
     return m_answerTimeOut;
+}
+
+void QHttpServer::setRequestTimeOut(int ms)
+{
+    m_requestTimeOut = ms;
+}
+
+int QHttpServer::requestTimeOut() const
+{
+    return m_requestTimeOut;
 }
 
 void QHttpServer::setHeadTimeOut(int ms)

@@ -61,12 +61,14 @@ public:
     // pending is closed (default 30 s; mid-request it is answered 408 first). Head
     // time-out: a request whose line and headers are not complete that long after their
     // first byte is answered 408, however steadily its bytes come (default 20 s; 0 turns
-    // it off). Answer time-out: a request whose handler has not answered that long after
-    // its body was complete is answered 503 (default 60 s; 0 turns it off).
+    // it off). Request time-out: the same for the whole request, head and body (default
+    // 60 s; 0 turns it off). Answer time-out: a request whose handler has not answered
+    // that long after its body was complete is answered 503 (default 60 s; 0 turns it off).
     // Connections: beyond the maximum (default kDefaultMaxConnections; 0 or less: no
     // limit) the oldest connection without a request in flight is closed for the new one
-    // (answered 503 when it had sent part of a request); when every connection has a
-    // request in flight, the new one is closed at once.
+    // (answered 503 when it had sent part of a request); failing that, the connection
+    // whose request body has waited longest for its next byte (answered 503); when every
+    // connection has a complete request in flight, the new one is closed at once.
     void setMaxHeaderSize(int bytes);
     int maxHeaderSize() const;
     void setMaxBodySize(qint64 bytes);
@@ -75,6 +77,8 @@ public:
     int timeOut() const;
     void setHeadTimeOut(int ms);
     int headTimeOut() const;
+    void setRequestTimeOut(int ms);
+    int requestTimeOut() const;
     void setAnswerTimeOut(int ms);
     int answerTimeOut() const;
     void setMaxConnections(int count);
@@ -98,6 +102,8 @@ private:
     void acceptConnections();
     void admit(int descriptor);
     int activeConnections() const;
+    // The connection to close for a new one at the cap, or null.
+    QHttpConnection *connectionToEvict() const;
     // Out of descriptors (or another failure of accept): stop accepting and try again
     // when a connection ends or a moment has passed, instead of waking for ever.
     void pauseAccepting(int error);
@@ -119,6 +125,7 @@ private:
     TLoggingCategory m_log;
     int m_timeOut = 30000;
     int m_headTimeOut = 20000;
+    int m_requestTimeOut = 60000;
     int m_answerTimeOut = 60000;
     int m_maxConnections = kDefaultMaxConnections;
 };

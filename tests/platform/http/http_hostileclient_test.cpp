@@ -1,6 +1,7 @@
 // Socket-level tests of the HTTP/1.1 server layer against clients that strain it: ones
-// that half-close, pipeline far ahead of their answers, trickle their request heads,
-// open more connections than allowed, or arrive when the process has no descriptor left.
+// that half-close, pipeline far ahead of their answers, trickle their request heads or
+// bodies, open more connections than allowed, or arrive when the process has no descriptor
+// left.
 #include "tests/platform/http/httptestclient.h"
 #include "tests/support/logcapture.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -165,15 +167,48 @@ TEST_F(HttpServerTest, HandlerWaitingInAnEventLoopOfItsOwnDoesNotSpin)
 
 // ---- heads that trickle in ----
 
-TEST_F(HttpServerTest, HeadTricklingInIsAnswered408AtItsDeadline)
+QByteArray postHead(qint64 contentLength)
 {
-    server->setTimeOut(1000); // every byte comes well within the idle time-out
-    server->setHeadTimeOut(500);
+    return "POST /settings/import HTTP/1.1\r\nHost: tarn\r\nContent-Length: " + QByteArray::number(contentLength)
+        + "\r\n\r\n";
+}
+
+// A request that comes a byte at a time, each well within the idle time-out.
+struct TrickleCase
+{
+    const char *name;
+    QByteArray start;     // sent at once; then a byte every 100 ms
+    int headTimeOut;
+    int requestTimeOut;
+    int announced;        // requests the handler sees
+};
+
+void PrintTo(const TrickleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const TrickleCase kTrickleCases[] = {
+    {"Head", "GET /status HTTP/1.1\r\n", 500, 60000, 0},
+    {"HeadWithoutItsOwnDeadline", "GET /status HTTP/1.1\r\n", 0, 500, 0},
+    {"Body", postHead(100000), 20000, 500, 1},
+};
+
+class HttpTrickleTable : public HttpServerTest, public ::testing::WithParamInterface<TrickleCase>
+{
+};
+
+TEST_P(HttpTrickleTable, IsAnswered408AtItsDeadline)
+{
+    const TrickleCase &c = GetParam();
+    server->setTimeOut(1000);
+    server->setHeadTimeOut(c.headTimeOut);
+    server->setRequestTimeOut(c.requestTimeOut);
     Client client(port);
     ASSERT_TRUE(client.connected());
     QElapsedTimer clock;
     clock.start();
-    client.send("GET /status HTTP/1.1\r\n");
+    client.send(c.start);
     QTimer trickle;
     QObject::connect(&trickle, &QTimer::timeout, [&client] { client.sendMore("X"); });
     trickle.start(100);
@@ -183,8 +218,13 @@ TEST_F(HttpServerTest, HeadTricklingInIsAnswered408AtItsDeadline)
     EXPECT_EQ(client.answer(0).header("Connection"), "close");
     trickle.stop();
     EXPECT_TRUE(client.waitClosed());
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(requests, c.announced);
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, HttpTrickleTable, ::testing::ValuesIn(kTrickleCases),
+                         [](const ::testing::TestParamInfo<TrickleCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(HttpServerTest, HeadDeadlineDoesNotCoverTheBody)
 {
@@ -199,6 +239,80 @@ TEST_F(HttpServerTest, HeadDeadlineDoesNotCoverTheBody)
     ASSERT_TRUE(client.waitAnswers(1));
     EXPECT_EQ(client.answer(0).status, 200);
     EXPECT_EQ(client.answer(0).body, "{\"a\":1");
+}
+
+// ---- bodies that trickle in ----
+
+// Clients that send a head with a large Content-Length and then a byte now and then, more
+// of them than the server takes connections: a new client is still served at once.
+TEST_F(HttpServerTest, SlowBodiesDoNotLockOutANewClient)
+{
+    const int cap = 4;
+    server->setMaxConnections(cap);
+    server->setRequestTimeOut(60000); // the deadline is not what frees the connections here
+    std::vector<std::unique_ptr<Client>> slow;
+    for (int i = 0; i < 2 * cap; ++i) {
+        slow.push_back(std::make_unique<Client>(port));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send(postHead(8 * 1024 * 1024 - 1) + "x");
+        // Each announced before the next arrives, so every connection is in its body.
+        ASSERT_TRUE(waitUntil([&] { return requests == i + 1; })) << i;
+    }
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&slow] {
+        for (auto &c : slow) {
+            if (c->socket.state() == QAbstractSocket::ConnectedState)
+                c->sendMore("x");
+        }
+    });
+    trickle.start(300);
+
+    Client newest(port);
+    ASSERT_TRUE(newest.connected());
+    newest.send(get("/status"));
+    ASSERT_TRUE(newest.waitAnswers(1, 2000));
+    EXPECT_EQ(newest.answer(0).status, 200);
+    trickle.stop();
+    // The ones that made room were told so; the oldest of all went first.
+    int refused = 0;
+    for (auto &c : slow) {
+        c->pump();
+        if (!c->reader.answers.isEmpty()) {
+            EXPECT_EQ(c->answer(0).status, 503);
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, cap + 1);
+    ASSERT_EQ(slow.front()->reader.answers.size(), 1);
+    for (auto &c : slow)
+        c->reset();
+}
+
+TEST_F(HttpServerTest, BeyondTheCapTheConnectionStalledLongestInItsBodyMakesRoom)
+{
+    server->setMaxConnections(2);
+    Client stalled(port), steady(port);
+    ASSERT_TRUE(stalled.connected());
+    ASSERT_TRUE(steady.connected());
+    stalled.send(postHead(10) + "0");
+    steady.send(postHead(10) + "0");
+    ASSERT_TRUE(waitUntil([&] { return requests == 2; }));
+    QTest::qWait(100);
+    steady.sendMore("1234");
+    QTest::qWait(100); // the server reads the steady client's bytes
+
+    Client newest(port);
+    ASSERT_TRUE(newest.connected());
+    ASSERT_TRUE(stalled.waitAnswers(1));
+    EXPECT_EQ(stalled.answer(0).status, 503);
+    EXPECT_TRUE(stalled.waitClosed());
+    newest.send(get("/status"));
+    ASSERT_TRUE(newest.waitAnswers(1));
+    EXPECT_EQ(newest.answer(0).status, 200);
+    steady.sendMore("56789");
+    ASSERT_TRUE(steady.waitAnswers(1));
+    EXPECT_EQ(steady.answer(0).status, 200);
+    EXPECT_EQ(steady.answer(0).body, "0123456789");
 }
 
 // ---- more connections than allowed ----
