@@ -19,6 +19,9 @@ int main(int argc, char *argv[])
         TarnApp tarn(QCoreApplication::arguments());
         TarnMainWindow *mainWindow = tarn.window.get();
         static LogFile logFile(tarn.session->applDataDir);
+        // Told once on standard error already; not logged again.
+        if (!LogFile::problem().isEmpty())
+            mainWindow->statusMessage(LogFile::problem(), false, false);
 
         // "-noui" counts wherever it stands, even as another option's value.
         const bool noUi = tarn.arguments.contains(QStringLiteral("-noui"));

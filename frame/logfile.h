@@ -1,6 +1,9 @@
 #pragma once
 // The log file of Tarn: every message of the process becomes one CR LF terminated
 // line in logFilePath; at start the previous log is copied into the backup folder.
+// The file stays open for appending, and each line goes out with one write, so a line is
+// in the file as soon as it is logged, also when the process dies right after.
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -13,6 +16,10 @@ public:
 
     static void installLogHandler();
     static void rotateLogFile();
+
+    // Why the log file cannot be written, as told once in a warning on standard error;
+    // empty while it can.
+    static QString problem();
 
 private:
     QString m_folder;

@@ -1,12 +1,14 @@
 // The local HTTP server of Tarn answering the web application's most frequent reads on
 // 127.0.0.1: a settings group (GET /settings/system) and the unit's status (GET
-// /status/ioChannels), each over 1 and over 8 keep-alive connections with one request in
+// /status/ioChannels), each over 1, 8 and 64 keep-alive connections with one request in
 // flight per connection. Each iteration is one answered request; the counters give the
-// median and the 99th percentile of the latency (target at 8 connections: p99 below 2 ms).
-// The server runs with a unit session, the unit's settings image and an editing session on
-// its own thread with its own event loop; the client is plain sockets in the benchmark
-// thread.
+// median and the 99th percentile of the latency (targets: p99 below 2 ms at 8 connections,
+// below 15 ms at 64). The program's own log handler is installed with its filter rules, so
+// every request's traces go to a log file as they do for the user. The server runs with a
+// unit session, the unit's settings image and an editing session on its own thread with
+// its own event loop; the client is plain sockets in the benchmark thread.
 #include "bench/support/keepaliveclient.h"
+#include "frame/logfile.h"
 #include "frame/tarnconfig.h"
 #include "schemas/tables/schematables.h"
 #include "session/editingsession.h"
@@ -20,7 +22,6 @@
 #include "web/tarnhttpsrv.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -108,21 +109,26 @@ void BM_GetSettingsGroup(benchmark::State &state)
 {
     runGets(state, "/settings/system");
 }
-BENCHMARK(BM_GetSettingsGroup)->Arg(1)->Arg(8)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetSettingsGroup)->Arg(1)->Arg(8)->Arg(64)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 void BM_GetUnitStatus(benchmark::State &state)
 {
     runGets(state, "/status/ioChannels");
 }
-BENCHMARK(BM_GetUnitStatus)->Arg(1)->Arg(8)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetUnitStatus)->Arg(1)->Arg(8)->Arg(64)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // The traces of every request would measure the log, not the server.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nqhttp.debug=false"));
+    QTemporaryDir logFolder;
+    if (!logFolder.isValid()) {
+        fprintf(stderr, "bench_web: no folder for the log file\n");
+        return 1;
+    }
+    // As the program does: the log file in its folder, every debug trace on.
+    static LogFile logFile(logFolder.path());
     dbsPrintMask = 0;
     TarnConfig::setHttpPort(0);
     ServerThread server;

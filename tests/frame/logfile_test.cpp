@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,6 +126,97 @@ TEST_F(LogFileTest, BackupNameIsUniqueWhenTheStampRepeats)
     QFile(first).open(QIODevice::WriteOnly);
     const QString second = uniqueBackupName(dir.path(), "Tarn_log", "txt", kWhen);
     EXPECT_EQ(second, dir.path() + "/Tarn_log_13-12_141503_1.txt");
+}
+
+// The writer looks at the log file's path once a second: waits for the next second.
+void waitForNextSecond()
+{
+    const time_t start = std::time(nullptr);
+    while (std::time(nullptr) == start)
+        QThread::msleep(20);
+}
+
+TEST_F(LogFileTest, RemovedLogFileIsCreatedAgain)
+{
+    const QString folder = dir.path() + "/app";
+    logFilePath = "Tarn_log.txt";
+    LogFile log(folder);
+    qCDebug(app_d) << "before";
+    ASSERT_TRUE(QFile::remove(logFilePath));
+    waitForNextSecond();
+    qCDebug(app_d) << "after";
+    const QByteArray content = readAll(logFilePath);
+    EXPECT_FALSE(content.contains("before"));
+    EXPECT_TRUE(content.endsWith(" DBG    app , after\r\n")) << content.toStdString();
+}
+
+TEST_F(LogFileTest, LinesOfManyThreadsStayWhole)
+{
+    logFilePath = "Tarn_log.txt";
+    LogFile log(dir.path() + "/app");
+    const int threads = 4, perThread = 500;
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back(QThread::create([t] {
+            for (int i = 0; i < perThread; ++i)
+                qCDebug(edset_l).noquote() << QStringLiteral("thread %1 line %2").arg(t).arg(i);
+        }));
+        workers.back()->start();
+    }
+    for (auto &w : workers)
+        w->wait();
+    const QList<QByteArray> lines = readAll(logFilePath).split('\n');
+    ASSERT_EQ(lines.size(), threads * perThread + 1);
+    for (int i = 0; i < threads * perThread; ++i)
+        ASSERT_TRUE(lines[i].contains(" LOW  edset , thread ") && lines[i].endsWith('\r')) << lines[i].toStdString();
+}
+
+// An application-data folder that cannot hold the log (here a plain file stands where the
+// folder should be, which stops root as well).
+TEST_F(LogFileTest, UnwritableFolderIsToldOnceOnStandardError)
+{
+    const QString folder = dir.path() + "/app";
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    logFilePath = "Tarn_log.txt";
+    ::testing::internal::CaptureStderr();
+    {
+        LogFile log(folder);
+        qCDebug(app_d) << "trace";
+        qCWarning(http_d) << "warned";
+        qCCritical(main_d) << "failed";
+    }
+    std::string err = ::testing::internal::GetCapturedStderr();
+    const QString problem = LogFile::problem();
+    EXPECT_TRUE(problem.contains(folder + "/Tarn_log.txt")) << problem.toStdString();
+    const QStringList lines = QString::fromStdString(err).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << err;
+    EXPECT_TRUE(lines[0].endsWith("WRN default , " + problem + "\r")) << err;
+    EXPECT_TRUE(lines[1].endsWith("WRN   http , warned\r")) << err;
+    EXPECT_TRUE(lines[2].endsWith("ERR   main , failed\r")) << err;
+
+    // The folder becomes usable: the log goes on in it, and a new failure is told again.
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    waitForNextSecond();
+    qCDebug(app_d) << "back";
+    EXPECT_TRUE(LogFile::problem().isEmpty());
+    EXPECT_TRUE(readAll(logFilePath).contains("back"));
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    waitForNextSecond();
+    ::testing::internal::CaptureStderr();
+    qCWarning(http_d) << "again";
+    qCWarning(http_d) << "and again";
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QString::fromStdString(err).count("cannot be written"), 1) << err;
+    EXPECT_EQ(QString::fromStdString(err).count("again"), 2) << err;
 }
 
 TEST(TarnConstants, EventNamesAreTheirOwnText)
