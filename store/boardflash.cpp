@@ -29,10 +29,22 @@ uint16_t stagedEnd[BOARD_FLASH_SECTORS];
 int stagedLow = int(BOARD_FLASH_SECTORS);   // lowest and highest sector with staged bytes
 int stagedHigh = -1;
 
+// A failing file stays failing for a while: every write of a store operation would say so
+// again. Said once; the next write that reaches the file ends the failure.
+bool writeFailureTold = false;
+
 void report(const char *format, const char *function)
 {
     printf(format, function);
     fflush(stdout);
+}
+
+void reportWriteFailure(const char *function)
+{
+    if (writeFailureTold)
+        return;
+    writeFailureTold = true;
+    report("%s: Error write length error!\n", function);
 }
 
 bool fileIsMissing(const char *path)
@@ -123,6 +135,8 @@ uint32_t writeFile(uint32_t offset, const uint8_t *src, uint32_t length)
     bytesWritten += long(done);
     if (writeBudget >= 0)
         writeBudget -= long(done);
+    if (length > 0 && done == length)
+        writeFailureTold = false;
     return done;
 }
 
@@ -231,7 +245,7 @@ bool writeStagedRange(uint32_t start, uint32_t stop, int nextSector)
         if (sectorIsStaged(s))
             reloadFromFile(stagedStart(s), stagedEnd[s] - stagedFirst[s]);
     forgetStaged();
-    report("%s: Error write length error!\n", "Board_Flash_WriteData");
+    reportWriteFailure("Board_Flash_WriteData");
     return false;
 }
 
@@ -262,6 +276,7 @@ int Board_Flash_Open(const char *path, int recreate)
     }
     imageFd = fd;
     forgetStaged();
+    writeFailureTold = false;
     return 1;
 }
 
@@ -315,7 +330,7 @@ int Board_Flash_WriteData(uint32_t offset, const void *src, uint32_t length)
         return 0;
     }
     if (!writeThrough(offset, static_cast<const uint8_t *>(src), length)) {
-        report("%s: Error write length error!\n", "Board_Flash_WriteData");
+        reportWriteFailure("Board_Flash_WriteData");
         return 0;
     }
     return 1;
@@ -332,7 +347,7 @@ int Board_Flash_SectorErase(int sector)
     uint32_t offset = uint32_t(sector & 0xFF) * BOARD_FLASH_SECTOR_SIZE;
     dropStagedSector(sector & 0xFF);   // the erase replaces whatever was staged there
     if (!writeThrough(offset, erased, BOARD_FLASH_SECTOR_SIZE)) {
-        report("%s: Error write length error!\n", "Board_Flash_SectorErase");
+        reportWriteFailure("Board_Flash_SectorErase");
         return 0;
     }
     return 1;

@@ -9,15 +9,6 @@ namespace {
 
 class FlashTest : public StoreTest {
 protected:
-    // The image file's bytes, as opposed to what the flash layer reads from its RAM copy.
-    std::vector<uint8_t> fileBytes(uint32_t offset, uint32_t length) const
-    {
-        QFile file(QString::fromStdString(imagePath()));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(file.seek(offset));
-        QByteArray bytes = file.read(length);
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
     static void stage(uint32_t offset, const std::vector<uint8_t> &bytes)
     {
         ASSERT_EQ(Board_Flash_StageData(offset, bytes.data(), uint32_t(bytes.size())), 1);
@@ -243,6 +234,33 @@ TEST_F(FlashTest, WriteCountBudgetFailsWholeWrites)
     EXPECT_EQ(readImage(0x10, 4), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(readImage(0x20, 4), (std::vector<uint8_t>(4, 0xFF)));
     EXPECT_EQ(Board_Flash_WriteData(0x20, bytes, 4), 1);
+}
+
+// A file that fails every write of an operation: said once, and again only after the file
+// has taken a write.
+TEST_F(FlashTest, WriteFailureIsSaidOncePerFailure)
+{
+    openImage();
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    StdoutCapture out;
+    Board_Flash_SetWriteCountBudgetForTest(0);
+    EXPECT_EQ(Board_Flash_WriteData(0x10, bytes, 4), 0);
+    EXPECT_EQ(Board_Flash_WriteData(0x20, bytes, 4), 0);
+    EXPECT_EQ(Board_Flash_SectorErase(1), 0);
+    stage(0x2000, {1});
+    EXPECT_EQ(Board_Flash_WriteStagedSectors(), 0);
+    Board_Flash_SetWriteCountBudgetForTest(-1);
+    EXPECT_EQ(Board_Flash_WriteData(0x30, bytes, 4), 1);
+    Board_Flash_SetWriteCountBudgetForTest(0);
+    EXPECT_EQ(Board_Flash_WriteData(0x40, bytes, 4), 0);
+    Board_Flash_SetWriteCountBudgetForTest(-1);
+    const std::string text = out.text();
+    size_t count = 0;
+    for (size_t at = text.find("write length error!"); at != std::string::npos;
+         at = text.find("write length error!", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << text;
+    EXPECT_EQ(text.find("Board_Flash_WriteData: Error write length error!"), 0u) << text;
 }
 
 } // namespace

@@ -209,6 +209,9 @@ protected:
         setBudget();
         op();
         Board_Flash_SetWriteBudgetForTest(-1);
+        // Until the image is opened again the store reads the RAM copy: it must hold what the
+        // file holds.
+        EXPECT_EQ(firstDifferenceFromFile(), -1);
         reopen();
         check(complete);
     }
@@ -230,6 +233,39 @@ protected:
     }
     std::vector<uint8_t> base;
 };
+
+// A write that fails (here every write from the cut on) is reported to its caller, and the
+// store goes on, without the image being opened again, from what the file holds.
+TEST_F(CutOffTest, FailedWriteReachesTheCallerAndTheStoreGoesOnFromTheFile)
+{
+    setPort(0x1111);
+    DbStoreInit(0);
+    setPort(0x3333);   // pending
+    base = readImage(0, 0x100000);
+    DbStoreInit(1);
+    Board_Flash_SetWriteBudgetForTest(-1);
+    uint16_t v = 0x2222;
+    ASSERT_EQ(setKeyValue(keyPort, &v, 2), 0);
+    const long writes = Board_Flash_WritesForTest();
+    ASSERT_GT(writes, 1);
+    for (long cut = 0; cut < writes; ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(writes) + " writes");
+        restoreBase();
+        Board_Flash_SetWriteCountBudgetForTest(cut);
+        v = 0x2222;
+        EXPECT_LT(setKeyValue(keyPort, &v, 2), 0);
+        Board_Flash_SetWriteCountBudgetForTest(-1);
+        EXPECT_EQ(firstDifferenceFromFile(), -1);
+        const uint16_t seen = port(true);
+        EXPECT_TRUE(seen == 0x1111 || seen == 0x3333) << std::hex << seen;
+        setPort(0x4444);
+        EXPECT_EQ(port(true), 0x4444);
+        reopen();
+        DbStoreInit(1);
+        EXPECT_EQ(port(true), 0x4444);
+        EXPECT_EQ(port(), 0x1111);
+    }
+}
 
 TEST_F(CutOffTest, WriteOverACommittedValue)
 {

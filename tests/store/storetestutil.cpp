@@ -1,5 +1,7 @@
 #include "storetestutil.h"
 
+#include <QFile>
+#include <algorithm>
 #include <string.h>
 
 void StoreTest::SetUp()
@@ -28,6 +30,27 @@ void StoreTest::reopen(const char *name)
     Board_Flash_Close();
     DbStoreResetForTest();
     openImage(false, name);
+}
+
+std::vector<uint8_t> StoreTest::fileBytes(uint32_t offset, uint32_t length, const char *name) const
+{
+    QFile file(QString::fromStdString(imagePath(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.seek(offset));
+    QByteArray bytes = file.read(length);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+long StoreTest::firstDifferenceFromFile(const char *name) const
+{
+    // The store writes only its two areas, the status and the settings area.
+    const uint32_t start = 0xE0000;
+    std::vector<uint8_t> ram = readImage(start, BOARD_FLASH_SIZE - start);
+    std::vector<uint8_t> file = fileBytes(start, BOARD_FLASH_SIZE - start, name);
+    if (file == ram)
+        return -1;
+    auto at = std::mismatch(ram.begin(), ram.end(), file.begin(), file.end());
+    return long(start) + long(at.first - ram.begin());
 }
 
 std::vector<uint8_t> StoreTest::readImage(uint32_t offset, uint32_t length)

@@ -30,6 +30,11 @@ protected:
     void reopen(const char *name = "unit.kls");
 
     static int sectorAddress(int area, int sector) { return area * 0x10000 + sector * 4096; }
+    // The image file's bytes, as opposed to what the flash layer reads from its RAM copy.
+    std::vector<uint8_t> fileBytes(uint32_t offset, uint32_t length, const char *name = "unit.kls") const;
+    // The first offset of the store's areas at which the flash layer's RAM copy and the
+    // image file differ; -1 when they agree.
+    long firstDifferenceFromFile(const char *name = "unit.kls") const;
 
     QTemporaryDir dir;
 };
