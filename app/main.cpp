@@ -1,4 +1,5 @@
 // Entry point of Tarn.
+#include "app/exitsignals.h"
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
 #include "frame/logfile.h"
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
     SingleApplication app(argc, argv); // a second instance ends here with exit code 0
     QCoreApplication::setOrganizationName(QStringLiteral("Velkor"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
+    // Ctrl+C, kill and a closed terminal end the program as File > Exit does, logging out of
+    // the unit first. Caught from here on; they take effect once the window exists.
+    ExitSignals exitSignals;
 
     int exitCode = 0;
     {
@@ -32,6 +36,8 @@ int main(int argc, char *argv[])
 
         QObject::connect(&app, &SingleApplication::showUp, mainWindow, &TarnMainWindow::raiseForSingleApp);
         QObject::connect(&app, &QGuiApplication::commitDataRequest, mainWindow, &TarnMainWindow::slCommitData);
+        QObject::connect(&exitSignals, &ExitSignals::exitRequested, mainWindow, &TarnMainWindow::on_actionExit_triggered);
+        exitSignals.start();
 
         qDebug("============= START Tarn ===============");
         exitCode = app.exec();

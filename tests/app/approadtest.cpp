@@ -5,7 +5,6 @@
 #include "endpoint/klnbp.h"
 #include "session/unitsession.h"
 #include "tests/support/networkisolation.h"
-#include "tests/support/networkisolation.h"
 
 #include <QState>
 #include <QCoreApplication>
@@ -73,6 +72,34 @@ QStringList AppRoadTest::unitArguments(int host) const
 {
     return {"--address", loopbackAddress(host), "--discovery-address", approad::discoveryAddress,
             "--listen-port", QString::number(KLCP_SEND_PORT + offset)};
+}
+
+QProcessEnvironment AppRoadTest::tarnProcessEnvironment(const QString &home) const
+{
+    for (const char *folder : {"/config/Velkor", "/data", "/run", "/tmp"})
+        EXPECT_TRUE(QDir().mkpath(home + folder));
+    {
+        QSettings settings(home + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
+        settings.setValue(SelectedNetworkAdapterDescription, "lo");
+        settings.setValue(SelectedNetworkAdapterName, "lo");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    // Its single-instance marker too: another Tarn running beside the test must not stop it.
+    env.insert("TMPDIR", home + "/tmp");
+    env.insert("XDG_RUNTIME_DIR", home + "/tmp");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARN_BROADCAST_ADDRESS", approad::discoveryAddress);
+    env.insert("TARN_TIMER_SCALE", QString::number(timerScale));
+    return env;
+}
+
+QString AppRoadTest::tarnProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath("Tarn");
 }
 
 SimUnitProcess *AppRoadTest::startUnit(int host, const QStringList &extra)

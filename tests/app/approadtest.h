@@ -6,6 +6,7 @@
 #include "tests/desktop/desktoptestsupport.h"
 #include "tests/support/simunitprocess.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -43,6 +44,14 @@ protected:
     // Starts one with those arguments and `extra`; null (and a failed expectation) when it
     // did not start. It is stopped when the test ends.
     SimUnitProcess *startUnit(int host, const QStringList &extra = QStringList());
+
+    // For Tarn run as a process of its own: its settings, folders, single-instance marker
+    // and timers under `home` (created), the loopback adapter chosen as in an earlier run,
+    // the offscreen platform and the shared discovery address. Its working folder is
+    // home + "/run".
+    QProcessEnvironment tarnProcessEnvironment(const QString &home) const;
+    // The path of the Tarn program beside the test program.
+    static QString tarnProgram();
 
     // Set in a derived constructor to change it before SetUp.
     double timerScale = 0.1;

@@ -67,33 +67,14 @@ TEST_F(ProgRoadTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(unit->command("reboottime 300"));
 
-    // The program's own settings, folders and timers in the test's folder, the loopback
-    // adapter chosen as in an earlier run.
     const QString home = QDir(work.path()).filePath("home");
-    ASSERT_TRUE(QDir().mkpath(home + "/config/Velkor") && QDir().mkpath(home + "/data") && QDir().mkpath(home + "/run")
-                && QDir().mkpath(home + "/tmp"));
-    {
-        QSettings settings(home + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
-        settings.setValue(SelectedNetworkAdapterDescription, "lo");
-        settings.setValue(SelectedNetworkAdapterName, "lo");
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_DATA_HOME", home + "/data");
-    env.insert("XDG_CACHE_HOME", home + "/cache");
-    // Its single-instance marker too: another Tarn running beside the test must not stop it.
-    env.insert("TMPDIR", home + "/tmp");
-    env.insert("XDG_RUNTIME_DIR", home + "/tmp");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TARN_BROADCAST_ADDRESS", approad::discoveryAddress);
-    env.insert("TARN_TIMER_SCALE", "0.1");
+    const QProcessEnvironment env = tarnProcessEnvironment(home);
 
     QProcess tarn;
     tarn.setProcessEnvironment(env);
     tarn.setWorkingDirectory(home + "/run");
     tarn.setProcessChannelMode(QProcess::MergedChannels);
-    tarn.start(QDir(QCoreApplication::applicationDirPath()).filePath("Tarn"),
+    tarn.start(tarnProgram(),
                {"-production_ini", writeFile("prod.ini", productionFile), "-production_mac", unitMac,
                 "-udp_broadcast_nr", QString::number(offset)});
     ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
