@@ -16,9 +16,16 @@ public:
     // the parent DiscoverKLNs, and makes the version the schema type whatever the outcome.
     // False when the library is missing or has no table for the version; the table that
     // was installed then stays.
+    // A missing library is logged as critical at once and shown on the status line when
+    // the login is left.
     bool loadSchema(quint8 settingsVersion);
+
+    static QString schemaLibMissingText();
 
 protected:
     void onEntry(QEvent *event) override;
     void onExit(QEvent *event) override;
+
+private:
+    bool _schemaLibMissing = false;
 };

@@ -3,6 +3,8 @@
 // reaches the firmware check; a unit whose password the user does not know is entered with
 // the temporary code the unit received.
 #include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
+#include "ui_tarnmainwindow.h"
 #include "endpoint/klnbp.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
@@ -10,14 +12,18 @@
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "statemachine/states/checklogin.h"
+#include "statemachine/states/discoverklns.h"
+#include "statemachine/states/klnlogin.h"
 #include "statemachine/states/logintemppwd.h"
 #include "tests/app/approadtest.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/simunitprocess.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QState>
+#include <QStatusBar>
 #include <QStateMachine>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +172,38 @@ TEST_F(LoginRoadTest, EveryUnitIsLoggedInToWithItsPasswordOrATemporaryCode)
     EXPECT_TRUE(tempPwd->verifyTempPasswd(code));
     ASSERT_TRUE(QTest::qWaitFor([&] { return checkSwUpdateEntries > entriesBefore; }, 5000))
         << "stuck in " << activeState(session).toStdString();
+}
+
+// Without libklnschemas.so beside the program no unit can be configured: the user is told so
+// on the status line (in red, logged as critical) instead of finding the unit list again
+// without a word.
+TEST_F(LoginRoadTest, WithoutTheSchemaLibraryTheUnitIsGivenUpWithAWord)
+{
+    const UnitSetup setup{5, false, 80};
+    SimUnitProcess *unit = startUnit(setup);
+    ASSERT_NE(unit, nullptr);
+    TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << activeState(session).toStdString();
+    auto *discover = session.stateMachine->findChild<DiscoverKLNs *>();
+    ASSERT_NE(discover, nullptr);
+    discover->_schemaLib = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(setup.mac()); }, 15000));
+
+    tarntest::LogCapture log;
+    QString mac = setup.mac();
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "CheckLogin"; }, 5000));
+    QStatusBar *bar = app.window->ui->statusBar;
+    const QString text = KLN_Login::schemaLibMissingText();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage() == text; }, 5000))
+        << "status line: " << bar->currentMessage().toStdString();
+    EXPECT_EQ(activeState(session), "WaitSelectKLN");
+    EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(log.lines(QtCriticalMsg).contains("main_d " + text));
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), 0);
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_START_CONFIG), 0);
 }
 
 } // namespace
