@@ -80,8 +80,14 @@ void DoSwUpdate::progBarCreate(int max, const QString &title)
     _progBar = new QProgressBar;
     _progBar->setWindowTitle(QStringLiteral("%1 ...").arg(title));
     _progBar->setRange(0, max);
-    if (QWidget *active = QApplication::activeWindow()) {
-        const QRect frame = active->geometry();
+    // The main window stands in when no window is active yet, as is often so under X11.
+    QWidget *reference = QApplication::activeWindow();
+    if (!reference && _machine) {
+        if (auto *mainWindow = qobject_cast<QWidget *>(_machine->parent()); mainWindow && mainWindow->isVisible())
+            reference = mainWindow;
+    }
+    if (reference) {
+        const QRect frame = reference->geometry();
         _progBar->resize((frame.right() - frame.left() + 1) / 2, 20);
         _progBar->show();
         qCDebug(doupd_d).noquote() << logPrefix("progBarCreate") << "min=" << _progBar->minimum()

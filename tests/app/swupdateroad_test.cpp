@@ -3,6 +3,7 @@
 // user's yes, has it activated, finds the restarted unit again and logs in to it, now with
 // the new version. Without "-noswupgr" the firmware version still decides the status poll.
 #include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
@@ -12,11 +13,15 @@
 #include "update/firmwareimage.h"
 #include "update/signaturecheck.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QState>
 #include <QStateMachine>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -35,6 +40,8 @@ protected:
     }
     void TearDown() override
     {
+        app.reset();
+        boxes.reset();
         GpgvSignatureCheck::setPublisherKeyringPath(QString());
         AppRoadTest::TearDown();
     }
@@ -68,46 +75,61 @@ protected:
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
+
+    // A unit with firmware 1.6.3 that restarts 300 ms after its activation, and the program,
+    // whose boxes are answered with Yes. Once the program waits for the unit, `image` waits
+    // in the application-data folder as the online check would have left it, and each entry
+    // of the update is counted. Nothing answers on the download port, so the start-up's
+    // online check fails at once and leaves the firmware files alone.
+    bool startRoad(const QByteArray &image)
+    {
+        TarnConfig::setDownloadHost(QStringLiteral("127.0.0.1:9"));
+        unit = startUnit(95, {"--serial", "KL0000095", "--mac", unitMac, "--swversion", "1.6.3"});
+        if (!unit || !unit->command("reboottime 300"))
+            return false;
+        boxes = std::make_unique<BoxRecorder>(QMessageBox::Yes);
+        app = std::make_unique<TarnApp>(QStringList{"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+        UnitSession &session = *app->session;
+        if (!QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000)) {
+            ADD_FAILURE() << "stuck in " << activeState(session).toStdString();
+            return false;
+        }
+        const QByteArray versionFile = "KL.bin:version=KL-1.6.5:" + md5Hex(image).toLatin1();
+        if (!write(session.applDataDir + "/std_VersionInfo.txt", versionFile)
+            || !write(session.applDataDir + "/std_VersionInfo.txt.sig", publisher().sign(versionFile))
+            || !write(session.applDataDir + "/std_KL.bin", image))
+            return false;
+        QState *update = session.stateMachine->findChild<QState *>("DoSwUpdate");
+        if (!update)
+            return false;
+        QObject::connect(update, &QState::entered, [this] { ++updates; });
+        return QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000);
+    }
+
+    SimUnitProcess *unit = nullptr;
+    std::unique_ptr<BoxRecorder> boxes;
+    std::unique_ptr<TarnApp> app;
+    int updates = 0;
 };
 
 TEST_F(SwUpdateRoadTest, AUnitIsUpdatedAndLoggedInToAgainWithTheNewVersion)
 {
-    // Nothing answers on this port: the start-up's online check fails at once and leaves
-    // the firmware files alone.
-    TarnConfig::setDownloadHost(QStringLiteral("127.0.0.1:9"));
-    SimUnitProcess *started = startUnit(95, {"--serial", "KL0000095", "--mac", unitMac, "--swversion", "1.6.3"});
-    ASSERT_NE(started, nullptr);
-    SimUnitProcess &unit = *started;
-    ASSERT_TRUE(unit.command("reboottime 300"));
-    BoxRecorder boxes(QMessageBox::Yes);
-
-    TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
-    UnitSession &session = *app.session;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
-        << "stuck in " << activeState(session).toStdString();
     const QByteArray image = firmware(128 * 1024);
-    const QByteArray versionFile = "KL.bin:version=KL-1.6.5:" + md5Hex(image).toLatin1();
-    ASSERT_TRUE(write(session.applDataDir + "/std_VersionInfo.txt", versionFile));
-    ASSERT_TRUE(write(session.applDataDir + "/std_VersionInfo.txt.sig", publisher().sign(versionFile)));
-    ASSERT_TRUE(write(session.applDataDir + "/std_KL.bin", image));
-    QState *update = session.stateMachine->findChild<QState *>("DoSwUpdate");
-    ASSERT_NE(update, nullptr);
-    int updates = 0;
-    QObject::connect(update, &QState::entered, [&] { ++updates; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000));
+    ASSERT_TRUE(startRoad(image));
+    UnitSession &session = *app->session;
 
     QString mac = unitMac;
     session.macAddressSelected(mac);
     ASSERT_TRUE(QTest::qWaitFor([&] { return updates == 1; }, 15000))
         << "stuck in " << activeState(session).toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unit.unparsedLines().contains("rebooted"); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 20000))
         << "stuck in " << activeState(session).toStdString();
-    EXPECT_EQ(unit.countFrames(TP_SW_UPDATE, UPD_WRITE_BLK), 512);
-    EXPECT_EQ(unit.countFrames(TP_SW_UPDATE, UPD_ACTIVATE_IMG), 1);
-    ASSERT_TRUE(unit.command("upd image"));
-    EXPECT_TRUE(unit.unparsedLines().contains(QStringLiteral("updimage 131072 %1 1.6.5").arg(md5Hex(image))));
+    EXPECT_EQ(unit->countFrames(TP_SW_UPDATE, UPD_WRITE_BLK), 512);
+    EXPECT_EQ(unit->countFrames(TP_SW_UPDATE, UPD_ACTIVATE_IMG), 1);
+    ASSERT_TRUE(unit->command("upd image"));
+    EXPECT_TRUE(unit->unparsedLines().contains(QStringLiteral("updimage 131072 %1 1.6.5").arg(md5Hex(image))));
     QStringList titles;
-    for (const auto &request : boxes.requests)
+    for (const auto &request : boxes->requests)
         titles << request.title;
     EXPECT_EQ(titles, QStringList({"Software update !", "CRC OK"}));
 
@@ -121,7 +143,7 @@ TEST_F(SwUpdateRoadTest, AUnitIsUpdatedAndLoggedInToAgainWithTheNewVersion)
         << "stuck in " << activeState(session).toStdString();
     EXPECT_EQ(session.klSwVersion, 10605);
     EXPECT_EQ(updates, 1);
-    EXPECT_EQ(boxes.requests.size(), 2);
+    EXPECT_EQ(boxes->requests.size(), 2);
 }
 
 TEST_F(SwUpdateRoadTest, WithoutAnUpdateCheckAUnitWithNewFirmwareIsPolledByKeyAndValue)
@@ -138,6 +160,37 @@ TEST_F(SwUpdateRoadTest, WithoutAnUpdateCheckAUnitWithNewFirmwareIsPolledByKeyAn
     EXPECT_EQ(session.klSwVersion, 10603);
     ASSERT_TRUE(QTest::qWaitFor([&] { return unit.countFrames(TP_ALL_STATUS, ALLSTAT_COUNTERS_GET) >= 2; }, 10000));
     EXPECT_EQ(unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET), 0);
+}
+
+// Under X11 the main window is often not yet the active one when the update begins: the
+// progress window is then placed by the main window instead of not being shown at all.
+TEST_F(SwUpdateRoadTest, TheProgressWindowShowsWhenNoWindowIsActive)
+{
+    ASSERT_TRUE(startRoad(firmware(16 * 1024)));
+    UnitSession &session = *app->session;
+    QWidget *mainWindow = app->window.get();
+    ASSERT_TRUE(mainWindow->isVisible());
+
+    QString shownTitle;
+    int shownWidth = 0;
+    QObject::connect(session.stateMachine->findChild<QState *>("DoSwUpdate"), &QState::entered, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QProgressBar *>(widget) && widget->isVisible()) {
+                shownTitle = widget->windowTitle();
+                shownWidth = widget->width();
+            }
+        }
+    });
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QString mac = unitMac;
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates == 1; }, 15000))
+        << "stuck in " << activeState(session).toStdString();
+    EXPECT_EQ(shownTitle, "Update software ...");
+    EXPECT_EQ(shownWidth, mainWindow->width() / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 20000))
+        << "stuck in " << activeState(session).toStdString();
 }
 
 } // namespace
