@@ -1,13 +1,37 @@
 // Entry point of the debug server program VlkKlDebugServer.
+#include "debugserver/portoptions.h"
 #include "debugserver/serverlog.h"
 #include "debugserver/vlkkldbgsrvmwnd.h"
 #include "frame/singleapplication.h"
 #include "frame/tarnconstants.h"
 
+#include <QSettings>
+#include <QStringList>
 #include <QtDebug>
+
+namespace {
+
+// A second start hands over to the running debug server, which then reads the shared
+// settings again: the port options of the second start reach it through them. Written
+// before the single-instance check, which ends a second start at once.
+void storeGivenPortOptions(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const PortOptions given = scanPortOptions(arguments);
+    if (!given.given)
+        return;
+    QSettings settings(QStringLiteral("Velkor"), QStringLiteral("Tarn"));
+    storePortOptions(given, settings);
+    settings.sync();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    storeGivenPortOptions(argc, argv);
     // One debug server per user: a second one would bind the same ports and empty the
     // running one's log and trace files. A second start ends here and the running
     // window takes it over.

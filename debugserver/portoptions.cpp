@@ -1,6 +1,10 @@
 #include "debugserver/portoptions.h"
 
+#include "debugserver/debugserverconstants.h"
 #include "debugserver/portnumber.h"
+#include "frame/tarnconstants.h"
+
+#include <QSettings>
 
 namespace {
 
@@ -39,4 +43,15 @@ PortOptions scanPortOptions(const QStringList &arguments)
         }
     }
     return options;
+}
+
+void storePortOptions(const PortOptions &options, QSettings &settings)
+{
+    if (!options.given)
+        return;
+    settings.setValue(SetCliTcpListenPort, 0);
+    if (options.udpGiven)
+        settings.setValue(SetDbgUdpListenPort, options.udpListenPort);
+    if (options.forwardGiven)
+        settings.setValue(SetDbgTcpForwardListenPort, options.forwardListenPort);
 }

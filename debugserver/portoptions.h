@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QSettings;
+
 struct PortOptions
 {
     bool given = false;         // a port option was on the command line
@@ -18,3 +20,7 @@ struct PortOptions
 // without a value; "-tcp_dbg_forward_listen_port" only with one, and without one it ends
 // the scan.
 PortOptions scanPortOptions(const QStringList &arguments);
+
+// Writes what the options set into the shared settings store: the CLI server off and the
+// ports given. Nothing without a port option.
+void storePortOptions(const PortOptions &options, QSettings &settings);

@@ -106,9 +106,7 @@ void VlkKlDbgSrvMwnd::applyPortOptions(const QStringList &arguments)
     // Started by hand with ports: no CLI server, now and in later runs.
     cliTcpListenPort = 0;
     QSettings settings;
-    settings.setValue(SetCliTcpListenPort, 0);
-    settings.setValue(SetDbgUdpListenPort, dbgUdpListenPort);
-    settings.setValue(SetDbgTcpForwardListenPort, dbgTcpForwardListenPort);
+    storePortOptions(given, settings);
 }
 
 void VlkKlDbgSrvMwnd::initApplDataDir()
@@ -148,6 +146,7 @@ void VlkKlDbgSrvMwnd::on_actionStart_servers_triggered()
     // One server or socket per endpoint: what an earlier start opened is closed first.
     if (cliTcpServer || dbgTcpForwardServer || dbgUdpSocket)
         on_actionStop_servers_triggered();
+    ui->statusBar->clearMessage();
     if (cliTcpListenPort != 0)
         startTcpServer(&cliTcpServer, cliTcpListenPort, QHostAddress(QHostAddress::Any),
                        "CLI server start listen on port:", "CLI server could not start! port=",
@@ -181,8 +180,19 @@ void VlkKlDbgSrvMwnd::startTcpServer(QTcpServer **server, quint16 port, const QH
 void VlkKlDbgSrvMwnd::startUdpListener()
 {
     const QString ip = options->ipAddress();
+    // Only on the chosen adapter's own address: never on every address of the PC.
+    const QHostAddress address(ip);
+    if (address.isNull() || address == QHostAddress(QHostAddress::AnyIPv4)) {
+        const QString why = ip.isEmpty() ? tr("no network adapter is chosen") : tr("the chosen adapter has no IPv4 address");
+        const QString text = tr("UDP debug listener off: %1. Choose the adapter in Settings > Options, then Settings > "
+                                "Start servers.")
+                                 .arg(why);
+        qCCritical(main_d).noquote() << prefix("on_actionStart_servers_triggered") << text;
+        ui->statusBar->showMessage(text);
+        return;
+    }
     auto *socket = new QUdpSocket(this);
-    if (!socket->bind(QHostAddress(ip), dbgUdpListenPort)) {
+    if (!socket->bind(address, dbgUdpListenPort)) {
         qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "DbgUdp server could not bind ip=" << ip
                            << "port=" << dbgUdpListenPort;
         socket->close();

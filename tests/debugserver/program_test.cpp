@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -62,6 +63,19 @@ protected:
         return QSettings(home.path() + "/config/Velkor/Tarn.conf", QSettings::IniFormat).value(key);
     }
 
+    // The UDP listener binds only to a chosen adapter's address.
+    void chooseLoopbackAdapter() const
+    {
+        QSettings shared(home.path() + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
+        shared.setValue("SetDbgUdpListenAdapterIntf", "lo");
+        shared.setValue("SetDbgUdpListenAdapterName", "lo");
+    }
+    static quint16 freeUdpPort()
+    {
+        QUdpSocket probe;
+        return probe.bind(QHostAddress(QHostAddress::LocalHost), 0) ? probe.localPort() : 0;
+    }
+
     QTemporaryDir home;
     QString logPath;
     QProcess first, second;
@@ -89,14 +103,12 @@ TEST_F(DebugServerProgramTest, StartsWithItsBannerInAFreshLog)
 
 TEST_F(DebugServerProgramTest, ASecondStartLeavesTheRunningOneAlone)
 {
+    chooseLoopbackAdapter();
     first.start(program(), QStringList());
     ASSERT_TRUE(waitForBanner());
 
     // Tarn names the port and the traced unit, then starts the program again.
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress(loopbackAddress(1)), 0));
-    const quint16 port = probe.localPort();
-    probe.close();
+    const quint16 port = freeUdpPort();
     {
         QSettings shared(home.path() + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
         shared.setValue("SetDbgUdpListenPort", port);
@@ -117,10 +129,50 @@ TEST_F(DebugServerProgramTest, ASecondStartLeavesTheRunningOneAlone)
 
     // The running one took the new start over: it listens where Tarn pointed the unit.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return log().contains(QStringLiteral("DbgUdp server start listen on IP= \"\" port= %1").arg(port)); },
+        [&] { return log().contains(QStringLiteral("DbgUdp server start listen on IP= \"127.0.0.1\" port= %1").arg(port)); },
         5000))
         << log().toStdString();
     EXPECT_TRUE(QFile::exists(home.path() + "/data/Velkor/Tarn/KL-UDP-DbgSrv_123456_log.txt"));
+}
+
+TEST_F(DebugServerProgramTest, ASecondStartHandsItsPortOptionsToTheRunningOne)
+{
+    chooseLoopbackAdapter();
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::Any, 0));
+    const QString cliStarted = QStringLiteral("CLI server start listen on port: %1").arg(probe.serverPort());
+    {
+        QSettings shared(home.path() + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
+        shared.setValue("SetCliTcpListenPort", probe.serverPort());
+    }
+    probe.close();
+    first.start(program(), QStringList());
+    ASSERT_TRUE(waitForBanner());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(cliStarted); }, 5000)) << log().toStdString();
+
+    const quint16 udpPort = freeUdpPort();
+    ASSERT_TRUE(probe.listen(QHostAddress::Any, 0));
+    const quint16 forwardPort = probe.serverPort();
+    probe.close();
+    second.start(program(), {"-udp_listen_port", QString::number(udpPort), "-tcp_dbg_forward_listen_port",
+                             QString::number(forwardPort)});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    // The running one listens where the second start was told to, without its CLI server,
+    // as a program started with these options would.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return log().contains(QStringLiteral("DbgUdp server start listen on IP= \"127.0.0.1\" port= %1").arg(udpPort));
+        },
+        5000))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("DBG forward server start listen on port: %1").arg(forwardPort)));
+    EXPECT_TRUE(log().contains("Stop Cli listen on port="));
+    EXPECT_EQ(log().count(cliStarted), 1);
+    EXPECT_EQ(stored("SetCliTcpListenPort").toInt(), 0);
+    EXPECT_EQ(stored("SetDbgUdpListenPort").toInt(), udpPort);
+    EXPECT_EQ(stored("SetDbgTcpForwardListenPort").toInt(), forwardPort);
 }
 
 } // namespace

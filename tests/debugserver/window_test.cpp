@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QSettings>
+#include <QStatusBar>
+#include <QUdpSocket>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextEdit>
@@ -148,6 +150,66 @@ TEST_F(WindowTest, AUdpPortInUseLeavesThatEndpointOffOnly)
     EXPECT_EQ(window->debugSocket(), nullptr);
     EXPECT_NE(window->forwardServer(), nullptr);
 }
+
+struct UnboundAdapterCase
+{
+    const char *name;
+    const char *adapterIntf; // stored as the chosen adapter; empty: none chosen yet
+    const char *adapterName;
+    const char *reason;
+};
+
+void PrintTo(const UnboundAdapterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WindowUnboundAdapterTest : public WindowTest, public ::testing::WithParamInterface<UnboundAdapterCase>
+{
+};
+
+// A UDP listener on every address would take a unit's debug output from any network the PC
+// is on; without an address of the chosen adapter the listener stays off and says why.
+TEST_P(WindowUnboundAdapterTest, TheUdpListenerBindsNothingAndTheWindowSaysSo)
+{
+    const UnboundAdapterCase &c = GetParam();
+    QSettings settings;
+    if (*c.adapterIntf) {
+        settings.setValue(SetDbgUdpListenAdapterIntf, c.adapterIntf);
+        settings.setValue(SetDbgUdpListenAdapterName, c.adapterName);
+    }
+    const quint16 port = freeUdpPort(QHostAddress(QHostAddress::AnyIPv4));
+    settings.setValue(SetDbgUdpListenPort, port);
+    window = makeWindow();
+    tarntest::LogCapture log;
+    window->on_actionStart_servers_triggered();
+
+    EXPECT_EQ(window->debugSocket(), nullptr);
+    QUdpSocket anyAddress;
+    EXPECT_TRUE(anyAddress.bind(QHostAddress(QHostAddress::AnyIPv4), port, QAbstractSocket::DontShareAddress));
+    anyAddress.close();
+    const QString shown = window->statusBar()->currentMessage();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("UDP debug listener off: %1.").arg(c.reason))) << shown.toStdString();
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "UDP debug listener off:"));
+    EXPECT_FALSE(log.contains(QtInfoMsg, "DbgUdp server start listen"));
+    EXPECT_NE(window->traceFile(), QString()); // the rest of the start still runs
+
+    // Once the adapter is chosen, the next start binds to its address and the note goes.
+    chooseTestAdapter();
+    window.reset();
+    window = makeWindow();
+    window->on_actionStart_servers_triggered();
+    ASSERT_NE(window->debugSocket(), nullptr);
+    EXPECT_EQ(window->debugSocket()->localAddress(), testAddress());
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, WindowUnboundAdapterTest,
+    ::testing::Values(UnboundAdapterCase{"NoneChosen", "", "", "no network adapter is chosen"},
+                      UnboundAdapterCase{"ChosenWithoutAddress", "Adapter without address", "no-addr",
+                                         "the chosen adapter has no IPv4 address"}),
+    [](const ::testing::TestParamInfo<UnboundAdapterCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, AStartAfterAStartLeavesNoEarlierEndpointListening)
 {
