@@ -306,6 +306,9 @@ TEST_F(DebugServerProgramStartTest, TheRealProgramStartsOnTheChosenPortAndStops)
     const quint16 port = probe.localPort();
     probe.close();
 
+    // The program listens only on the adapter chosen in its options: here the loopback one.
+    QSettings().setValue(QStringLiteral("SetDbgUdpListenAdapterIntf"), "lo");
+    QSettings().setValue(QStringLiteral("SetDbgUdpListenAdapterName"), "lo");
     editing();
     ASSERT_TRUE(launcher.startDebugServer({QString::number(port), false, false, true}));
     const qint64 pid = launcher.lastPid();
@@ -314,7 +317,7 @@ TEST_F(DebugServerProgramStartTest, TheRealProgramStartsOnTheChosenPortAndStops)
     EXPECT_TRUE(running(pid));
     // It listens where the unit was pointed.
     QFile log(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/Debug_Server_log.txt");
-    const QString listening = QStringLiteral("DbgUdp server start listen on IP= \"\" port= %1").arg(port);
+    const QString listening = QStringLiteral("DbgUdp server start listen on IP= \"127.0.0.1\" port= %1").arg(port);
     EXPECT_TRUE(debugtest::waitFor(
         [&] {
             if (!log.open(QIODevice::ReadOnly))
