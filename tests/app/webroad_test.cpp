@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QSettings>
@@ -49,7 +48,7 @@ protected:
         AppRoadTest::SetUp();
         // The web application lies in the working folder.
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("app")));
-        const QString page = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("webpage/index.html"));
+        const QString page = QStringLiteral(TARN_TEST_WEBPAGE_DIR "/index.html");
         ASSERT_TRUE(QFile::copy(page, QStringLiteral("app/index.html"))) << page.toStdString();
         httpPort = approad::freeHttpPort();
         ASSERT_NE(httpPort, 0);
