@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tarn needs to build, run and test, when any is missing.
+# Installs the Debian packages Tarn needs, when any is missing. With --run only what building
+# and running the programs takes; without it also what the tests, the benchmarks and the
+# fuzzing take.
 set -euo pipefail
 
-packages=(
+run_packages=(
   cmake ninja-build g++ pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5websockets5-dev libqt5webkit5-dev
   qttools5-dev qttools5-dev-tools
   libhttp-parser-dev
+  xvfb xauth
+  gpgv
+)
+test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth iproute2 util-linux
-  gpg gpg-agent gpgv
+  iproute2 util-linux git ccache
+  gpg gpg-agent
 )
+
+packages=("${run_packages[@]}")
+if [ "${1:-}" != "--run" ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -37,3 +37,7 @@ TARN_FUZZ_SECONDS=${TARN_FUZZ_SECONDS:-30} bash scripts/fuzz.sh
 
 cd build
 run_isolated ctest --output-on-failure -j "$jobs" --timeout 300
+cd ..
+
+# The run command as a new user meets it: from a fresh clone, against a simulated unit.
+run_isolated bash scripts/check-fresh-run.sh
