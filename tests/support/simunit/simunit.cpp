@@ -138,6 +138,13 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
     else
         toolAddress = from;
 
+    if (silenceWhile.armed && silenceWhile.type == type && silenceWhile.subtype == subtype) {
+        silenceWhile.armed = false;
+        silentUntilMs = clock.elapsed() + silenceWhile.ms;
+        report(QStringLiteral("silent %1 %2 %3").arg(type).arg(subtype).arg(silenceWhile.ms));
+    }
+    if (clock.elapsed() < silentUntilMs)
+        return;
     if (silence.armed && silence.type == type && silence.subtype == subtype) {
         silence.armed = false;
         mode = SimReplyMode::Silent;
@@ -183,6 +190,11 @@ void SimUnit::answerLateOnce(int ms, int type, int subtype)
 void SimUnit::silenceAt(int type, int subtype)
 {
     silence = {true, type, subtype};
+}
+
+void SimUnit::silenceFor(int ms, int type, int subtype)
+{
+    silenceWhile = {true, ms, type, subtype};
 }
 
 void SimUnit::nackAt(int type, int subtype, int count)

@@ -43,6 +43,9 @@ public:
     void answerLateOnce(int ms, int type = -1, int subtype = -1);
     // From the next request of this type and subtype on, the unit is silent (mid-session).
     void silenceAt(int type, int subtype);
+    // From the next request of this type and subtype on, the unit takes no request for ms
+    // (they are lost, not answered late), then answers again.
+    void silenceFor(int ms, int type, int subtype);
     // The next count requests of this type and subtype are refused with RESP_NACK.
     void nackAt(int type, int subtype, int count);
     // The tool that asked last (the address in its discover, else the sender).
@@ -84,6 +87,14 @@ private:
         int type = -1;
         int subtype = -1;
     } silence;
+    struct SilenceFor
+    {
+        bool armed = false;
+        int ms = 0;
+        int type = -1;
+        int subtype = -1;
+    } silenceWhile;
+    qint64 silentUntilMs = 0;
     struct NackAt
     {
         int count = 0;

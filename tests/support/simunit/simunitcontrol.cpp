@@ -146,6 +146,7 @@ void SimUnitControl::execute(const QString &line)
                || command == QLatin1String("password")) {
         ok = executeLogin(command, words, rest, &error);
     } else if (command == QLatin1String("late") || command == QLatin1String("silenceat")
+               || command == QLatin1String("silencefor")
                || command == QLatin1String("wrongchannel")
                || command == QLatin1String("wronglist") || command == QLatin1String("dump")) {
         ok = executeEditing(command, words, &error);
@@ -220,6 +221,18 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
             return false;
         }
         unit.answerLateOnce(ms, type, subtype);
+        return true;
+    }
+    if (command == QLatin1String("silencefor")) {
+        bool number = false;
+        const int ms = words.value(1).toInt(&number);
+        uint8_t type = 0;
+        uint8_t subtype = 0;
+        if (!number || ms < 0 || ms > 600000 || !readByte(words.value(2), &type) || !readByte(words.value(3), &subtype)) {
+            *error = QStringLiteral("silencefor takes a time, a type and a subtype");
+            return false;
+        }
+        unit.silenceFor(ms, type, subtype);
         return true;
     }
     if (command == QLatin1String("silenceat")) {

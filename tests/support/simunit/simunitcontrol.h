@@ -23,6 +23,8 @@
 //   late <ms> [<type> <sub>]  answer the next request (of that type and subtype) that much
 //                              later, once
 //   silenceat <type> <sub>     silent from the next request of that type and subtype on
+//   silencefor <ms> <type> <sub>  from the next request of that type and subtype on, every
+//                              request is lost for ms; then the unit answers again
 //   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n
 //   wronglist <n>              the next GET_CALLLISTS answer carries list byte n
 //   dump                       the settings of the image, one "setting <key> <hex>" each
@@ -42,7 +44,7 @@
 // datagram sent; "temppwd <hex>" with the 12 plain code bytes of a CMD_SEND_TEMPPWD;
 // "otheruser released" when the other tool lets go after its polls; "status <kind> <n>" for
 // each status answer (simunitstatus.h); "late <type> <sub> <ms>" when an answer is held back
-// by "late".
+// by "late"; "silent <type> <sub> <ms>" when "silencefor" starts.
 #include <QObject>
 #include <QSocketNotifier>
 
