@@ -321,9 +321,27 @@ void UnitSession::checkDialersDiscovered()
     checkDialersTmrArmed = false;
     if (dialerList.count() > 0)
         return;
+    // Programming empties the list on purpose while the unit restarts; a new search would
+    // take the machine away from the unit, and the unit's next offer would select it again.
+    if (workingWithUnit()) {
+        qCDebug(main_d).noquote() << logPrefix("checkDialersDiscovered") << "busy with"
+                                  << activeState->objectName();
+        return;
+    }
     if (klnBp)
         klnBp->initialiseSockets();
     QTimer::singleShot(TarnConfig::scaledMs(2000), this, &UnitSession::startNewDiscovery);
+}
+
+bool UnitSession::workingWithUnit() const
+{
+    if (!activeState || activeState->objectName() == QLatin1String("WaitSelectKLN"))
+        return false;
+    for (const QState *state = activeState->parentState(); state; state = state->parentState()) {
+        if (state->objectName() == QLatin1String("DiscoverKLNs"))
+            return true;
+    }
+    return false;
 }
 
 void UnitSession::startSearchLocations()

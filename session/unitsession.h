@@ -173,6 +173,9 @@ private:
     QString logPrefix(const char *method) const;
     // The events and image name that selecting the listed unit calls for.
     UnitSelection selectionOf(const QString &mac) const;
+    // The machine is past the selection, with a unit (logging in, editing, updating,
+    // programming).
+    bool workingWithUnit() const;
     static constexpr int autoSelectRetryMs = 500;
     bool autoSelectPending = false;
 

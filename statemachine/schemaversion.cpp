@@ -19,8 +19,6 @@ bool installStoredVersionSchema(DiscoverKLNs *discover, const QLoggingCategory &
         qCCritical(category).noquote() << prefix << "no schema library";
         return false;
     }
-    if (version == 1)
-        return true;
     uint16_t count = 0;
     const SchemaEntry *table = discover->_schemaLib(version, &count);
     if (!table || altSettingsSetSchemaTable(table, count) != 0) {

@@ -6,7 +6,7 @@ class DiscoverKLNs;
 class QLoggingCategory;
 
 // Installs the schema table of the settings version stored in the open image; the discovery
-// (when there is one) records the version. Version 1 keeps the table in force, which the
-// discovery and the login installed. False, logged on `category` with `prefix`, when the
+// (when there is one) records the version. Version 1 too: the table in force may be that of
+// a unit logged in to before. False, logged on `category` with `prefix`, when the
 // schema library or the version's table is missing.
 bool installStoredVersionSchema(DiscoverKLNs *discover, const QLoggingCategory &category, const QString &prefix);

@@ -4,6 +4,8 @@
 #include "protocol/klcpscrambler.h"
 #include "statemachine/editing/replymatch.h"
 
+#include <cstring>
+
 QByteArray EditRequestQueue::plainOf(const QByteArray &frame)
 {
     QByteArray plain = frame;
@@ -12,18 +14,49 @@ QByteArray EditRequestQueue::plainOf(const QByteArray &frame)
     return plain;
 }
 
-void EditRequestQueue::append(const QByteArray &frame)
+void EditRequestQueue::append(const QByteArray &frame, bool programming)
 {
-    dataLst.append(frame);
+    dataLst.append({frame, programming});
+}
+
+void EditRequestQueue::prepend(const QByteArray &frame, bool programming)
+{
+    dataLst.prepend({frame, programming});
+}
+
+void EditRequestQueue::retryInPlace()
+{
+    if (!_lastSent.isEmpty())
+        prepend(_lastSent, _lastSentProgramming);
+}
+
+quint16 EditRequestQueue::copyLastSent(uint8_t *buffer) const
+{
+    const int length = qMin(_lastSent.size(), int(KLCP_MAX_PACKET_SIZE));
+    memcpy(buffer, _lastSent.constData(), size_t(length));
+    return quint16(length);
+}
+
+void EditRequestQueue::dropProgramming()
+{
+    for (auto it = dataLst.begin(); it != dataLst.end();) {
+        if (it->programming)
+            it = dataLst.erase(it);
+        else
+            ++it;
+    }
 }
 
 bool EditRequestQueue::startNext()
 {
     if (dataLst.isEmpty())
         return false;
-    _lastSent = dataLst.takeFirst();
+    const Entry next = dataLst.takeFirst();
+    _lastSent = next.frame;
+    _lastSentProgramming = next.programming;
     _lastSentPlain = plainOf(_lastSent);
     _waitResponse = true;
+    _settling = false;
     copies = 1;
     return true;
 }
@@ -54,8 +87,10 @@ void EditRequestQueue::answered(int lateWithinMs)
     if (!_waitResponse)
         return;
     _waitResponse = false;
-    if (copies > 1)
+    if (copies > 1) {
         owed.append({_lastSentPlain, copies - 1, QDeadlineTimer(lateWithinMs)});
+        _settling = true;
+    }
     copies = 0;
 }
 
@@ -69,6 +104,7 @@ void EditRequestQueue::clear()
     dataLst.clear();
     owed.clear();
     _waitResponse = false;
+    _settling = false;
     copies = 0;
 }
 

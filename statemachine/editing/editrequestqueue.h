@@ -1,9 +1,15 @@
 #pragma once
 // The request queue of the editing session: frames wait in arrival order and one at a time
 // is in flight, until its answer arrives. A frame sent again after a time-out may be
-// answered twice, once late for the earlier copy; those extra answers are owed for a while
-// and dropped when they come, so that a late answer is never taken for the next request.
-// Plain bookkeeping: the owner sends the frames and runs the timers.
+// answered twice, once late for the earlier copy, or once only when the earlier copy was
+// lost. The unit answers in order, so an answer owed to the other copy follows the first
+// at once: the queue settles for a moment before the next frame goes, dropping such an
+// answer, and then owes nothing more, so that neither a late answer is taken for the next
+// request nor the next request's answer for a late one.
+// A frame sent again (refused, or unanswered) keeps its place before every frame behind it.
+// Frames of a programming are marked, so that a programming that fails can be taken out
+// whole while the other requests stay. Plain bookkeeping: the owner sends the frames and
+// runs the timers.
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
@@ -19,8 +25,11 @@ public:
         Unexpected, // answers nothing that was asked: dropped
     };
 
-    // Queues a frame as built (scrambled when the protocol scrambles).
-    void append(const QByteArray &frame);
+    // Queues a frame as built (scrambled when the protocol scrambles); `programming` marks
+    // it as a frame of a programming.
+    void append(const QByteArray &frame, bool programming = false);
+    // Queues a frame ahead of every waiting one.
+    void prepend(const QByteArray &frame, bool programming = false);
     // Frames waiting to be sent.
     int size() const { return dataLst.size(); }
     bool isEmpty() const { return dataLst.isEmpty(); }
@@ -30,21 +39,34 @@ public:
     // The frame in flight, or the last one sent, as built and unscrambled.
     const QByteArray &lastSent() const { return _lastSent; }
     const QByteArray &lastSentPlain() const { return _lastSentPlain; }
-    bool awaiting() const { return _waitResponse; }
+    bool lastSentIsProgramming() const { return _lastSentProgramming; }
+    // Copies the last frame sent into a buffer of KLCP_MAX_PACKET_SIZE bytes; its length.
+    quint16 copyLastSent(uint8_t *buffer) const;
+    // The last frame sent goes first again, ahead of every waiting frame.
+    void retryInPlace();
+    // A frame is in flight, or the queue settles after an answer to a frame sent more than
+    // once: nothing goes out meanwhile.
+    bool awaiting() const { return _waitResponse || _settling; }
+    bool inFlight() const { return _waitResponse; }
+    bool settling() const { return _settling; }
+    // The moment after such an answer is over.
+    void settled() { _settling = false; }
     // The frame in flight went out once more; copies() counts every send since startNext.
     void resent() { ++copies; }
     int sends() const { return copies; }
 
     // What a received, unscrambled packet is for this queue; an owed late answer is used up.
     Verdict classify(const uint8_t *reply);
-    // The frame in flight has its answer. The other copies of it that went out may still be
-    // answered within lateWithinMs; those answers are dropped.
+    // The frame in flight has its answer. When other copies of it went out, the queue
+    // settles: their answers, within lateWithinMs, are dropped.
     void answered(int lateWithinMs);
     // A frame sent past the queue (unscrambled) will be answered; its answer is not taken
     // for the request in flight when it comes within withinMs.
     void owe(const QByteArray &plainRequest, int withinMs);
     // The frames waiting to be sent are dropped; the one in flight stays.
     void dropWaiting() { dataLst.clear(); }
+    // The waiting frames of a programming are dropped; the others stay in their order.
+    void dropProgramming();
     // Nothing is in flight any more, and nothing waits or is owed.
     void clear();
     int owedAnswers() const;
@@ -57,12 +79,20 @@ private:
         QDeadlineTimer deadline;
     };
 
+    struct Entry
+    {
+        QByteArray frame;
+        bool programming;
+    };
+
     static QByteArray plainOf(const QByteArray &frame);
 
-    QList<QByteArray> dataLst;
+    QList<Entry> dataLst;
     QByteArray _lastSent;
     QByteArray _lastSentPlain;
+    bool _lastSentProgramming = false;
     bool _waitResponse = false;
+    bool _settling = false;
     int copies = 0;
     QList<Owed> owed;
 };

@@ -27,14 +27,43 @@ QByteArray command(uint8_t code)
     return QByteArray(reinterpret_cast<const char *>(buf), len);
 }
 
+QByteArray plainOf(const QByteArray &frame)
+{
+    QByteArray plain = frame;
+    if (plain.size() >= int(KLCP_MIN_PACKET_SIZE))
+        klcpUnscrambleIfEnabled(reinterpret_cast<uint8_t *>(plain.data()), size_t(plain.size()));
+    return plain;
+}
+
 bool isReboot(const QByteArray &frame)
 {
     if (frame.size() < int(KLCP_MIN_PACKET_SIZE))
         return false;
-    QByteArray plain = frame;
-    auto *bytes = reinterpret_cast<uint8_t *>(plain.data());
-    klcpUnscrambleIfEnabled(bytes, size_t(plain.size()));
+    const QByteArray plain = plainOf(frame);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
     return klcpGetType(bytes) == TP_COMMAND && klcpGetCommand(bytes) == CMD_REBOOT;
+}
+
+QString frameName(const QByteArray &frame)
+{
+    if (frame.size() < int(KLCP_MIN_PACKET_SIZE))
+        return QStringLiteral("?");
+    const QByteArray plain = plainOf(frame);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    const uint8_t type = klcpGetType(bytes);
+    const uint8_t kind = klcpGetSubtype(bytes);
+    if (type == TP_COMMAND)
+        return QString::fromLatin1(klcpCommandName(kind));
+    if (type != TP_SETTINGS)
+        return QString::fromLatin1(klcpTypeName(type));
+    QString name = QString::fromLatin1(klcpSettingsKindName(kind));
+    const uint8_t *body = bytes + KLCP_HEADER_SIZE;
+    const int bodySize = plain.size() - int(KLCP_MIN_PACKET_SIZE);
+    if (kind == PUT_IO_CHANNEL && bodySize >= 1)
+        name += QStringLiteral(" %1").arg(body[0]);
+    else if (kind == PUT_CALLLISTS && bodySize >= 3)
+        name += QStringLiteral(" %1 %2-%3").arg(body[0]).arg(body[1]).arg(body[2]);
+    return name;
 }
 
 Frames complete(int settingsVersion)

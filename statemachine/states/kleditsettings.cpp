@@ -14,6 +14,7 @@
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/statuspoll.h"
+#include "statemachine/programming/programmingframes.h"
 #include "statemachine/schemaversion.h"
 #include "statemachine/states/discoverklns.h"
 #include "statemachine/tarnevent.h"
@@ -38,14 +39,6 @@ constexpr int lastVersionWithoutConfigCommands = 2;
 // The removal of an imported settings file waits until the unit is let go.
 constexpr int removeFileDelayMs = 1000;
 
-// The frame as the protocol reads it: builders scramble when the protocol scrambles.
-QByteArray plainFrame(const QByteArray &frame)
-{
-    QByteArray plain = frame;
-    klcpUnscrambleIfEnabled(reinterpret_cast<uint8_t *>(plain.data()), size_t(plain.size()));
-    return plain;
-}
-
 const uint8_t *bytesOf(const QByteArray &frame)
 {
     return reinterpret_cast<const uint8_t *>(frame.constData());
@@ -56,9 +49,9 @@ bool isSettingsPut(const QByteArray &plain)
     return klcpGetType(bytesOf(plain)) == TP_SETTINGS && klcpGetSettingsKind(bytesOf(plain)) > GET_MODEM;
 }
 
-bool isReboot(const QByteArray &plain)
+bool isStatusRequest(const QByteArray &plain)
 {
-    return klcpGetType(bytesOf(plain)) == TP_COMMAND && klcpGetCommand(bytesOf(plain)) == CMD_REBOOT;
+    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytesOf(plain)) == TP_ALL_STATUS;
 }
 
 } // namespace
@@ -69,9 +62,13 @@ KL_EditSettings::KL_EditSettings(QState *parent)
     , _tempUnitTypes{{1, QStringLiteral("\u00b0C")}, {2, QStringLiteral("K")}, {3, QStringLiteral("\u00b0F")}}
 {
     qCDebug(edset_d).noquote() << logPrefix("KL_EditSettings");
-    _responseTimer.setSingleShot(true);
+    // Repeats until an answer stops it: a request without an answer goes again 2 s after each
+    // time-out, in the timer's own rhythm.
+    _responseTimer.setSingleShot(false);
     _resendTimer.setSingleShot(true);
     connect(&_resendTimer, &QTimer::timeout, this, &KL_EditSettings::resendAfterInitPclSocket);
+    _settleTimer.setSingleShot(true);
+    connect(&_settleTimer, &QTimer::timeout, this, &KL_EditSettings::queueSettled);
     if (auto *tarnMachine = qobject_cast<TarnStateMachine *>(machine()); tarnMachine && tarnMachine->session)
         _settingsToFromJson->setAllowEditFixedSettings(tarnMachine->session->allowEditFixedSettings);
 }
@@ -104,7 +101,7 @@ void KL_EditSettings::onEntry(QEvent *event)
     _resendCount = 0;
     stagedSettingsLst.clear();
     _programming = _programmed = _factoryReset = _manyStaged = _programResult = false;
-    _flashStepDone = false;
+    _programmingStaged = 0;
     _settingsReadDone = false;
     _hwtype.clear();
     _queue.clear();
@@ -159,6 +156,7 @@ void KL_EditSettings::onExit(QEvent *)
     disconnect(&_responseTimer, &QTimer::timeout, this, &KL_EditSettings::pclResponseTimeout);
     _responseTimer.stop();
     _resendTimer.stop();
+    _settleTimer.stop();
     _klcpType = 0;
     _allStatusKind = 0;
     _settingsReadDone = false;
@@ -212,9 +210,10 @@ bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
             return false;
         }
         frame = QByteArray(reinterpret_cast<const char *>(data), len);
-        plain = plainFrame(frame);
-        // Settings changes wait for programming.
-        if (!_programming && isSettingsPut(plain)) {
+        plain = programmingframes::plainOf(frame);
+        // Settings changes wait for programming, also those made while one is under way:
+        // a programming queues its own frames, framed as the unit's version needs them.
+        if (isSettingsPut(plain)) {
             stagedSettingsLst.append(frame);
             return true;
         }
@@ -242,23 +241,17 @@ bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
 
 void KL_EditSettings::sendNextFrame()
 {
-    if (!_queue.startNext()) {
-        // Programming ends once everything it queued has gone out, and only once.
-        if (_programming && !_flashStepDone)
-            programSettingsInFlash();
+    if (!_queue.startNext())
         return;
-    }
-    const QByteArray &frame = _queue.lastSent();
-    _packetLen = quint16(frame.size());
-    memcpy(_packet, frame.constData(), size_t(frame.size()));
+    _packetLen = _queue.copyLastSent(_packet);
     if (_klnBp)
         _klnBp->sendMessage(_packet, _packetLen, false);
     else
         qCCritical(edset_d).noquote() << logPrefix("sendMessage") << "no endpoint, the time-out asks again";
     setStatesFromData(bytesOf(_queue.lastSentPlain()));
-    // A rebooting unit does not answer in time; nothing is watched for it.
-    if (!isReboot(_queue.lastSentPlain()))
-        _responseTimer.start(TarnConfig::scaledMs(responseTimeout()));
+    // Also for the reboot: a restarting unit need not answer, and its time-out lets the
+    // queue go on.
+    _responseTimer.start(TarnConfig::scaledMs(responseTimeout()));
 }
 
 void KL_EditSettings::startStatusTimerWhenIdle()
@@ -282,10 +275,20 @@ void KL_EditSettings::setStatesFromData(const uint8_t *packet)
 
 void KL_EditSettings::answerTaken()
 {
-    _queue.answered(TarnConfig::scaledMs(responseTimeout()));
+    // An answer to the other copy of a request sent twice follows at once, if at all.
+    _queue.answered(TarnConfig::scaledMs(resendDelayMs));
     _responseTimer.stop();
     _resendTimer.stop();
     _resendCount = 0;
+    if (_queue.settling())
+        _settleTimer.start(TarnConfig::scaledMs(resendDelayMs));
+}
+
+void KL_EditSettings::queueSettled()
+{
+    _queue.settled();
+    if (!_queue.awaiting())
+        sendMessage(nullptr, 0, true);
 }
 
 void KL_EditSettings::dataFromDeviceRcvd(uint8_t *data)
@@ -342,6 +345,7 @@ void KL_EditSettings::responseFromDeviceRcvd(uint8_t *data)
         return;
     }
     const QByteArray kept = _queue.lastSent();
+    const bool programmingFrame = _queue.lastSentIsProgramming();
     answerTaken();
     switch (code) {
     case RESP_ACK_PUT_FIXED:
@@ -351,8 +355,6 @@ void KL_EditSettings::responseFromDeviceRcvd(uint8_t *data)
     case RESP_ACK_PROG_SETTINGS:
         _nackCount = 0;
         qDebug().noquote() << "RESP_ACK PROG_SETTINGS prod=" << (_session && _session->productionMode);
-        showStatus(tr("The dialer is restarting ..."));
-        _programResult = true;
         break;
     case RESP_ACK:
         _nackCount = 0;
@@ -360,14 +362,13 @@ void KL_EditSettings::responseFromDeviceRcvd(uint8_t *data)
         break;
     case RESP_NACK:
         qDebug().noquote() << "RESP_NACK";
-        if (++_nackCount > maxNacks)
-            postStartNewDiscover();
-        // Asked again, behind what waits.
-        sendMessage(bytesOf(kept), kept.size(), false);
+        frameRefused(programmingFrame, kept);
         break;
     default:
         break;
     }
+    if (code != RESP_NACK && programmingFrame)
+        closingCommandAnswered(code, kept);
     qDebug().noquote() << logPrefix("responseFromDeviceRcvd") << "state=" << _settingsKind
                        << "waitResp=" << _queue.awaiting();
     if (!_queue.awaiting())
@@ -378,6 +379,12 @@ void KL_EditSettings::pclResponseTimeout()
 {
     qCDebug(edset_d).noquote() << logPrefix("pclResponseTimeout") << "no answer to"
                                << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
+    if (programmingframes::isReboot(_queue.lastSent())) {
+        // The unit is restarting: nothing more is awaited of it.
+        answerTaken();
+        sendMessage(nullptr, 0, true);
+        return;
+    }
     if (_klnBp)
         _klnBp->initialiseSockets();
     // The request stays in flight: an answer that still comes is taken, and the resend
@@ -387,18 +394,17 @@ void KL_EditSettings::pclResponseTimeout()
 
 void KL_EditSettings::resendAfterInitPclSocket()
 {
-    if (!_queue.awaiting())
+    if (!_queue.inFlight())
         return;
     qCDebug(edset_d).noquote() << logPrefix("resendAfterInitPclSocket")
                                << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
-    const QByteArray &frame = _queue.lastSent();
-    _packetLen = quint16(frame.size());
-    memcpy(_packet, frame.constData(), size_t(frame.size()));
+    _packetLen = _queue.copyLastSent(_packet);
     if (_klnBp)
         _klnBp->sendMessage(_packet, _packetLen, false);
     _queue.resent();
-    _responseTimer.start(TarnConfig::scaledMs(responseTimeout()));
-    if (++_resendCount <= maxResends)
+    // Only a status poll that goes unanswered means the unit is gone; any other request is
+    // asked again until it is answered or the session ends.
+    if (!isStatusRequest(_queue.lastSentPlain()) || ++_resendCount <= maxResends)
         return;
     qCCritical(edset_d).noquote() << logPrefix("resendAfterInitPclSocket") << "Error! the unit does not answer";
     emit sigKlDisconnected();
@@ -493,6 +499,12 @@ bool KL_EditSettings::oldFirmware() const
 void KL_EditSettings::allStatusTimeout()
 {
     qCDebug(edset_d).noquote() << logPrefix("allStatusTimeout") << "timer remaining=" << _statusTimer.remainingTime();
+    // A programming keeps the queue busy by design: status requests would only pile up
+    // behind its frames and count as a unit that stopped answering.
+    if (_programming) {
+        qCDebug(edset_d).noquote() << logPrefix("allStatusTimeout") << "programming under way, no poll";
+        return;
+    }
     if (_session && _session->ioStatusPolling)
         startGetAllStatusses();
 }

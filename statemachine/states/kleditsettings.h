@@ -38,9 +38,11 @@ public:
     // Periods before scaling, in ms.
     static constexpr int statusPollMs = 3000;
     static constexpr int resendDelayMs = 2000;
-    // Resends of one request without an answer before the unit counts as disconnected.
+    // Resends of a status request without an answer before the unit counts as
+    // disconnected; other requests are asked again for as long as the session lasts.
     static constexpr int maxResends = 3;
-    // RESP_NACK answers in a row before the unit is given up.
+    // RESP_NACK answers in a row that are still borne; one more gives the unit up, or ends
+    // a programming whose frame it is.
     static constexpr int maxNacks = 4;
     // Status requests that found a reply awaited, before the unit is given up.
     static constexpr int maxWaitAcksOld = 5;
@@ -84,10 +86,13 @@ public:
 
     // True while a settings exchange is under way or a reply is awaited.
     bool busy() override;
-    // Sends the staged frames and makes the unit keep them.
+    // Sends the staged frames and makes the unit keep them; false while a programming is
+    // under way.
     bool startProgramSettings() override;
-    // The end of programming, once the queue has sent everything.
+    // The end of a programming that the unit took: it answered the closing command.
     bool programSettingsInFlash();
+    // True from startProgramSettings until the unit took the programming or it failed.
+    bool programmingUnderWay() const { return _programming; }
 
     // Makes the store work on a copy of a settings file, with the unit's own identity kept,
     // and stages every group's frames. On failure the session's image is left untouched.
@@ -129,7 +134,9 @@ public:
     int waitAcks = 0;
     int gets = 0;
 
-    // The settings frames staged for programming, and the flags of programming.
+    // The settings frames staged for programming, and the flags of programming. A
+    // programming takes the frames staged when it starts; they leave the list once the unit
+    // has taken them, and stay when it failed.
     QList<QByteArray> stagedSettingsLst;
     bool _programming = false;
     bool _programmed = false;
@@ -172,6 +179,7 @@ private:
     void startStatusTimerWhenIdle();
     // The request in flight has its answer: nothing is awaited any more.
     void answerTaken();
+    void queueSettled();
     bool oldFirmware() const;
 
     // The settings read: asks for the current step; takes its answer.
@@ -183,6 +191,12 @@ private:
     bool allStatusDataFromDeviceRcvd(uint8_t *data);
 
     void endConfigSession();
+
+    // Programming: a frame refused once more; the answer to the closing command; the end of
+    // a programming that the unit did not take (the status line says why).
+    void frameRefused(bool programmingFrame, const QByteArray &frame);
+    void closingCommandAnswered(uint8_t code, const QByteArray &frame);
+    void programmingFailed(const QString &why);
 
     // Appliers: a group frame built after its reader ran is staged, or the store goes back
     // to the snapshot taken before the reader and the applier gives false.
@@ -217,9 +231,11 @@ private:
     QTimer _statusTimer;
     QTimer _responseTimer;
     QTimer _resendTimer;
+    // The queue's moment of settling after an answer to a request sent more than once.
+    QTimer _settleTimer;
     int _resendCount = 0;
-    // The end of programming has run for the current programming.
-    bool _flashStepDone = false;
+    // Staged frames the programming under way took.
+    int _programmingStaged = 0;
     bool _importOk = false;
     QMap<int, QString> _tempUnitTypes;
 };

@@ -68,6 +68,7 @@ void KL_ProgInit::onEntry(QEvent *event)
 
     // Both roads start with the unit's fixed settings: the selection has just made a blank
     // image for the unit, so without them the store knows no settings version to program.
+    _nackCount = 0;
     setState = GET_FIXED;
     sendFrame(fixedframes::getFixed(allowEditFixed()), "Error klcp get fixed");
     showStatus(tr("Get fixed settings ..."));
@@ -165,6 +166,8 @@ void KL_ProgInit::programProductionFixed()
                                << allowEditFixed();
     showStatus(tr("Program production/fixed settings ..."));
     setState = PUT_FIXED;
+    // Unanswered, the fixed settings go again; the unit's answer alone moves on.
+    startResponseTimer();
 }
 
 void KL_ProgInit::responseFromDeviceRcvd(uint8_t *data)
@@ -176,16 +179,39 @@ void KL_ProgInit::responseFromDeviceRcvd(uint8_t *data)
     switch (klcpGetResponseCode(data)) {
     case RESP_ACK_PUT_FIXED:
         qCDebug(prini_d).noquote() << logPrefix("responseFromDeviceRcvd") << "RESP_ACK_PUT_FIXED";
+        _nackCount = 0;
         if (setState == PUT_FIXED)
             post(ProgramFactorySettings, true, prini_d(), _unitIp);
         setState = 0;
         break;
     case RESP_NACK:
         qCCritical(prini_d).noquote() << logPrefix("responseFromDeviceRcvd") << "RESP_NACK";
+        requestRefused();
         break;
     default:
         break;
     }
+}
+
+void KL_ProgInit::requestRefused()
+{
+    if (setState != GET_FIXED && setState != PUT_FIXED)
+        return;
+    if (++_nackCount > maxNacks) {
+        // The unit keeps refusing: it gets nothing more, and no programming follows.
+        const QString why = tr("Programming failed: the dialer refused %1")
+                                .arg(QLatin1String(setState == PUT_FIXED ? "PUT_FIXED" : "GET_FIXED"));
+        qCCritical(prini_d).noquote() << logPrefix("responseFromDeviceRcvd") << why;
+        if (_mainWnd)
+            _mainWnd->statusMessage(why, true, true);
+        setState = 0;
+        _nackCount = 0;
+        return;
+    }
+    // Asked again at once, and watched as the first time.
+    if (_klnBp && _packetLen > 0)
+        _klnBp->sendMessage(_packet, _packetLen, false);
+    startResponseTimer();
 }
 
 bool KL_ProgInit::setFixed(const QByteArray &json)
@@ -202,8 +228,10 @@ bool KL_ProgInit::setFixed(const QByteArray &json)
     if (!sendFrame(fixedframes::putFixed(allowEditFixed()), "Error klcp put fixed"))
         return false;
     setState = PUT_FIXED;
+    _nackCount = 0;
     qCDebug(prini_d).noquote() << logPrefix("setFixed") << "ok send fixed settings writeAllow=" << allowEditFixed();
     showStatus(tr("Apply fixed settings ..."));
+    startResponseTimer();
     return true;
 }
 

@@ -4,7 +4,8 @@
 // parameters, else from the web interface (setFixed), after its own fixed settings were
 // read. A unit whose fixed settings are in place but whose settings are empty has its fixed
 // settings read first, so that the store knows its settings version. Either way the state
-// then hands the unit on with ProgramFactorySettings.
+// then hands the unit on with ProgramFactorySettings. A request refused or unanswered is sent
+// again; refused five times in a row, the state gives up with the reason on the status line.
 #include "protocol/klcppacket.h"
 #include "statemachine/tarnstate.h"
 
@@ -28,6 +29,8 @@ public:
 
     // The delay of a resend after a time-out, before scaling, in ms.
     static constexpr int resendDelayMs = 2000;
+    // RESP_NACK answers in a row that are still borne; one more ends the attempt.
+    static constexpr int maxNacks = 4;
 
     // The body of PUT /settings/fixed. True when it was written into the store and
     // PUT_FIXED went to the unit; false, with nothing sent, when the body is refused or the
@@ -58,11 +61,14 @@ private:
     bool sendFrame(const QByteArray &frame, const char *errorText);
     void storeFixedReply(const uint8_t *data);
     void programProductionFixed();
+    // The request in _packet was refused once more.
+    void requestRefused();
 
     QPointer<KlnBp> _klnBp;
     QString _unitIp;
     SettingsToFromJson *_settingsToFromJson = nullptr;
     bool _fixedEntry = false;
+    quint8 _nackCount = 0;
     quint16 _packetLen = 0;
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
     QTimer _responseTimer;

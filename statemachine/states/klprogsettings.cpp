@@ -36,6 +36,12 @@ KL_ProgSettings::KL_ProgSettings(QState *parent)
     _programDoneTimer.setSingleShot(true);
     connect(&_resendTimer, &QTimer::timeout, this, &KL_ProgSettings::resendAfterInitPclSocket);
     connect(&_programDoneTimer, &QTimer::timeout, this, &KL_ProgSettings::programDoneTimeout);
+    _settleTimer.setSingleShot(true);
+    connect(&_settleTimer, &QTimer::timeout, this, [this] {
+        _queue.settled();
+        if (!_queue.awaiting())
+            sendMessage(nullptr, 0, true);
+    });
 }
 
 KL_ProgSettings::~KL_ProgSettings() = default;
@@ -66,9 +72,7 @@ void KL_ProgSettings::onEntry(QEvent *event)
     _nackCount = 0;
     _programmed = false;
     _programAcknowledged = false;
-    _waitResponse = false;
-    dataLst.clear();
-    dataLenLst.clear();
+    _queue.clear();
     if (_klnBp) {
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgSettings::dataFromDeviceRcvd, Qt::UniqueConnection);
         connect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_ProgSettings::responseFromDeviceRcvd, Qt::UniqueConnection);
@@ -118,8 +122,8 @@ void KL_ProgSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
 {
     qCDebug(prset_l).noquote() << logPrefix("sendMessage") << ">>> data=" << static_cast<const void *>(data)
                                << "info=" << (data ? KlnBp::describePacket(data) : QStringLiteral("next"))
-                               << "len=" << len << "waitResp=" << _waitResponse << "dataLstSz=" << dataLst.size();
-    if (!data && _waitResponse) {
+                               << "len=" << len << "waitResp=" << _queue.awaiting() << "dataLstSz=" << _queue.size();
+    if (!data && _queue.awaiting()) {
         qCCritical(prset_d).noquote() << logPrefix("sendMessage") << "Unexpected _waitResponse=" << "true";
         return;
     }
@@ -128,31 +132,34 @@ void KL_ProgSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
             qCCritical(prset_d).noquote() << logPrefix("sendMessage") << "Error! no complete frame, len=" << len;
             return;
         }
-        dataLenLst.append(quint16(len));
-        dataLst.append(QByteArray(reinterpret_cast<const char *>(data), len));
+        _queue.append(QByteArray(reinterpret_cast<const char *>(data), len));
     }
-    if (_waitResponse) {
-        qCDebug(prset_l).noquote() << logPrefix("sendMessage") << "<<< waitResp=" << _waitResponse
-                                   << "dataLstSz=" << dataLst.size();
+    if (_queue.awaiting()) {
+        qCDebug(prset_l).noquote() << logPrefix("sendMessage") << "<<< waitResp=" << true
+                                   << "dataLstSz=" << _queue.size();
         return;
     }
-    if (dataLenLst.isEmpty())
+    sendNextFrame();
+}
+
+void KL_ProgSettings::sendNextFrame()
+{
+    if (!_queue.startNext())
         return;
-    _packetLen = dataLenLst.takeFirst();
-    _lastSent = dataLst.takeFirst().left(_packetLen);
-    memcpy(_packet, _lastSent.constData(), size_t(_lastSent.size()));
+    _packetLen = _queue.copyLastSent(_packet);
     if (_mainWnd) {
         QString text = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral(": ")
-            + KlnBp::describePacket(_packet);
+            + KlnBp::describePacket(reinterpret_cast<const uint8_t *>(_queue.lastSentPlain().constData()));
         _mainWnd->appendMessageText(text);
     }
     if (_klnBp)
         _klnBp->sendMessage(_packet, _packetLen, false);
     else
         qCCritical(prset_d).noquote() << logPrefix("sendMessage") << "no endpoint, the time-out sends again";
-    _waitResponse = true;
     // A restarting unit does not answer; nothing is watched for it.
-    if (!programmingframes::isReboot(_lastSent))
+    if (programmingframes::isReboot(_queue.lastSent()))
+        rebootSent();
+    else
         startResponseTimer();
 }
 
@@ -166,16 +173,31 @@ void KL_ProgSettings::stopResponseTimer()
     _responseTimer.stop();
 }
 
+void KL_ProgSettings::answerTaken()
+{
+    // An answer to the other copy of a frame sent twice follows at once, if at all.
+    _queue.answered(TarnConfig::scaledMs(resendDelayMs));
+    stopResponseTimer();
+    _resendTimer.stop();
+    if (_queue.settling())
+        _settleTimer.start(TarnConfig::scaledMs(resendDelayMs));
+}
+
 void KL_ProgSettings::responseFromDeviceRcvd(uint8_t *data)
 {
     if (!data)
         return;
-    qCDebug(prset_d).noquote() << logPrefix("responseFromDeviceRcvd");
-    const QByteArray kept = _lastSent;
-    _waitResponse = false;
-    stopResponseTimer();
-    _resendTimer.stop();
     const uint8_t code = klcpGetResponseCode(data);
+    qCDebug(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "code=" << code;
+    if (_queue.classify(data) != EditRequestQueue::Verdict::Answer) {
+        // An answer to an earlier copy, or to nothing asked: taken for the frame in flight it
+        // would let that frame go unanswered.
+        qCWarning(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "not the answer awaited, dropped:"
+                                     << "code=" << code;
+        return;
+    }
+    const QByteArray kept = _queue.lastSent();
+    answerTaken();
     switch (code) {
     case RESP_ACK:
         _nackCount = 0;
@@ -189,41 +211,46 @@ void KL_ProgSettings::responseFromDeviceRcvd(uint8_t *data)
         break;
     case RESP_NACK:
         qCDebug(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "RESP_NACK";
-        if (++_nackCount > maxNacks)
-            post(StartNewDiscover, true, prset_d(), _unitIp);
-        // The refused frame is asked again, behind what waits.
-        if (!kept.isEmpty())
-            sendMessage(reinterpret_cast<const uint8_t *>(kept.constData()), kept.size(), false);
+        if (++_nackCount > maxNacks) {
+            programmingFailed(kept);
+            return;
+        }
+        // The refused frame goes again before anything behind it.
+        _queue.retryInPlace();
         break;
     default:
         break;
     }
     qCDebug(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "response=" << code
-                               << "waitResp=" << _waitResponse << "prod=" << (_session && _session->productionMode);
-    if (!_waitResponse)
+                               << "waitResp=" << _queue.awaiting() << "prod=" << (_session && _session->productionMode);
+    if (!_queue.awaiting())
         sendMessage(nullptr, 0, true);
-    // What goes out after the programming's acknowledgement is not watched.
-    if (code == RESP_ACK_PROG_SETTINGS)
-        stopResponseTimer();
 }
 
 void KL_ProgSettings::programmingAcknowledged()
 {
-    // A second acknowledgement (an answer to a resent copy) must not restart the unit twice
-    // nor end the programming twice.
+    // A second acknowledgement (an answer to a resent copy) must not restart the unit twice.
     if (_programAcknowledged) {
         qCWarning(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "programming already acknowledged";
         return;
     }
     _programAcknowledged = true;
+    // The restart goes out behind what still closes the programming (CMD_STOP_SETTINGS).
     _packetLen = klcpBuildCommand(_packet, CMD_REBOOT);
     const QByteArray reboot(reinterpret_cast<const char *>(_packet), _packetLen);
     if (!programmingframes::isReboot(reboot)) {
         qCCritical(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "Error klcp reboot";
-    } else {
-        sendMessage(_packet, _packetLen, false);
-        _programmed = true;
+        // The unit stored its settings; it only misses the restart.
+        if (_queue.isEmpty())
+            rebootSent();
+        return;
     }
+    _queue.append(reboot);
+}
+
+void KL_ProgSettings::rebootSent()
+{
+    _programmed = true;
     showStatus(tr("The dialer is restarting ..."));
     if (_session && _session->productionMode) {
         if (_mainWnd)
@@ -234,34 +261,54 @@ void KL_ProgSettings::programmingAcknowledged()
     _programDoneTimer.start(TarnConfig::scaledMs(programDoneMs));
 }
 
+void KL_ProgSettings::programmingFailed(const QByteArray &frame)
+{
+    // Nothing after the refused frame may reach the unit, least of all the closing commands.
+    _queue.dropWaiting();
+    const QString why = tr("Programming failed: the dialer refused %1").arg(programmingframes::frameName(frame));
+    qCCritical(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << why;
+    if (_mainWnd)
+        _mainWnd->statusMessage(why, true, true);
+    post(StartNewDiscover, true, prset_d(), _unitIp);
+}
+
 void KL_ProgSettings::dataFromDeviceRcvd(uint8_t *data)
 {
+    if (!data)
+        return;
     qCDebug(prset_d).noquote() << logPrefix("dataFromDeviceRcvd");
-    _waitResponse = false;
+    if (_klcpType != TP_SETTINGS || _queue.classify(data) != EditRequestQueue::Verdict::Answer) {
+        // Programming asks for no settings or status: such a packet answers no frame of it.
+        qCCritical(prset_d).noquote() << logPrefix("dataFromDeviceRcvd") << "Data rcvd from device for unknown klcp state"
+                                      << KlnBp::describePacket(data);
+        return;
+    }
     _nackCount = 0;
-    stopResponseTimer();
-    _resendTimer.stop();
-    if (_klcpType != TP_SETTINGS)
-        qCCritical(prset_d).noquote() << logPrefix("dataFromDeviceRcvd") << "Data rcvd from device for unknown klcp state";
-    Q_UNUSED(data)
+    answerTaken();
     sendMessage(nullptr, 0, true);
 }
 
 void KL_ProgSettings::klResponseTimeout()
 {
     qCDebug(prset_d).noquote() << logPrefix("klResponseTimeout");
-    _waitResponse = false;
     if (_klnBp)
         _klnBp->initialiseSockets();
+    // The frame stays in flight: an answer that still comes is taken, and the resend then
+    // does not happen. The timer keeps its rhythm.
     _resendTimer.start(TarnConfig::scaledMs(resendDelayMs));
 }
 
 void KL_ProgSettings::resendAfterInitPclSocket()
 {
-    qCDebug(prset_d).noquote() << logPrefix("resendAfterInitPclSocket");
-    const QByteArray last = _lastSent;
-    if (!last.isEmpty())
-        sendMessage(reinterpret_cast<const uint8_t *>(last.constData()), last.size(), false);
+    if (!_queue.inFlight())
+        return;
+    qCDebug(prset_d).noquote() << logPrefix("resendAfterInitPclSocket")
+                               << KlnBp::describePacket(reinterpret_cast<const uint8_t *>(_queue.lastSentPlain().constData()));
+    // Sent again in its place: nothing behind it goes out before it is answered.
+    _packetLen = _queue.copyLastSent(_packet);
+    if (_klnBp)
+        _klnBp->sendMessage(_packet, _packetLen, false);
+    _queue.resent();
 }
 
 void KL_ProgSettings::programDoneTimeout()
@@ -305,15 +352,14 @@ void KL_ProgSettings::onExit(QEvent *)
     disconnect(&_responseTimer, &QTimer::timeout, this, &KL_ProgSettings::klResponseTimeout);
     _responseTimer.stop();
     _resendTimer.stop();
+    _settleTimer.stop();
     // A ProgramDone still to come would end a later visit.
     _programDoneTimer.stop();
     _klcpType = 0;
     if (_session)
         _session->setEditSettingsState(nullptr);
-    _waitResponse = false;
     exitCommon(prset_d());
-    dataLenLst.clear();
-    dataLst.clear();
+    _queue.clear();
     qDebug().noquote() << "Un-Load settings version " << getUint8SettingValue(KEY_SETTINGS_VERSION);
 
     DiscoverKLNs *parent = discover();

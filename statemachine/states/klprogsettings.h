@@ -2,10 +2,14 @@
 // Programs a complete set of settings into the selected unit: the factory defaults of its
 // settings version when entered for factory settings, else the store's settings as they
 // are. Every settings group goes out as a PUT frame, one frame at a time, then
-// CMD_PROG_SETTINGS; once the unit acknowledges it the unit is told to restart and, 2 s
-// later, ProgramDone takes the machine back to the unit list (in production mode the
-// program ends instead).
+// CMD_PROG_SETTINGS (for settings versions above 2 framed by CMD_START_SETTINGS and
+// CMD_STOP_SETTINGS); once the unit has acknowledged it and taken every frame, it is told
+// to restart and, 2 s later, ProgramDone takes the machine back to the unit list (in
+// production mode the program ends instead). A frame refused or unanswered is sent again
+// before any frame behind it; one refused five times in a row ends the programming before
+// its closing commands, with the status line naming it, and the unit is given up.
 #include "protocol/klcppacket.h"
+#include "statemachine/editing/editrequestqueue.h"
 #include "statemachine/tarnstate.h"
 
 #include <QByteArray>
@@ -40,8 +44,8 @@ public:
     void startResponseTimer();
     void stopResponseTimer();
 
-    int queuedFrames() const { return dataLst.size(); }
-    bool waitingForReply() const { return _waitResponse; }
+    int queuedFrames() const { return _queue.size(); }
+    bool waitingForReply() const { return _queue.awaiting(); }
 
 signals:
     void sigKlDisconnected();
@@ -65,6 +69,13 @@ private:
     void giveUp();
     void queueProgramming();
     void programmingAcknowledged();
+    // The frame in flight has its answer.
+    void answerTaken();
+    void sendNextFrame();
+    // CMD_REBOOT has gone out: the programming is complete.
+    void rebootSent();
+    // A frame refused at the limit: nothing after it goes out.
+    void programmingFailed(const QByteArray &frame);
     void endConfigSession();
     void showStatus(const QString &text);
 
@@ -72,14 +83,13 @@ private:
     QString _unitIp;
     quint16 _packetLen = 0;
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
-    QList<quint16> dataLenLst;
-    QList<QByteArray> dataLst;
-    QByteArray _lastSent;
+    EditRequestQueue _queue;
     quint8 _nackCount = 0;
     int _klcpType = 0;
-    bool _waitResponse = false;
     QTimer _responseTimer;
     QTimer _resendTimer;
+    // The queue's moment of settling after an answer to a frame sent more than once.
+    QTimer _settleTimer;
     QTimer _programDoneTimer;
     bool _factoryEntry = false;
     bool _programmed = false;

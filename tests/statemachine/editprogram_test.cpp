@@ -171,8 +171,8 @@ TEST_F(EditProgramTest, TheWireCarriesTheStagedFramesInOrderFramedByTheVersionsC
         program(unit, m, c.version);
         spin(200);
         EXPECT_EQ(text(programmingFrames(unit)), text(expectedWire(c.version, staged)));
-        // The staged frames stay until the state is left.
-        EXPECT_EQ(m.edit->stagedSettingsLst.size(), c.gsmChanges);
+        // What the unit took is no longer staged: a later programming does not send it again.
+        EXPECT_TRUE(m.edit->stagedSettingsLst.isEmpty());
     }
 }
 

@@ -319,7 +319,6 @@ TEST_F(EditSessionTest, AUnitThatFallsSilentEndsTheSession)
         // The poll's timer first starts when the queue runs dry, which it never does here.
         {"from the first status request", "7 1", {}, true, true, true, TP_ALL_STATUS, ALLSTAT_GET},
         {"from the first status request, without polling", "7 1", {}, false, true, true, TP_ALL_STATUS, ALLSTAT_GET},
-        {"during the read", "5 7", {}, true, false, true, TP_SETTINGS, GET_GSM},
         {"while polling", {}, "mode silent", true, true, false, TP_ALL_STATUS, ALLSTAT_GET},
         // Answers from another address count as none.
         {"answering from another address", {}, "mode foreign", true, true, false, TP_ALL_STATUS, ALLSTAT_GET},
@@ -370,6 +369,30 @@ TEST_F(EditSessionTest, AUnitThatFallsSilentEndsTheSession)
         // The session takes the signal of the registered state: a new search, an empty list.
         EXPECT_EQ(m.session->dialerList.count(), c.disconnected && c.registered ? 0 : 1);
     }
+}
+
+TEST_F(EditSessionTest, ARequestOfTheReadIsAskedAgainUntilTheUnitAnswers)
+{
+    LoginUnit setup;
+    setup.host = 66;
+    SimUnitProcess unit;
+    ASSERT_TRUE(startUnit(unit, setup));
+    ASSERT_TRUE(unit.command(QStringLiteral("silenceat %1 %2").arg(TP_SETTINGS).arg(GET_GSM)));
+    EditMachine m;
+    ASSERT_TRUE(m.start());
+    m.select(setup);
+    ASSERT_TRUE(m.reach("KL_EditSettings"));
+    // Only an unanswered status poll means the unit is gone: the read goes on asking, past
+    // the four resends that end a poll.
+    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, GET_GSM) >= 7; }, 10000));
+    EXPECT_EQ(m.active(), "KL_EditSettings");
+    EXPECT_FALSE(m.eventNames().contains(StartNewDiscover));
+    EXPECT_EQ(m.disconnected->count(), 0);
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_IO_CHANNEL), 0);
+    ASSERT_TRUE(unit.command("mode normal"));
+    ASSERT_TRUE(m.readComplete());
+    const QStringList differences = settingsDifferences(imageSettings(), unitSettings(unit));
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
 }
 
 TEST_F(EditSessionTest, LeavingDuringTheReadEndsTheSessionWithThisUnitOnly)

@@ -53,16 +53,7 @@ QStringList LoginUnit::arguments() const
 LoginMachine::LoginMachine(bool otherUserRoad)
     : session(std::make_unique<UnitSession>(CommandLineOptions()))
 {
-    adapter.ip = loopbackAddress(1);
-    adapter.broadcast = TarnConfig::broadcastAddress();
-    session->setAdapter(&adapter);
-    session->setUi(&ui);
-    machine = std::make_unique<EventRecordingMachine>(session.get(), &ui, events);
-    session->stateMachine = machine.get();
-    TarnStateMachine *poster = machine.get();
-    session->setEventPoster([poster](const QString &name, bool trace, const QString &ipAddr) {
-        return poster->postTarnEvent(name, trace, ipAddr);
-    });
+    machine = recordingMachineOn(*session, adapter, ui, events);
 
     discover = new DiscoverKLNs(machine.get());
     machine->setInitialState(discover);

@@ -18,7 +18,7 @@
 #include "store/boardflash.h"
 #include "store/dbschema.h"
 #include "store/dbstore.h"
-#include "tests/statemachine/editmachine.h"
+#include "tests/statemachine/progmachine.h"
 #include "tests/support/logcapture.h"
 
 #include <QCoreApplication>
@@ -28,119 +28,6 @@
 namespace tarntest {
 
 namespace {
-
-class ProgUi : public LoginUi
-{
-public:
-    int quits = 0;
-    int warnings = 0;
-    QStringList errors;
-    void productionQuit() override { ++quits; }
-    void showWarning(const QString &, const QString &) override { ++warnings; }
-    void statusMessage(const QString &text, bool error, bool log) override
-    {
-        if (error)
-            errors << text;
-        LoginUi::statusMessage(text, error, log);
-    }
-};
-
-
-// DiscoverKLNs (schema library, endpoint on the loopback adapter) with WaitSelectKLN and the
-// two programming states, wired as the real tree wires them.
-class ProgMachine
-{
-public:
-    ProgMachine()
-        : session(std::make_unique<UnitSession>(CommandLineOptions()))
-    {
-        adapter.ip = loopbackAddress(1);
-        adapter.broadcast = TarnConfig::broadcastAddress();
-        session->setAdapter(&adapter);
-        session->setUi(&progUi);
-        machine = std::make_unique<EventRecordingMachine>(session.get(), &progUi, events);
-        session->stateMachine = machine.get();
-        TarnStateMachine *poster = machine.get();
-        session->setEventPoster([poster](const QString &name, bool trace, const QString &ipAddr) {
-            return poster->postTarnEvent(name, trace, ipAddr);
-        });
-        discover = new DiscoverKLNs(machine.get());
-        machine->setInitialState(discover);
-        waitSelect = new WaitSelectKLN(discover);
-        discover->setInitialState(waitSelect);
-        progInit = new KL_ProgInit(discover);
-        progSettings = new KL_ProgSettings(discover);
-        addTrans(waitSelect, progInit, FixedSettingsEmpty);
-        addTrans(waitSelect, progInit, SettingsEmpty);
-        addTrans(progInit, progSettings, ProgramFactorySettings);
-        addTrans(progSettings, waitSelect, StartNewDiscover);
-        addTrans(progSettings, waitSelect, ProgramDone);
-        for (QAbstractState *state : machine->findChildren<QAbstractState *>())
-            QObject::connect(state, &QAbstractState::entered, [this, state] { entered << state->objectName(); });
-    }
-
-    ~ProgMachine()
-    {
-        session->setEventPoster(nullptr);
-        session->stateMachine = nullptr;
-        machine->stop();
-        QCoreApplication::processEvents();
-        machine.reset();
-    }
-
-    bool start()
-    {
-        machine->start();
-        return reach(QStringLiteral("WaitSelectKLN"));
-    }
-    bool reach(const QString &stateName, int timeoutMs = 5000)
-    {
-        return waitFor([&] { return active() == stateName; }, timeoutMs);
-    }
-    QString active() const { return session->activeState ? session->activeState->objectName() : QString(); }
-    QStringList eventNames() const { return eventNamesOf(events); }
-
-    // Lists the unit with its DbStatus and selects it.
-    void selectEmpty(const LoginUnit &unit, quint8 dbStatus)
-    {
-        QString loc = QStringLiteral("Unit %1").arg(unit.host), type = QStringLiteral("KLQ8"), serial = unit.serial,
-                ip = loopbackAddress(unit.host), mac = unit.mac, port = QStringLiteral("80");
-        session->dialerDiscovered(loc, type, serial, ip, mac, port, false, dbStatus);
-        session->macAddressSelected(mac);
-    }
-
-    // Back in WaitSelectKLN after having been through KL_ProgSettings.
-    bool programmedAndBack(int timeoutMs = 8000)
-    {
-        return waitFor([this] { return entered.contains("KL_ProgSettings") && active() == "WaitSelectKLN"; },
-                       timeoutMs);
-    }
-
-    ProgUi progUi;
-    FakeAdapter adapter;
-    std::unique_ptr<UnitSession> session;
-    QList<MachineEvent> events;
-    std::unique_ptr<TarnStateMachine> machine;
-    QStringList entered;
-    DiscoverKLNs *discover = nullptr;
-    WaitSelectKLN *waitSelect = nullptr;
-    KL_ProgInit *progInit = nullptr;
-    KL_ProgSettings *progSettings = nullptr;
-};
-
-const QString prodMac = QStringLiteral("00:1A:2B:3C:4D:5E");
-
-void setProduction(UnitSession &session)
-{
-    session.productionMode = true;
-    session.prodMacAddress = prodMac;
-    session.prodSerial = QStringLiteral("KL1540002");
-    session.prodHwtype = QStringLiteral("KLR7500Q");
-    session.prodVlktype = QStringLiteral("4200");
-    session.prodHwrevision = QStringLiteral("3");
-    session.prodHwmodification = QStringLiteral("1");
-    session.prodSpecial = QStringLiteral("ab");
-}
 
 QString hexOfText(const QByteArray &text, int fieldSize)
 {
@@ -159,28 +46,6 @@ QMap<quint16, QString> productionFixed()
             {KEY_FIXED_HWREVISION, "03"},
             {KEY_HWMODIFICATION, "01"},
             {KEY_SWSPECIAL, hexOfText("ab", ProductionParams::specialFieldSize)}};
-}
-
-// Text fields compare up to their NUL: the bytes behind it carry no meaning.
-QString significant(quint16 key, const QString &hex)
-{
-    if (key != KEY_SERIAL && key != KEY_FIXED_HWTYPE && key != KEY_SWSPECIAL && key != KEY_SWVERSION)
-        return hex;
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    return QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')).toHex());
-}
-
-// The tool's image of the unit under the table of `version`, as the unit dumps its own. The
-// unit list closes the image; it is opened again for reading.
-QMap<quint16, QString> toolImage(const QString &file, int version)
-{
-    EXPECT_TRUE(Board_Flash_Open(file.toLocal8Bit().constData(), 0)) << file.toStdString();
-    DbStoreInit(1);
-    uint16_t rows = 0;
-    const SchemaEntry *table = schemaTableOfVersion(version, &rows);
-    EXPECT_NE(table, nullptr);
-    altSettingsSetSchemaTable(table, rows);
-    return imageSettings();
 }
 
 int settingsFramesOf(const SimUnitProcess &unit)
@@ -211,26 +76,12 @@ protected:
     // the factory defaults of the version over the unit's fixed settings.
     void expectUnitHoldsToolImage(SimUnitProcess &unit, const UnitSession &session, int version)
     {
-        const QMap<quint16, QString> tool = toolImage(session.settingsFile, version);
-        const QMap<quint16, QString> held = unitSettings(unit);
-        ASSERT_FALSE(held.isEmpty());
-        QMap<quint16, QString> mine, theirs;
-        for (auto it = tool.begin(); it != tool.end(); ++it)
-            mine.insert(it.key(), significant(it.key(), it.value()));
-        // PUT_FIXED carries the write-allow flag of the session, not the stored key.
-        mine.remove(KEY_ALLOW_EDIT_FIXED);
-        for (auto it = held.begin(); it != held.end(); ++it) {
-            if (it.key() != KEY_ALLOW_EDIT_FIXED)
-                theirs.insert(it.key(), significant(it.key(), it.value()));
-            // A key the tool holds no value for travels as zeros, and the unit keeps those.
-            if (!tool.contains(it.key()) && it.value().count('0') == it.value().size())
-                mine.insert(it.key(), it.value());
-        }
-        EXPECT_TRUE(settingsDifferences(mine, theirs).isEmpty())
-            << settingsDifferences(mine, theirs).join('\n').toStdString();
+        int unitKeys = 0;
+        const QStringList differences = toolImageDifferences(unit, session, version, &unitKeys);
+        EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
         // The factory defaults are there: a unit fresh from programming has a location name
         // and every call list, channel and modem key of its version.
-        EXPECT_GT(held.size(), 100);
+        EXPECT_GT(unitKeys, 100);
     }
 };
 
@@ -405,16 +256,15 @@ TEST_F(ProgMisbehaviourTest, RefusalsOfTheUnit)
              EXPECT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 2000));
              EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_REBOOT), 0);
          }},
-        {"NackOfPutFixedKeepsWaitingForTheAcknowledgement",
+        {"NackOfPutFixedSendsItAgain",
          {QStringLiteral("nackat %1 %2 1").arg(TP_SETTINGS).arg(PUT_FIXED)},
          "fixed",
          true,
-         [](ProgMachine &m, SimUnitProcess &, LogCapture &log) {
+         [](ProgMachine &m, SimUnitProcess &unit, LogCapture &log) {
              ASSERT_TRUE(waitFor([&] { return log.contains(QtCriticalMsg, "RESP_NACK"); }));
-             spin(TarnConfig::scaledMs(responseTimeout()) * 2);
-             EXPECT_EQ(m.active(), "KL_ProgInit");
-             EXPECT_EQ(m.progInit->setState, PUT_FIXED);
-             EXPECT_FALSE(m.eventNames().contains(ProgramFactorySettings));
+             // Refused once, the fixed settings go again and their acknowledgement moves on.
+             ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(ProgramFactorySettings); }));
+             EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_FIXED), 2);
          }},
     });
 }
@@ -428,10 +278,12 @@ TEST_F(ProgMisbehaviourTest, SilenceOfTheUnit)
          false,
          [](ProgMachine &m, SimUnitProcess &unit, LogCapture &log) {
              ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, PUT_SERVER, 3000));
-             // Each time-out sends the next frame and queues the unanswered one again.
+             // Each time-out sends the unanswered frame again, in its place.
              const int before = unit.frames().size();
              ASSERT_TRUE(waitFor([&] { return unit.frames().size() >= before + 3; }, 6000));
              EXPECT_EQ(m.active(), "KL_ProgSettings");
+             EXPECT_GE(unit.countFrames(TP_SETTINGS, PUT_SERVER), 4);
+             EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_GPRS), 0);
              EXPECT_TRUE(log.contains("klResponseTimeout"));
              EXPECT_TRUE(log.contains("resendAfterInitPclSocket"));
              // The unit comes back: the programming completes.
@@ -449,6 +301,38 @@ TEST_F(ProgMisbehaviourTest, SilenceOfTheUnit)
              EXPECT_TRUE(m.progUi.statusLines.contains("Get fixed settings ..."));
          }},
     });
+}
+
+TEST_F(ProgStateTest, TheCheckForAnEmptyUnitListLeavesAProgrammingAlone)
+{
+    // Programming empties the unit list; the check that follows every discovery broadcast
+    // (10 s later) must not start a new search under it: that search took the machine back
+    // to the unit list, and in production mode the unit's next offer programmed it again.
+    for (const bool production : {false, true}) {
+        SCOPED_TRACE(production ? "production" : "settings empty");
+        SimUnitProcess unit;
+        LoginUnit setup;
+        ASSERT_TRUE(startEmpty(unit, setup, 3, production ? "fixed" : "settings"));
+        // Answers slow enough for the programming to outlast the check.
+        ASSERT_TRUE(unit.command("delay 40"));
+        ProgMachine m;
+        if (production)
+            setProduction(*m.session);
+        ASSERT_TRUE(m.start());
+        m.selectEmpty(setup, production ? DBS_STATUS_FIXED_EMPTY : DBS_STATUS_SETTINGS_EMPTY);
+        ASSERT_TRUE(m.reach("KL_ProgSettings"));
+        m.session->startCheckDialersTmr(); // as a discovery broadcast does
+        ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 8000)) << m.active().toStdString();
+        // Past the check and the search it would have started.
+        spin(TarnConfig::scaledMs(10000 + 2000) + 200);
+        EXPECT_FALSE(m.eventNames().contains(StartNewDiscover));
+        EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
+        EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_REBOOT), 1);
+        EXPECT_EQ(m.progUi.quits, production ? 1 : 0);
+        if (!production) {
+            EXPECT_TRUE(m.eventNames().contains(ProgramDone));
+        }
+    }
 }
 
 TEST_F(ProgStateTest, SecondProgrammingAcknowledgementRestartsNothingMore)

@@ -194,6 +194,22 @@ QStringList eventNamesOf(const QList<MachineEvent> &events)
     return names;
 }
 
+std::unique_ptr<TarnStateMachine> recordingMachineOn(UnitSession &session, FakeAdapter &adapter, SessionUi &ui,
+                                                     QList<MachineEvent> &events)
+{
+    adapter.ip = loopbackAddress(1);
+    adapter.broadcast = TarnConfig::broadcastAddress();
+    session.setAdapter(&adapter);
+    session.setUi(&ui);
+    auto machine = std::make_unique<EventRecordingMachine>(&session, &ui, events);
+    session.stateMachine = machine.get();
+    TarnStateMachine *poster = machine.get();
+    session.setEventPoster([poster](const QString &name, bool trace, const QString &ipAddr) {
+        return poster->postTarnEvent(name, trace, ipAddr);
+    });
+    return machine;
+}
+
 EventRecordingMachine::EventRecordingMachine(UnitSession *session, SessionUi *ui, QList<MachineEvent> &events)
     : TarnStateMachine(session, ui)
     , events(events)

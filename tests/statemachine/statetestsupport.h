@@ -80,6 +80,11 @@ private:
     QList<MachineEvent> &events;
 };
 
+// Points the session at the adapter (on the loopback address of host 1) and the UI, and gives
+// it a machine that records the events it takes up and takes the events the session posts.
+std::unique_ptr<TarnStateMachine> recordingMachineOn(UnitSession &session, FakeAdapter &adapter, SessionUi &ui,
+                                                     QList<MachineEvent> &events);
+
 class FakeSessionUi : public SessionUi
 {
 public:
