@@ -321,11 +321,13 @@ void UnitSession::checkDialersDiscovered()
     checkDialersTmrArmed = false;
     if (dialerList.count() > 0)
         return;
-    // Programming empties the list on purpose while the unit restarts; a new search would
-    // take the machine away from the unit, and the unit's next offer would select it again.
-    if (workingWithUnit()) {
-        qCDebug(main_d).noquote() << logPrefix("checkDialersDiscovered") << "busy with"
-                                  << activeState->objectName();
+    // Programming empties the list on purpose while the unit restarts. A new search now would
+    // take the machine away from the unit before it is done, and the unit's next offer would
+    // be selected and programmed again; the check waits until the programming is over.
+    if (programmingUnderWay()) {
+        qCDebug(main_d).noquote() << logPrefix("checkDialersDiscovered") << "programming under way";
+        checkDialersTmrArmed = true;
+        QTimer::singleShot(TarnConfig::scaledMs(2000), this, &UnitSession::checkDialersDiscovered);
         return;
     }
     if (klnBp)
@@ -333,15 +335,13 @@ void UnitSession::checkDialersDiscovered()
     QTimer::singleShot(TarnConfig::scaledMs(2000), this, &UnitSession::startNewDiscovery);
 }
 
-bool UnitSession::workingWithUnit() const
+bool UnitSession::programmingUnderWay() const
 {
-    if (!activeState || activeState->objectName() == QLatin1String("WaitSelectKLN"))
-        return false;
-    for (const QState *state = activeState->parentState(); state; state = state->parentState()) {
-        if (state->objectName() == QLatin1String("DiscoverKLNs"))
-            return true;
-    }
-    return false;
+    if (activeState
+        && (activeState->objectName() == QLatin1String("KL_ProgInit")
+            || activeState->objectName() == QLatin1String("KL_ProgSettings")))
+        return true;
+    return editSettingsObject && editSettingsObject->property("programmingUnderWay").toBool();
 }
 
 void UnitSession::startSearchLocations()

@@ -173,9 +173,8 @@ private:
     QString logPrefix(const char *method) const;
     // The events and image name that selecting the listed unit calls for.
     UnitSelection selectionOf(const QString &mac) const;
-    // The machine is past the selection, with a unit (logging in, editing, updating,
-    // programming).
-    bool workingWithUnit() const;
+    // A unit is being programmed: by the programming states, or from the editing session.
+    bool programmingUnderWay() const;
     static constexpr int autoSelectRetryMs = 500;
     bool autoSelectPending = false;
 

@@ -30,6 +30,8 @@ class SettingsToFromJson;
 class KL_EditSettings : public TarnState, public EditingSession
 {
     Q_OBJECT
+    // The session reads it by name: it knows the state only as an object.
+    Q_PROPERTY(bool programmingUnderWay READ programmingUnderWay)
 
 public:
     explicit KL_EditSettings(QState *parent);

@@ -308,6 +308,7 @@ TEST_F(ProgStateTest, TheCheckForAnEmptyUnitListLeavesAProgrammingAlone)
     // Programming empties the unit list; the check that follows every discovery broadcast
     // (10 s later) must not start a new search under it: that search took the machine back
     // to the unit list, and in production mode the unit's next offer programmed it again.
+    // The search waits until the programming is over.
     for (const bool production : {false, true}) {
         SCOPED_TRACE(production ? "production" : "settings empty");
         SimUnitProcess unit;
@@ -325,13 +326,18 @@ TEST_F(ProgStateTest, TheCheckForAnEmptyUnitListLeavesAProgrammingAlone)
         ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 8000)) << m.active().toStdString();
         // Past the check and the search it would have started.
         spin(TarnConfig::scaledMs(10000 + 2000) + 200);
-        EXPECT_FALSE(m.eventNames().contains(StartNewDiscover));
+        const QStringList names = m.eventNames();
+        const int search = int(names.indexOf(StartNewDiscover));
+        if (production) {
+            EXPECT_EQ(search, -1);
+        } else {
+            ASSERT_TRUE(names.contains(ProgramDone));
+            EXPECT_TRUE(search == -1 || search > names.indexOf(ProgramDone)) << names.join(", ").toStdString();
+        }
+        EXPECT_EQ(m.entered.count("KL_ProgSettings"), 1);
         EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
         EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_REBOOT), 1);
         EXPECT_EQ(m.progUi.quits, production ? 1 : 0);
-        if (!production) {
-            EXPECT_TRUE(m.eventNames().contains(ProgramDone));
-        }
     }
 }
 
