@@ -105,7 +105,7 @@ TEST_F(ModemBatchFilesTest, TheCleanUpTakesOnlyTheToolsOwnBatchFiles)
     for (const QString &name : others)
         ASSERT_TRUE(writeFile(path(name), "other"));
     ASSERT_TRUE(QDir(folder.path()).mkdir("Update_D1_port_9000.bat"));
-    for (const QString &name : {"Update_S1_port_8081.bat", "Update_OLD_port_8099.bat"})
+    for (const char *name : {"Update_S1_port_8081.bat", "Update_OLD_port_8099.bat"})
         ASSERT_TRUE(writeFile(path(name), "old"));
     ASSERT_TRUE(QFile::link(linkTarget, path("Update_L1_port_8090.bat")));
 

@@ -252,8 +252,9 @@ TEST_F(SettingsFileActionsTest, ABadFileChangesNothingWhateverTheAccessCode)
             EXPECT_EQ(boxes.requests.size(), 1);
             EXPECT_EQ(target.resumes, 1);
             EXPECT_EQ(readAll(unitImage), unitBefore);
-            if (info.isFile() && info.isReadable())
+            if (info.isFile() && info.isReadable()) {
                 EXPECT_EQ(readAll(file), fileBefore);
+            }
             EXPECT_FALSE(QFileInfo::exists(files("missing.kls")));
             EXPECT_EQ(readAll(outside), image);
             EXPECT_EQ(getQStringSettingValue(KEY_HWTYPE), "KL-TEST");

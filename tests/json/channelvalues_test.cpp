@@ -226,8 +226,9 @@ TEST_F(ChannelValuesTest, SwitchesAndNumbersInTheirRanges)
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(put(1, QByteArray(c.body))) << c.body;
-        if (c.offset != 6)
+        if (c.offset != 6) {
             EXPECT_EQ(storedNumber(channelKey(1, c.offset)), c.stored) << c.body;
+        }
     }
     EXPECT_EQ(getQStringSettingValue(channelKey(1, 6)), QStringLiteral("\u00c4u\u00dferer Eingang"));
 }

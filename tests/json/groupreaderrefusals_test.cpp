@@ -47,8 +47,9 @@ protected:
         EXPECT_FALSE(accepted) << body.constData();
         EXPECT_EQ(Board_Flash_BytesWrittenForTest(), 0) << body.constData();
         EXPECT_EQ(StoreValues::read().differences(before), QList<quint16>()) << body.constData();
-        if (r.reader == Reader::IoChannel)
+        if (r.reader == Reader::IoChannel) {
             EXPECT_EQ(partner, 255) << body.constData();
+        }
         EXPECT_TRUE(log.contains(QtCriticalMsg, QLatin1String(r.why)))
             << body.constData() << "\n" << log.lines().join(QLatin1Char('\n')).toStdString();
     }
