@@ -3,6 +3,7 @@
 // every channel), each behind its condition bytes. With a second argument it also writes the
 // fuzzer's dictionary there: every member name of those documents and the words that the
 // readers' values are made of.
+#include "fuzzimagefile.h"
 #include "jsonfuzzunit.h"
 
 #include "store/dbsprint.h"
@@ -82,13 +83,9 @@ int main(int argc, char **argv)
     }
     dbsPrintMask = 0;
     qInstallMessageHandler(ignoreMessages);
-    char imagePath[] = "/tmp/json-fuzz-corpus-XXXXXX";
-    const int fd = mkstemp(imagePath);
-    if (fd < 0) {
-        perror("mkstemp");
+    char imagePath[64];
+    if (!createFuzzImageFile(imagePath, sizeof imagePath, "json-fuzz-corpus"))
         return 1;
-    }
-    close(fd);
 
     int result = 0;
     QSet<QString> names;

@@ -155,12 +155,27 @@ inline void installSchemaOfVersion(int version)
     altSettingsSetSchemaType(version);
 }
 
-// Creates the image at path as a unit of the version and hardware type, with a temperature
-// unit that changes with the version and a reading on every channel; false when the image
-// cannot be made.
+// Makes the image at path, if open already only the store's two areas (the store writes
+// nothing else), erased; false when it cannot be made. Making the whole 1 MiB file anew for
+// each of the 25 units took most of a fuzzer's start under ASan.
+inline bool eraseUnitImage(const char *path)
+{
+    if (!Board_Flash_IsOpen())
+        return Board_Flash_Open(path, 1) == 1;
+    const int first = DBS_AREA_STATUS * DBS_SECTORS_PER_AREA;
+    for (int sector = first; sector < first + 2 * DBS_SECTORS_PER_AREA; ++sector) {
+        if (Board_Flash_SectorErase(sector) != 1)
+            return false;
+    }
+    return true;
+}
+
+// Makes the image at path a unit of the version and hardware type, with a temperature unit
+// that changes with the version and a reading on every channel; false when the image cannot
+// be made.
 inline bool makeUnitImage(const char *path, int version, const JsonFuzzHardware &hardware)
 {
-    if (Board_Flash_Open(path, 1) != 1)
+    if (!eraseUnitImage(path))
         return false;
     installSchemaOfVersion(version);
     DbStoreInit(0);

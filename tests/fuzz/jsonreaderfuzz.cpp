@@ -11,10 +11,12 @@
 //   - an accepted body whose document, read back, is refused or changes the store (for the
 //     channel readers, whose document shows some values rounder than they are taken: a
 //     document that changes the store once more after its first round).
+#include "fuzzimagefile.h"
 #include "jsonfuzzunit.h"
 
 #include "store/dbsprint.h"
 
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <stdint.h>
@@ -28,7 +30,7 @@
 namespace {
 
 const int versions = 5;
-char imagePath[] = "/tmp/json-fuzz-image-XXXXXX";
+char imagePath[64];
 
 // The store writes only its two areas, status then settings; the rest of an image stays
 // erased. Each input starts on the areas of its version and hardware type as made at start:
@@ -149,13 +151,11 @@ void removeImage()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     dbsPrintMask = 0;                       // the store's console lines
-    qInstallMessageHandler(ignoreMessages);  // the readers' refusal lines
-    const int fd = mkstemp(imagePath);
-    if (fd < 0) {
-        perror("mkstemp");
+    // The readers' refusal lines: not even formatted where their category is off.
+    qInstallMessageHandler(ignoreMessages);
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    if (!createFuzzImageFile(imagePath, sizeof imagePath, "json-fuzz-image"))
         abort();
-    }
-    close(fd);
     atexit(removeImage);
     for (int version = 1; version <= versions; ++version) {
         for (unsigned hardware = 0; hardware < jsonFuzzHardwareCount; ++hardware) {
@@ -203,10 +203,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray document = reader.write(json, conditions, body);
         if (round == rounds)
             readImage(settingsAreaOffset, settingsBefore, DBS_AREA_SIZE);
+        const long writtenBefore = Board_Flash_BytesWrittenForTest();
         if (!reader.readBack(json, conditions, document))
             fail("the group's own document was refused", conditions);
-        if (round == rounds && !sameValuesAsBefore())
+        const bool wrote = Board_Flash_BytesWrittenForTest() != writtenBefore;
+        if (round == rounds && wrote && !sameValuesAsBefore())
             fail("the group's own document changed the store", conditions);
+        // A first round that left the image as it was settled it: the second would write the
+        // same document and read it into the same store.
+        if (!wrote)
+            break;
     }
     imageChanged = Board_Flash_BytesWrittenForTest() != 0;
     return 0;

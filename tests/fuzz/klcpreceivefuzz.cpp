@@ -8,6 +8,7 @@
 //             so mutated bodies reach the parsers
 //   bit 3     write-allow flag of the fixed settings parser
 //   bits 4-6  installed schema table: settings version 1 to 5 (0, 6, 7: built-in)
+#include "fuzzimagefile.h"
 #include "protocol/klcpallstatus.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcpdiscovery.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-char imagePath[] = "/tmp/klcp-fuzz-image-XXXXXX";
+char imagePath[64];
 unsigned runsSinceFreshImage = 0;
 
 void freshImage()
@@ -183,12 +184,8 @@ void parseKeyValue(const uint8_t *pkt, uint16_t length, int writeAllow)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     dbsPrintMask = 0;  // the codec's refusals would flood the console
-    const int fd = mkstemp(imagePath);
-    if (fd < 0) {
-        perror("mkstemp");
+    if (!createFuzzImageFile(imagePath, sizeof imagePath, "klcp-fuzz-image"))
         abort();
-    }
-    close(fd);
     atexit(removeImage);
     freshImage();
     return 0;
