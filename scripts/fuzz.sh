@@ -5,14 +5,20 @@
 #   bash scripts/fuzz.sh                  the short run of the test command: TARN_FUZZ_SECONDS
 #                                         (default 30) for all together, split evenly
 #   bash scripts/fuzz.sh --long [SECONDS] a long run: SECONDS (default 3600) for each target
-#   TARN_FUZZ_BUILD                       build folder, default build-fuzz
+#                                         built without sanitizers (several times faster, so
+#                                         deeper), then every input of its corpus once under
+#                                         ASan and UBSan
+#   TARN_FUZZ_BUILD                       build folder, default build-fuzz (the long run's
+#                                         sanitizer-free build: its name with -plain)
 # Each target keeps the inputs it found in the build folder's corpus, so a later run (short or
 # long) goes on from there; the seeds and dictionaries are made anew on every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${TARN_FUZZ_BUILD:-build-fuzz}
+long=
 if [ "${1:-}" = --long ]; then
+  long=1
   klcp_seconds=${2:-3600}
   json_seconds=$klcp_seconds
   request_seconds=$klcp_seconds
@@ -27,6 +33,10 @@ fi
 
 CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
+if [ -n "$long" ]; then
+  CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build-plain" -G Ninja -DTARN_FUZZ_SANITIZE=OFF >/dev/null
+  cmake --build "$build-plain"
+fi
 
 findings="$build/findings"
 rm -rf "$findings"
@@ -36,15 +46,20 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/json-lsan.supp${LSAN_OPTIONS:+
 
 # run NAME SECONDS MAX_LEN SEEDS [libFuzzer options]: new inputs go to the build folder's
 # corpus of NAME. The store's console lines (standard output) are closed off; the fuzzer
-# reports on stderr.
+# reports on stderr. In the long run the sanitizer-free build fuzzes, and the sanitized one
+# then runs every input of the corpus once.
 run() {
   local name=$1 seconds=$2 max_len=$3 seeds=$4
   shift 4
   mkdir -p "$build/$name-corpus"
-  "$build/$name" \
-    -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/$name-" "$@" \
-    "$build/$name-corpus" "$seeds"
+  local options=(-max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                 -close_fd_mask=1 -artifact_prefix="$findings/$name-" "$@")
+  if [ -n "$long" ]; then
+    "$build-plain/$name" -max_total_time="$seconds" "${options[@]}" "$build/$name-corpus" "$seeds"
+    "$build/$name" -runs=0 "${options[@]}" "$build/$name-corpus" "$seeds"
+  else
+    "$build/$name" -max_total_time="$seconds" "${options[@]}" "$build/$name-corpus" "$seeds"
+  fi
 }
 
 # The KLCP receive path: one valid packet of every kind.
