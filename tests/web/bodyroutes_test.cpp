@@ -119,15 +119,6 @@ protected:
         editingPresent = column == Editing;
     }
 
-    HttpAnswer request(const char *method, const QByteArray &target, const QByteArray &body)
-    {
-        return send(QByteArray(method) + ' ' + target + " HTTP/1.1\r\nHost: " + ownHost()
-                    + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-                    + "\r\n\r\n" + body);
-    }
-    HttpAnswer put(const QByteArray &target, const QByteArray &body) { return request("PUT", target, body); }
-    HttpAnswer post(const QByteArray &target, const QByteArray &body = "{}") { return request("POST", target, body); }
-
     // Sends the head and the first part of a body; the rest follows with finishBody.
     void startBody(const char *method, const QByteArray &target, const QByteArray &body, int firstPart)
     {

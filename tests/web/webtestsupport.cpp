@@ -75,6 +75,13 @@ HttpAnswer WebServerTest::get(const QByteArray &target, const QByteArray &extraH
     return send("GET " + target + " HTTP/1.1\r\nHost: " + ownHost() + "\r\n" + extraHeaders + "\r\n");
 }
 
+HttpAnswer WebServerTest::request(const char *method, const QByteArray &target, const QByteArray &body)
+{
+    return send(QByteArray(method) + ' ' + target + " HTTP/1.1\r\nHost: " + ownHost()
+                + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                + "\r\n\r\n" + body);
+}
+
 void WebServerTest::writeFile(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(work.filePath(path));

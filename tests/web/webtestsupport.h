@@ -146,6 +146,10 @@ protected:
     // A GET of the target with the tool's own Host, and extra header lines ("Name: value\r\n").
     HttpAnswer get(const QByteArray &target, const QByteArray &extraHeaders = QByteArray());
     QByteArray ownHost() const;
+    // A request with a JSON body and the tool's own Host.
+    HttpAnswer request(const char *method, const QByteArray &target, const QByteArray &body);
+    HttpAnswer put(const QByteArray &target, const QByteArray &body) { return request("PUT", target, body); }
+    HttpAnswer post(const QByteArray &target, const QByteArray &body = "{}") { return request("POST", target, body); }
 
     // Writes bytes to a file of the working folder, making its folders.
     void writeFile(const QString &path, const QByteArray &bytes);
