@@ -132,7 +132,9 @@ TEST_F(DebugServerProgramTest, ASecondStartLeavesTheRunningOneAlone)
         [&] { return log().contains(QStringLiteral("DbgUdp server start listen on IP= \"127.0.0.1\" port= %1").arg(port)); },
         5000))
         << log().toStdString();
-    EXPECT_TRUE(QFile::exists(home.path() + "/data/Velkor/Tarn/KL-UDP-DbgSrv_123456_log.txt"));
+    // The trace file is made after that line, by the other process: it may still be on its way.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(home.path() + "/data/Velkor/Tarn/KL-UDP-DbgSrv_123456_log.txt"); }, 5000));
 }
 
 TEST_F(DebugServerProgramTest, ASecondStartHandsItsPortOptionsToTheRunningOne)
