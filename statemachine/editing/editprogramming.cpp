@@ -23,14 +23,6 @@ constexpr int manyStagedFrames = 9;
 constexpr int macFilterSeconds = 15;
 constexpr int macFilterSecondsManyStaged = 25;
 
-bool isCommand(const QByteArray &frame, uint8_t code)
-{
-    const QByteArray plain = programmingframes::plainOf(frame);
-    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytes) == TP_COMMAND
-        && klcpGetCommand(bytes) == code;
-}
-
 } // namespace
 
 int KL_EditSettings::settingsVersion() const
@@ -82,7 +74,7 @@ void KL_EditSettings::frameRefused(bool programmingFrame, const QByteArray &fram
 void KL_EditSettings::closingCommandAnswered(uint8_t code, const QByteArray &frame)
 {
     const bool framed = settingsVersion() > lastVersionWithoutSettingsCommands;
-    if (!isCommand(frame, framed ? CMD_STOP_SETTINGS : CMD_PROG_SETTINGS))
+    if (!programmingframes::isCommand(frame, framed ? CMD_STOP_SETTINGS : CMD_PROG_SETTINGS))
         return;
     if (code == (framed ? RESP_ACK : RESP_ACK_PROG_SETTINGS))
         programSettingsInFlash();

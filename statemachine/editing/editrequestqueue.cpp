@@ -1,18 +1,10 @@
 #include "statemachine/editing/editrequestqueue.h"
 
 #include "protocol/klcppacket.h"
-#include "protocol/klcpscrambler.h"
 #include "statemachine/editing/replymatch.h"
+#include "statemachine/programming/programmingframes.h"
 
 #include <cstring>
-
-QByteArray EditRequestQueue::plainOf(const QByteArray &frame)
-{
-    QByteArray plain = frame;
-    if (plain.size() >= int(KLCP_MIN_PACKET_SIZE))
-        klcpUnscrambleIfEnabled(reinterpret_cast<uint8_t *>(plain.data()), size_t(plain.size()));
-    return plain;
-}
 
 void EditRequestQueue::append(const QByteArray &frame, bool programming)
 {
@@ -54,7 +46,7 @@ bool EditRequestQueue::startNext()
     const Entry next = dataLst.takeFirst();
     _lastSent = next.frame;
     _lastSentProgramming = next.programming;
-    _lastSentPlain = plainOf(_lastSent);
+    _lastSentPlain = programmingframes::plainOf(_lastSent);
     _waitResponse = true;
     _settling = false;
     copies = 1;

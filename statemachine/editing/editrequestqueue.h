@@ -85,8 +85,6 @@ private:
         bool programming;
     };
 
-    static QByteArray plainOf(const QByteArray &frame);
-
     QList<Entry> dataLst;
     QByteArray _lastSent;
     QByteArray _lastSentPlain;

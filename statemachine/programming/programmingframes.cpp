@@ -35,13 +35,18 @@ QByteArray plainOf(const QByteArray &frame)
     return plain;
 }
 
-bool isReboot(const QByteArray &frame)
+bool isCommand(const QByteArray &frame, uint8_t code)
 {
     if (frame.size() < int(KLCP_MIN_PACKET_SIZE))
         return false;
     const QByteArray plain = plainOf(frame);
     const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    return klcpGetType(bytes) == TP_COMMAND && klcpGetCommand(bytes) == CMD_REBOOT;
+    return klcpGetType(bytes) == TP_COMMAND && klcpGetCommand(bytes) == code;
+}
+
+bool isReboot(const QByteArray &frame)
+{
+    return isCommand(frame, CMD_REBOOT);
 }
 
 QString frameName(const QByteArray &frame)
