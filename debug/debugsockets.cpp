@@ -39,11 +39,24 @@ QHostAddress ipv4Address(const QString &text)
     return address;
 }
 
+// A client that lets too much wait for it goes at once, and what waits with it.
+template <typename Socket>
+void dropClient(QList<Socket *> &clients, Socket *client, QObject *relay, const QString &why)
+{
+    qCCritical(dsck_d).noquote() << why << "ipaddr=" << client->peerAddress().toString()
+                                 << "port=" << client->peerPort() << "waiting=" << client->bytesToWrite();
+    clients.removeAll(client);
+    client->disconnect(relay);
+    client->abort();
+    client->deleteLater();
+}
+
 } // namespace
 
 DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const DebugPorts &ports)
     : QObject(parent)
     , session(unitSession)
+    , traceBound(maxTraceLines, maxTraceBytes)
     , fileOpener([](const QUrl &file) { return QDesktopServices::openUrl(file); })
 {
     qCDebug(dsck_d).noquote() << logPrefix("DebugSockets");
@@ -186,6 +199,9 @@ void DebugSockets::newWebSckConnection()
     while (QWebSocket *client = webSckSrv->nextPendingConnection()) {
         qCDebug(dsck_d).noquote() << logPrefix("newWebSckConnection") << "ipaddr=" << client->peerAddress().toString()
                                   << "port=" << client->peerPort() << "name=" << client->peerName();
+        // Qt closes a console that sends more, before it buffers the rest.
+        client->setMaxAllowedIncomingFrameSize(maxConsoleMessage);
+        client->setMaxAllowedIncomingMessageSize(maxConsoleMessage);
         webSckClients.append(client);
         connect(client, &QWebSocket::textMessageReceived, this, &DebugSockets::processTextMsg);
         connect(client, &QWebSocket::disconnected, this, &DebugSockets::webSckCltDisconnected);
@@ -240,7 +256,12 @@ QTcpSocket *DebugSockets::findCliClient(const QList<QTcpSocket *> &list, QObject
 void DebugSockets::sendToConsole(const QString &text)
 {
     const qint64 size = text.toUtf8().size();
-    for (QWebSocket *client : qAsConst(webSckClients)) {
+    const QList<QWebSocket *> clients = webSckClients;
+    for (QWebSocket *client : clients) {
+        if (client->bytesToWrite() > maxPendingBytes) {
+            dropClient(webSckClients, client, this, logPrefix("sendToConsole") + " console does not read, dropped");
+            continue;
+        }
         const qint64 sent = client->sendTextMessage(text);
         if (sent != size)
             qCCritical(dsck_d).noquote() << logPrefix("sendToConsole") << "not all data written nb=" << sent
@@ -250,7 +271,13 @@ void DebugSockets::sendToConsole(const QString &text)
 
 void DebugSockets::writeToCliClients(const QByteArray &bytes, const char *sizeLabel)
 {
-    for (QTcpSocket *client : qAsConst(cliSckClients)) {
+    const QList<QTcpSocket *> clients = cliSckClients;
+    for (QTcpSocket *client : clients) {
+        if (client->bytesToWrite() > maxPendingBytes) {
+            dropClient(cliSckClients, client, this,
+                       logPrefix("writeToCliClients") + " cli client does not read, dropped");
+            continue;
+        }
         const qint64 written = client->write(bytes);
         if (written != bytes.size())
             qCCritical(dsck_d).noquote() << logPrefix("writeToCliClients") << "not all data written nb=" << written
@@ -267,10 +294,12 @@ void DebugSockets::readDbgData()
         const QNetworkDatagram datagram = socket->receiveDatagram();
         if (!datagram.isValid())
             break;
+        if (!isFromUnit(datagram.senderAddress()))
+            continue;
         const QByteArray data = withoutClosingLineFeeds(datagram.data());
         const QString text = utf8UpToNul(data);
         if (!webSckClients.isEmpty() && !data.isEmpty()) {
-            qCDebug(dsck_l).noquote() << logPrefix("readDbgData") << "data to fe:" << data;
+            qCDebug(dsck_l).noquote() << logPrefix("readDbgData") << "data to fe: #b=" << data.size();
             sendToConsole(text);
         }
         if (extDbgSck && !data.isEmpty()) {
@@ -285,24 +314,47 @@ void DebugSockets::readDbgData()
     }
 }
 
+bool DebugSockets::isFromUnit(const QHostAddress &sender)
+{
+    if (!unitAddress.isNull() && sender.isEqual(unitAddress, QHostAddress::TolerantConversion))
+        return true;
+    if (!foreignDatagramReported) {
+        // Once per unit: anyone on the network could flood the log with this line.
+        foreignDatagramReported = true;
+        qCCritical(dsck_d).noquote() << logPrefix("readDbgData") << "debug data not from the unit dropped, from:"
+                                     << sender.toString() << "unit=" << unitAddress.toString();
+    }
+    return false;
+}
+
 void DebugSockets::readCliSckCltData()
 {
     QTcpSocket *client = findCliClient(cliSckClients, sender());
     if (!client)
         return;
     QByteArray data = client->readAll();
-    qCDebug(dsck_d).noquote() << logPrefix("readCliSckCltData") << "data=" << data;
+    qCDebug(dsck_d).noquote() << logPrefix("readCliSckCltData") << "data= #b=" << data.size();
     data = withoutClosingLineFeeds(data);
     const QString text = utf8UpToNul(data);
     sendToConsole(text);
-    if (extCliSck && extCliConnected)
-        extCliSck->write(data);
+    if (extCliSck && extCliConnected) {
+        if (extCliSck->bytesToWrite() > maxPendingBytes) {
+            // The unit's command-line server does not read: it is given up until the next
+            // reading of the unit's Ethernet settings.
+            qCCritical(dsck_d).noquote() << logPrefix("readCliSckCltData") << "cli server does not read, dropped"
+                                         << QStringLiteral("%1:%2").arg(extCliIpAddr).arg(extCliPort);
+            extCliSck->abort();
+            extCliConnected = false;
+        } else {
+            extCliSck->write(data);
+        }
+    }
     writeLogLines(text);
 }
 
 void DebugSockets::processTextMsg(const QString &msg)
 {
-    qCDebug(dsck_d).noquote() << logPrefix("processTextMsg") << msg;
+    qCDebug(dsck_d).noquote() << logPrefix("processTextMsg") << "#c=" << msg.size();
     writeToCliClients(msg.toUtf8(), "msgSz=");
 }
 
@@ -311,7 +363,7 @@ void DebugSockets::readExternalCliSckCltData()
     if (!extCliSck)
         return;
     const QByteArray data = extCliSck->readAll();
-    qCDebug(dsck_d).noquote() << logPrefix("readExternalCliSckCltData") << "data=" << data;
+    qCDebug(dsck_d).noquote() << logPrefix("readExternalCliSckCltData") << "data= #b=" << data.size();
     writeToCliClients(data, "baSz=");
 }
 
@@ -398,8 +450,12 @@ void DebugSockets::klSelected(bool selected)
         closeExternalSockets();
         traceLines.clear();
         configUpdSocket(false);
+        unitAddress.clear();
         return;
     }
+
+    unitAddress = ipv4Address(session->selectedIp);
+    foreignDatagramReported = false;
 
     // The adapter's address may have changed since the servers were opened.
     listenCliServer();
@@ -433,10 +489,8 @@ void DebugSockets::writeLogLines(const QString &text)
         logFileErrorReported = true;
         qCCritical(dsck_d).noquote() << logPrefix("writeLogLines") << "cannot write" << unitLog.path();
     }
-    traceLines.append(lines);
     // Lines nobody fetches must not fill the memory: the oldest go.
-    if (traceLines.size() > maxTraceLines)
-        traceLines.erase(traceLines.begin(), traceLines.begin() + (traceLines.size() - maxTraceLines));
+    traceBound.append(traceLines, lines);
 }
 
 bool DebugSockets::openLogFile()

@@ -7,12 +7,17 @@
 //   - an outgoing TCP connection to the unit's command-line server (keys 2014/2015);
 //   - an outgoing UDP socket that forwards the datagrams to its debug server (2012/2013).
 // What a unit sends also goes to the unit's debug log and to traceLines, which the web
-// application fetches. The unit session drives it: every selection starts with
-// klSelected(false), a unit Tarn configures then gets klSelected(true), and the editing
-// state's reading of the Ethernet settings calls ethernetSettings().
+// application fetches. Debug datagrams count only when they come from the selected unit's
+// address. Every peer is bounded: a console message is short, and a peer that lets more
+// than maxPendingBytes wait for it is dropped. The unit session drives the relay: every
+// selection starts with klSelected(false), a unit Tarn configures then gets
+// klSelected(true), and the editing state's reading of the Ethernet settings calls
+// ethernetSettings().
 #include "debug/debugports.h"
+#include "debug/tracebound.h"
 #include "debug/unitdebuglog.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -37,8 +42,14 @@ public:
     // Opens a local file in the desktop's default application; true when the desktop took it.
     using FileOpener = std::function<bool(const QUrl &file)>;
 
-    // traceLines keeps at most this many lines; the oldest go first.
+    // traceLines keeps at most this many lines and this many bytes of text (two a
+    // character); the oldest go first.
     static constexpr int maxTraceLines = 10000;
+    static constexpr qint64 maxTraceBytes = 4 * 1024 * 1024;
+    // Console commands are short: a longer frame or message drops the console.
+    static constexpr quint64 maxConsoleMessage = 64 * 1024;
+    // A console or command-line peer with more than this waiting for it is dropped.
+    static constexpr qint64 maxPendingBytes = 4 * 1024 * 1024;
 
     // Without a session the relay stays inert: no servers, no sockets.
     explicit DebugSockets(UnitSession *session, QObject *parent = nullptr, const DebugPorts &ports = DebugPorts());
@@ -57,6 +68,8 @@ public:
     quint16 webSocketPort() const;
     quint16 cliServerPort() const;
     quint16 debugDatagramPort() const;
+    int consoleCount() const { return webSckClients.size(); }
+    int cliClientCount() const { return cliSckClients.size(); }
     bool hasExternalCli() const { return extCliSck != nullptr; }
     bool hasExternalDebugServer() const { return extDbgSck != nullptr; }
 
@@ -93,6 +106,7 @@ private:
     void configUpdSocket(bool open);
     void closeExternalSockets();
     void closeClients();
+    bool isFromUnit(const QHostAddress &sender);
     QTcpSocket *findCliClient(const QList<QTcpSocket *> &list, QObject *sender) const;
     void sendToConsole(const QString &text);
     void writeToCliClients(const QByteArray &bytes, const char *sizeLabel);
@@ -106,7 +120,10 @@ private:
     QList<QTcpSocket *> cliSckClients;
     QUdpSocket *dbgUdpSck = nullptr;
     quint16 dbgUdpPort = 0;
+    QHostAddress unitAddress; // of the selected unit; null while none is selected
+    bool foreignDatagramReported = false;
     UnitDebugLog unitLog;
+    TraceBound traceBound;
     bool logFileErrorReported = false;
     QTcpSocket *extCliSck = nullptr;
     QString extCliIpAddr;

@@ -6,12 +6,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
 
 const QString archiveFolderName = QStringLiteral("KLx-Logs");
 const QLatin1String lineEnd("\r\n");
+
+// text[from, to) as lines of at most UnitDebugLog::maxLine characters; an empty range is
+// one empty line.
+void appendInPieces(QStringList &lines, const QString &text, int from, int to)
+{
+    do {
+        const int size = qMin(to - from, UnitDebugLog::maxLine);
+        lines.append(text.mid(from, size));
+        from += size;
+    } while (from < to);
+}
 
 } // namespace
 
@@ -67,12 +79,12 @@ QStringList UnitDebugLog::takeLines(const QString &text)
     QStringList lines;
     int from = 0;
     for (int end = rest.indexOf(lineEnd); end >= 0; end = rest.indexOf(lineEnd, from)) {
-        lines.append(rest.mid(from, end - from));
+        appendInPieces(lines, rest, from, end);
         from = end + lineEnd.size();
     }
-    while (rest.size() - from > maxCarry) {
-        lines.append(rest.mid(from, maxCarry));
-        from += maxCarry;
+    while (rest.size() - from > maxLine) {
+        lines.append(rest.mid(from, maxLine));
+        from += maxLine;
     }
     logCarry = rest.mid(from);
     return lines;
@@ -101,6 +113,29 @@ bool UnitDebugLog::appendToFile(const QStringList &lines) const
         out << line << '\n';
     out.flush();
     const bool ok = out.status() == QTextStream::Ok;
+    const qint64 size = file.size();
     file.close();
-    return ok && file.error() == QFileDevice::NoError;
+    if (!ok || file.error() != QFileDevice::NoError)
+        return false;
+    return size <= maxFileBytes || keepNewestLines();
+}
+
+bool UnitDebugLog::keepNewestLines() const
+{
+    QByteArray tail;
+    {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - keptFileBytes))
+            return false;
+        tail = file.read(keptFileBytes);
+        if (tail.size() != keptFileBytes)
+            return false;
+    }
+    // The kept part starts with a whole line, time stamp and all.
+    const int cut = tail.indexOf(QByteArray("\r\n"));
+    tail.remove(0, cut < 0 ? tail.size() : cut + 2);
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(tail) != tail.size())
+        return false;
+    return file.commit();
 }

@@ -2,6 +2,8 @@
 // The debug log of the selected unit: what the unit sends over its debug and command-line
 // channels, cut into CR LF lines, time-stamped and appended to "<serial>-log.txt" in the
 // application-data folder. Selecting a unit archives its previous log into "KLx-Logs".
+// The file keeps only its newest lines once it grows past maxFileBytes: it is copied whole
+// at the next selection, and a unit that floods its debug port must not fill the disk.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -9,9 +11,12 @@
 class UnitDebugLog
 {
 public:
-    // Text that waits longer than this for its CR LF is let out as a line of its own, so a
-    // unit that never ends a line cannot fill the memory.
-    static constexpr int maxCarry = 64 * 1024;
+    // No line is longer than this: a longer one, with or without its CR LF, is let out in
+    // pieces of this length, so a unit that never ends a line cannot fill the memory.
+    static constexpr int maxLine = 64 * 1024;
+    // Past this size the file is cut down to its newest lines, about keptFileBytes of them.
+    static constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
+    static constexpr qint64 keptFileBytes = maxFileBytes / 2;
 
     struct StartResult
     {
@@ -48,6 +53,7 @@ public:
 private:
     QStringList takeLines(const QString &text);
     bool appendToFile(const QStringList &lines) const;
+    bool keepNewestLines() const;
 
     QString filePath;
     QString logCarry;

@@ -2,15 +2,32 @@
 
 #include "platform/net/ipv4text.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
 #include <QTest>
+#include <QTimer>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace debugtest {
 
 bool waitFor(const std::function<bool()> &pred, int timeoutMs)
 {
-    return QTest::qWaitFor(pred, timeoutMs);
+    // Sleeps only while nothing happens, so floods go at the sockets' pace.
+    QElapsedTimer timer;
+    timer.start();
+    QTimer tick; // wakes the loop to look at the clock
+    tick.start(10);
+    while (!pred()) {
+        if (timer.elapsed() >= timeoutMs)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 void spin(int ms)
@@ -42,10 +59,77 @@ bool Console::waitForClose(int timeoutMs)
     return waitFor([this] { return closed; }, timeoutMs);
 }
 
+bool RawConsole::open(quint16 port, bool reads)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write(QByteArray("GET / HTTP/1.1\r\n"
+                            "Host: 127.0.0.1:")
+                 + QByteArray::number(port)
+                 + "\r\n"
+                   "Upgrade: websocket\r\n"
+                   "Connection: Upgrade\r\n"
+                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                   "Sec-WebSocket-Version: 13\r\n"
+                   "Origin: http://127.0.0.1:8888\r\n\r\n");
+    QByteArray answer;
+    const bool answered = waitFor([&] {
+        while (!answer.endsWith("\r\n\r\n") && socket.bytesAvailable() > 0)
+            answer += socket.read(1);
+        return answer.endsWith("\r\n\r\n") || socket.state() != QAbstractSocket::ConnectedState;
+    });
+    if (!reads)
+        socket.setReadBufferSize(4096);
+    return answered && answer.startsWith("HTTP/1.1 101");
+}
+
+void RawConsole::sendFrameHeader(quint8 finAndOpcode, quint64 length)
+{
+    QByteArray header;
+    header.append(char(finAndOpcode));
+    if (length < 126) {
+        header.append(char(0x80 | length));
+    } else if (length <= 0xFFFF) {
+        header.append(char(0x80 | 126));
+        for (int shift = 8; shift >= 0; shift -= 8)
+            header.append(char((length >> shift) & 0xFF));
+    } else {
+        header.append(char(0x80 | 127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            header.append(char((length >> shift) & 0xFF));
+    }
+    header.append(4, '\0'); // the mask
+    send(header);
+}
+
+bool RawConsole::send(const QByteArray &bytes)
+{
+    if (!isOpen())
+        return false;
+    socket.write(bytes);
+    return waitFor([this] { return socket.bytesToWrite() == 0 || !isOpen(); }) && isOpen();
+}
+
+qint64 residentBytes()
+{
+    malloc_trim(0); // what is freed counts no more
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
 bool UnitCli::connect(const QString &address, quint16 port)
 {
     socket.connectToHost(QHostAddress(address), port);
     return socket.waitForConnected(5000);
+}
+
+bool UnitCli::send(const QByteArray &bytes)
+{
+    return socket.write(bytes) == bytes.size() && waitFor([this] { return socket.bytesToWrite() == 0; });
 }
 
 bool UnitCli::waitForData(const QByteArray &expected, int timeoutMs)
@@ -89,7 +173,8 @@ void DebugRelayTest::SetUp()
         ADD_FAILURE() << "a test opened a desktop program";
         return false;
     });
-    ASSERT_TRUE(unitDebug.bind(QHostAddress(loopbackAddress(2)), 0));
+    unitIp = loopbackAddress(2);
+    ASSERT_TRUE(unitDebug.bind(QHostAddress(unitIp), 0));
 }
 
 void DebugRelayTest::TearDown()
@@ -101,6 +186,7 @@ void DebugRelayTest::TearDown()
 void DebugRelayTest::selectUnit(const QString &serial)
 {
     session->selectedSerial = serial;
+    session->selectedIp = unitIp;
     emit session->unitSelectionChanged(false);
     emit session->unitSelectionChanged(true);
 }

@@ -55,11 +55,35 @@ public:
     bool closed = false;
 };
 
+// A console that speaks the WebSocket protocol by hand: it can announce any frame and send
+// as much of its payload as it likes, and it can stop reading (its buffer then stays small
+// and the relay's bytes wait on the relay's side).
+class RawConsole
+{
+public:
+    // Opens the connection with the tool's own origin; true once the relay accepted it.
+    // A console that does not read takes in no more than a few kilobytes after that.
+    bool open(quint16 port, bool reads = true);
+    // A frame header from a client (masked, with a zero mask, so the payload goes as it is).
+    void sendFrameHeader(quint8 finAndOpcode, quint64 length);
+    // Writes bytes and waits until they left or the connection ended; false when it ended.
+    bool send(const QByteArray &bytes);
+    bool isOpen() const { return socket.state() == QAbstractSocket::ConnectedState; }
+
+    QTcpSocket socket;
+};
+
+// The resident memory of this process in bytes, after the freed memory went back to the
+// system; 0 when it cannot be read.
+qint64 residentBytes();
+
 // A unit's command-line connection to the relay.
 class UnitCli
 {
 public:
     bool connect(const QString &address, quint16 port);
+    // Writes bytes and waits until they left; false when they did not.
+    bool send(const QByteArray &bytes);
     // Reads what has arrived until it holds `expected` or the time is up.
     bool waitForData(const QByteArray &expected, int timeoutMs = 5000);
 
@@ -89,7 +113,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Selects a unit Tarn configures with this serial number, as the session does.
+    // Selects a unit Tarn configures with this serial number at unitIp, as the session does.
     void selectUnit(const QString &serial);
     // Sends a debug datagram from the unit to the relay.
     void sendDebug(const QByteArray &datagram);
@@ -103,7 +127,8 @@ protected:
     std::unique_ptr<UnitSession> session;
     std::unique_ptr<DebugSockets> relay;
     StoreImage store;
-    QUdpSocket unitDebug;
+    QUdpSocket unitDebug; // the unit's debug output, from unitIp
+    QString unitIp;
 };
 
 } // namespace debugtest

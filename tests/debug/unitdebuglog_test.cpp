@@ -73,11 +73,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LogLinesTest, TextThatNeverEndsALineIsLetOutInPieces)
 {
     UnitDebugLog log;
-    const QString text(UnitDebugLog::maxCarry + 10, QLatin1Char('x'));
+    const QString text(UnitDebugLog::maxLine + 10, QLatin1Char('x'));
     const QStringList lines = log.append(text, when);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines.first(), "13-12 14:15:03 " + QString(UnitDebugLog::maxCarry, QLatin1Char('x')) + "\r");
+    EXPECT_EQ(lines.first(), "13-12 14:15:03 " + QString(UnitDebugLog::maxLine, QLatin1Char('x')) + "\r");
     EXPECT_EQ(log.carry(), QString(10, QLatin1Char('x')));
+}
+
+TEST(LogLinesTest, LongLinesWithTheirCrLfAreCutToo)
+{
+    // A 4 MiB line ending in CR LF, as one chunk of a unit's command line.
+    UnitDebugLog log;
+    const int length = 4 * 1024 * 1024;
+    QString text(length, QLatin1Char('y'));
+    text[length - 1] = QLatin1Char('z');
+    const QStringList lines = log.append(text + "\r\nnext\r\n", when);
+    const QString stamp = QStringLiteral("13-12 14:15:03 ");
+    ASSERT_EQ(lines.size(), length / UnitDebugLog::maxLine + 1);
+    for (const QString &line : lines)
+        EXPECT_LE(line.size(), stamp.size() + UnitDebugLog::maxLine + 1);
+    EXPECT_TRUE(lines.at(lines.size() - 2).endsWith("yz\r"));
+    EXPECT_EQ(lines.last(), stamp + "next\r");
+    EXPECT_TRUE(log.carry().isEmpty());
 }
 
 // ---- the file ----
@@ -157,6 +174,32 @@ TEST_F(LogFileTest, FailedCopyKeepsTheLog)
     log.append("new\r\n", when);
     EXPECT_EQ(readAll(logPath("KL1")), QByteArray("only copy\r\n13-12 14:15:03 new\r\n"))
         << "later lines are added to the kept log";
+}
+
+TEST_F(LogFileTest, FloodedLogKeepsItsNewestLines)
+{
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    // 20 MiB in lines of about 60 kB, numbered.
+    const QString filler(60000, QLatin1Char('f'));
+    const int lines = 350;
+    qint64 largest = 0;
+    for (int i = 0; i < lines; ++i) {
+        bool fileError = true;
+        log.append(QStringLiteral("%1 %2\r\n").arg(i).arg(filler), when, &fileError);
+        ASSERT_FALSE(fileError) << i;
+        largest = qMax(largest, QFileInfo(log.path()).size());
+    }
+    EXPECT_LE(largest, UnitDebugLog::maxFileBytes);
+    const QByteArray text = readAll(log.path());
+    EXPECT_GE(text.size(), UnitDebugLog::keptFileBytes - 61000);
+    EXPECT_TRUE(text.startsWith("13-12 14:15:03 ")) << "the file starts with a whole line";
+    EXPECT_TRUE(text.endsWith(QStringLiteral("13-12 14:15:03 %1 %2\r\n").arg(lines - 1).arg(filler).toUtf8()))
+        << "the newest line is kept";
+
+    // The next selection archives what is left, not more.
+    const UnitDebugLog::StartResult again = log.start(folder.path(), "KL1");
+    ASSERT_TRUE(again.ok);
+    EXPECT_LE(QFileInfo(again.archivePath).size(), UnitDebugLog::maxFileBytes);
 }
 
 TEST_F(LogFileTest, EmptyOrMissingLogMakesNoArchiveCopy)

@@ -1,0 +1,268 @@
+// The relay against hostile and careless peers: a console that announces a huge message or
+// never reads, a command-line peer that never reads, a flood of debug datagrams, datagrams
+// from another sender. Memory, trace and log stay bounded, the offender is dropped and the
+// relay serves the next peer.
+#include "json/resultjson.h"
+#include "tests/debug/debugtestsupport.h"
+#include "tests/support/logcapture.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTcpServer>
+
+namespace debugtest {
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+// Lines of text of about `size` bytes, each ending in CR LF.
+QByteArray lines(qint64 size)
+{
+    const QByteArray line = QByteArray(98, 'l') + "\r\n";
+    QByteArray text;
+    text.reserve(int(size));
+    while (text.size() < size)
+        text += line;
+    return text;
+}
+
+// The relay's trace as the web application fetches it: the body of GET /debug/tracedata.
+QByteArray traceReply(QStringList &trace)
+{
+    return QJsonDocument(traceDataObject(trace)).toJson(QJsonDocument::Compact);
+}
+
+qint64 traceBytes(const QStringList &trace)
+{
+    qint64 bytes = 0;
+    for (const QString &line : trace)
+        bytes += TraceBound::sizeOf(line);
+    return bytes;
+}
+
+class RelayBoundsTest : public DebugRelayTest
+{
+protected:
+    // Sends 64 MiB of lines from the unit's command line; the sender holds no more than
+    // 1 MiB at a time.
+    static void floodFromCli(UnitCli &cli)
+    {
+        const QByteArray piece = lines(MiB);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE(cli.send(piece)) << i;
+    }
+};
+
+// ---- consoles ----
+
+struct OversizeCase
+{
+    const char *name;
+    quint64 frameLength; // announced in each frame's header
+    int frames;          // the message's frames; the last has FIN set
+};
+
+void PrintTo(const OversizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OversizedConsoleMessageTest : public DebugRelayTest, public ::testing::WithParamInterface<OversizeCase>
+{
+};
+
+TEST_P(OversizedConsoleMessageTest, DropsTheConsoleBeforeItIsBufferedAndServesTheNext)
+{
+    selectUnit(QStringLiteral("KL1"));
+    UnitCli cli;
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    RawConsole huge;
+    ASSERT_TRUE(huge.open(relay->webSocketPort()));
+    ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == 1; }));
+
+    // Sends up to 64 MiB of the message, 1 MiB at a time, until the relay ends the connection.
+    const qint64 before = residentBytes();
+    const QByteArray piece(int(MiB), 'a');
+    qint64 sent = 0;
+    for (int frame = 0; frame < GetParam().frames && huge.isOpen() && sent < 64 * MiB; ++frame) {
+        const quint8 fin = frame + 1 == GetParam().frames ? 0x80 : 0x00;
+        const quint8 opcode = frame == 0 ? 0x1 : 0x0; // text, then continuations
+        huge.sendFrameHeader(fin | opcode, GetParam().frameLength);
+        for (quint64 left = GetParam().frameLength; left > 0 && sent < 64 * MiB;) {
+            const QByteArray bytes = piece.left(int(qMin<quint64>(left, quint64(piece.size()))));
+            if (!huge.send(bytes))
+                break;
+            left -= quint64(bytes.size());
+            sent += bytes.size();
+        }
+    }
+    EXPECT_TRUE(waitFor([&] { return relay->consoleCount() == 0; })) << "still served after " << sent << " bytes";
+    EXPECT_TRUE(waitFor([&] { return !huge.isOpen(); }));
+    EXPECT_LT(residentBytes() - before, 16 * MiB);
+    EXPECT_FALSE(cli.waitForData("aaaa", 200)) << "nothing of it reaches a unit";
+
+    Console next;
+    ASSERT_TRUE(next.open(relay->webSocketPort()));
+    cli.socket.write("still here\r\n");
+    ASSERT_TRUE(next.waitForMessages(1));
+    EXPECT_EQ(next.messages.first(), "still here\r\n");
+    next.socket.sendTextMessage(QString(int(DebugSockets::maxConsoleMessage) / 2, QLatin1Char('c')));
+    EXPECT_TRUE(cli.waitForData(QByteArray(int(DebugSockets::maxConsoleMessage) / 2, 'c')))
+        << "a message within the limit still goes through";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OversizedConsoleMessageTest,
+                         ::testing::Values(OversizeCase{"OneFrameOf1GiB", quint64(1) << 30, 1},
+                                           OversizeCase{"FramesOf16KiBMakingUp1MiB", 16 * 1024, 64}),
+                         [](const ::testing::TestParamInfo<OversizeCase> &info) { return info.param.name; });
+
+TEST_F(RelayBoundsTest, ConsoleThatNeverReadsIsDropped)
+{
+    selectUnit(QStringLiteral("KL1"));
+    RawConsole stalled;
+    ASSERT_TRUE(stalled.open(relay->webSocketPort(), false));
+    ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == 1; }));
+    UnitCli cli;
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+
+    tarntest::LogCapture log;
+    const qint64 before = residentBytes();
+    ASSERT_NO_FATAL_FAILURE(floodFromCli(cli));
+    EXPECT_TRUE(waitFor([&] { return relay->consoleCount() == 0; }));
+    EXPECT_LT(residentBytes() - before, 24 * MiB);
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "console does not read, dropped"));
+
+    Console next;
+    ASSERT_TRUE(next.open(relay->webSocketPort()));
+    cli.socket.write("after\r\n");
+    ASSERT_TRUE(next.waitForMessages(1));
+    EXPECT_EQ(next.messages.first(), "after\r\n");
+}
+
+// ---- command-line peers ----
+
+TEST_F(RelayBoundsTest, CommandLinePeerThatNeverReadsIsDropped)
+{
+    selectUnit(QStringLiteral("KL1"));
+    UnitCli stalled, reader;
+    stalled.socket.setReadBufferSize(4096);
+    ASSERT_TRUE(stalled.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(reader.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(waitFor([&] { return relay->cliClientCount() == 2; }));
+    Console console;
+    ASSERT_TRUE(console.open(relay->webSocketPort()));
+    qint64 heard = 0;
+    QObject::connect(&reader.socket, &QTcpSocket::readyRead, [&] { heard += reader.socket.readAll().size(); });
+
+    // 64 MiB typed into the console in messages of 32 KiB.
+    const qint64 before = residentBytes();
+    const QString message = QString::fromLatin1(lines(32 * 1024));
+    qint64 typed = 0;
+    while (typed < 64 * MiB) {
+        for (int i = 0; i < 32; ++i, typed += message.size())
+            console.socket.sendTextMessage(message);
+        ASSERT_TRUE(waitFor([&] { return console.socket.bytesToWrite() == 0; })) << typed;
+    }
+    EXPECT_TRUE(waitFor([&] { return heard == typed; })) << heard;
+    EXPECT_EQ(relay->cliClientCount(), 1) << "the peer that does not read is dropped";
+    EXPECT_LT(residentBytes() - before, 24 * MiB);
+    EXPECT_EQ(reader.socket.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(RelayBoundsTest, CommandLineServerThatNeverReadsIsDropped)
+{
+    QTcpServer external;
+    ASSERT_TRUE(external.listen(QHostAddress(loopbackAddress(6)), 0));
+    selectUnit(QStringLiteral("KL1"));
+    setDebugTargets(QStringLiteral("0.0.0.0"), 0, loopbackAddress(6), external.serverPort());
+    ASSERT_TRUE(waitFor([&] { return external.hasPendingConnections(); }));
+    QTcpSocket *server = external.nextPendingConnection();
+    server->setReadBufferSize(4096);
+    UnitCli cli;
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+
+    tarntest::LogCapture log;
+    const qint64 before = residentBytes();
+    ASSERT_NO_FATAL_FAILURE(floodFromCli(cli));
+    EXPECT_TRUE(waitFor([&] { return log.contains(QtCriticalMsg, "cli server does not read, dropped"); }));
+    EXPECT_LT(residentBytes() - before, 24 * MiB);
+}
+
+// ---- debug datagrams ----
+
+TEST_F(RelayBoundsTest, DatagramsFromAnotherSenderAreDropped)
+{
+    DatagramCatcher server(loopbackAddress(4));
+    selectUnit(QStringLiteral("KL1"));
+    setDebugTargets(loopbackAddress(4), server.port(), QStringLiteral("0.0.0.0"), 0);
+    Console console;
+    ASSERT_TRUE(console.open(relay->webSocketPort()));
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress(loopbackAddress(3)), 0));
+
+    tarntest::LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        stranger.writeDatagram("stranger\r\n", QHostAddress(adapter.ip), relay->debugDatagramPort());
+    spin(100);
+    sendDebug("unit\r\n");
+    ASSERT_TRUE(console.waitForMessages(1));
+    ASSERT_TRUE(server.waitForDatagrams(1));
+    spin(100);
+    EXPECT_EQ(console.messages, QStringList{"unit\r\n"});
+    EXPECT_EQ(server.datagrams, QList<QByteArray>{"unit\r\n"});
+    ASSERT_EQ(relay->traceLines.size(), 1);
+    EXPECT_TRUE(relay->traceLines.first().endsWith(" unit\r"));
+    EXPECT_FALSE(logText().contains("stranger"));
+    EXPECT_EQ(log.count("debug data not from the unit dropped"), 1) << "told once, not per datagram";
+}
+
+TEST_F(RelayBoundsTest, FloodOfDatagramsKeepsTraceAndLogBounded)
+{
+    selectUnit(QStringLiteral("KL1"));
+    Console console;
+    ASSERT_TRUE(console.open(relay->webSocketPort()));
+
+    // 300 datagrams of 60 kB, 18 MB in all; each is read before the next goes.
+    tarntest::LogCapture log;
+    const QByteArray filler(60000 - 2, 'd');
+    for (int i = 0; i < 300; ++i) {
+        sendDebug(filler + "\r\n");
+        QCoreApplication::processEvents();
+        if (console.messages.size() > 10)
+            console.messages.clear(); // the test's own memory
+    }
+    sendDebug("end\r\n");
+    ASSERT_TRUE(waitFor([&] { return !relay->traceLines.isEmpty() && relay->traceLines.last().endsWith(" end\r"); }));
+
+    EXPECT_LE(traceBytes(relay->traceLines), DebugSockets::maxTraceBytes);
+    EXPECT_GT(relay->traceLines.size(), 10) << "the newest lines are kept";
+    EXPECT_LE(traceReply(relay->traceLines).size(), DebugSockets::maxTraceBytes);
+    EXPECT_TRUE(relay->traceLines.isEmpty()) << "the reply takes the lines";
+    EXPECT_LE(QFileInfo(relay->logFilePath()).size(), UnitDebugLog::maxFileBytes);
+    EXPECT_TRUE(logText().endsWith(" end\r\n"));
+
+    // The program's log tells the size of each datagram, not its bytes.
+    EXPECT_TRUE(log.contains("data to fe: #b= 60000"));
+    for (const QString &line : log.lines())
+        ASSERT_LT(line.size(), 1000) << line.left(200).toStdString();
+}
+
+TEST_F(RelayBoundsTest, LongCommandLineLinesAreCutInTheTrace)
+{
+    selectUnit(QStringLiteral("KL1"));
+    UnitCli cli;
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    // 8 lines of 4 MiB, each ending in CR LF.
+    const QByteArray line = QByteArray(int(4 * MiB), 'x') + "\r\n";
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(cli.send(line)) << i;
+    cli.socket.write("end\r\n");
+    ASSERT_TRUE(waitFor([&] { return !relay->traceLines.isEmpty() && relay->traceLines.last().endsWith(" end\r"); }));
+    for (const QString &traced : relay->traceLines)
+        ASSERT_LE(traced.size(), UnitDebugLog::maxLine + 20);
+    EXPECT_LE(traceBytes(relay->traceLines), DebugSockets::maxTraceBytes);
+}
+
+} // namespace
+} // namespace debugtest
