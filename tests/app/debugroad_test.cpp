@@ -4,6 +4,9 @@
 // at the adapter's address on the chosen port and starts the program. The I/O status
 // window shows the unit's eight channels and simulates them, in the records of an
 // all-status reply and in the store's status area.
+// The debug relay of a running Tarn, with a simulated unit selected, under a console that
+// announces a message of 1 GiB and a flood of debug datagrams from the unit: Tarn drops the
+// console and lives on, and what it keeps for the web application stays small.
 #include "app/tarnapp.h"
 #include "debug/debugserverlauncher.h"
 #include "desktop/dlgdebugsrv.h"
@@ -17,19 +20,26 @@
 #include "settings/typedsettings.h"
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/approadtest.h"
+#include "tests/app/restroad.h"
+#include "tests/support/networkisolation.h"
 #include "ui_dlgdebugsrv.h"
 #include "ui_simiostatus.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStateMachine>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
+#include <QWebSocket>
 
 namespace {
 
@@ -204,6 +214,135 @@ TEST_F(DebugRoadTest, TheDebugServerStartsForTheEditedUnitAndTheIoWindowShowsAnd
     EXPECT_EQ(getUint8SettingValue(1020), 0x3F);
     EXPECT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_ETHERNET, 5000));
     EXPECT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_SYSTEM, 5000));
+}
+
+// ---- the relay of the running program ----
+
+constexpr qint64 MiB = 1024 * 1024;
+
+class DebugRelayRoadTest : public AppRoadTest
+{
+protected:
+    void TearDown() override
+    {
+        if (tarn.state() != QProcess::NotRunning) {
+            tarn.kill();
+            tarn.waitForFinished(5000);
+        }
+        AppRoadTest::TearDown();
+    }
+
+    // Tarn's resident memory in bytes; 0 when it cannot be read.
+    qint64 tarnMemory() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(tarn.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+        return 0;
+    }
+
+    QByteArray dataFile(const QString &name) const
+    {
+        QFile file(home + "/data/Velkor/Tarn/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString home;
+    QProcess tarn;
+};
+
+TEST_F(DebugRelayRoadTest, AHugeConsoleMessageAndADatagramFloodLeaveTarnRunningAndBounded)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:5E");
+    SimUnitProcess *unit = startUnit(94, {"--serial", "KL0000094", "--mac", mac, "--settings-version", "5"});
+    ASSERT_NE(unit, nullptr);
+    home = QDir(work.path()).filePath("home");
+    tarn.setProcessEnvironment(tarnProcessEnvironment(home));
+    tarn.setWorkingDirectory(home + "/run");
+    tarn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tarn.start(tarnProgram(), {"-mac_to_select", mac, "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+    ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "the unit is not edited";
+    const qint64 before = tarnMemory();
+    ASSERT_GT(before, 0);
+
+    // A local process opens the console with the web application's origin and announces
+    // one text message of 1 GiB; it sends up to 256 MiB of it.
+    QTcpSocket huge;
+    huge.connectToHost(QHostAddress::LocalHost, 13031);
+    ASSERT_TRUE(huge.waitForConnected(5000));
+    huge.write("GET / HTTP/1.1\r\nHost: 127.0.0.1:13031\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+               "Origin: http://127.0.0.1:8888\r\n\r\n");
+    QByteArray answer;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (answer += huge.readAll()).contains("\r\n\r\n"); }, 5000));
+    ASSERT_TRUE(answer.startsWith("HTTP/1.1 101")) << answer.constData();
+    // FIN and text; masked with a zero mask, 64-bit length 2^30.
+    huge.write(QByteArray::fromHex("81ff0000000040000000") + QByteArray(4, '\0'));
+    const QByteArray piece(int(MiB), 'a');
+    qint64 sent = 0;
+    while (huge.state() == QAbstractSocket::ConnectedState && sent < 256 * MiB) {
+        huge.write(piece);
+        sent += piece.size();
+        if (!QTest::qWaitFor(
+                [&] { return huge.bytesToWrite() == 0 || huge.state() != QAbstractSocket::ConnectedState; }, 5000))
+            break;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return huge.state() == QAbstractSocket::UnconnectedState; }, 5000))
+        << "the console was not dropped after " << sent << " bytes";
+    ASSERT_EQ(tarn.state(), QProcess::Running);
+    EXPECT_LT(tarnMemory() - before, 64 * MiB);
+
+    // The next console is served.
+    QWebSocket console(QStringLiteral("http://127.0.0.1:8888"));
+    int messages = 0;
+    QObject::connect(&console, &QWebSocket::textMessageReceived, [&] { ++messages; });
+    console.open(QUrl(QStringLiteral("ws://127.0.0.1:13031")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.state() == QAbstractSocket::ConnectedState; }, 5000));
+
+    // 150 debug datagrams of 60 kB from the unit's address, each sent once the console
+    // showed the one before (or a second passed), and one from elsewhere.
+    QUdpSocket fromUnit, stranger;
+    ASSERT_TRUE(fromUnit.bind(QHostAddress(loopbackAddress(94)), 0));
+    ASSERT_TRUE(stranger.bind(QHostAddress(loopbackAddress(95)), 0));
+    stranger.writeDatagram("stranger\r\n", QHostAddress::LocalHost, 10223);
+    const QByteArray datagram = QByteArray(60000 - 2, 'd') + "\r\n";
+    int lost = 0;
+    QTimer tick; // wakes the loop below when nothing comes
+    tick.start(10);
+    for (int i = 0; i < 150; ++i) {
+        const int shown = messages;
+        fromUnit.writeDatagram(datagram, QHostAddress::LocalHost, 10223);
+        QElapsedTimer waited;
+        waited.start();
+        while (messages == shown && waited.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        lost += messages == shown ? 1 : 0;
+    }
+    EXPECT_LT(lost, 50) << "the console is still served";
+    fromUnit.writeDatagram("end\r\n", QHostAddress::LocalHost, 10223);
+
+    // GET /debug/tracedata hands out the newest lines, a few MB at most.
+    restroad::Rest rest(8888);
+    QByteArray traced;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const tarntest::HttpAnswer reply = rest.get("/debug/tracedata");
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_LE(reply.body.size(), 5 * MiB);
+            traced += reply.body.right(1000);
+            return traced.contains(" end\\r");
+        },
+        10000));
+    EXPECT_FALSE(traced.contains("stranger"));
+    EXPECT_LE(dataFile("KL0000094-log.txt").size(), 8 * MiB);
+    EXPECT_FALSE(dataFile("Tarn_log.txt").contains(QByteArray(1000, 'd'))) << "Tarn logs sizes, not the bytes";
+    EXPECT_LT(tarnMemory() - before, 64 * MiB);
+    EXPECT_EQ(tarn.state(), QProcess::Running);
 }
 
 } // namespace
