@@ -51,16 +51,14 @@ ExitSignals::ExitSignals(QObject *parent)
     ::fcntl(signalSockets[0], F_SETFL, ::fcntl(signalSockets[0], F_GETFL) | O_NONBLOCK);
     ::fcntl(signalSockets[1], F_SETFL, ::fcntl(signalSockets[1], F_GETFL) | O_NONBLOCK);
     notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
-    notifier->setEnabled(false);
     connect(notifier, &QSocketNotifier::activated, this, &ExitSignals::readSignals);
-    setHandler(onSignal);
 }
 
 ExitSignals::~ExitSignals()
 {
     if (!notifier)
         return;
-    setHandler(SIG_DFL);
+    stop();
     delete notifier;
     for (int &socket : signalSockets) {
         ::close(socket);
@@ -71,7 +69,13 @@ ExitSignals::~ExitSignals()
 void ExitSignals::start()
 {
     if (notifier)
-        notifier->setEnabled(true);
+        setHandler(onSignal);
+}
+
+void ExitSignals::stop()
+{
+    if (notifier)
+        setHandler(SIG_DFL);
 }
 
 void ExitSignals::readSignals()

@@ -2,7 +2,9 @@
 // SIGINT, SIGTERM and SIGHUP as a request to end the program the way File › Exit does, so
 // the unit in session is logged out first. The handler only writes the signal's number into
 // a socket pair (async-signal-safe); the GUI thread reads it through a socket notifier. One
-// object per process.
+// object per process. Only while the window can take the request are the signals caught:
+// before it (a message box of the start may hold the program there) and once the event
+// loop has returned, they keep their default action and end the program at once.
 #include <QObject>
 
 class QSocketNotifier;
@@ -12,13 +14,15 @@ class ExitSignals : public QObject
     Q_OBJECT
 
 public:
-    // Catches the signals from now on; what arrives waits until start().
+    // Prepares the delivery; the signals keep their default action until start().
     explicit ExitSignals(QObject *parent = nullptr);
     // Gives the signals back their default action.
     ~ExitSignals() override;
 
-    // Delivers the signals from now on, those caught before too.
+    // Catches the signals from now on and delivers them as exitRequested.
     void start();
+    // Gives the signals back their default action.
+    void stop();
 
 signals:
     // The first signal only: later ones arrive while the program is already ending.

@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Velkor"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
     // Ctrl+C, kill and a closed terminal end the program as File > Exit does, logging out of
-    // the unit first. Caught from here on; they take effect once the window exists.
+    // the unit first, once the window is wired to take them; until then they end it at once.
     ExitSignals exitSignals;
 
     int exitCode = 0;
@@ -41,6 +41,8 @@ int main(int argc, char *argv[])
 
         qDebug("============= START Tarn ===============");
         exitCode = app.exec();
+        // The program only takes itself apart from here; a signal need not wait for that.
+        exitSignals.stop();
     }
     return exitCode;
 }

@@ -140,19 +140,17 @@ void LogFile::rotateLogFile()
     LogFileWriter::close();
     const QFileInfo info(logFilePath);
     const QString backupDir = info.absolutePath() + "/" + logBackupDirName;
-    bool copied = true;
-    if (info.exists()) {
-        const QString backup = uniqueBackupName(backupDir, info.completeBaseName(), info.suffix(),
-                                                QDateTime::currentDateTime());
-        copied = QFile::copy(logFilePath, backup);
-        if (!copied) {
-            // The previous log is kept: emptying it would lose the only copy.
-            std::printf("Error! copy log file %s to %s\n", logFilePath.toUtf8().constData(),
-                        backup.toUtf8().constData());
-            std::fflush(stdout);
-        }
+    const QString backup =
+        uniqueBackupName(backupDir, info.completeBaseName(), info.suffix(), QDateTime::currentDateTime());
+    // Only a log of its own is copied, and of a long one only the newest part.
+    const LogFileWriter::Backup result = LogFileWriter::backUp(backup);
+    if (result == LogFileWriter::Backup::Failed) {
+        // The previous log is kept: emptying it would lose the only copy.
+        std::printf("Error! copy log file %s to %s\n", logFilePath.toUtf8().constData(),
+                    backup.toUtf8().constData());
+        std::fflush(stdout);
     }
-    LogFileWriter::open(copied);
+    LogFileWriter::open(result != LogFileWriter::Backup::Failed);
 }
 
 QString formatLogLine(QtMsgType type, const char *category, const char *function,

@@ -1,6 +1,8 @@
 #pragma once
 // The log file of Tarn: every message of the process becomes one CR LF terminated
-// line in logFilePath; at start the previous log is copied into the backup folder.
+// line in logFilePath; at start the previous log is copied into the backup folder. The
+// log stays within a size limit (TarnConfig::logFileMaxBytes) keeping its newest lines,
+// and is never written, copied or emptied through a link (LogFileWriter).
 // The file stays open for appending, and each line goes out with one write, so a line is
 // in the file as soon as it is logged, also when the process dies right after.
 #include <QByteArray>

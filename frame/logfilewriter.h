@@ -4,6 +4,11 @@
 // second) the writer checks that the path still names the file it holds, so a log file
 // removed or replaced while the program runs is created again, and a file that could not
 // be opened is tried again.
+//
+// The log is a regular file of its own: a link at its path is never followed (nor is a
+// file that has another name too written or emptied); such an entry is removed and the log
+// created anew. The file is kept within a size limit: past it, the older half gives way and
+// the newest lines stay.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -17,6 +22,14 @@ void close();
 
 // Appends one finished line. False when it did not all reach the file.
 bool append(const QByteArray &line, qint64 second);
+
+enum class Backup {
+    NoLog,  // nothing to copy: no log file, or no regular file of its own at the path
+    Copied, // the newest lines, at most the size limit, are in the backup file
+    Failed, // the backup file could not be made or written
+};
+// Copies the log at logFilePath (not open in the writer) to backupPath, a new file.
+Backup backUp(const QString &backupPath);
 
 // Why the file cannot be written; empty while it can.
 QString problem();

@@ -16,6 +16,7 @@ std::optional<double> timerScaleOverride;
 std::optional<QStringList> accessCodesOverride;
 std::optional<qint64> httpMaxBodyOverride;
 std::optional<quint16> httpPortOverride;
+std::optional<qint64> logFileMaxOverride;
 
 QString envText(const char *name, const QString &fallback)
 {
@@ -109,6 +110,21 @@ void setHttpMaxBodySize(qint64 bytes)
         httpMaxBodyOverride = bytes;
 }
 
+qint64 logFileMaxBytes()
+{
+    const qint64 smallest = 4096;
+    if (logFileMaxOverride)
+        return std::max(*logFileMaxOverride, smallest);
+    bool ok = false;
+    const qint64 bytes = qEnvironmentVariable("TARN_LOG_MAX_BYTES").toLongLong(&ok);
+    return (ok && bytes > 0) ? std::max(bytes, smallest) : 32 * 1024 * 1024;
+}
+
+void setLogFileMaxBytes(qint64 bytes)
+{
+    logFileMaxOverride = bytes;
+}
+
 quint16 httpPort()
 {
     return httpPortOverride ? *httpPortOverride : quint16(8888);
@@ -149,6 +165,7 @@ void resetOverrides()
     accessCodesOverride.reset();
     httpMaxBodyOverride.reset();
     httpPortOverride.reset();
+    logFileMaxOverride.reset();
 }
 
 } // namespace TarnConfig

@@ -31,6 +31,11 @@ void setAccessCodes(const QStringList &codes);
 qint64 httpMaxBodySize();
 void setHttpMaxBodySize(qint64 bytes);
 
+// Size limit of the log file in bytes (TARN_LOG_MAX_BYTES, default 32 MiB, at least 4 KiB):
+// past it the older half of the log gives way, and at most this much is copied at a start.
+qint64 logFileMaxBytes();
+void setLogFileMaxBytes(qint64 bytes);
+
 // TCP port of the local HTTP server, which the web view loads: 8888. Tests move it to a
 // port of their own; 0 lets the system choose one when the server listens.
 quint16 httpPort();

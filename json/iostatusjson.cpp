@@ -58,23 +58,22 @@ int settingsChannel(int chNr)
 
 // The record form adds deltaT (thousandths of the display unit) to the temperature text and
 // converts the sum back through the raw PT100 value.
-QString temperatureWithDeltaT(const QString &temperature, int channel)
+QString temperatureWithDeltaT(const QString &temperature, qint32 deltaT, int channel)
 {
-    const QString delta = formatMilliValue(getInt32SettingValue(ioChannelKey(channel, IOCH_DELTA_T)), IOTYPE_NONE);
+    const QString delta = formatMilliValue(deltaT, IOTYPE_NONE);
     const auto raw = static_cast<quint16>(temperatureTextToRaw(temperature, delta));
     return formatChannelValue(raw, channel);
 }
 
 // The status-area form takes deltaT (thousandths of an ohm) off the resistance of the
 // reported number read as degrees Celsius.
-QString temperatureLessDeltaT(const QString &temperature, int channel)
+QString temperatureLessDeltaT(const QString &temperature, qint32 deltaT)
 {
-    const double delta = getInt32SettingValue(ioChannelKey(channel, IOCH_DELTA_T)) / 1000.0;
     bool ok = false;
     double celsius = temperature.toDouble(&ok);
     if (!ok)
         celsius = 0;
-    return QString::number(pt100ResistanceToCelsius(pt100CelsiusToResistance(celsius) - delta), 'f', 1);
+    return QString::number(pt100ResistanceToCelsius(pt100CelsiusToResistance(celsius) - deltaT / 1000.0), 'f', 1);
 }
 
 QJsonObject channelObject(int position, const ChannelReading &r, bool recordForm)
@@ -85,19 +84,14 @@ QJsonObject channelObject(int position, const ChannelReading &r, bool recordForm
         return channel;
     }
     channel.insert(QStringLiteral("statusActive"), r.status != 0 ? 1 : 0);
-    if (r.chNr >= IO_CHANNEL_COUNT) {
-        // Its keys would be those of other settings: no texts to show, but the members of
-        // every channel.
+    // The keys of a number beyond the channels would be those of other settings: such a
+    // channel reads none, and converts as one whose settings are all zero.
+    const bool isChannel = r.chNr < IO_CHANNEL_COUNT;
+    if (!isChannel)
         qCWarning(app_d).noquote() << "::ioStatusToJson(): position" << position << "reports channel" << r.chNr
                                    << "which is no channel; its settings are not read";
-        channel.insert(QStringLiteral("unitValue"), QString());
-        if (isPt100Channel(position))
-            channel.insert(QStringLiteral("unitValueWithDeltaT"), QString());
-        channel.insert(QStringLiteral("unitName"), QString());
-        return channel;
-    }
 
-    const int c = settingsChannel(r.chNr);
+    const int c = isChannel ? settingsChannel(r.chNr) : r.chNr;
     if (isAnalogChannel(c)) {
         channel.insert(QStringLiteral("statusThreshold1Active"), (r.status & 0x01) ? 1 : 0);
         channel.insert(QStringLiteral("statusThreshold2Active"), (r.status & 0x02) ? 1 : 0);
@@ -106,14 +100,16 @@ QJsonObject channelObject(int position, const ChannelReading &r, bool recordForm
     channel.insert(QStringLiteral("unitValue"), text);
     // The PT100 test goes by the position, as the unit lays out its inputs.
     if (isPt100Channel(position)) {
+        const qint32 deltaT = isChannel ? getInt32SettingValue(ioChannelKey(c, IOCH_DELTA_T)) : 0;
         if (recordForm) {
-            channel.insert(QStringLiteral("unitValueWithDeltaT"), temperatureWithDeltaT(text, c));
+            channel.insert(QStringLiteral("unitValueWithDeltaT"), temperatureWithDeltaT(text, deltaT, c));
         } else {
             channel.insert(QStringLiteral("unitValueWithDeltaT"), text);
-            channel.insert(QStringLiteral("unitValue"), temperatureLessDeltaT(text, c));
+            channel.insert(QStringLiteral("unitValue"), temperatureLessDeltaT(text, deltaT));
         }
     }
-    channel.insert(QStringLiteral("unitName"), getQStringSettingValue(ioChannelKey(c, ioChannelUnitOffset)));
+    channel.insert(QStringLiteral("unitName"),
+                   isChannel ? getQStringSettingValue(ioChannelKey(c, ioChannelUnitOffset)) : QString());
     return channel;
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 // {"ioStatus": [8 channel objects]}; records points at eight records, or is null for the
-// status area. A channel number that is no channel 0 to 7 reads no settings: its texts
-// are empty and it has no threshold flags.
+// status area. A channel number that is no channel 0 to 7 reads no settings: it converts
+// as a channel whose settings are all zero ("0", at a PT100 position the temperature of
+// that), has no threshold flags and an empty unit name.
 QJsonObject ioStatusObject(const IoChannelStatus *records);

@@ -172,6 +172,7 @@ void UnitSession::macAddressSelected(QString &mac)
     const QString serial = dialerList.getSerial(mac);
     const QString locName = dialerList.getLocName(mac);
     const QString port = dialerList.getPort(mac);
+    selectedMac = mac;
     selectedIp = dialerList.getIp(mac);
     selectedDbStatus = dialerList.getDbStatus(mac);
     qCDebug(main_d).noquote() << logPrefix("macAddressSelected") << "mac=" << mac << "locName=" << locName

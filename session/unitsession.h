@@ -115,6 +115,7 @@ public:
 
     // The unit list and the selected unit.
     DialerList dialerList;
+    QString selectedMac;
     QString selectedIp;
     QString selectedLocName;
     QString selectedSerial;

@@ -11,21 +11,17 @@ LoginGuard::LoginGuard(const QString &secretName, const QString &logPrefix)
 {
 }
 
+QString LoginGuard::unitKey(const QString &mac, const QString &ip)
+{
+    return mac.isEmpty() ? ip : mac.toUpper();
+}
+
 int LoginGuard::pauseAfterMs(int wrong)
 {
     if (wrong < freeTries)
         return 0;
     const int doublings = std::min(wrong - freeTries, 16);
     return int(std::min<qint64>(qint64(firstPauseMs) << doublings, longestPauseMs));
-}
-
-QString LoginGuard::keyOf(const QString &unit) const
-{
-    // Past the limit, units share one count: a flood of unit names cannot grow the table,
-    // nor push a guessed unit's count out of it.
-    if (records.contains(unit) || records.size() < unitsTracked)
-        return unit;
-    return QString();
 }
 
 qint64 LoginGuard::waitLeftMs(const Record &record) const
@@ -38,20 +34,48 @@ qint64 LoginGuard::waitLeftMs(const Record &record) const
 
 int LoginGuard::wrongTries(const QString &unit) const
 {
-    return records.value(keyOf(unit)).wrong;
+    return records.value(unit).wrong;
+}
+
+std::optional<QString> LoginGuard::countToGiveWay() const
+{
+    // The least recently tried unit among those that have rested for the longest pause.
+    const qint64 rested = TarnConfig::scaledMs(longestPauseMs);
+    auto victim = records.cend();
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        if (it->sinceWrong.elapsed() >= rested && (victim == records.cend() || it->lastTry < victim->lastTry))
+            victim = it;
+    }
+    if (victim == records.cend())
+        return std::nullopt;
+    return victim->unit;
 }
 
 LoginTry LoginGuard::attempt(const QString &unit, const std::function<bool()> &matches)
 {
-    const QString key = keyOf(unit);
-    auto found = records.find(key);
+    ++tries;
+    auto found = records.find(unit);
     if (found != records.end()) {
+        found->lastTry = tries;
         const qint64 left = waitLeftMs(*found);
         if (left > 0) {
             if (!found->earlyLogged) {
                 found->earlyLogged = true;
                 qCWarning(app_d).noquote() << prefix << secret << "tries for unit" << unit << "refused unseen for"
                                            << left << "ms after" << found->wrong << "wrong tries";
+            }
+            return LoginTry::TooEarly;
+        }
+    }
+    std::optional<QString> givesWay;
+    if (found == records.end() && records.size() >= unitsTracked) {
+        givesWay = countToGiveWay();
+        if (!givesWay) {
+            // A try that could not be counted is not compared.
+            if (!fullLogged) {
+                fullLogged = true;
+                qCWarning(app_d).noquote() << prefix << secret << "tries for unit" << unit
+                                           << "refused unseen: every count is held by a unit being guessed";
             }
             return LoginTry::TooEarly;
         }
@@ -64,9 +88,15 @@ LoginTry LoginGuard::attempt(const QString &unit, const std::function<bool()> &m
         }
         return LoginTry::Accepted;
     }
-    Record &record = records[key];
+    if (givesWay) {
+        records.remove(*givesWay);
+        fullLogged = false;
+    }
+    Record &record = records[unit];
+    record.unit = unit;
     ++record.wrong;
     record.sinceWrong.start();
+    record.lastTry = tries;
     record.earlyLogged = false;
     qCWarning(app_d).noquote() << prefix << "wrong" << secret << "for unit" << unit << "- wrong tries:"
                                << record.wrong << "- next try compared after"

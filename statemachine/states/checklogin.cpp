@@ -38,6 +38,7 @@ void CheckLogin::onEntry(QEvent *)
     enterCommon(app_d());
     _klnBp = _session ? _session->klnBp : nullptr;
     _unitIp = _session ? _session->selectedIp : QString();
+    _unitKey = LoginGuard::unitKey(_session ? _session->selectedMac : QString(), _unitIp);
     qCDebug(app_d).noquote() << logPrefix("onEntry") << "ip=" << _unitIp;
 
     if (_klnBp) {
@@ -242,7 +243,7 @@ LoginTry CheckLogin::tryPasswd(const QString &password)
         qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << "no match: no password known yet";
         return LoginTry::Refused;
     }
-    const LoginTry verdict = _guard.attempt(_unitIp, [&] { return password == _unitPasswd; });
+    const LoginTry verdict = _guard.attempt(_unitKey, [&] { return password == _unitPasswd; });
     qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");
     if (verdict != LoginTry::Accepted)
         return verdict;

@@ -73,6 +73,7 @@ private:
 
     QPointer<KlnBp> _klnBp;
     QString _unitIp;
+    QString _unitKey; // whose guessing count applies (LoginGuard::unitKey)
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
     quint16 _packetLen = 0;
     QString _unitPasswd;

@@ -25,6 +25,7 @@ void LoginTempPwd::onEntry(QEvent *)
     enterCommon(app_d());
     _klnBp = _session ? _session->klnBp : nullptr;
     _unitIp = _session ? _session->selectedIp : QString();
+    _unitKey = LoginGuard::unitKey(_session ? _session->selectedMac : QString(), _unitIp);
     qCDebug(app_d).noquote() << logPrefix("onEntry") << "ip=" << _unitIp;
     if (_klnBp) {
         _klnBp->unitAddress = QHostAddress(_unitIp);
@@ -71,7 +72,7 @@ LoginTry LoginTempPwd::tryTempPasswd(const QString &code)
     // Outside a visit there is no code to compare with, and nothing to count.
     const LoginTry verdict = _tempPasswd.isEmpty()
         ? LoginTry::Refused
-        : _guard.attempt(_unitIp, [&] { return code == _tempPasswd; });
+        : _guard.attempt(_unitKey, [&] { return code == _tempPasswd; });
     qCDebug(app_d).noquote() << logPrefix("verifyTempPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");
     if (verdict == LoginTry::Accepted)
         post(LoginTempPwdOk, true);

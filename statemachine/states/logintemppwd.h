@@ -46,5 +46,6 @@ private:
     QString _tempPasswd;
     QString _userTcode;
     QString _unitIp;
+    QString _unitKey; // whose guessing count applies (LoginGuard::unitKey)
     LoginGuard _guard;
 };

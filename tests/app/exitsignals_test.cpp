@@ -2,11 +2,14 @@
 // the unit in session is logged out before the program ends, so the next start of Tarn is
 // not refused as "Other user logged in". Tarn runs as a process of its own against a
 // simulated unit; each signal ends one run, and each run after the first logs in again.
+// Before the window is there to take the request (a refused production file holds the
+// start in its message box), a signal ends the program at once.
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "tests/app/approadtest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -95,6 +98,37 @@ TEST_F(ExitSignalsTest, EachSignalLogsOutOfTheUnitOnceAndTheNextStartLogsInAgain
         EXPECT_TRUE(log.contains(QStringLiteral("signal %1 while the program ends, ignored").arg(signalCase.number)));
         EXPECT_FALSE(log.contains(QStringLiteral("Other user logged in")));
     }
+}
+
+TEST_F(ExitSignalsTest, SigtermDuringTheRefusedProductionFileBoxEndsTheProgram)
+{
+    home = QDir(work.path()).filePath("home");
+    tarn.setProcessEnvironment(tarnProcessEnvironment(home));
+    tarn.setWorkingDirectory(home + "/run");
+    const QString badIni = home + "/run/bad.ini";
+    {
+        QFile file(badIni);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("prod_mac_address=02:00:11:ff:d0:0a\n");
+    }
+    tarn.start(tarnProgram(), {"-production_ini", badIni});
+    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+
+    // The argument line is logged right before the file is read and the box shown.
+    QByteArray err;
+    QElapsedTimer clock;
+    clock.start();
+    while (!err.contains("args=") && clock.elapsed() < 10000 && tarn.state() == QProcess::Running) {
+        tarn.waitForReadyRead(50);
+        err += tarn.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("args=")) << err.toStdString();
+    QTest::qWait(300);
+    ASSERT_EQ(tarn.state(), QProcess::Running) << "the box must hold the start";
+
+    ASSERT_TRUE(sendSignal(SIGTERM));
+    EXPECT_TRUE(tarn.waitForFinished(5000)) << "SIGTERM did not end Tarn in its message box";
+    EXPECT_EQ(tarn.exitStatus(), QProcess::CrashExit) << "ended by the signal's own action";
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // persistence decide: a unit chosen in the first seconds after the start, before the tool
 // waits for a choice, is logged in to all the same; and guessing the password or the
 // temporary code is bounded: after a few wrong tries each further try waits longer, so
-// hammering the routes gets only a handful of tries compared per minute.
+// hammering the routes gets only a handful of tries compared per minute; the count stays
+// with the unit when it comes back at another address, and a right try at another unit
+// leaves it.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
@@ -141,13 +143,12 @@ TEST_F(RestLoginBoundTest, GuessingThePasswordOrTheTemporaryCodeIsBoundedPerMinu
     EXPECT_GT(temp.unseen, 20 * temp.compared);
     EXPECT_EQ(temp.other, 0);
 
-    // The log names the unit and the count, never a tried text.
-    const QString unitIp = loopbackAddress(94);
+    // The log names the unit (by its MAC address) and the count, never a tried text.
     EXPECT_TRUE(log.contains(QStringLiteral("wrong password for unit %1 - wrong tries: %2")
-                                 .arg(unitIp)
+                                 .arg(mac)
                                  .arg(LoginGuard::freeTries + passwd.compared)))
         << log.lines().filter("wrong").join('\n').toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("wrong temporary code for unit %1").arg(unitIp)));
+    EXPECT_TRUE(log.contains(QStringLiteral("wrong temporary code for unit %1").arg(mac)));
     for (const QString &text : passwd.comparedTexts + temp.comparedTexts + QStringList{"free-0", "guess-1"})
         EXPECT_EQ(log.count(text), 0) << text.toStdString();
 
@@ -162,6 +163,69 @@ TEST_F(RestLoginBoundTest, GuessingThePasswordOrTheTemporaryCodeIsBoundedPerMinu
     EXPECT_EQ(right.status, 200);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
     EXPECT_EQ(log.count(code), 0);
+}
+
+TEST_F(RestLoginBoundTest, TheCountStaysWithTheUnitAtANewAddressAndPastAnotherUnitsLogin)
+{
+    const QString targetMac = QStringLiteral("02:AB:00:00:00:61");
+    const QString otherMac = QStringLiteral("02:AB:00:00:00:62");
+    const QString otherPassword = QStringLiteral("Other-1");
+    SimUnitProcess *target = startUnitAs(97, targetMac, 4, password);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(startUnitAs(98, otherMac, 4, otherPassword), nullptr);
+    const std::unique_ptr<TarnApp> app = startTool();
+    UnitSession &session = *app->session;
+    Rest rest(httpPort);
+    tarntest::LogCapture log;
+    // Back at the unit list (a new search, as the window's search starts it from the login),
+    // the unit is chosen, with no password, and its login has the unit's password to compare
+    // with. Searches and choices are sent only while the tool waits for a choice, so that no
+    // search waits to start until after the choice.
+    auto atTheUnitList = [&] { return approad::activeState(session) == "WaitSelectKLN"; };
+    auto waitForPasswordCheck = [&](const QString &mac) {
+        if (!atTheUnitList())
+            session.startNewDiscovery();
+        return QTest::qWaitFor([&] {
+            if (atTheUnitList()) {
+                if (rest.listed(mac))
+                    rest.post(selectTarget(mac), "{}");
+                else
+                    rest.post("/searchLocations");
+                return false;
+            }
+            auto *checkLogin = qobject_cast<CheckLogin *>(session.activeState);
+            return checkLogin && checkLogin->systemSettingsKnown() && session.selectedMac == mac;
+        }, 20000);
+    };
+    auto wrongTriesLogged = [&](int count) {
+        return log.contains(QStringLiteral("wrong password for unit %1 - wrong tries: %2").arg(targetMac).arg(count));
+    };
+
+    // Two wrong tries at the target.
+    ASSERT_TRUE(waitForPasswordCheck(targetMac));
+    EXPECT_EQ(rest.post("/login/passwd", passwordBody("guess-1")).status, 351);
+    EXPECT_EQ(rest.post("/login/passwd", passwordBody("guess-2")).status, 351);
+    ASSERT_TRUE(wrongTriesLogged(2)) << log.lines().filter("wrong").join('\n').toStdString();
+
+    // The right password at another unit, and a logout.
+    ASSERT_TRUE(waitForPasswordCheck(otherMac));
+    EXPECT_EQ(rest.post("/login/passwd", passwordBody(otherPassword)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
+    EXPECT_EQ(rest.post("/login/logoutUser").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest.ready(); }, 15000));
+
+    // The target back with another IP address, as DHCP may give it: its count goes on.
+    target->stop();
+    ASSERT_NE(startUnitAs(99, targetMac, 4, password), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return session.dialerList.getIp(targetMac) == loopbackAddress(99)
+            || (atTheUnitList() && (rest.post("/searchLocations"), false));
+    }, 20000));
+    ASSERT_TRUE(waitForPasswordCheck(targetMac));
+    ASSERT_EQ(session.selectedIp, loopbackAddress(99));
+    EXPECT_EQ(rest.post("/login/passwd", passwordBody("guess-3")).status, 351);
+    EXPECT_TRUE(wrongTriesLogged(3)) << log.lines().filter("wrong").join('\n').toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("matched after")));
 }
 
 } // namespace

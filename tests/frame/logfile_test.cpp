@@ -1,12 +1,18 @@
 #include "frame/logfile.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -61,6 +67,7 @@ protected:
     {
         qInstallMessageHandler(nullptr);
         logFilePath = savedPath;
+        TarnConfig::resetOverrides();
     }
     QString backupDir() const { return dir.path() + "/app/TarnLogs"; }
     static QByteArray readAll(const QString &path)
@@ -217,6 +224,148 @@ TEST_F(LogFileTest, UnwritableFolderIsToldOnceOnStandardError)
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(QString::fromStdString(err).count("cannot be written"), 1) << err;
     EXPECT_EQ(QString::fromStdString(err).count("again"), 2) << err;
+}
+
+bool isRegularFileOfItsOwn(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+QByteArray backupsText(const QString &backupDir)
+{
+    QByteArray all;
+    for (const QString &name : QDir(backupDir).entryList(QDir::Files)) {
+        QFile f(backupDir + "/" + name);
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll();
+    }
+    return all;
+}
+
+// Another file that a link or a second name at the log's path leads to: at the start
+// and while the program runs, it is neither written, nor copied, nor emptied, and the log
+// goes on in a regular file of its own.
+TEST_F(LogFileTest, AnotherFileAtTheLogPathIsNeverWrittenCopiedOrEmptied)
+{
+    const QString folder = dir.path() + "/app";
+    const QString other = dir.path() + "/other.txt";
+    const QByteArray otherText = "someone else's file\n";
+    enum class Entry { SymbolicLink, HardLink, DanglingLink };
+    const struct {
+        const char *name;
+        Entry entry;
+        bool atStart;
+    } cases[] = {{"symbolic link at the start", Entry::SymbolicLink, true},
+                 {"symbolic link while running", Entry::SymbolicLink, false},
+                 {"second name at the start", Entry::HardLink, true},
+                 {"second name while running", Entry::HardLink, false},
+                 {"dangling link at the start", Entry::DanglingLink, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QFile::remove(other);
+        QDir().mkpath(folder);
+        if (c.entry != Entry::DanglingLink) {
+            QFile f(other);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(otherText);
+        }
+        const QString path = folder + "/Tarn_log.txt";
+        auto placeEntry = [&] {
+            QFile::remove(path);
+            const QByteArray from = QFile::encodeName(other), to = QFile::encodeName(path);
+            return c.entry == Entry::HardLink ? ::link(from, to) == 0 : ::symlink(from, to) == 0;
+        };
+        if (c.atStart) {
+            ASSERT_TRUE(placeEntry());
+        }
+
+        logFilePath = "Tarn_log.txt";
+        LogFile log(folder);
+        qCDebug(app_d) << "first line";
+        if (!c.atStart) {
+            ASSERT_TRUE(placeEntry());
+            waitForNextSecond();
+        }
+        qCDebug(app_d) << "line after the link";
+        qInstallMessageHandler(nullptr);
+
+        EXPECT_EQ(readAll(other), c.entry == Entry::DanglingLink ? QByteArray() : otherText);
+        EXPECT_EQ(QFile::exists(other), c.entry != Entry::DanglingLink);
+        EXPECT_TRUE(isRegularFileOfItsOwn(path));
+        EXPECT_TRUE(readAll(path).contains("line after the link")) << readAll(path).toStdString();
+        EXPECT_FALSE(backupsText(backupDir()).contains(otherText));
+        EXPECT_TRUE(LogFile::problem().isEmpty()) << LogFile::problem().toStdString();
+    }
+}
+
+QStringList numberedLines(const QByteArray &content)
+{
+    QStringList lines;
+    for (const QByteArray &line : content.split('\n'))
+        if (!line.isEmpty())
+            lines << QString::fromUtf8(line);
+    return lines;
+}
+
+int numberOf(const QString &line)
+{
+    return line.section(QStringLiteral("line "), 1).section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+TEST_F(LogFileTest, TheLogKeepsItsNewestLinesWithinTheSizeLimit)
+{
+    const qint64 limit = 64 * 1024;
+    TarnConfig::setLogFileMaxBytes(limit);
+    logFilePath = "Tarn_log.txt";
+    LogFile log(dir.path() + "/app");
+    const QString filler(60, QLatin1Char('x'));
+    const int count = 20000; // about 2 MB
+    for (int i = 1; i <= count; ++i) {
+        qCDebug(app_d).noquote() << QStringLiteral("line %1 %2").arg(i).arg(filler);
+        ASSERT_LE(QFileInfo(logFilePath).size(), limit) << "after line " << i;
+    }
+    const QStringList lines = numberedLines(readAll(logFilePath));
+    ASSERT_FALSE(lines.isEmpty());
+    // Whole lines, one after the other, up to the newest; at least the newer half kept.
+    EXPECT_EQ(numberOf(lines.last()), count);
+    for (int i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(lines[i].contains(" DBG    app , line ") && lines[i].endsWith('\r')) << lines[i].toStdString();
+        ASSERT_EQ(numberOf(lines[i]), count - lines.size() + 1 + i);
+    }
+    EXPECT_GE(QFileInfo(logFilePath).size(), limit / 2 - 200);
+}
+
+// A log that grew past the limit before (a crash, an older program) costs at the next start
+// no more than the limit to copy; the newest lines are the ones kept.
+TEST_F(LogFileTest, AStartCopiesAtMostTheLimitOfALongLog)
+{
+    const qint64 limit = 1024 * 1024;
+    TarnConfig::setLogFileMaxBytes(limit);
+    const QString folder = dir.path() + "/app";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/Tarn_log.txt";
+    const QByteArray newest = "[13-12 14:15:03] DBG    app , the newest line\r\n";
+    {
+        // 4 GiB without their disk blocks, then the newest line.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(4) << 30));
+        ASSERT_TRUE(f.seek(f.size()));
+        f.write("\n" + newest);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    logFilePath = "Tarn_log.txt";
+    LogFile log(folder);
+    EXPECT_LT(clock.elapsed(), 5000);
+    const QStringList backups = QDir(backupDir()).entryList(QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    const QByteArray copy = readAll(backupDir() + "/" + backups[0]);
+    EXPECT_LE(copy.size(), limit);
+    EXPECT_TRUE(copy.endsWith(newest));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
 }
 
 TEST(TarnConstants, EventNamesAreTheirOwnText)

@@ -240,38 +240,54 @@ TEST_F(UnitStatusTest, TheStatusAreaTakesDeltaTOffTheResistance)
     EXPECT_NEAR(object.value(QStringLiteral("unitValue")).toString().toDouble(), 10, 0.2);
 }
 
-TEST_F(UnitStatusTest, AChannelNumberBeyondTheChannelsHasEmptyTexts)
+TEST_F(UnitStatusTest, AChannelNumberBeyondTheChannelsConvertsAsZeroSettings)
 {
-    // Channel 10 would read the settings of keys 6000 and up, which are no channel's: the
-    // object has the members of any channel, with empty texts. Position 3 is a PT100 input.
-    configure(3, IOTYPE_PT100_2WIRE, QStringLiteral("C"));
+    // Channel 10 would read the settings of keys 6000 and up, which are no channel's: it
+    // reads none, so its value converts as that of a channel whose settings are all zero,
+    // "0"; at a PT100 position the status area shows the temperature of the resistance at
+    // 0 degrees less a zero offset. Position 3 is a PT100 input with an offset and a unit
+    // name that must not be taken.
+    configure(3, IOTYPE_PT100_2WIRE, QStringLiteral("C"), 0, 0, 0, 0, 1500);
+    configure(5, IOTYPE_ANALOG_0_10V, QStringLiteral("V"), 0, 100000, 0, 10000);
+    const QString absent = QStringLiteral("(absent)");
     const struct {
         int position;
         quint8 chNr;
-        QStringList keys;
+        Form form;
+        QString unitValue;
+        QString unitValueWithDeltaT;
     } cases[] = {
-        {3, 8, {"channel", "statusActive", "unitName", "unitValue", "unitValueWithDeltaT", "value"}},
-        {3, 255, {"channel", "statusActive", "unitName", "unitValue", "unitValueWithDeltaT", "value"}},
-        {5, 10, {"channel", "statusActive", "unitName", "unitValue", "value"}},
-        {7, 9, {"channel", "statusActive", "unitName", "unitValue", "value"}},
+        {3, 8, Form::Records, "0", "0"},
+        {3, 8, Form::StatusArea, "0.0", "0"},
+        {3, 255, Form::Records, "0", "0"},
+        {3, 255, Form::StatusArea, "0.0", "0"},
+        {5, 10, Form::Records, "0", absent},
+        {5, 10, Form::StatusArea, "0", absent},
+        {7, 9, Form::Records, "0", absent},
+        {7, 9, Form::StatusArea, "0", absent},
     };
     for (const auto &c : cases) {
-        report(c.position, c.chNr, 0, 1, 77);
-        for (Form form : bothForms) {
-            SCOPED_TRACE(QStringLiteral("%1 channel %2 at %3").arg(QLatin1String(formName(form))).arg(c.chNr).arg(c.position).toStdString());
-            tarntest::LogCapture log;
-            const QJsonObject object = channel(form, c.position);
-            EXPECT_EQ(sorted(object.keys()), c.keys);
-            EXPECT_EQ(object.value(QStringLiteral("channel")).toInt(), c.chNr);
-            EXPECT_EQ(object.value(QStringLiteral("value")).toInt(), 77);
-            EXPECT_EQ(object.value(QStringLiteral("statusActive")).toInt(), 1);
-            for (const char *text : {"unitName", "unitValue", "unitValueWithDeltaT"}) {
-                if (object.contains(QLatin1String(text))) {
-                    EXPECT_EQ(object.value(QLatin1String(text)), QJsonValue(QString())) << text;
-                }
-            }
-            EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("reports channel %1 which is no channel").arg(c.chNr)));
+        SCOPED_TRACE(QStringLiteral("%1 channel %2 at %3")
+                         .arg(QLatin1String(formName(c.form)))
+                         .arg(c.chNr)
+                         .arg(c.position)
+                         .toStdString());
+        report(c.position, c.chNr, 0, 3, 7700);
+        tarntest::LogCapture log;
+        const QJsonObject object = channel(c.form, c.position);
+        QStringList keys{"channel", "statusActive", "unitName", "unitValue", "value"};
+        if (c.unitValueWithDeltaT != absent)
+            keys << "unitValueWithDeltaT";
+        EXPECT_EQ(sorted(object.keys()), sorted(keys));
+        EXPECT_EQ(object.value(QStringLiteral("channel")).toInt(), c.chNr);
+        EXPECT_EQ(object.value(QStringLiteral("value")).toInt(), 7700);
+        EXPECT_EQ(object.value(QStringLiteral("statusActive")).toInt(), 1);
+        EXPECT_EQ(object.value(QStringLiteral("unitValue")), QJsonValue(c.unitValue));
+        if (c.unitValueWithDeltaT != absent) {
+            EXPECT_EQ(object.value(QStringLiteral("unitValueWithDeltaT")), QJsonValue(c.unitValueWithDeltaT));
         }
+        EXPECT_EQ(object.value(QStringLiteral("unitName")), QJsonValue(QString()));
+        EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("reports channel %1 which is no channel").arg(c.chNr)));
     }
 }
 

@@ -1,6 +1,7 @@
 // What the readers take over the wire, with the editing state's own appliers on the unit's
 // store: addresses as a URL may hold them, every document the tool serves taken back, a
 // command-line server that is no address, and status of channels the unit has not got.
+#include "settings/channelconversions.h"
 #include "settings/typedsettings.h"
 #include "statemachine/states/kleditsettings.h"
 #include "tests/web/webtestsupport.h"
@@ -101,16 +102,24 @@ TEST_F(TolerantReadersTest, ACommandLineServerThatIsNoAddressIsStoredAsNone)
     }
 }
 
-TEST_F(TolerantReadersTest, AChannelNumberBeyondTheChannelsHasEmptyTexts)
+TEST_F(TolerantReadersTest, AChannelNumberBeyondTheChannelsConvertsAsZeroSettings)
 {
     // In the store's status area (firmware 1.2.0 on) and in the all-status records of older
-    // firmware; position 3 is a PT100 input of this hardware.
+    // firmware, at a PT100 position (3) and another (5): the channel reads no settings, so it
+    // shows "0", at the PT100 position of the status area the temperature of 0 less no
+    // offset, and no unit name.
+    ASSERT_TRUE(setUint8Setting(ioChannelKey(3, IOCH_IO_TYPE), IOTYPE_PT100_2WIRE, 255, false));
+    ASSERT_TRUE(setInt32Setting(ioChannelKey(3, IOCH_DELTA_T), 1500, INT32_MAX, false));
+    ASSERT_TRUE(setUint8Setting(ioChannelKey(5, IOCH_IO_TYPE), IOTYPE_ANALOG_0_10V, 255, false));
     FakeEditing records;
     const struct {
         int position;
         quint8 chNr;
         bool fromRecords;
-    } cases[] = {{3, 8, false}, {5, 255, false}, {3, 9, true}, {6, 10, true}};
+        const char *unitValue;
+        const char *unitValueWithDeltaT; // null: absent
+    } cases[] = {{3, 8, false, "0.0", "0"}, {3, 9, true, "0", "0"}, {3, 255, false, "0.0", "0"},
+                 {3, 255, true, "0", "0"},  {5, 10, false, "0", nullptr}, {5, 10, true, "0", nullptr}};
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("channel %1 at %2%3")
                          .arg(c.chNr)
@@ -130,8 +139,14 @@ TEST_F(TolerantReadersTest, AChannelNumberBeyondTheChannelsHasEmptyTexts)
             objectOf(answer.body).value(QStringLiteral("ioStatus")).toArray().at(c.position).toObject();
         EXPECT_EQ(channel.value(QStringLiteral("channel")).toInt(), c.chNr) << answer.body.constData();
         EXPECT_EQ(channel.value(QStringLiteral("value")).toInt(), 77);
-        for (const char *text : {"unitValue", "unitName"})
-            EXPECT_EQ(channel.value(QLatin1String(text)), QJsonValue(QString())) << text;
+        EXPECT_EQ(channel.value(QStringLiteral("unitValue")), QJsonValue(QLatin1String(c.unitValue)));
+        if (c.unitValueWithDeltaT) {
+            EXPECT_EQ(channel.value(QStringLiteral("unitValueWithDeltaT")),
+                      QJsonValue(QLatin1String(c.unitValueWithDeltaT)));
+        } else {
+            EXPECT_FALSE(channel.contains(QStringLiteral("unitValueWithDeltaT")));
+        }
+        EXPECT_EQ(channel.value(QStringLiteral("unitName")), QJsonValue(QString()));
     }
 }
 
