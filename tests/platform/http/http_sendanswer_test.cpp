@@ -80,6 +80,15 @@ TEST_F(HttpSendTest, AStreamedBodyGoesOutWholeAndTheConnectionGoesOn)
     EXPECT_EQ(client.answer(2).header("Content-Length"), "0");
     EXPECT_EQ(client.answer(3).body, "/after");
     EXPECT_EQ(client.socket.state(), QAbstractSocket::ConnectedState);
+
+    // A client that ends its sending after its request still gets all of it, then the end.
+    Client halfClosed(port);
+    ASSERT_TRUE(halfClosed.connected());
+    halfClosed.send(request("GET", "/stream/3000000"));
+    halfClosed.endSending();
+    EXPECT_TRUE(halfClosed.waitClosed(10000));
+    ASSERT_EQ(halfClosed.reader.answers.size(), 1);
+    EXPECT_TRUE(halfClosed.answer(0).body == body.left(3000000));
 }
 
 TEST_F(HttpSendTest, ABodyThatEndsBeforeItsLengthCutsTheConnection)

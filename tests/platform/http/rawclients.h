@@ -45,9 +45,14 @@ public:
                 ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
             if (::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0 && errno != EINPROGRESS)
                 return false;
-            // A few at a time, so that the listen queue never overflows.
-            if (i % 16 == 15 && !waitConnected())
-                return false;
+            // A few at a time, each batch taken by the server before the next, so that its
+            // listen queue never overflows (a dropped handshake is tried again only after
+            // a second).
+            if (i % 16 == 15) {
+                QCoreApplication::processEvents();
+                if (!waitConnected())
+                    return false;
+            }
         }
         return waitConnected();
     }
