@@ -62,20 +62,12 @@ TEST_F(StalledClientsTest, ReadersThatNeverReadALargeFileHoldNeitherMemoryNorThe
     RawClients stalled;
     ASSERT_TRUE(stalled.connect(server->port(), kCap, 4096));
     stalled.sendAll("GET /mid.js HTTP/1.1\r\nHost: " + ownHost() + "\r\n\r\n");
-    // Every one has its answer begun, and none takes it.
-    const bool allAnswered = waitUntil([&] {
-        sample();
-        for (int fd : stalled.fds) {
-            if (RawClients::unread(fd) == 0)
-                return false;
-        }
-        return true;
-    }, 5000);
-    ASSERT_TRUE(allAnswered);
-    (void)waitUntil([&] {
-        sample();
-        return false;
-    }, 1200); // stalled for over a second now
+    // Every one has its answer begun, and none has taken a byte for over a second.
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, sample);
+    sampler.start(20);
+    ASSERT_TRUE(stalled.waitAnswersStalled(1200, 10000));
+    sampler.stop();
     sample();
     EXPECT_LT(peak - before, 48 * 1024 * 1024) << "grew by " << (peak - before) / (1024 * 1024) << " MB";
 

@@ -105,7 +105,7 @@ TEST_F(HttpSendTest, ABodyThatEndsBeforeItsLengthCutsTheConnection)
 // deadline; one that takes it slowly gets all of it.
 TEST_F(HttpSendTest, AnAnswerTheClientTakesNothingOfEndsAtTheSendDeadline)
 {
-    server->setSendTimeOut(400);
+    server->setSendTimeOut(1000);
     const int size = 4 * 1024 * 1024;
     RawClients stalled, slow;
     ASSERT_TRUE(stalled.connect(port, 2, 4096));
@@ -122,7 +122,7 @@ TEST_F(HttpSendTest, AnAnswerTheClientTakesNothingOfEndsAtTheSendDeadline)
     QObject::connect(&reader, &QTimer::timeout, [&] { taken += RawClients::drain(slow.fds[0], 256 * 1024); });
     reader.start(50);
     EXPECT_TRUE(waitUntil([&] { return stalled.closedCount() == 2; }, 5000));
-    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_TRUE(waitUntil([&] { return taken > slowSize; }, 10000)) << taken;
     EXPECT_EQ(slow.closedCount(), 0);
     EXPECT_EQ(server->connectionCount(), 1);
@@ -138,13 +138,16 @@ TEST_F(HttpSendTest, BeyondTheCapAnAnswerTheClientStoppedTakingMakesRoom)
     ASSERT_TRUE(busy.connected());
     busy.send(request("GET", "/held"));
     ASSERT_TRUE(waitUntil([&] { return !held.isNull() && RawClients::unread(stalled.fds[0]) > 0; }));
+    QElapsedTimer sinceBegun;
+    sinceBegun.start();
 
     // Still taking bytes a moment ago: it keeps its place.
     Client early(port);
     EXPECT_TRUE(early.waitClosed());
     EXPECT_EQ(stalled.closedCount(), 0);
+    ASSERT_LT(sinceBegun.elapsed(), 1000) << "too slow to see it still moving";
 
-    QTest::qWait(1100);
+    ASSERT_TRUE(stalled.waitAnswersStalled(1100, 10000));
     Client newest(port);
     ASSERT_TRUE(newest.connected());
     newest.send(request("GET", "/newest"));

@@ -97,6 +97,27 @@ public:
         return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_ESTABLISHED;
     }
 
+    // Waits until what waits unread at each socket has not changed for quietMs (and some
+    // has come to each): the server's answers have stalled. False when that takes over maxMs.
+    bool waitAnswersStalled(int quietMs, int maxMs)
+    {
+        std::vector<int> last(fds.size(), -1);
+        QElapsedTimer sinceChange;
+        sinceChange.start();
+        return waitUntil([&] {
+            bool allBegun = true;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                const int now = unread(fds[i]);
+                allBegun = allBegun && now > 0;
+                if (now != last[i]) {
+                    last[i] = now;
+                    sinceChange.restart();
+                }
+            }
+            return allBegun && sinceChange.elapsed() >= quietMs;
+        }, maxMs);
+    }
+
     // How many are no longer established.
     int closedCount() const
     {
