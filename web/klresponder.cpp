@@ -190,7 +190,7 @@ void KlResponder::critical(const char *method, const QString &text) const
 
 bool KlResponder::handleFileRequest()
 {
-    const WebFiles::Result file = WebFiles::lookUp(request->rawUrl(), webRoot);
+    WebFiles::Result file = WebFiles::lookUp(request->rawUrl(), webRoot);
     switch (file.outcome) {
     case WebFiles::Outcome::NoFile:
         trace("handleFileRequest", QStringLiteral("no file: ") + file.path);
@@ -206,10 +206,10 @@ bool KlResponder::handleFileRequest()
     case WebFiles::Outcome::File:
         break;
     }
-    sendFileResponse(response, allowedOrigin(), file.body, file.contentType);
+    sendFileResponse(response, allowedOrigin(), std::move(file.body), file.size, file.contentType);
     trace("handleFileRequest", QStringLiteral("sendFile= %1 mimetype %2 size= %3")
                                    .arg(file.path, QString::fromLatin1(file.contentType))
-                                   .arg(file.body.size()));
+                                   .arg(file.size));
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "frame/tarnconstants.h"
 #include "platform/http/qhttpresponse.h"
 
+#include <QIODevice>
+
 using qhttp::server::QHttpResponse;
 
 namespace {
@@ -60,16 +62,16 @@ bool emptyResponse(QHttpResponse *response, const QByteArray &allowedOrigin, int
     return true;
 }
 
-bool sendFileResponse(QHttpResponse *response, const QByteArray &allowedOrigin, const QByteArray &body,
-                      const QByteArray &contentType)
+bool sendFileResponse(QHttpResponse *response, const QByteArray &allowedOrigin, std::unique_ptr<QIODevice> body,
+                      qint64 size, const QByteArray &contentType)
 {
     // Files name a fixed server text, not the program version.
-    addCommonHeaders(response, "Tarn/1.0.0", body.size());
+    addCommonHeaders(response, "Tarn/1.0.0", size);
     response->addHeader("Content-Type", contentType);
     response->addHeader("X-Company", "Velkor");
     addCorsHeaders(response, allowedOrigin);
     response->setStatusCode(200);
-    response->end(body);
+    response->end(std::move(body), size);
     return true;
 }
 

@@ -8,6 +8,10 @@
 // status unchanged.
 #include <QByteArray>
 
+#include <memory>
+
+class QIODevice;
+
 namespace qhttp {
 namespace server {
 class QHttpResponse;
@@ -25,9 +29,9 @@ bool sendJsonResponse(qhttp::server::QHttpResponse *response, const QByteArray &
 // critical before the status rule shifts it. True.
 bool emptyResponse(qhttp::server::QHttpResponse *response, const QByteArray &allowedOrigin, int status);
 
-// A file of the web application, status 200.
-bool sendFileResponse(qhttp::server::QHttpResponse *response, const QByteArray &allowedOrigin, const QByteArray &body,
-                      const QByteArray &contentType);
+// A file of the web application, status 200: size bytes read from body as they go out.
+bool sendFileResponse(qhttp::server::QHttpResponse *response, const QByteArray &allowedOrigin,
+                      std::unique_ptr<QIODevice> body, qint64 size, const QByteArray &contentType);
 
 // A request from a foreign origin or for a foreign host: 403, no CORS set, so a page of
 // another origin learns nothing.

@@ -17,6 +17,13 @@ using qhttp::server::QHttpRequest;
 using qhttp::server::QHttpResponse;
 using qhttp::server::QHttpServer;
 
+namespace {
+
+// An answer of which the client takes nothing for this long ends its connection.
+constexpr int sendTimeOutMs = 30000;
+
+} // namespace
+
 TarnHttpSrv::TarnHttpSrv(UnitSession *session, QObject *parent)
     : QObject(parent)
     , httpServer(new QHttpServer(this))
@@ -25,6 +32,7 @@ TarnHttpSrv::TarnHttpSrv(UnitSession *session, QObject *parent)
     editingLookup = [session] { return editingSessionOf(*session); };
     httpServer->setLoggingCategory(&http_d);
     httpServer->setMaxBodySize(TarnConfig::httpMaxBodySize());
+    httpServer->setSendTimeOut(TarnConfig::scaledMs(sendTimeOutMs));
     connect(httpServer, &QHttpServer::newRequest, this, &TarnHttpSrv::handleRequest);
 
     // Only the local web view and the local user need the server.

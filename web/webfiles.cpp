@@ -14,7 +14,8 @@ struct WebFileType
 };
 
 // Read byte for byte, except the types whose name holds "text", which are read in text
-// mode (CR LF becomes LF) as the web application has always received them.
+// mode (every CR dropped, so CR LF becomes LF) as the web application has always received
+// them.
 const WebFileType webFileTypes[] = {
     {"html", "text/html; charset=\"ISO-8859-1\""},
     {"htm", "text/html; charset=\"ISO-8859-1\""},
@@ -77,7 +78,23 @@ bool liesIn(const QFileInfo &file, const QString &folder)
     return !root.isEmpty() && !real.isEmpty() && real.startsWith(root + QLatin1Char('/'));
 }
 
-WebFiles::Result readFile(const QString &path, const WebFileType &type)
+// The bytes a file gives in text mode, read from its start; -1 when it cannot be read.
+// The file is left at its start.
+qint64 textSize(QIODevice &file)
+{
+    qint64 size = 0;
+    for (;;) {
+        const QByteArray piece = file.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        size += piece.size();
+    }
+    if (!file.atEnd() || !file.reset())
+        return -1;
+    return size;
+}
+
+WebFiles::Result openFile(const QString &path, const WebFileType &type)
 {
     WebFiles::Result result;
     result.path = path;
@@ -86,18 +103,24 @@ WebFiles::Result readFile(const QString &path, const WebFileType &type)
         result.outcome = WebFiles::Outcome::Folder;
         return result;
     }
-    QFile file(path);
-    QIODevice::OpenMode mode = QIODevice::ReadOnly;
-    if (result.contentType.contains("text"))
+    // Sent as the client takes it: a few pieces of it are held at a time, however large
+    // it is and however many clients fetch it.
+    auto file = std::make_unique<QFile>(path);
+    const bool text = result.contentType.contains("text");
+    QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
+    if (text)
         mode |= QIODevice::Text;
-    if (!file.open(mode)) {
+    if (!file->open(mode)) {
         result.outcome = WebFiles::Outcome::Unreadable;
         return result;
     }
-    result.body = file.readAll();
-    result.outcome = file.error() == QFileDevice::NoError ? WebFiles::Outcome::File : WebFiles::Outcome::Unreadable;
-    if (result.outcome != WebFiles::Outcome::File)
-        result.body.clear();
+    result.size = text ? textSize(*file) : file->size();
+    if (result.size < 0 || file->error() != QFileDevice::NoError) {
+        result.outcome = WebFiles::Outcome::Unreadable;
+        return result;
+    }
+    result.outcome = WebFiles::Outcome::File;
+    result.body = std::move(file);
     return result;
 }
 
@@ -125,6 +148,6 @@ WebFiles::Result WebFiles::lookUp(const QByteArray &rawTarget, const QString &we
     const WebFileType *type = typeOf(segments.last());
     const QFileInfo info(none.path);
     if (type && info.exists() && liesIn(info, rootFolder))
-        return readFile(none.path, *type);
+        return openFile(none.path, *type);
     return none;
 }

@@ -6,16 +6,19 @@
 // types below are sent, never a folder, a dot-file, or anything outside the web root: the
 // request target must be a plain absolute path without a query, encoded slashes,
 // backslashes, NUL or dot segments, and its real path (links followed) must stay in the
-// web root.
+// web root. A file is handed out open, to be read as it is sent, never read whole.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+
+#include <memory>
 
 class WebFiles
 {
 public:
     enum class Outcome {
         NoFile,     // no file of the web application: the REST routes answer
-        File,       // body holds the file
+        File,       // body is the file, open, with size bytes to read
         Folder,     // the name is a folder
         Unreadable, // the file exists but cannot be read
     };
@@ -25,7 +28,8 @@ public:
         Outcome outcome = Outcome::NoFile;
         QString path; // as looked up, relative to the working folder
         QByteArray contentType;
-        QByteArray body;
+        std::unique_ptr<QIODevice> body;
+        qint64 size = 0;
     };
 
     // "/dist" when the working folder holds a folder "dist", else "/app"; asked anew for

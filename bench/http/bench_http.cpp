@@ -3,16 +3,20 @@
 // connection (each benchmark iteration is one answered request; requests are bounded by
 // the benchmark's own iteration count and time); and a fixed number of GETs pipelined on
 // one connection as fast as the client can send them, with the server's memory growth and
-// the latency of another connection meanwhile. The server runs on its own thread with its
-// own event loop; the client is plain sockets in the benchmark thread.
+// the latency of another connection meanwhile; and 256 clients that fetch a 6 MB file and
+// never read it, with the server's memory and a new client's wait. The server runs on its
+// own thread with its own event loop; the client is plain sockets in the benchmark thread.
 #include "bench/support/keepaliveclient.h"
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
 #include "platform/http/qhttpserver.h"
+#include "tests/support/residentmemory.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -32,15 +36,27 @@ using qhttp::server::QHttpRequest;
 using qhttp::server::QHttpResponse;
 using qhttp::server::QHttpServer;
 using namespace benchhttp;
+using tarntest::residentBytes;
 
 namespace {
 
 quint16 g_port = 0;
+// A file of the size of the web application's largest script, streamed for "/mid.js".
+QString g_bigFile;
+constexpr qint64 kBigFileSize = 6 * 1024 * 1024;
 
 // Answers like the program's JSON replies: the same header set and a small body.
 void answer(QHttpRequest *request, QHttpResponse *response)
 {
-    QObject::connect(request, &QHttpRequest::end, response, [response] {
+    QObject::connect(request, &QHttpRequest::end, response, [request, response] {
+        if (request->url().path() == QLatin1String("/mid.js")) {
+            auto file = std::make_unique<QFile>(g_bigFile);
+            file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            const qint64 size = file->size();
+            response->addHeader("Content-Type", "application/javascript");
+            response->end(std::move(file), size);
+            return;
+        }
         static const QByteArray body = "{\n    \"dbStatus\": 8,\n    \"result\": \"ok\"\n}\n";
         response->addHeader("Server", "Tarn/1.2.20.2");
         response->addHeader("Cache-Control", "no-store, no-cache");
@@ -77,18 +93,6 @@ void BM_SmallGet(benchmark::State &state)
 }
 
 BENCHMARK(BM_SmallGet)->Arg(1)->Arg(8)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
-
-// Resident memory of this process (server thread included), in bytes.
-qint64 residentBytes()
-{
-    long pages = 0, resident = 0;
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    return n == 2 ? qint64(resident) * sysconf(_SC_PAGESIZE) : 0;
-}
 
 // Reads what is there; false when the connection failed or the answers are not HTTP.
 bool readAnswers(Connection &c, std::vector<char> &buffer, int64_t *answered)
@@ -186,12 +190,86 @@ void BM_PipelinedGets(benchmark::State &state)
 
 BENCHMARK(BM_PipelinedGets)->Arg(100000)->Arg(1000000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// 256 clients (the server's cap) with small receive buffers fetch the 6 MB file and never
+// read it; once they have stalled for over a second, one more client sends a small GET.
+// rss_growth_mb: the process's largest resident memory meanwhile above what it was
+// before; new_client_ms: the new client's wait for its answer.
+void BM_StalledReaders(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QByteArray fetch = "GET /mid.js HTTP/1.1\r\nHost: 127.0.0.1:8888\r\n\r\n";
+    for (auto _ : state) {
+        const qint64 rssBefore = residentBytes();
+        qint64 rssPeak = rssBefore;
+        std::vector<int> stalled;
+        bool failed = false;
+        for (int i = 0; i < count && !failed; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(g_port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            failed = fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0
+                || ::send(fd, fetch.constData(), size_t(fetch.size()), MSG_NOSIGNAL) != fetch.size();
+            if (fd >= 0)
+                stalled.push_back(fd);
+        }
+        // Every answer begun, then over a second without progress.
+        for (int fd : stalled) {
+            pollfd p{fd, POLLIN, 0};
+            if (!failed && ::poll(&p, 1, 10000) != 1)
+                failed = true;
+            rssPeak = std::max(rssPeak, residentBytes());
+        }
+        for (int i = 0; i < 12 && !failed; ++i) {
+            ::usleep(100 * 1000);
+            rssPeak = std::max(rssPeak, residentBytes());
+        }
+        Connection newest;
+        newest.fd = connectLoopback(g_port);
+        double newestMs = 0;
+        if (!failed && sendRequest(newest, kRequest)) {
+            std::vector<char> buffer(64 * 1024);
+            int64_t answered = 0;
+            while (answered == 0 && !failed) {
+                pollfd p{newest.fd, POLLIN, 0};
+                failed = ::poll(&p, 1, 10000) != 1 || !readAnswers(newest, buffer, &answered);
+            }
+            newestMs = std::chrono::duration<double, std::milli>(Clock::now() - newest.sent).count();
+        } else {
+            failed = true;
+        }
+        rssPeak = std::max(rssPeak, residentBytes());
+        ::close(newest.fd);
+        for (int fd : stalled)
+            ::close(fd);
+        if (failed) {
+            state.SkipWithError("a client was not answered");
+            break;
+        }
+        state.counters["rss_growth_mb"] = double(rssPeak - rssBefore) / (1024.0 * 1024.0);
+        state.counters["new_client_ms"] = newestMs;
+    }
+}
+
+BENCHMARK(BM_StalledReaders)->Arg(256)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qhttp.debug=false"));
+    QTemporaryDir folder;
+    g_bigFile = folder.filePath(QStringLiteral("mid.js"));
+    QFile big(g_bigFile);
+    if (!big.open(QIODevice::WriteOnly) || !big.resize(kBigFileSize)) {
+        std::fprintf(stderr, "bench_http: cannot write %s\n", qPrintable(g_bigFile));
+        return 1;
+    }
+    big.close();
     AnsweringServer server;
     return runBesideServer(argc, argv, server, "bench_http");
 }

@@ -6,6 +6,7 @@
 #include "platform/http/tcpstream.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <QLocale>
 
@@ -22,6 +23,13 @@ constexpr int kLingerMs = 2000;
 constexpr int kReadChunk = 64 * 1024;
 // Reads of one wake-up while discarding, so that one client cannot hold the loop.
 constexpr int kDrainReads = 16;
+// Bytes of a streamed body handed to the stream at a time, and so the most of it held
+// here for a client that does not read.
+constexpr int kBodyPiece = 32 * 1024;
+// Pieces of a streamed body per wake-up, so that one fast client cannot hold the loop.
+constexpr int kBodyPiecesPerWake = 8;
+// A transfer that moved a byte within this time is not stalled.
+constexpr qint64 kProgressWindowMs = 1000;
 
 QByteArray httpDate()
 {
@@ -54,11 +62,13 @@ QHttpConnection::QHttpConnection(TcpStream *stream, QHttpServer *server)
     m_headTimer.setSingleShot(true);
     m_requestTimer.setSingleShot(true);
     m_answerTimer.setSingleShot(true);
+    m_sendTimer.setSingleShot(true);
     m_lingerTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &QHttpConnection::onIdleTimeOut);
     connect(&m_headTimer, &QTimer::timeout, this, &QHttpConnection::onHeadTimeOut);
     connect(&m_requestTimer, &QTimer::timeout, this, &QHttpConnection::onRequestTimeOut);
     connect(&m_answerTimer, &QTimer::timeout, this, &QHttpConnection::onAnswerTimeOut);
+    connect(&m_sendTimer, &QTimer::timeout, this, &QHttpConnection::onSendTimeOut);
     connect(&m_lingerTimer, &QTimer::timeout, m_stream, &TcpStream::abort);
     connect(m_stream, &TcpStream::readable, this, &QHttpConnection::onReadable);
     connect(m_stream, &TcpStream::written, this, &QHttpConnection::onBytesWritten);
@@ -510,7 +520,8 @@ QByteArray QHttpConnection::buildHead(int status, THeaderList headers, qint64 bo
     return head;
 }
 
-void QHttpConnection::sendResponse(QHttpResponse *response, const QByteArray &body)
+void QHttpConnection::sendResponse(QHttpResponse *response, const QByteArray &body,
+                                   std::unique_ptr<QIODevice> source, qint64 bodySize)
 {
     if (response != m_response || m_exchange != Exchange::Active || m_gone || m_lingering)
         return;
@@ -531,9 +542,14 @@ void QHttpConnection::sendResponse(QHttpResponse *response, const QByteArray &bo
     const bool earlyWithoutContinue = !m_messageComplete && m_expectContinue && !m_continueSent;
     const bool close = !m_keepAlive || m_closing || userClose || earlyWithoutContinue;
     const bool sendBody = !m_headRequest && !statusHasNoBody(status);
-    QByteArray bytes = buildHead(status, response->headers(), body.size(), close);
-    if (sendBody)
+    QByteArray bytes = buildHead(status, response->headers(), bodySize, close);
+    if (sendBody && source) {
+        // The first piece follows once the head is out.
+        m_bodySource = std::move(source);
+        m_bodyLeft = bodySize;
+    } else if (sendBody) {
         bytes += body;
+    }
     writeAnswer(bytes, close);
 }
 
@@ -543,13 +559,48 @@ void QHttpConnection::writeAnswer(const QByteArray &bytes, bool closeAfter)
     m_closeAfter = m_closeAfter || closeAfter;
     if (m_messageComplete || m_closeAfter)
         m_idleTimer.stop();
+    m_answerSize = bytes.size() + m_bodyLeft;
+    m_answerStart = m_stream->bytesSent();
     m_stream->write(bytes); // a failing stream emits gone() later
+    if (answerPending() && m_server->sendTimeOut() > 0 && !m_sendTimer.isActive())
+        m_sendTimer.start(m_server->sendTimeOut());
+}
+
+bool QHttpConnection::answerPending() const
+{
+    return m_exchange == Exchange::Writing && (m_stream->bytesToWrite() > 0 || m_bodyLeft > 0);
 }
 
 void QHttpConnection::onBytesWritten()
 {
-    if (m_exchange == Exchange::Writing && m_stream->bytesToWrite() == 0)
+    if (m_exchange != Exchange::Writing || m_stream->bytesToWrite() != 0)
+        return;
+    if (m_bodyLeft > 0)
+        pumpBody();
+    else
         answerWritten();
+}
+
+void QHttpConnection::pumpBody()
+{
+    for (int i = 0; i < kBodyPiecesPerWake && m_bodyLeft > 0 && m_stream->bytesToWrite() == 0; ++i) {
+        const QByteArray piece = m_bodySource->read(qMin<qint64>(kBodyPiece, m_bodyLeft));
+        if (piece.isEmpty()) {
+            // The promised length cannot be kept: the client must see the answer cut short.
+            qCWarning(logCategory()).noquote() << "QHttpConnection::pumpBody():" << peer() << "the body ended"
+                                               << m_bodyLeft << "bytes early, closing";
+            m_bodySource.reset();
+            m_bodyLeft = 0;
+            m_stream->abort();
+            return;
+        }
+        m_bodyLeft -= piece.size();
+        m_stream->write(piece); // written() follows once it is out
+    }
+    if (m_bodyLeft == 0)
+        m_bodySource.reset();
+    if (answerPending() && m_server->sendTimeOut() > 0 && !m_sendTimer.isActive())
+        m_sendTimer.start(m_server->sendTimeOut());
 }
 
 void QHttpConnection::answerWritten()
@@ -559,6 +610,7 @@ void QHttpConnection::answerWritten()
     m_response = nullptr;
     m_request = nullptr;
     m_exchange = Exchange::Finished;
+    m_sendTimer.stop();
     if (response)
         response->finish(); // done(): handlers may run here
     if (!self || m_gone || m_lingering)
@@ -618,6 +670,7 @@ void QHttpConnection::closeGracefully()
     m_headTimer.stop();
     m_requestTimer.stop();
     m_answerTimer.stop();
+    m_sendTimer.stop();
     m_in.clear();
     m_inPos = 0;
     m_stream->shutdownWrite();
@@ -678,7 +731,9 @@ void QHttpConnection::evict()
         return;
     qCDebug(logCategory()).noquote() << "QHttpConnection::evict():" << peer()
                                      << "closed to make room for a new connection";
-    if (m_inMessage && (m_exchange == Exchange::None || m_exchange == Exchange::Active))
+    if (answerPending())
+        m_stream->reset(); // the client takes nothing of its answer: nothing to wait for
+    else if (m_inMessage && (m_exchange == Exchange::None || m_exchange == Exchange::Active))
         fail(503);
     else
         closeGracefully();
@@ -692,6 +747,53 @@ void QHttpConnection::onAnswerTimeOut()
                                        << "no answer from the handler in" << m_server->answerTimeOut()
                                        << "ms, answering 503";
     fail(503);
+}
+
+void QHttpConnection::onSendTimeOut()
+{
+    const int limit = m_server->sendTimeOut();
+    if (m_gone || limit <= 0 || !answerPending())
+        return;
+    const qint64 stalled = m_stream->sendStalledMs();
+    if (stalled < limit) {
+        m_sendTimer.start(int(limit - stalled));
+        return;
+    }
+    qCWarning(logCategory()).noquote() << "QHttpConnection::onSendTimeOut():" << peer()
+                                       << "took nothing of its answer in" << limit << "ms, closing";
+    m_stream->reset();
+}
+
+bool QHttpConnection::transfer(Transfer *out) const
+{
+    if (!isActive())
+        return false;
+    if (answerPending()) {
+        out->stalledMs = m_stream->sendStalledMs();
+        const qint64 sent = m_stream->bytesSent() - m_answerStart;
+        out->percentDone = m_answerSize > 0 ? int(qBound<qint64>(0, sent * 100 / m_answerSize, 100)) : 100;
+        out->progressing = out->stalledMs < kProgressWindowMs;
+        return true;
+    }
+    if (!isReceivingBody())
+        return false;
+    out->stalledMs = quietMs();
+    out->progressing = out->stalledMs < kProgressWindowMs;
+    if (!(m_parser.flags & F_CONTENTLENGTH)) {
+        out->percentDone = 0; // chunked: how much is to come is not known
+        return true;
+    }
+    const qint64 left = qint64(m_parser.content_length);
+    const qint64 total = m_bodyBytes + left;
+    out->percentDone = total > 0 ? int(m_bodyBytes * 100 / total) : 100;
+    const int limit = m_server->requestTimeOut();
+    if (out->progressing && limit > 0) {
+        // At its pace so far (over a second at least), would the rest come in time?
+        const qint64 elapsed = m_messageClock.elapsed();
+        const double perMs = double(m_bodyBytes) / double(qMax(kProgressWindowMs, elapsed));
+        out->progressing = perMs * double(qMax<qint64>(0, limit - elapsed)) >= double(left);
+    }
+    return true;
 }
 
 void QHttpConnection::stopAfterCurrent()
@@ -713,7 +815,10 @@ void QHttpConnection::onGone()
     m_headTimer.stop();
     m_requestTimer.stop();
     m_answerTimer.stop();
+    m_sendTimer.stop();
     m_lingerTimer.stop();
+    m_bodySource.reset();
+    m_bodyLeft = 0;
     if (m_response && !m_response->isDone()) {
         qCDebug(logCategory()).noquote() << "QHttpConnection::onGone(): client left before the answer was out";
         m_response->finishQueued();

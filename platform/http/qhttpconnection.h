@@ -3,7 +3,9 @@
 // http-parser, turns each request into a QHttpRequest/QHttpResponse pair, keeps one
 // request in flight, writes the answers in order and closes as HTTP/1.1 asks. Bytes are
 // read in bounded pieces and only while the parser can take them: a client that sends
-// ahead of its answers waits in its own buffers.
+// ahead of its answers waits in its own buffers. A streamed body is read in bounded pieces
+// as the client takes them, and an answer the client takes nothing of for the send
+// time-out ends the connection.
 #include "platform/http/qhttpfwd.h"
 
 #include <QByteArray>
@@ -12,6 +14,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <http_parser.h>
+#include <memory>
+
+class QIODevice;
 
 namespace qhttp {
 namespace server {
@@ -26,8 +31,10 @@ public:
     QHttpConnection(TcpStream *stream, QHttpServer *server);
     ~QHttpConnection() override;
 
-    // Called by QHttpResponse::end(): writes the answer of the request in flight.
-    void sendResponse(QHttpResponse *response, const QByteArray &body);
+    // Called by QHttpResponse::end(): writes the answer of the request in flight, its body
+    // given whole or, with source, bodySize bytes read from source as they go out.
+    void sendResponse(QHttpResponse *response, const QByteArray &body, std::unique_ptr<QIODevice> source,
+                      qint64 bodySize);
     // The server stops: finish the request in flight (if any), then close.
     void stopAfterCurrent();
     bool isGone() const { return m_gone; }
@@ -43,6 +50,19 @@ public:
     }
     // Milliseconds since the client's last byte arrived.
     qint64 quietMs() const { return m_lastInput.elapsed(); }
+
+    // Where a transfer under way stands: a request body coming in, or an answer going out
+    // whose bytes wait for the client.
+    struct Transfer
+    {
+        qint64 stalledMs; // since its last byte moved
+        int percentDone;  // of the body or answer; 0 for a body of unknown length
+        // It moved a byte within the last second, and a body comes fast enough to be
+        // complete within the request time-out.
+        bool progressing;
+    };
+    // False when no transfer is under way.
+    bool transfer(Transfer *out) const;
     // Makes room for a newer connection: closes, answering 503 to a request begun and not
     // yet answered.
     void evict();
@@ -82,6 +102,10 @@ private:
     void onHeadTimeOut();
     void onRequestTimeOut();
     void onAnswerTimeOut();
+    void onSendTimeOut();
+    // Hands the next pieces of a streamed body to the stream while it has room.
+    void pumpBody();
+    bool answerPending() const;
     // An answer is going out, or the request is complete and its handler has not answered
     // yet: the wait is on our side, so the idle time-out does not apply.
     bool waitingForAnswer() const;
@@ -145,6 +169,10 @@ private:
     bool m_continueSent = false;
     bool m_headRequest = false;
     bool m_closeAfter = false;     // close once the answer is out
+    std::unique_ptr<QIODevice> m_bodySource; // the rest of a streamed body
+    qint64 m_bodyLeft = 0;         // its bytes still to read
+    qint64 m_answerSize = 0;       // head and body of the answer going out
+    qint64 m_answerStart = 0;      // the stream's bytes sent when it began
 
     // The connection.
     bool m_closing = false;        // no further requests
@@ -156,6 +184,7 @@ private:
     QTimer m_headTimer;
     QTimer m_requestTimer;
     QTimer m_answerTimer;
+    QTimer m_sendTimer;
     QTimer m_lingerTimer;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/http/qhttpconnection.h"
 #include "platform/http/qhttpserver.h"
 
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <cstring>
 #include <http_parser.h>
@@ -57,7 +58,17 @@ void QHttpResponse::end(const QByteArray &body)
         return;
     m_ended = true;
     if (m_connection && !m_connection->isGone())
-        m_connection->sendResponse(this, body);
+        m_connection->sendResponse(this, body, nullptr, body.size());
+}
+
+void QHttpResponse::end(std::unique_ptr<QIODevice> body, qint64 size)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    const qint64 length = body ? qMax<qint64>(0, size) : 0;
+    if (m_connection && !m_connection->isGone())
+        m_connection->sendResponse(this, QByteArray(), std::move(body), length);
 }
 
 void QHttpResponse::finish()

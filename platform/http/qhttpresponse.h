@@ -1,11 +1,15 @@
 #pragma once
 // The answer to one request: status, headers in the order added (duplicates kept) and a
-// body sent whole by end(). done() is emitted once, when the answer is out or when the
-// client has gone; then request and response are deleted later.
+// body sent whole by end(), or read piece by piece as the client takes it. done() is
+// emitted once, when the answer is out or when the client has gone; then request and
+// response are deleted later.
 #include "platform/http/qhttpfwd.h"
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
+
+class QIODevice;
 
 namespace qhttp {
 namespace server {
@@ -25,6 +29,10 @@ public:
     // Sends status, headers and body. Only the first call counts; on a connection that
     // is already closed it does nothing.
     void end(const QByteArray &body = QByteArray());
+    // The same with a body of size bytes read from body (open for reading) only as fast as
+    // the client takes them, so that a large body is never held whole. A body that ends
+    // before size bytes ends the connection there.
+    void end(std::unique_ptr<QIODevice> body, qint64 size);
     bool isEnded() const { return m_ended; }
     bool isDone() const { return m_done; }
 

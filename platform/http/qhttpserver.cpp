@@ -144,8 +144,8 @@ void QHttpServer::admit(int descriptor)
         if (!m_capReached) {
             m_capReached = true;
             qCWarning(m_log).noquote() << "QHttpServer::admit():" << m_maxConnections
-                                       << "connections open; closing the oldest idle one, else the one stalled "
-                                          "longest in its request body, else the new one";
+                                       << "connections open; closing the oldest idle one, else a stalled "
+                                          "transfer, else the new one";
         }
         if (!evicted) {
             ::close(descriptor);
@@ -163,14 +163,26 @@ QHttpConnection *QHttpServer::connectionToEvict() const
         if (c && c->isIdle())
             return c;
     }
-    // A client that sends its body a byte now and then holds its connection as long as it
-    // likes; a new client should not be locked out by it.
-    QHttpConnection *stalled = nullptr;
+    // A client that sends its body a byte now and then, or takes nothing of its answer,
+    // holds its connection as long as it likes; a new client should not be locked out by
+    // it. Nor should a real upload that pauses be the one to go. So: never a transfer that
+    // moved a byte within the last second (a body counts only while it comes fast enough
+    // to be complete within the request time-out); among the rest, the one holding the
+    // least progress, the smallest share of its body or answer moved; on a tie, the one
+    // stalled longest.
+    QHttpConnection *victim = nullptr;
+    QHttpConnection::Transfer chosen{};
     for (const auto &c : m_connections) {
-        if (c && c->isReceivingBody() && (!stalled || c->quietMs() > stalled->quietMs()))
-            stalled = c;
+        QHttpConnection::Transfer t{};
+        if (!c || !c->transfer(&t) || t.progressing)
+            continue;
+        if (!victim || t.percentDone < chosen.percentDone
+            || (t.percentDone == chosen.percentDone && t.stalledMs > chosen.stalledMs)) {
+            victim = c;
+            chosen = t;
+        }
     }
-    return stalled;
+    return victim;
 }
 
 int QHttpServer::activeConnections() const
@@ -262,6 +274,16 @@ void QHttpServer::setAnswerTimeOut(int ms)
 int QHttpServer::answerTimeOut() const
 {
     return m_answerTimeOut;
+}
+
+void QHttpServer::setSendTimeOut(int ms)
+{
+    m_sendTimeOut = ms;
+}
+
+int QHttpServer::sendTimeOut() const
+{
+    return m_sendTimeOut;
 }
 
 void QHttpServer::setRequestTimeOut(int ms)

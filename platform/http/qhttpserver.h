@@ -64,11 +64,14 @@ public:
     // it off). Request time-out: the same for the whole request, head and body (default
     // 60 s; 0 turns it off). Answer time-out: a request whose handler has not answered
     // that long after its body was complete is answered 503 (default 60 s; 0 turns it off).
+    // Send time-out: an answer of which the client takes no byte for that long ends its
+    // connection (default 30 s; 0 turns it off).
     // Connections: beyond the maximum (default kDefaultMaxConnections; 0 or less: no
     // limit) the oldest connection without a request in flight is closed for the new one
-    // (answered 503 when it had sent part of a request); failing that, the connection
-    // whose request body has waited longest for its next byte (answered 503); when every
-    // connection has a complete request in flight, the new one is closed at once.
+    // (answered 503 when it had sent part of a request); failing that, a stalled transfer:
+    // a request body that has stopped coming (answered 503) or an answer the client has
+    // stopped taking (reset), chosen by the rule in connectionToEvict(); when none is
+    // stalled, the new one is closed at once.
     void setMaxHeaderSize(int bytes);
     int maxHeaderSize() const;
     void setMaxBodySize(qint64 bytes);
@@ -81,6 +84,8 @@ public:
     int requestTimeOut() const;
     void setAnswerTimeOut(int ms);
     int answerTimeOut() const;
+    void setSendTimeOut(int ms);
+    int sendTimeOut() const;
     void setMaxConnections(int count);
     int maxConnections() const;
 
@@ -127,6 +132,7 @@ private:
     int m_headTimeOut = 20000;
     int m_requestTimeOut = 60000;
     int m_answerTimeOut = 60000;
+    int m_sendTimeOut = 30000;
     int m_maxConnections = kDefaultMaxConnections;
 };
 

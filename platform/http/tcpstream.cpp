@@ -11,6 +11,12 @@
 namespace qhttp {
 namespace server {
 
+namespace {
+
+constexpr int kUnsentLimit = 128 * 1024;
+
+} // namespace
+
 TcpStream::TcpStream(int descriptor, QObject *parent) : QObject(parent), m_fd(descriptor)
 {
     const int flags = ::fcntl(m_fd, F_GETFL);
@@ -19,6 +25,10 @@ TcpStream::TcpStream(int descriptor, QObject *parent) : QObject(parent), m_fd(de
     // Each answer goes out in one write; no need to wait for the client's acknowledgement.
     const int one = 1;
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // The kernel takes no more than this ahead of what the client has acknowledged, so
+    // that an answer the client does not read stays here, bounded, and is seen to stall.
+    const int unsentLimit = kUnsentLimit;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsentLimit, sizeof unsentLimit);
 
     sockaddr_storage address{};
     socklen_t length = sizeof address;
@@ -99,6 +109,7 @@ void TcpStream::write(const QByteArray &bytes)
     if (m_outPos == m_out.size()) {
         m_out = bytes;
         m_outPos = 0;
+        m_sendProgress.start();
     } else {
         m_out.append(bytes);
     }
@@ -111,6 +122,8 @@ void TcpStream::flush()
         const ssize_t n = ::send(m_fd, m_out.constData() + m_outPos, size_t(m_out.size() - m_outPos), MSG_NOSIGNAL);
         if (n > 0) {
             m_outPos += int(n);
+            m_sent += n;
+            m_sendProgress.start();
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -152,6 +165,15 @@ void TcpStream::abort()
         return;
     closeDescriptor();
     emit gone();
+}
+
+void TcpStream::reset()
+{
+    if (m_fd < 0)
+        return;
+    const linger hard{1, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    abort();
 }
 
 void TcpStream::fail()

@@ -5,6 +5,7 @@
 // the end of the connection (a client may half-close and still read its answer), and
 // shuts its own sending down on its own.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 
@@ -40,10 +41,16 @@ public:
     // written() follows (queued) once everything is out.
     void write(const QByteArray &bytes);
     qint64 bytesToWrite() const { return m_out.size() - m_outPos; }
+    // Bytes the kernel has taken from us since the connection began.
+    qint64 bytesSent() const { return m_sent; }
+    // How long bytes have waited here with none taken by the kernel; 0 when none wait.
+    qint64 sendStalledMs() const { return bytesToWrite() > 0 ? m_sendProgress.elapsed() : 0; }
     // No more bytes from us (FIN) once everything written is out; the client can still send.
     void shutdownWrite();
-    // Closes at once; emits gone() before it returns.
+    // Closes at once; emits gone() before it returns. What the kernel holds still goes out.
     void abort();
+    // The same, dropping what the kernel holds (reset): for a client that takes nothing.
+    void reset();
 
 signals:
     void readable();
@@ -63,6 +70,8 @@ private:
     quint16 m_peerPort = 0;
     QByteArray m_out;
     int m_outPos = 0;
+    qint64 m_sent = 0;
+    QElapsedTimer m_sendProgress; // since the kernel last took bytes, or since they began to wait
     bool m_atEnd = false;
     bool m_shutdownWanted = false;
     bool m_writtenQueued = false;

@@ -297,7 +297,7 @@ TEST_F(HttpServerTest, BeyondTheCapTheConnectionStalledLongestInItsBodyMakesRoom
     stalled.send(postHead(10) + "0");
     steady.send(postHead(10) + "0");
     ASSERT_TRUE(waitUntil([&] { return requests == 2; }));
-    QTest::qWait(100);
+    QTest::qWait(1100); // a body that moved within the last second is never chosen
     steady.sendMore("1234");
     QTest::qWait(100); // the server reads the steady client's bytes
 
