@@ -124,6 +124,20 @@ void OnlineVersionCheck::slDownloadFailed()
 void OnlineVersionCheck::slDownloadVersionInfoReady()
 {
     qCDebug(main_d).noquote() << logPrefix("slDownloadVersionInfoReady");
+    // The signature checks let events run. A check that ends meanwhile downloaded into the
+    // same files: it is not read inside this read, nor again after it, where it could fetch
+    // the installer that this read has already offered.
+    if (readingVersionInfo) {
+        qCDebug(main_d).noquote() << logPrefix("slDownloadVersionInfoReady") << "read by the check before";
+        return;
+    }
+    readingVersionInfo = true;
+    readDownloadedVersionInfo();
+    readingVersionInfo = false;
+}
+
+void OnlineVersionCheck::readDownloadedVersionInfo()
+{
     if (!endpoints.swDnldUrlGiven)
         unpackFirmwarePackage();
     readVersionInfo();
