@@ -92,7 +92,7 @@ private:
     QString pendingInstaller;
     QString pendingVersion;
     QPointer<QVlkDownloadFile> installerDownload; // the installer or its signature
-    bool offering = false;                        // the question is open
+    bool offering = false;                        // the question or the installer's check is open
     bool readingVersionInfo = false;              // slDownloadVersionInfoReady is running
     GpgvSignatureCheck signatureCheck;            // the firmware package and the version file
     bool versionFileRefused = false;              // the last read found no valid signature

@@ -48,6 +48,10 @@ void CheckSwUpdate::onEntry(QEvent *)
     klnBp = _session ? _session->klnBp : nullptr;
     _newSwAvailable = false;
     _md5Retried = false;
+    // What an earlier visit read from its version file never stands in for this one's.
+    _expectedMd5.clear();
+    _txtVersionText.clear();
+    _txtSwVersion = 0;
     if (!klnBp) {
         qCCritical(cswupd_d).noquote() << logPrefix("onEntry") << "no endpoint";
         sendEvtNoSwUpdate();

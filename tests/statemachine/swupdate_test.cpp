@@ -505,6 +505,29 @@ TEST_F(SwUpdateStateTest, FirmwareWithoutAValidSignatureIsNeverSent)
     }
 }
 
+// A version file read at a later login names no firmware: the checksum that an earlier
+// file named no longer vouches for the image, so nothing is offered.
+TEST_F(SwUpdateStateTest, TheChecksumOfAnEarlierVersionFileIsNotKept)
+{
+    const QByteArray bytes = image(3000, "1.6.5");
+    placeFiles("std", bytes, "1.6.5", md5Hex(bytes));
+    m.ui.answers = {false}; // the first offer is declined
+    ASSERT_TRUE(loginAndCheck("KL_EditSettings"));
+    ASSERT_EQ(m.ui.questions.size(), 1);
+    EXPECT_TRUE(m.ui.questions.first().startsWith("Software update !|A new software version \"KL-1.6.5\""));
+
+    const QByteArray toolOnly = "Tarn_1.3.0.run:TarnVersion=1.3.0\r\n";
+    placeFile("std_VersionInfo.txt", toolOnly);
+    placeFile("std_VersionInfo.txt.sig", publisher().sign(toolOnly));
+    m.ui.questions.clear();
+    m.ui.answers = {true, true};
+    ASSERT_TRUE(backToSelection());
+    ASSERT_TRUE(loginAndCheck("KL_EditSettings"));
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+    EXPECT_TRUE(m.ui.questions.isEmpty()) << m.ui.questions.join(" / ").toStdString();
+    EXPECT_EQ(process.countFrames(TP_SW_UPDATE), 0);
+}
+
 // The unit's firmware decides how the editing asks for its status, also when no update is
 // looked for: with "-noswupgr" or without internet the version is recorded all the same.
 TEST_F(SwUpdateTest, TheUnitsFirmwareVersionIsRecordedWithoutAnUpdateCheck)

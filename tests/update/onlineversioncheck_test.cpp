@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -100,16 +101,31 @@ protected:
 TEST_F(OnlineVersionCheckTest, NewerVersionIsDownloadedWholeCheckedAndStarted)
 {
     auto check = makeCheck();
+    // Whatever replaces the downloaded installer during its check is not what is started.
+    launcher.duringVerify = [&] {
+        QFile replaced(downloads.path() + "/" + installer);
+        ASSERT_TRUE(replaced.open(QIODevice::WriteOnly));
+        replaced.write("#!/bin/sh\necho replaced\n");
+    };
     runCheck(*check, [&] { return ui.ended > 0; });
 
     EXPECT_EQ(server.requests, QStringList({"/klx/test_download.txt", packagePath, packageSignaturePath,
                                             "/klx/Tarn/" + installer, "/klx/Tarn/" + installer + ".sig"}));
-    const QString path = downloads.path() + "/" + installer;
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_EQ(ui.questions.first(), "New Tarn software version available.|The new Tarn software version, '1.3.0', has "
                                     "been downloaded.\n\nStart the new version installer, '" + installer + "'?");
-    EXPECT_EQ(launcher.verified, QStringList{path + "|" + path + ".sig"});
-    EXPECT_EQ(launcher.started, QStringList{path});
+    // One private copy of the installer and its signature is checked and started.
+    ASSERT_EQ(launcher.verified.size(), 1);
+    const QStringList checked = launcher.verified.first().split("|");
+    const QFileInfo copy(checked.value(0));
+    EXPECT_EQ(copy.fileName(), installer);
+    EXPECT_EQ(copy.absolutePath(), QFileInfo(checked.value(1)).absolutePath());
+    EXPECT_EQ(QFileInfo(checked.value(1)).fileName(), installer + ".sig");
+    EXPECT_TRUE(copy.absolutePath().startsWith(applData.path() + "/installer-")) << copy.absolutePath().toStdString();
+    EXPECT_EQ(QFile::permissions(copy.absolutePath()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                                                         | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(launcher.started, QStringList{copy.filePath()});
     EXPECT_EQ(launcher.startedContent, installerBytes);
     EXPECT_TRUE(check->installerStarted);
     EXPECT_EQ(ui.ended, 1);
@@ -214,6 +230,10 @@ TEST_P(InstallerRefusalTest, ProgramGoesOnRunningUnlessTheInstallerWasToStart)
     EXPECT_EQ(launcher.verified.size(), GetParam().verified);
     EXPECT_EQ(check->installerStarted, GetParam().ends);
     EXPECT_EQ(ui.ended, GetParam().ends ? 1 : 0);
+    // A copy that is not started is not kept.
+    if (!GetParam().ends) {
+        EXPECT_TRUE(QDir(applData.path()).entryList({"installer-*"}, QDir::Dirs).isEmpty());
+    }
     // The installer stays in the download folder, as a declined one does.
     EXPECT_EQ(downloaded(), QStringList({installer, installer + ".sig"}));
 }
