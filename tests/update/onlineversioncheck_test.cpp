@@ -6,14 +6,17 @@
 #include "tests/support/logcapture.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/testsigner.h"
+#include "tests/update/hostilesignature.h"
 #include "tests/update/packagebuilder.h"
 #include "tests/update/scriptedhttpserver.h"
 #include "tests/update/updatetestsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -445,6 +448,34 @@ INSTANTIATE_TEST_SUITE_P(
         UnsignedRelease{"VersionFileWithTheSignatureOfTheGenuineRelease", true,
                         [](const QByteArray &) { return publisher().sign(versionFile(installer + ":TarnVersion=1.3.0")); }}),
     [](const ::testing::TestParamInfo<UnsignedRelease> &info) { return std::string(info.param.name); });
+
+// A compressed message served as the package's signature (a few hundred bytes that keep
+// gpgv busy for seconds) is refused at once, and the window's timers run all the while.
+TEST_F(OnlineVersionCheckTest, AHostileSignatureIsRefusedAtOnceWithTheWindowResponsive)
+{
+    server.answer(packageSignaturePath, ScriptedHttpServer::ok(tarntest::compressedMessage()));
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    tarntest::LogCapture log;
+    auto check = makeCheck();
+    clock.start();
+    tick.start(10);
+    check->startDownloads();
+    ASSERT_TRUE(tarntest::waitFor([&] { return ui.versionInfoReads > 0; }, 10000));
+    const qint64 took = clock.elapsed();
+    tick.stop();
+    EXPECT_LT(took, 3000);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "not a signature"));
+    EXPECT_FALSE(QFile::exists(applData.path() + "/VersionInfo.txt"));
+    EXPECT_TRUE(server.requests.filter("/klx/Tarn/").isEmpty());
+}
 
 TEST_F(OnlineVersionCheckTest, SecondCheckDoesNotFetchTheInstallerTwice)
 {

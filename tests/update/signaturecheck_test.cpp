@@ -7,6 +7,7 @@
 
 #include "tests/support/programtest.h"
 #include "tests/support/testsigner.h"
+#include "tests/update/hostilesignature.h"
 #include "tests/update/updatetestsupport.h"
 
 #include <QElapsedTimer>
@@ -17,94 +18,12 @@
 #include <gtest/gtest.h>
 
 using tarntest::TestSigner;
+using tarntest::compressedMessage;
+using tarntest::openPgpPacket;
 
 namespace {
 
 const QByteArray signedBytes = "firmware package of the publisher\n";
-
-// An OpenPGP packet in the new format with a four-byte length.
-QByteArray packet(int tag, const QByteArray &body)
-{
-    QByteArray bytes;
-    bytes.append(char(0xC0 | tag)).append(char(0xFF));
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.append(char(quint32(body.size()) >> shift));
-    return bytes + body;
-}
-
-// Writes a raw deflate stream with the fixed codes, least significant bit first.
-class DeflateWriter
-{
-public:
-    DeflateWriter() { bits(0b011, 3); } // the final block, fixed codes
-    void literal(uchar byte)
-    {
-        if (byte < 144)
-            code(0x30 + byte, 8);
-        else
-            code(0x190 + byte - 144, 9);
-    }
-    // The byte before, 258 times over: length code 285, distance code 0.
-    void repeat258()
-    {
-        code(0xC5, 8);
-        code(0, 5);
-    }
-    QByteArray finish()
-    {
-        code(0, 7); // end of block
-        if (used)
-            out.append(char(current));
-        return out;
-    }
-
-private:
-    void bits(quint32 value, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            current |= ((value >> i) & 1) << used;
-            if (++used == 8) {
-                out.append(char(current));
-                current = 0;
-                used = 0;
-            }
-        }
-    }
-    // Huffman codes go most significant bit first.
-    void code(quint32 value, int length)
-    {
-        for (int i = length - 1; i >= 0; --i)
-            bits((value >> i) & 1, 1);
-    }
-
-    QByteArray out;
-    uchar current = 0;
-    int used = 0;
-};
-
-// A compressed message holding a gibibyte of zeros as literal data, compressed three times
-// over into a few hundred bytes: what a man in the middle could serve as "klpack.fw.sig".
-QByteArray compressedMessage()
-{
-    const quint32 zeros = 1u << 30;
-    const quint32 runs = (zeros - 1) / 258;
-    QByteArray literalHeader;
-    literalHeader.append(char(0xCB)).append(char(0xFF));
-    const quint32 literalLength = runs * 258 + 1 + 6;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        literalHeader.append(char(literalLength >> shift));
-    literalHeader.append("b\0\0\0\0\0", 6);
-    DeflateWriter deflate;
-    for (char byte : literalHeader)
-        deflate.literal(uchar(byte));
-    deflate.literal(0);
-    for (quint32 i = 0; i < runs; ++i)
-        deflate.repeat258();
-    QByteArray message = packet(8, QByteArray(1, '\x01') + deflate.finish()); // ZIP
-    for (int round = 0; round < 2; ++round)
-        message = packet(8, QByteArray(1, '\x02') + qCompress(message, 9).mid(4)); // ZLIB
-    return message;
-}
 
 TestSigner &publisher()
 {
@@ -159,7 +78,7 @@ TEST_F(SignatureCheckTest, WhatIsNoDetachedSignatureIsRefusedBeforeGpgvRuns)
         {"junk", QByteArray(600, 'x'), "no OpenPGP packet at byte 0"},
         {"armoured signature", "-----BEGIN PGP SIGNATURE-----\n\n" + signature.toBase64() + "\n-----END PGP SIGNATURE-----\n",
          "no OpenPGP packet at byte 0"},
-        {"signature and literal data", signature + packet(11, "b\0\0\0\0\0data"), "not a signature"},
+        {"signature and literal data", signature + openPgpPacket(11, "b\0\0\0\0\0data"), "not a signature"},
         {"signature cut short", signature.left(signature.size() - 5), "runs past the end"},
         {"signature of partial length", "\xC2\xE1" + signature.mid(2), "partial length"},
         {"old format, indeterminate length", "\x8B" + signature.mid(2), "indeterminate length"},
