@@ -2,6 +2,7 @@
 
 #include "frame/tarnconstants.h"
 #include "update/firmwarepackage.h"
+#include "update/installercopy.h"
 #include "update/installerlauncher.h"
 #include "update/qvlkdownloadfile.h"
 #include "update/signedfirmware.h"
@@ -124,6 +125,20 @@ void OnlineVersionCheck::slDownloadFailed()
 void OnlineVersionCheck::slDownloadVersionInfoReady()
 {
     qCDebug(main_d).noquote() << logPrefix("slDownloadVersionInfoReady");
+    // The signature checks let events run. A check that ends meanwhile downloaded into the
+    // same files: it is not read inside this read, nor again after it, where it could fetch
+    // the installer that this read has already offered.
+    if (readingVersionInfo) {
+        qCDebug(main_d).noquote() << logPrefix("slDownloadVersionInfoReady") << "read by the check before";
+        return;
+    }
+    readingVersionInfo = true;
+    readDownloadedVersionInfo();
+    readingVersionInfo = false;
+}
+
+void OnlineVersionCheck::readDownloadedVersionInfo()
+{
     if (!endpoints.swDnldUrlGiven)
         unpackFirmwarePackage();
     readVersionInfo();
@@ -211,19 +226,27 @@ void OnlineVersionCheck::offerInstaller()
         windowText("New Tarn software version available."),
         windowText("The new Tarn software version, '%1', has been downloaded.\n\nStart the new version installer, '%2'?")
             .arg(pendingVersion, pendingInstaller));
-    offering = false;
-    if (!start)
+    if (!start) {
+        offering = false;
         return;
-
+    }
+    // The copy is checked and started, never the file in the download folder. The check
+    // lets events run: the offer stays open until it is done.
     QString why;
-    if (!launcher->verify(path, downloadDir + QLatin1Char('/') + signatureFileName(pendingInstaller), &why)) {
+    InstallerCopy copy;
+    const bool copied = copyInstallerPrivately(path, downloadDir + QLatin1Char('/') + signatureFileName(pendingInstaller),
+                                               applDataDir, &copy, &why);
+    const bool verified = copied && launcher->verify(copy.installerPath, copy.signaturePath, &why);
+    offering = false;
+    if (!verified) {
+        removeInstallerCopy(copy);
         qCCritical(main_d).noquote() << logPrefix("offerInstaller") << "installer not started, check failed:" << why;
         return;
     }
     // The user chose to leave for the installer: the program ends whether or not it starts.
     installerStarted = true;
-    if (launcher->startDetached(path, &why))
-        qCDebug(main_d).noquote() << logPrefix("offerInstaller") << "installer started:" << path;
+    if (launcher->startDetached(copy.installerPath, &why))
+        qCDebug(main_d).noquote() << logPrefix("offerInstaller") << "installer started:" << copy.installerPath;
     else
         qCCritical(main_d).noquote() << logPrefix("offerInstaller") << "installer not started:" << why;
     ui->endForInstaller();

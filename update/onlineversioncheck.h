@@ -75,6 +75,8 @@ private:
                                     const QString &saveAs = QString());
     // Fetches the signature of a file just downloaded, then reads what arrived.
     void fetchSignature(const QString &signedFile);
+    // Unpacks and reads what a check downloaded, and fetches a newer installer.
+    void readDownloadedVersionInfo();
     void startInstallerDownload();
     void offerInstaller();
     QString installerPath() const;
@@ -90,7 +92,8 @@ private:
     QString pendingInstaller;
     QString pendingVersion;
     QPointer<QVlkDownloadFile> installerDownload; // the installer or its signature
-    bool offering = false;                        // the question is open
+    bool offering = false;                        // the question or the installer's check is open
+    bool readingVersionInfo = false;              // slDownloadVersionInfoReady is running
     GpgvSignatureCheck signatureCheck;            // the firmware package and the version file
     bool versionFileRefused = false;              // the last read found no valid signature
 };

@@ -1,7 +1,12 @@
 #pragma once
 // Checks that a download is what the publisher released: a detached OpenPGP signature
 // ("<file>.sig") over the file, made by a key of the publisher's keyring beside the
-// program. One keyring serves the installer, the firmware package and the version file.
+// program that is neither revoked nor expired. One keyring serves the installer, the
+// firmware package and the version file. The signature file must have the shape of a
+// detached signature before gpgv sees it, and gpgv runs with a short limit while the
+// event loop goes on.
+#include "update/openpgpsignature.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,7 +31,7 @@ class GpgvSignatureCheck : public SignatureCheck
 {
 public:
     // keyringPath empty: the publisher's keyring, looked up at each check. runner (not
-    // owned) runs gpgv; null: the system's runner.
+    // owned) runs gpgv; null: a runner that keeps the event loop going.
     explicit GpgvSignatureCheck(QString keyringPath = QString(), ProcessRunner *runner = nullptr);
 
     bool verifyFile(const QString &filePath, const QString &signaturePath, QString *why) override;
@@ -36,6 +41,12 @@ public:
     // Tests: another keyring for every check made after it; an empty path restores the default.
     static void setPublisherKeyringPath(const QString &path);
 
+    // gpgv by its absolute path: a program of that name elsewhere on PATH is never asked.
+    static const QString gpgvProgram;
+    // gpgv checks a signature of a few hundred bytes over a file of a few MiB in well
+    // under a second.
+    static constexpr int gpgvTimeoutMs = 5000;
+
 private:
     const QString keyringPath;
     ProcessRunner *const runner;
@@ -43,6 +54,3 @@ private:
 
 // The name of a file's detached signature: the name and ".sig".
 QString signatureFileName(const QString &name);
-
-// The largest signature file read: a few signatures of a few hundred bytes each.
-constexpr qint64 maxSignatureSize = 64 * 1024;

@@ -18,7 +18,8 @@ struct ProcessResult
 
     Outcome outcome = Outcome::FailedToStart;
     int exitCode = -1;
-    QByteArray output; // standard output and standard error, merged
+    QByteArray output;      // standard output, with standard error merged unless the runner keeps it apart
+    QByteArray errorOutput; // standard error, when the runner keeps it apart
     QString errorText; // the platform's reason when it did not finish normally
 
     bool succeeded() const { return outcome == Outcome::Finished && exitCode == 0; }

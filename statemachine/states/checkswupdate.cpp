@@ -48,6 +48,10 @@ void CheckSwUpdate::onEntry(QEvent *)
     klnBp = _session ? _session->klnBp : nullptr;
     _newSwAvailable = false;
     _md5Retried = false;
+    // What an earlier visit read from its version file never stands in for this one's.
+    _expectedMd5.clear();
+    _txtVersionText.clear();
+    _txtSwVersion = 0;
     if (!klnBp) {
         qCCritical(cswupd_d).noquote() << logPrefix("onEntry") << "no endpoint";
         sendEvtNoSwUpdate();
@@ -116,9 +120,16 @@ void CheckSwUpdate::settingsDataFromDeviceRcvd(uint8_t *data)
 
 void CheckSwUpdate::checkUpdateAvailable()
 {
+    // The signature check lets events run: a reply repeated meanwhile starts no second one.
+    if (_checkingSignature)
+        return;
     const QString name = versionFileName(_variant);
     // The version file names the image's checksum: believed only as its publisher signed it.
+    _checkingSignature = true;
     const SignedVersionFile file = readSignedVersionFile(_session->applDataDir, name, _signatureCheck);
+    _checkingSignature = false;
+    if (!_session || _session->activeState != this)
+        return;
     qCDebug(cswupd_d).noquote() << logPrefix("checkUpdateAvailable") << "KL Sw Version=" << _swVersion
                                 << "Special=" << _variant << " Version file exist="
                                 << (file.outcome != SignedVersionFile::Outcome::Missing ? "true" : "false");

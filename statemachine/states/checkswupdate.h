@@ -70,4 +70,5 @@ private:
     QString _unitIp;
     QPointer<QVlkDownloadFile> _download; // the image download of this entry, while it runs
     GpgvSignatureCheck _signatureCheck;
+    bool _checkingSignature = false; // the version file's signature is being checked
 };

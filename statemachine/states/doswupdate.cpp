@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QUdpSocket>
 #include <QWidget>
 
 #include <cstring>
@@ -48,6 +49,7 @@ void DoSwUpdate::onEntry(QEvent *event)
     binSz = _swImage.size();
     qCDebug(doupd_d).noquote() << logPrefix("onEntry") << "binSz=" << binSz;
     _imgCrc = 0xFFFF;
+    _imgCrcFinal = false;
 
     showStatus(tr("Erase program image ..."));
     sendEraseRequest();
@@ -99,9 +101,10 @@ void DoSwUpdate::progBarStep(int bytes)
 {
     if (_progBar)
         _progBar->setValue(bytes == 0 ? _progBar->value() + 1 : bytes);
-    // Keeps the windows responsive. The unit's reply waits for the main loop: handled from
-    // here, each block would nest one event loop deeper than the one before.
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    // No events are run from here: the windows are served while the state waits for the
+    // unit in the event loop. Run from here, the unit's answer to the block just sent would
+    // be handled before the sender had returned, and the sender would then overwrite what
+    // that answer had moved on to.
 }
 
 int DoSwUpdate::fillSendBlock(bool repeat)
@@ -136,9 +139,9 @@ int DoSwUpdate::fillSendBlock(bool repeat)
     qCDebug(doupd_d).noquote() << logPrefix("fillSendBlock") << "bix=" << offset << "#blk=" << _updBlock.blockNr
                                << "nb=" << n << "crc=" << _updBlock.crc;
 
+    updSt = UPD_WRITE_BLK;
     send(klcpBuildUpdWriteBlk(_packet, &_updBlock));
     _respTimer.start(TarnConfig::scaledMs(blockTimeoutMs));
-    updSt = UPD_WRITE_BLK; // before progBarStep lets events run
     progBarStep(offset + n);
     return 2;
 }
@@ -168,7 +171,7 @@ void DoSwUpdate::responseFromDeviceRcvd(uint8_t *data)
         else
             qCCritical(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "Error! UPD_ERASE_IMG, resp=" << code;
         showStatus(tr("Program image erased ..."));
-        updSt = fillSendBlock(false);
+        fillSendBlock(false); // sets the step itself
         return;
     case UPD_WRITE_BLK:
         if (!timedOut && code == RESP_UPD_WRITE_OK) {
@@ -217,8 +220,9 @@ void DoSwUpdate::responseFromDeviceRcvd(uint8_t *data)
 void DoSwUpdate::blockReply(bool repeat)
 {
     showStatus(tr("Program image block %1 written").arg(_blkIdx));
+    // fillSendBlock records the step of a block it sends before sending it; what it returns
+    // is never written over the step afterwards.
     const int result = fillSendBlock(repeat);
-    updSt = result;
     if (result == 3)
         sendVerifyRequest();
     else if (result == 0)
@@ -232,7 +236,11 @@ void DoSwUpdate::sendEraseRequest()
 
 void DoSwUpdate::sendVerifyRequest()
 {
-    _imgCrc = crc16X25Final(_imgCrc);
+    // Finalised once: a request built again carries the same CRC.
+    if (!_imgCrcFinal) {
+        _imgCrc = crc16X25Final(_imgCrc);
+        _imgCrcFinal = true;
+    }
     const uint16_t length = klcpBuildUpdVerifyCrc(_packet, uint32_t(binSz), _imgCrc);
     qCDebug(doupd_d).noquote() << logPrefix("sendVerifyRequest") << "len=" << binSz << "crc=" << _imgCrc;
     showStatus(tr("Program image check CRC ..."));
@@ -286,6 +294,12 @@ void DoSwUpdate::endUpdate()
 void DoSwUpdate::klcpResponseTimeout()
 {
     qCDebug(doupd_d).noquote() << logPrefix("klcpResponseTimeout");
+    // An answer that came in with the time-out is taken, not thrown away with the sockets;
+    // when it was none, the timer, still running, fires again.
+    if (klnBp && klnBp->bcstReceiver && klnBp->bcstReceiver->hasPendingDatagrams()) {
+        klnBp->processReceiveData();
+        return;
+    }
     if (klnBp)
         klnBp->initialiseSockets();
     _readyTimer.start(TarnConfig::scaledMs(readyPollMs));

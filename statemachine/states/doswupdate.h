@@ -64,6 +64,7 @@ private:
     KlcpUpdBlock _updBlock = {};
     int binSz = 0;
     uint16_t _imgCrc = 0xFFFF;
+    bool _imgCrcFinal = false; // _imgCrc holds the finalised CRC of the whole image
     int _blkIdx = 0;
     bool _lastBlk = false;
     QTimer _respTimer;

@@ -7,6 +7,7 @@
 
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "endpoint/klnbp.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "statemachine/states/doswupdate.h"
@@ -17,8 +18,14 @@
 #include "tests/update/recordingversioncheck.h"
 #include "update/onlineversioncheck.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QUdpSocket>
+
+#include <poll.h>
 
 using namespace tarntest;
 
@@ -241,6 +248,88 @@ TEST_F(SwUpdateStateTest, AFailedBlockIsSentAgainAtMostTwice)
     }
 }
 
+// The unit's answer to a block is already waiting while the progress window is stepped,
+// after a lost answer: the block is sent again from the time-out, with the endpoint's
+// sockets made anew. The answer counts as the answer to that block, the last one included:
+// every block goes once (the lost one twice), the check of the whole image once, with the
+// image's CRC.
+TEST_F(SwUpdateStateTest, AnAnswerWaitingWhileTheProgressIsShownCountsOnce)
+{
+    struct Case
+    {
+        const char *name;
+        QString command;
+        int lostBlock; // whose first answer the unit drops
+    };
+    const QList<Case> cases = {{"the last block's answer lost", "upd drop 4 1", 4},
+                               {"a middle block's answer lost", "upd drop 2 1", 2}};
+    const QByteArray bytes = image(1000, "9.9.9");
+    const int blockCount = (bytes.size() + 255) / 256;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m.events.clear();
+        m.ui.warnings.clear();
+        if (m.active() != "KL_EditSettings") {
+            m.select(unit);
+            ASSERT_TRUE(m.reach("KL_EditSettings"));
+        }
+        process.clearFrames();
+        ASSERT_TRUE(process.command(c.command));
+
+        // Each step of the progress window waits until the unit's answer to the block just
+        // sent lies on the endpoint's receiving socket; the step of the send whose answer
+        // is lost lowers the bar unseen, so that the step of the send again is seen too.
+        QList<int> steps;
+        QList<QMetaObject::Connection> stepHooks;
+        const QMetaObject::Connection hook = QObject::connect(m.doSwUpdate, &QState::entered, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *bar = qobject_cast<QProgressBar *>(widget);
+                if (!bar || bar->property("answerAwaited").toBool())
+                    continue;
+                bar->setProperty("answerAwaited", true);
+                stepHooks << QObject::connect(bar, &QProgressBar::valueChanged, [&, bar](int bytesSent) {
+                    const int block = (bytesSent + 255) / 256;
+                    steps << block;
+                    if (block == c.lostBlock && steps.count(block) == 1) {
+                        const QSignalBlocker unseen(bar);
+                        bar->setValue(0);
+                        return;
+                    }
+                    QUdpSocket *receiver = m.session->klnBp ? m.session->klnBp->bcstReceiver : nullptr;
+                    ASSERT_NE(receiver, nullptr);
+                    pollfd answer = {int(receiver->socketDescriptor()), POLLIN, 0};
+                    ASSERT_EQ(::poll(&answer, 1, 5000), 1) << "no answer to block " << block;
+                });
+            }
+        });
+        ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
+        const bool ended = waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, 8000);
+        QObject::disconnect(hook);
+        for (const QMetaObject::Connection &stepHook : stepHooks)
+            QObject::disconnect(stepHook);
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(m.reach("KL_EditSettings"));
+
+        QList<int> sent;
+        for (const auto &frame : updateFrames(process, UPD_WRITE_BLK))
+            sent << ((uchar(frame.bytes.at(8)) << 8) | uchar(frame.bytes.at(9)));
+        QList<int> expected;
+        for (int block = 1; block <= blockCount; ++block) {
+            expected << block;
+            if (block == c.lostBlock)
+                expected << block;
+        }
+        EXPECT_EQ(sent, expected);
+        const auto verify = updateFrames(process, UPD_VERIFY_CRC);
+        ASSERT_EQ(verify.size(), 1);
+        EXPECT_EQ(verify.first().bytes.mid(8, 6).toHex(), verifyFields(bytes).toHex());
+        EXPECT_TRUE(m.ui.warnings.isEmpty()) << m.ui.warnings.join(" / ").toStdString();
+        EXPECT_EQ(m.ui.questions.last(), "CRC OK|Programmed image CRC OK     \nActivate the new software ?");
+        EXPECT_EQ(unitImage(process).value(1), md5Hex(bytes));
+    }
+    ASSERT_TRUE(process.command("upd drop 2 0"));
+}
+
 // A refused check of the whole image, and a unit that stops answering at each step.
 TEST_F(SwUpdateStateTest, ARefusedCheckOrASilentUnitEndsTheUpdate)
 {
@@ -414,6 +503,29 @@ TEST_F(SwUpdateStateTest, FirmwareWithoutAValidSignatureIsNeverSent)
         EXPECT_TRUE(m.ui.warnings.first().contains(c.why)) << m.ui.warnings.first().toStdString();
         EXPECT_TRUE(log.contains(QtCriticalMsg, "Error! firmware not verified, no update:"));
     }
+}
+
+// A version file read at a later login names no firmware: the checksum that an earlier
+// file named no longer vouches for the image, so nothing is offered.
+TEST_F(SwUpdateStateTest, TheChecksumOfAnEarlierVersionFileIsNotKept)
+{
+    const QByteArray bytes = image(3000, "1.6.5");
+    placeFiles("std", bytes, "1.6.5", md5Hex(bytes));
+    m.ui.answers = {false}; // the first offer is declined
+    ASSERT_TRUE(loginAndCheck("KL_EditSettings"));
+    ASSERT_EQ(m.ui.questions.size(), 1);
+    EXPECT_TRUE(m.ui.questions.first().startsWith("Software update !|A new software version \"KL-1.6.5\""));
+
+    const QByteArray toolOnly = "Tarn_1.3.0.run:TarnVersion=1.3.0\r\n";
+    placeFile("std_VersionInfo.txt", toolOnly);
+    placeFile("std_VersionInfo.txt.sig", publisher().sign(toolOnly));
+    m.ui.questions.clear();
+    m.ui.answers = {true, true};
+    ASSERT_TRUE(backToSelection());
+    ASSERT_TRUE(loginAndCheck("KL_EditSettings"));
+    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+    EXPECT_TRUE(m.ui.questions.isEmpty()) << m.ui.questions.join(" / ").toStdString();
+    EXPECT_EQ(process.countFrames(TP_SW_UPDATE), 0);
 }
 
 // The unit's firmware decides how the editing asks for its status, also when no update is

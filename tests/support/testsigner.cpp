@@ -1,6 +1,7 @@
 #include "tests/support/testsigner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -29,19 +30,21 @@ void freeSharedSigners()
 
 } // namespace
 
-TestSigner &TestSigner::shared(const QString &name)
+TestSigner &TestSigner::shared(const QString &name, KeyLife life)
 {
     TestSigner *&signer = sharedSigners()[name];
     if (!signer) {
         if (sharedSigners().size() == 1)
             qAddPostRoutine(freeSharedSigners);
-        signer = new TestSigner(name);
+        signer = new TestSigner(name, life);
     }
     return *signer;
 }
 
-TestSigner::TestSigner(const QString &name)
+TestSigner::TestSigner(const QString &name, KeyLife life)
 {
+    if (life == KeyLife::ExpiredLongAgo)
+        clock = QStringList{QStringLiteral("--faked-system-time"), QStringLiteral("20200101T000000!")};
     if (!home.isValid()) {
         failure = QStringLiteral("no temporary folder");
         return;
@@ -52,8 +55,10 @@ TestSigner::TestSigner(const QString &name)
     }
     const QString userId = QStringLiteral("%1 <%1@example.invalid>").arg(name);
     QString output;
-    if (!gpg(unattended + QStringList{QStringLiteral("--quick-gen-key"), userId, QStringLiteral("ed25519"),
-                                      QStringLiteral("sign"), QStringLiteral("never")},
+    const QString expiry = life == KeyLife::ExpiredLongAgo ? QStringLiteral("1d") : QStringLiteral("never");
+    if (!gpg(clock + unattended
+                 + QStringList{QStringLiteral("--quick-gen-key"), userId, QStringLiteral("ed25519"),
+                               QStringLiteral("sign"), expiry},
              &output)
         || !gpg({QStringLiteral("--batch"), QStringLiteral("--yes"), QStringLiteral("--output"), keyringPath(),
                  QStringLiteral("--export")},
@@ -83,10 +88,34 @@ QByteArray TestSigner::sign(const QByteArray &data) const
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
         return QByteArray();
     file.close();
-    if (!gpg(unattended + QStringList{QStringLiteral("--output"), signaturePath, QStringLiteral("--detach-sign"), dataPath}))
+    if (!gpg(clock + unattended
+             + QStringList{QStringLiteral("--output"), signaturePath, QStringLiteral("--detach-sign"), dataPath}))
         return QByteArray();
     QFile signature(signaturePath);
     return signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+}
+
+bool TestSigner::revoke()
+{
+    // gpg keeps a revocation certificate of each key it makes, with its armour line marked
+    // so that it is not imported by mistake.
+    const QFileInfoList certificates =
+        QDir(home.path() + QStringLiteral("/openpgp-revocs.d")).entryInfoList({QStringLiteral("*.rev")}, QDir::Files);
+    if (certificates.size() != 1)
+        return false;
+    QFile certificate(certificates.first().filePath());
+    if (!certificate.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = certificate.readAll();
+    text.replace(":-----BEGIN PGP PUBLIC KEY BLOCK-----", "-----BEGIN PGP PUBLIC KEY BLOCK-----");
+    const QString importPath = home.path() + QStringLiteral("/revocation.asc");
+    QFile revocation(importPath);
+    if (!revocation.open(QIODevice::WriteOnly) || revocation.write(text) != text.size())
+        return false;
+    revocation.close();
+    return gpg({QStringLiteral("--batch"), QStringLiteral("--import"), importPath})
+        && gpg({QStringLiteral("--batch"), QStringLiteral("--yes"), QStringLiteral("--output"), keyringPath(),
+                QStringLiteral("--export")});
 }
 
 bool TestSigner::gpg(const QStringList &arguments, QString *output) const

@@ -91,8 +91,9 @@ TEST_F(InstallerLauncherTest, MissingGpgvIsNoValidSignature)
     EXPECT_FALSE(launcher.verify(path("Tarn.run"), path("Tarn.run.sig"), &why));
     EXPECT_TRUE(why.startsWith("gpgv did not run")) << why.toStdString();
     ASSERT_EQ(missing.calls.size(), 1);
-    EXPECT_EQ(missing.calls.first().arguments,
-              QStringList({"--keyring", path("keyring.gpg"), "--", path("Tarn.run.sig"), path("Tarn.run")}));
+    EXPECT_EQ(missing.calls.first().program, "/usr/bin/gpgv");
+    EXPECT_EQ(missing.calls.first().arguments, QStringList({"--status-fd", "1", "--keyring", path("keyring.gpg"), "--",
+                                                            path("Tarn.run.sig"), path("Tarn.run")}));
 }
 
 TEST_F(InstallerLauncherTest, StartsTheInstallerDetachedWithoutArguments)

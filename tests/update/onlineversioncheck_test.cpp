@@ -6,13 +6,17 @@
 #include "tests/support/logcapture.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/testsigner.h"
+#include "tests/update/hostilesignature.h"
 #include "tests/update/packagebuilder.h"
 #include "tests/update/scriptedhttpserver.h"
 #include "tests/update/updatetestsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,16 +104,31 @@ protected:
 TEST_F(OnlineVersionCheckTest, NewerVersionIsDownloadedWholeCheckedAndStarted)
 {
     auto check = makeCheck();
+    // Whatever replaces the downloaded installer during its check is not what is started.
+    launcher.duringVerify = [&] {
+        QFile replaced(downloads.path() + "/" + installer);
+        ASSERT_TRUE(replaced.open(QIODevice::WriteOnly));
+        replaced.write("#!/bin/sh\necho replaced\n");
+    };
     runCheck(*check, [&] { return ui.ended > 0; });
 
     EXPECT_EQ(server.requests, QStringList({"/klx/test_download.txt", packagePath, packageSignaturePath,
                                             "/klx/Tarn/" + installer, "/klx/Tarn/" + installer + ".sig"}));
-    const QString path = downloads.path() + "/" + installer;
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_EQ(ui.questions.first(), "New Tarn software version available.|The new Tarn software version, '1.3.0', has "
                                     "been downloaded.\n\nStart the new version installer, '" + installer + "'?");
-    EXPECT_EQ(launcher.verified, QStringList{path + "|" + path + ".sig"});
-    EXPECT_EQ(launcher.started, QStringList{path});
+    // One private copy of the installer and its signature is checked and started.
+    ASSERT_EQ(launcher.verified.size(), 1);
+    const QStringList checked = launcher.verified.first().split("|");
+    const QFileInfo copy(checked.value(0));
+    EXPECT_EQ(copy.fileName(), installer);
+    EXPECT_EQ(copy.absolutePath(), QFileInfo(checked.value(1)).absolutePath());
+    EXPECT_EQ(QFileInfo(checked.value(1)).fileName(), installer + ".sig");
+    EXPECT_TRUE(copy.absolutePath().startsWith(applData.path() + "/installer-")) << copy.absolutePath().toStdString();
+    EXPECT_EQ(QFile::permissions(copy.absolutePath()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                                                         | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(launcher.started, QStringList{copy.filePath()});
     EXPECT_EQ(launcher.startedContent, installerBytes);
     EXPECT_TRUE(check->installerStarted);
     EXPECT_EQ(ui.ended, 1);
@@ -214,6 +233,10 @@ TEST_P(InstallerRefusalTest, ProgramGoesOnRunningUnlessTheInstallerWasToStart)
     EXPECT_EQ(launcher.verified.size(), GetParam().verified);
     EXPECT_EQ(check->installerStarted, GetParam().ends);
     EXPECT_EQ(ui.ended, GetParam().ends ? 1 : 0);
+    // A copy that is not started is not kept.
+    if (!GetParam().ends) {
+        EXPECT_TRUE(QDir(applData.path()).entryList({"installer-*"}, QDir::Dirs).isEmpty());
+    }
     // The installer stays in the download folder, as a declined one does.
     EXPECT_EQ(downloaded(), QStringList({installer, installer + ".sig"}));
 }
@@ -425,6 +448,34 @@ INSTANTIATE_TEST_SUITE_P(
         UnsignedRelease{"VersionFileWithTheSignatureOfTheGenuineRelease", true,
                         [](const QByteArray &) { return publisher().sign(versionFile(installer + ":TarnVersion=1.3.0")); }}),
     [](const ::testing::TestParamInfo<UnsignedRelease> &info) { return std::string(info.param.name); });
+
+// A compressed message served as the package's signature (a few hundred bytes that keep
+// gpgv busy for seconds) is refused at once, and the window's timers run all the while.
+TEST_F(OnlineVersionCheckTest, AHostileSignatureIsRefusedAtOnceWithTheWindowResponsive)
+{
+    server.answer(packageSignaturePath, ScriptedHttpServer::ok(tarntest::compressedMessage()));
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    tarntest::LogCapture log;
+    auto check = makeCheck();
+    clock.start();
+    tick.start(10);
+    check->startDownloads();
+    ASSERT_TRUE(tarntest::waitFor([&] { return ui.versionInfoReads > 0; }, 10000));
+    const qint64 took = clock.elapsed();
+    tick.stop();
+    EXPECT_LT(took, 3000);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "not a signature"));
+    EXPECT_FALSE(QFile::exists(applData.path() + "/VersionInfo.txt"));
+    EXPECT_TRUE(server.requests.filter("/klx/Tarn/").isEmpty());
+}
 
 TEST_F(OnlineVersionCheckTest, SecondCheckDoesNotFetchTheInstallerTwice)
 {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <functional>
+
 // Answers the question with `answer` and keeps what the check showed.
 class RecordingVersionCheckUi : public VersionCheckUi
 {
@@ -45,6 +47,8 @@ public:
     bool verify(const QString &installerPath, const QString &signaturePath, QString *why) override
     {
         verified << installerPath + QLatin1Char('|') + signaturePath;
+        if (duringVerify)
+            duringVerify();
         if (!verifies)
             *why = QStringLiteral("refused by the test");
         return verifies;
@@ -61,6 +65,7 @@ public:
 
     bool verifies = true;
     bool starts = true;
+    std::function<void()> duringVerify; // runs while the check runs
     QStringList verified;
     QStringList started;
     QByteArray startedContent;
