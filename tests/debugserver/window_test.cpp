@@ -310,6 +310,35 @@ TEST_F(WindowTest, HeldBackLinesAreBounded)
     EXPECT_EQ(shown.last(), "last");
 }
 
+TEST_F(WindowTest, TheViewKeepsTheNewestLinesOnly)
+{
+    window = makeWindow();
+    const int total = 3 * VlkKlDbgSrvMwnd::maxViewLines + 7;
+    for (int i = 0; i < total; ++i)
+        window->showLine(QString::number(i));
+    const QStringList shown = viewLines(*window);
+    EXPECT_LE(shown.size(), VlkKlDbgSrvMwnd::maxViewLines);
+    EXPECT_GE(shown.size(), VlkKlDbgSrvMwnd::maxViewLines * 4 / 5);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QString::number(total - shown.size())); // no gap, no line twice
+    EXPECT_EQ(shown.last(), QString::number(total - 1));
+}
+
+TEST_F(WindowTest, AFirstStartWithoutPortsSaysWhyNothingListens)
+{
+    tarntest::LogCapture log;
+    window = makeWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->statusBar()->currentMessage().isEmpty(); }, 3000));
+    const QString why = "No server listens: no CLI or UDP port is set.";
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(why)) << window->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(log.contains(QtInfoMsg, why));
+
+    // "Start servers" with no port says it again rather than nothing.
+    window->statusBar()->clearMessage();
+    window->on_actionStart_servers_triggered();
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(why));
+}
+
 } // namespace
 
 namespace {
