@@ -61,6 +61,15 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
     ui->cbToBottom->setChecked(true);
     // A view that only grows needs no undo history, which would keep every line.
     ui->teDebugSrv->setUndoRedoEnabled(false);
+    // The memory of lines that left the view lies free between live blocks of the heap,
+    // where the allocator keeps it: a long run would grow with every line. It is handed
+    // back once lines stop coming for a moment, when the rest of their memory is free too.
+    heapTrim = new QTimer(this);
+    heapTrim->setSingleShot(true);
+    heapTrim->setInterval(200);
+#ifdef __GLIBC__
+    connect(heapTrim, &QTimer::timeout, this, [] { malloc_trim(0); });
+#endif
 }
 
 VlkKlDbgSrvMwnd::~VlkKlDbgSrvMwnd()
@@ -415,16 +424,11 @@ void VlkKlDbgSrvMwnd::appendToView(const QString &line)
     // The oldest lines go a fifth of the view at a time: each removal lays the whole view
     // out again, which line by line would cost more than the lines themselves.
     QTextDocument *document = ui->teDebugSrv->document();
-    if (document->blockCount() > maxViewLines) {
+    if (document->blockCount() > maxViewLines || document->characterCount() > maxViewCharacters) {
         QTextCursor oldest(document);
-        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, maxViewLines / 5 + 1);
+        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, document->blockCount() / 5 + 1);
         oldest.removeSelectedText();
-#ifdef __GLIBC__
-        // The removed lines' memory lies free between live blocks of the heap, where the
-        // allocator keeps it; without handing it back a long run grows with every line. It
-        // is handed back once the view has been laid out again, which frees more.
-        QTimer::singleShot(0, this, [] { malloc_trim(0); });
-#endif
+        heapTrim->start();
     }
 }
 

@@ -18,6 +18,7 @@ class VlkKlDbgSrvMwnd;
 class NetAdapterProvider;
 class Options;
 class QTcpServer;
+class QTimer;
 class QTcpSocket;
 class QUdpSocket;
 
@@ -67,6 +68,8 @@ public:
     // Lines the view shows at most; the oldest give way (they went to the trace file and
     // the forward clients). Every shown line costs memory, a few KB, and layout time.
     static constexpr int maxViewLines = 2000;
+    // Characters the view shows at most: long lines cost memory and layout by their length.
+    static constexpr int maxViewCharacters = 512 * 1024;
     // Lines held back while "Scroll to bottom" is off; older ones give way to newer ones.
     // Fewer than the view shows, so the note on those given way stays in view with them.
     static constexpr int maxHeldBackLines = 1000;
@@ -134,6 +137,7 @@ private:
     QStringList heldBackLines;
     int droppedHeldBackLines = 0;
     bool viewHasLines = false;
+    QTimer *heapTrim = nullptr;
     QString tracedUnitSerial;
     // The unterminated tail of the debug text; kept across stop and start.
     DebugLineSplitter dbgCarryOver;

@@ -151,7 +151,7 @@ TEST_F(DebugServerFloodTest, ACliFloodHoldsUpNoDebugLineAndStaysSmall)
     EXPECT_LT(slowest, 1000) << "ms for a debug line to reach the trace file";
     EXPECT_TRUE(QTest::qWaitFor([&] { return floodDone.load(); }, 20000)) << floodSent / MiB << " MiB sent";
     QTest::qWait(500);
-    EXPECT_LT(grownBy(), 16 * MiB) << grownBy() / MiB << " MiB";
+    EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
 }
 
 // A forward client that never reads while lines keep coming is dropped before its
@@ -168,7 +168,7 @@ TEST_F(DebugServerFloodTest, AForwardClientThatNeverReadsIsDropped)
         << floodSent / MiB << " MiB sent";
     EXPECT_TRUE(QTest::qWaitFor([&] { return floodDone.load(); }, 30000)) << floodSent / MiB << " MiB sent";
     QTest::qWait(500);
-    EXPECT_LT(grownBy(), 16 * MiB) << grownBy() / MiB << " MiB";
+    EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
     qint64 drained = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (drained = stuck.drain()) < 0; }, 3000)) << "the connection is gone";
 }

@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -322,6 +323,21 @@ TEST_F(WindowTest, TheViewKeepsTheNewestLinesOnly)
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.first(), QString::number(total - shown.size())); // no gap, no line twice
     EXPECT_EQ(shown.last(), QString::number(total - 1));
+}
+
+TEST_F(WindowTest, LongLinesLeaveTheViewSooner)
+{
+    window = makeWindow();
+    const int total = 2 * VlkKlDbgSrvMwnd::maxViewCharacters / DebugLineSplitter::maxLineLength;
+    for (int i = 0; i < total; ++i)
+        window->showLine(QString::number(i).leftJustified(DebugLineSplitter::maxLineLength, QLatin1Char('.')));
+    const QTextDocument *document = window->findChild<QTextEdit *>("teDebugSrv")->document();
+    EXPECT_LE(document->characterCount(), VlkKlDbgSrvMwnd::maxViewCharacters);
+    EXPECT_GE(document->characterCount(), VlkKlDbgSrvMwnd::maxViewCharacters / 2);
+    const QStringList shown = viewLines(*window);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith(QString::number(total - shown.size()) + ".")) << shown.first().left(20).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(QString::number(total - 1) + "."));
 }
 
 TEST_F(WindowTest, AFirstStartWithoutPortsSaysWhyNothingListens)
