@@ -63,13 +63,16 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
     ui->teDebugSrv->setUndoRedoEnabled(false);
     // The memory of lines that left the view lies free between live blocks of the heap,
     // where the allocator keeps it: a long run would grow with every line. It is handed
-    // back once lines stop coming for a moment, when the rest of their memory is free too.
+    // back once lines stop coming for a moment.
     heapTrim = new QTimer(this);
     heapTrim->setSingleShot(true);
     heapTrim->setInterval(200);
+    connect(heapTrim, &QTimer::timeout, this, [this] {
 #ifdef __GLIBC__
-    connect(heapTrim, &QTimer::timeout, this, [] { malloc_trim(0); });
+        malloc_trim(0);
 #endif
+        heapTrimDue = false;
+    });
 }
 
 VlkKlDbgSrvMwnd::~VlkKlDbgSrvMwnd()
@@ -428,8 +431,10 @@ void VlkKlDbgSrvMwnd::appendToView(const QString &line)
         QTextCursor oldest(document);
         oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, document->blockCount() / 5 + 1);
         oldest.removeSelectedText();
-        heapTrim->start();
+        heapTrimDue = true;
     }
+    if (heapTrimDue)
+        heapTrim->start(); // again with every line: it runs once lines pause
 }
 
 void VlkKlDbgSrvMwnd::showLine(const QString &line)

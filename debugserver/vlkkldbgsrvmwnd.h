@@ -138,6 +138,7 @@ private:
     int droppedHeldBackLines = 0;
     bool viewHasLines = false;
     QTimer *heapTrim = nullptr;
+    bool heapTrimDue = false;
     QString tracedUnitSerial;
     // The unterminated tail of the debug text; kept across stop and start.
     DebugLineSplitter dbgCarryOver;
