@@ -63,10 +63,10 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
     ui->teDebugSrv->setUndoRedoEnabled(false);
     // The memory of lines that left the view lies free between live blocks of the heap,
     // where the allocator keeps it: a long run would grow with every line. It is handed
-    // back once lines stop coming for a moment.
+    // back once lines have paused for a second.
     heapTrim = new QTimer(this);
     heapTrim->setSingleShot(true);
-    heapTrim->setInterval(200);
+    heapTrim->setInterval(1000);
     connect(heapTrim, &QTimer::timeout, this, [this] {
 #ifdef __GLIBC__
         malloc_trim(0);

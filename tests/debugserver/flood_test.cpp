@@ -59,6 +59,7 @@ protected:
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
     }
     // Resident memory gained since the start, also kept in the test's XML output.
+    // Once lines have paused for a second the program hands freed memory back.
     qint64 grownBy()
     {
         const qint64 grown = residentBytes() - startMemory;
@@ -118,7 +119,7 @@ TEST_F(DebugServerFloodTest, ManyLinesKeepTheWindowSmallAndIdle)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return traceSize() == datagrams * linesEach * lineBytes; }, 20000))
         << traceSize() << " bytes traced";
-    QTest::qWait(500);
+    QTest::qWait(1500);
     EXPECT_LT(grownBy(), 12 * MiB) << grownBy() / MiB << " MiB";
     const qint64 cpuBefore = cpuMs();
     QTest::qWait(2000);
@@ -138,8 +139,8 @@ TEST_F(DebugServerFloodTest, ACliFloodHoldsUpNoDebugLineAndStaysSmall)
     QUdpSocket sender;
     QElapsedTimer took;
     qint64 slowest = 0;
-    for (int i = 0; !floodDone && i < 20; ++i) {
-        QTest::qWait(500);
+    for (int i = 0; !floodDone && i < 50; ++i) {
+        QTest::qWait(200);
         const QByteArray line = "unit line " + QByteArray::number(i);
         took.start();
         ASSERT_GT(sender.writeDatagram(line + "\r\n", QHostAddress::LocalHost, udpPort), 0);
@@ -150,7 +151,7 @@ TEST_F(DebugServerFloodTest, ACliFloodHoldsUpNoDebugLineAndStaysSmall)
     RecordProperty("flood_ms", static_cast<int>(floodTime.elapsed()));
     EXPECT_LT(slowest, 1000) << "ms for a debug line to reach the trace file";
     EXPECT_TRUE(QTest::qWaitFor([&] { return floodDone.load(); }, 20000)) << floodSent / MiB << " MiB sent";
-    QTest::qWait(500);
+    QTest::qWait(1500);
     EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
 }
 
@@ -167,7 +168,7 @@ TEST_F(DebugServerFloodTest, AForwardClientThatNeverReadsIsDropped)
     EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("forward client does not read"); }, 30000))
         << floodSent / MiB << " MiB sent";
     EXPECT_TRUE(QTest::qWaitFor([&] { return floodDone.load(); }, 30000)) << floodSent / MiB << " MiB sent";
-    QTest::qWait(500);
+    QTest::qWait(1500);
     EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
     qint64 drained = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (drained = stuck.drain()) < 0; }, 3000)) << "the connection is gone";
