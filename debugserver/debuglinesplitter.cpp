@@ -1,8 +1,22 @@
 #include "debugserver/debuglinesplitter.h"
 
+namespace {
+
+// Characters of the next piece of text[from, end): at most one line's length, and a
+// surrogate pair is never cut in two.
+int pieceLength(const QString &text, int from, int end)
+{
+    int length = qMin(end - from, DebugLineSplitter::maxLineLength);
+    if (from + length < end && length > 1 && text.at(from + length - 1).isHighSurrogate())
+        --length;
+    return length;
+}
+
+} // namespace
+
 QStringList DebugLineSplitter::takeLines(const QString &text)
 {
-    QString rest = m_carryOver + text;
+    const QString rest = m_carryOver + text;
     m_carryOver.clear();
     QStringList lines;
     int from = 0;
@@ -10,12 +24,17 @@ QStringList DebugLineSplitter::takeLines(const QString &text)
         const int end = rest.indexOf(QLatin1String("\r\n"), from);
         if (end < 0)
             break;
-        lines.append(rest.mid(from, end - from));
+        do {
+            const int length = pieceLength(rest, from, end);
+            lines.append(rest.mid(from, length));
+            from += length;
+        } while (from < end);
         from = end + 2;
     }
-    while (rest.size() - from > maxCarryOver) {
-        lines.append(rest.mid(from, maxCarryOver));
-        from += maxCarryOver;
+    while (rest.size() - from > maxLineLength) {
+        const int length = pieceLength(rest, from, rest.size());
+        lines.append(rest.mid(from, length));
+        from += length;
     }
     m_carryOver = rest.mid(from);
     return lines;
@@ -25,6 +44,19 @@ QString utf8UpToNul(const QByteArray &bytes)
 {
     const int nul = bytes.indexOf('\0');
     return QString::fromUtf8(bytes.constData(), nul < 0 ? bytes.size() : nul);
+}
+
+int utf8CompleteLength(const QByteArray &bytes)
+{
+    // The lead byte of the last sequence is at most three bytes before the end.
+    for (int lead = bytes.size() - 1; lead >= 0 && lead >= bytes.size() - 4; --lead) {
+        const uchar byte = static_cast<uchar>(bytes.at(lead));
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte
+        const int needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return lead + needed > bytes.size() ? lead : bytes.size();
+    }
+    return bytes.size(); // no lead byte: not UTF-8 to keep whole
 }
 
 QString debugDatagramText(const QByteArray &datagram)

@@ -1,7 +1,8 @@
 #pragma once
-// Cuts a unit's debug text into its CR LF terminated lines. Text after the last CR LF
-// waits for the next datagram; a wait that would grow beyond maxCarryOver characters is
-// let out as a line of its own, so a unit that never ends a line cannot fill the memory.
+// Cuts a unit's debug text into its CR LF terminated lines, none longer than
+// maxLineLength characters: a longer line comes out in pieces of that length. Text after
+// the last CR LF waits for the next datagram; a wait that would grow beyond one piece is
+// let out, so a unit that never ends a line cannot fill the memory.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,9 @@
 class DebugLineSplitter
 {
 public:
-    static constexpr int maxCarryOver = 64 * 1024;
+    // One line of the window, the trace file and the forward stream at most; a unit's
+    // debug lines are far shorter, and the window lays each line out as it comes.
+    static constexpr int maxLineLength = 1024;
 
     // The complete lines of the waiting text followed by `text`, in order, without their
     // CR LF. A blank line is a line like any other: it stops nothing.
@@ -28,3 +31,7 @@ QString debugDatagramText(const QByteArray &datagram);
 
 // UTF-8 bytes up to the first NUL, as text.
 QString utf8UpToNul(const QByteArray &bytes);
+
+// The length of `bytes` without a last character whose UTF-8 sequence is not complete
+// yet; a cut there keeps that character whole for the next piece.
+int utf8CompleteLength(const QByteArray &bytes);

@@ -26,10 +26,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QUrl>
 #include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(QWidget *parent)
     : VlkKlDbgSrvMwnd(QCoreApplication::arguments(), nullptr, parent)
@@ -48,10 +53,26 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
     applyPortOptions(arguments);
     if (cliTcpListenPort != 0 || dbgUdpListenPort != 0)
         QTimer::singleShot(TarnConfig::scaledMs(1000), this, &VlkKlDbgSrvMwnd::on_actionStart_servers_triggered);
+    else // once the log shows in the window
+        QTimer::singleShot(0, this, &VlkKlDbgSrvMwnd::sayWhyNothingListens);
     initApplDataDir();
     loadCliCommands();
     QSettings().setValue(SetDbgUdpSrvStarted, true);
     ui->cbToBottom->setChecked(true);
+    // A view that only grows needs no undo history, which would keep every line.
+    ui->teDebugSrv->setUndoRedoEnabled(false);
+    // The memory of lines that left the view lies free between live blocks of the heap,
+    // where the allocator keeps it: a long run would grow with every line. It is handed
+    // back once lines have paused for a second.
+    heapTrim = new QTimer(this);
+    heapTrim->setSingleShot(true);
+    heapTrim->setInterval(1000);
+    connect(heapTrim, &QTimer::timeout, this, [this] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        heapTrimDue = false;
+    });
 }
 
 VlkKlDbgSrvMwnd::~VlkKlDbgSrvMwnd()
@@ -147,17 +168,48 @@ void VlkKlDbgSrvMwnd::on_actionStart_servers_triggered()
     if (cliTcpServer || dbgTcpForwardServer || dbgUdpSocket)
         on_actionStop_servers_triggered();
     ui->statusBar->clearMessage();
-    if (cliTcpListenPort != 0)
-        startTcpServer(&cliTcpServer, cliTcpListenPort, QHostAddress(QHostAddress::Any),
-                       "CLI server start listen on port:", "CLI server could not start! port=",
-                       &VlkKlDbgSrvMwnd::newCliSckConnection);
+    if (cliTcpListenPort == 0 && dbgUdpListenPort == 0 && dbgTcpForwardListenPort == 0)
+        sayWhyNothingListens();
+    // Units reach the PC on the chosen adapter: their endpoints listen on its address only,
+    // never on every address of the PC.
+    const QHostAddress address = cliTcpListenPort != 0 || dbgUdpListenPort != 0 ? adapterAddress() : QHostAddress();
+    if (cliTcpListenPort != 0 && !address.isNull())
+        startTcpServer(&cliTcpServer, cliTcpListenPort, address, "CLI server start listen on port:",
+                       "CLI server could not start! port=", &VlkKlDbgSrvMwnd::newCliSckConnection);
     if (dbgTcpForwardListenPort != 0)
         startTcpServer(&dbgTcpForwardServer, dbgTcpForwardListenPort, forwardListenAddress(dbgTcpForwardDestination),
                        "DBG forward server start listen on port:", "DBG tcp forward could not start! port=",
                        &VlkKlDbgSrvMwnd::newDbgTcpFwdConnection);
-    if (dbgUdpListenPort != 0)
-        startUdpListener();
+    if (dbgUdpListenPort != 0 && !address.isNull())
+        startUdpListener(address);
     startTraceLog();
+}
+
+void VlkKlDbgSrvMwnd::sayWhyNothingListens()
+{
+    const QString text = tr("No server listens: no CLI or UDP port is set. Set them in Settings > Options, then "
+                            "Settings > Start servers.");
+    qCInfo(main_d).noquote() << prefix("sayWhyNothingListens") << text;
+    ui->statusBar->showMessage(text);
+}
+
+QHostAddress VlkKlDbgSrvMwnd::adapterAddress()
+{
+    const QString ip = options->ipAddress();
+    const QHostAddress address(ip);
+    if (!address.isNull() && address != QHostAddress(QHostAddress::AnyIPv4))
+        return address;
+    QStringList off;
+    if (dbgUdpListenPort != 0)
+        off << tr("UDP debug listener");
+    if (cliTcpListenPort != 0)
+        off << tr("CLI server");
+    const QString why = ip.isEmpty() ? tr("no network adapter is chosen") : tr("the chosen adapter has no IPv4 address");
+    const QString text = tr("%1 off: %2. Choose the adapter in Settings > Options, then Settings > Start servers.")
+                             .arg(off.join(tr(" and ")), why);
+    qCCritical(main_d).noquote() << prefix("on_actionStart_servers_triggered") << text;
+    ui->statusBar->showMessage(text);
+    return QHostAddress();
 }
 
 void VlkKlDbgSrvMwnd::startTcpServer(QTcpServer **server, quint16 port, const QHostAddress &address,
@@ -172,25 +224,14 @@ void VlkKlDbgSrvMwnd::startTcpServer(QTcpServer **server, quint16 port, const QH
         *server = nullptr;
         return;
     }
-    qCInfo(main_d) << prefix("on_actionStart_servers_triggered") << started << port;
+    qCInfo(main_d) << prefix("on_actionStart_servers_triggered") << started << port << "addr=" << address.toString();
     connect(created, &QTcpServer::newConnection, this, onNewConnection);
     *server = created;
 }
 
-void VlkKlDbgSrvMwnd::startUdpListener()
+void VlkKlDbgSrvMwnd::startUdpListener(const QHostAddress &address)
 {
-    const QString ip = options->ipAddress();
-    // Only on the chosen adapter's own address: never on every address of the PC.
-    const QHostAddress address(ip);
-    if (address.isNull() || address == QHostAddress(QHostAddress::AnyIPv4)) {
-        const QString why = ip.isEmpty() ? tr("no network adapter is chosen") : tr("the chosen adapter has no IPv4 address");
-        const QString text = tr("UDP debug listener off: %1. Choose the adapter in Settings > Options, then Settings > "
-                                "Start servers.")
-                                 .arg(why);
-        qCCritical(main_d).noquote() << prefix("on_actionStart_servers_triggered") << text;
-        ui->statusBar->showMessage(text);
-        return;
-    }
+    const QString ip = address.toString();
     auto *socket = new QUdpSocket(this);
     if (!socket->bind(address, dbgUdpListenPort)) {
         qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "DbgUdp server could not bind ip=" << ip
@@ -260,6 +301,7 @@ void VlkKlDbgSrvMwnd::newCliSckConnection()
         return;
     while (QTcpSocket *client = cliTcpServer->nextPendingConnection()) {
         qCDebug(main_d) << prefix("newCliSckConnection") << "client IP:" << client->peerAddress().toString();
+        client->setReadBufferSize(cliReadBuffer);
         connect(client, &QTcpSocket::disconnected, this, &VlkKlDbgSrvMwnd::cliSckCltDisconnected);
         connect(client, &QTcpSocket::readyRead, this, &VlkKlDbgSrvMwnd::readCliSckCltData);
         cliClients.append(client);
@@ -330,9 +372,15 @@ void VlkKlDbgSrvMwnd::readCliSckCltData()
     QTcpSocket *client = findClient(cliClients, sender(), &index);
     if (!client)
         return;
-    // Each chunk is one line; a flood is cut into lines of bounded size.
-    while (client->bytesAvailable() > 0)
-        showLine(utf8UpToNul(client->read(maxCliChunk)));
+    // Each chunk is one line; a flood is cut into lines of bounded size, between two
+    // characters. The socket holds at most cliReadBuffer bytes, so one call ends soon.
+    while (client->bytesAvailable() > 0) {
+        const QByteArray chunk = client->peek(maxCliChunk);
+        const int whole = utf8CompleteLength(chunk);
+        if (whole == 0 && chunk.size() < maxCliChunk)
+            return; // the rest of the one character comes with the next bytes
+        showLine(utf8UpToNul(client->read(whole > 0 ? whole : chunk.size())));
+    }
 }
 
 void VlkKlDbgSrvMwnd::readDbgData()
@@ -376,6 +424,17 @@ void VlkKlDbgSrvMwnd::appendToView(const QString &line)
         cursor.insertBlock();
     cursor.insertText(line);
     viewHasLines = true;
+    // The oldest lines go a fifth of the view at a time: each removal lays the whole view
+    // out again, which line by line would cost more than the lines themselves.
+    QTextDocument *document = ui->teDebugSrv->document();
+    if (document->blockCount() > maxViewLines || document->characterCount() > maxViewCharacters) {
+        QTextCursor oldest(document);
+        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, document->blockCount() / 5 + 1);
+        oldest.removeSelectedText();
+        heapTrimDue = true;
+    }
+    if (heapTrimDue)
+        heapTrim->start(); // again with every line: it runs once lines pause
 }
 
 void VlkKlDbgSrvMwnd::showLine(const QString &line)
@@ -397,9 +456,31 @@ void VlkKlDbgSrvMwnd::showLine(const QString &line)
             ++droppedHeldBackLines;
         }
     }
+    forwardLine(line);
+}
+
+void VlkKlDbgSrvMwnd::forwardLine(const QString &line)
+{
     const QByteArray bytes = line.toUtf8() + "\r\n";
-    for (QTcpSocket *client : std::as_const(dbgForwardClients))
+    QVector<QTcpSocket *> stuck;
+    for (QTcpSocket *client : std::as_const(dbgForwardClients)) {
         client->write(bytes);
+        client->flush(); // what waits now is what the system would not take
+        if (client->bytesToWrite() > maxForwardBacklog)
+            stuck.append(client);
+    }
+    // All are out of the list before the first word is logged: that line is forwarded too.
+    QStringList peers;
+    for (QTcpSocket *client : std::as_const(stuck)) {
+        peers << client->peerAddress().toString();
+        disconnect(client, nullptr, this, nullptr);
+        dbgForwardClients.removeOne(client);
+        client->abort(); // close() would wait to send what piled up
+        client->deleteLater();
+    }
+    for (const QString &peer : std::as_const(peers))
+        qCCritical(main_d) << prefix("showLine") << "Dbg forward client does not read, dropped: IP=" << peer
+                           << "bytes waiting more than" << maxForwardBacklog;
 }
 
 void VlkKlDbgSrvMwnd::on_actionCli_commands_triggered()
@@ -447,6 +528,8 @@ void VlkKlDbgSrvMwnd::anotherStartRequested()
                    << "UDP port=" << dbgUdpListenPort << "serial=" << tracedUnitSerial;
     if (cliTcpListenPort != 0 || dbgUdpListenPort != 0)
         on_actionStart_servers_triggered();
+    else
+        sayWhyNothingListens();
 }
 
 void VlkKlDbgSrvMwnd::on_actionOptions_triggered()

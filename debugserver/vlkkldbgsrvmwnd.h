@@ -18,6 +18,7 @@ class VlkKlDbgSrvMwnd;
 class NetAdapterProvider;
 class Options;
 class QTcpServer;
+class QTimer;
 class QTcpSocket;
 class QUdpSocket;
 
@@ -64,11 +65,23 @@ public:
     int forwardClientCount() const { return dbgForwardClients.size(); }
     int heldBackLineCount() const { return heldBackLines.size(); }
 
-    // Lines held back while "Scroll to bottom" is off; older ones give way to newer ones
-    // (they still went to the trace file and the forward clients).
-    static constexpr int maxHeldBackLines = 10000;
+    // Lines the view shows at most; the oldest give way (they went to the trace file and
+    // the forward clients). Every shown line costs memory, a few KB, and layout time.
+    static constexpr int maxViewLines = 2000;
+    // Characters the view shows at most: long lines cost memory and layout by their length.
+    static constexpr int maxViewCharacters = 512 * 1024;
+    // Lines held back while "Scroll to bottom" is off; older ones give way to newer ones.
+    // Fewer than the view shows, so the note on those given way stays in view with them.
+    static constexpr int maxHeldBackLines = 1000;
     // Text a CLI client sends at once is shown in lines of at most this many bytes.
-    static constexpr int maxCliChunk = 64 * 1024;
+    static constexpr int maxCliChunk = DebugLineSplitter::maxLineLength;
+    // What a CLI client's socket takes in before it is read: the window handles one such
+    // portion at a time, so a flooding client waits (TCP holds it) and the unit's debug
+    // datagrams get their turn in between.
+    static constexpr qint64 cliReadBuffer = 64 * 1024;
+    // Bytes that may wait for one forward client; a client that lets more pile up does
+    // not read and is dropped.
+    static constexpr qint64 maxForwardBacklog = 1024 * 1024;
 
     QString applDataDir;
 
@@ -100,7 +113,10 @@ private:
     void startTcpServer(QTcpServer **server, quint16 port, const QHostAddress &address, const char *started,
                         const char *failed, void (VlkKlDbgSrvMwnd::*onNewConnection)());
     void stopTcpServer(QTcpServer **server, QVector<QTcpSocket *> *clients, const char *stopped);
-    void startUdpListener();
+    QHostAddress adapterAddress();
+    void startUdpListener(const QHostAddress &address);
+    void sayWhyNothingListens();
+    void forwardLine(const QString &line);
     void startTraceLog();
     QTcpSocket *findClient(QVector<QTcpSocket *> &clients, QObject *object, int *index);
     void dropClient(QVector<QTcpSocket *> &clients, QObject *object);
@@ -121,6 +137,8 @@ private:
     QStringList heldBackLines;
     int droppedHeldBackLines = 0;
     bool viewHasLines = false;
+    QTimer *heapTrim = nullptr;
+    bool heapTrimDue = false;
     QString tracedUnitSerial;
     // The unterminated tail of the debug text; kept across stop and start.
     DebugLineSplitter dbgCarryOver;

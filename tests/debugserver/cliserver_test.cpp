@@ -1,6 +1,13 @@
 // The CLI server: what a unit's command-line connection sends is shown and forwarded as
 // it came, without time stamp and without reaching the trace file; nothing goes back.
+#include "debugserver/debugserverconstants.h"
+#include "frame/tarnconstants.h"
 #include "tests/debugserver/endpointtest.h"
+#include "tests/support/logcapture.h"
+
+#include <QSettings>
+#include <QStatusBar>
+#include <QTcpServer>
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -50,6 +57,40 @@ TEST_F(CliServerTest, AFloodIsShownInBoundedLines)
         5000));
     for (const QString &line : viewLines(*window))
         EXPECT_LE(line.size(), VlkKlDbgSrvMwnd::maxCliChunk);
+}
+
+TEST_F(CliServerTest, AFloodIsCutBetweenCharacters)
+{
+    startWindow(false, false, true);
+    auto cli = connectCliClient();
+    const QString umlaut = QString::fromUtf8("\xc3\xbc");
+    // One byte first, so every chunk of an even size would end inside a character.
+    const QString text = "a" + umlaut.repeated(3000);
+    cli->write(text.toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewLines(*window).join(QString()).size() >= text.size(); }, 5000));
+    EXPECT_EQ(viewLines(*window).join(QString()), text);
+}
+
+// Units reach the PC on the chosen adapter; no other network may type into the view.
+TEST_F(CliServerTest, ItListensOnTheChosenAdapterOnly)
+{
+    startWindow(false, false, true);
+    EXPECT_EQ(window->cliServer()->serverAddress(), testAddress());
+}
+
+TEST_F(CliServerTest, WithoutAnAdapterItStaysOffAndTheWindowSaysSo)
+{
+    QSettings settings;
+    settings.setValue(SetCliTcpListenPort, freeTcpPort(QHostAddress::Any));
+    settings.setValue(SetDbgUdpListenPort, freeUdpPort(QHostAddress(QHostAddress::AnyIPv4)));
+    window = makeWindow();
+    tarntest::LogCapture log;
+    window->on_actionStart_servers_triggered();
+    EXPECT_EQ(window->cliServer(), nullptr);
+    EXPECT_EQ(window->debugSocket(), nullptr);
+    const QString why = "UDP debug listener and CLI server off: no network adapter is chosen.";
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(why)) << window->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(log.contains(QtCriticalMsg, why));
 }
 
 TEST_F(CliServerTest, ClientsComeAndGo)

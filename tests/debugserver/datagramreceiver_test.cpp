@@ -99,8 +99,13 @@ TEST_F(DatagramCarryOverTest, ALargeDatagramIsReadWhole)
     startWindow(true, false, false);
     const QByteArray big(60000, 'q');
     sendDatagram(big + "\r\n");
-    ASSERT_TRUE(waitForViewLines(1));
-    EXPECT_EQ(withoutTimeStamp(viewLines(*window).first()), QString::fromLatin1(big));
+    // In lines of bounded length, which together hold all of it.
+    const int pieces = (big.size() + DebugLineSplitter::maxLineLength - 1) / DebugLineSplitter::maxLineLength;
+    ASSERT_TRUE(waitForViewLines(pieces));
+    QString shown;
+    for (const QString &line : viewLines(*window))
+        shown += withoutTimeStamp(line);
+    EXPECT_EQ(shown, QString::fromLatin1(big));
 }
 
 TEST_F(DatagramCarryOverTest, AUnitThatNeverEndsALineFillsNoMemory)
@@ -123,7 +128,7 @@ TEST_F(DatagramCarryOverTest, AUnitThatNeverEndsALineFillsNoMemory)
         },
         5000));
     for (const QString &line : viewLines(*window))
-        EXPECT_LE(withoutTimeStamp(line).size(), DebugLineSplitter::maxCarryOver);
+        EXPECT_LE(withoutTimeStamp(line).size(), DebugLineSplitter::maxLineLength);
 }
 
 TEST_F(DatagramCarryOverTest, ATraceFileThatCannotBeWrittenStillShowsTheLines)

@@ -4,8 +4,10 @@
 #include "debugserver/serverlog.h"
 #include "frame/tarnconstants.h"
 #include "tests/debugserver/endpointtest.h"
+#include "tests/debugserver/serverprocesstest.h"
 #include "tests/support/logcapture.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
@@ -86,6 +88,41 @@ TEST_F(ForwardTest, AGoneClientLeavesTheList)
     client->disconnectFromHost();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->forwardClientCount() == 0; }, 3000));
     window->showLine("nobody listens");
+}
+
+TEST_F(ForwardTest, AClientThatNeverReadsIsDroppedAndTheOthersGoOn)
+{
+    startWindow(false, true, false);
+    RawTcpClient stuck(forwardPort, "127.0.0.1", 4096);
+    ASSERT_TRUE(stuck.connected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->forwardClientCount() == 1; }, 3000));
+    auto reader = connectForwardClient();
+    tarntest::LogCapture log;
+
+    const QString line(1000, QLatin1Char('f'));
+    qint64 received = 0, shown = 0;
+    while (window->forwardClientCount() == 2 && shown < 64 * 1024 * 1024) {
+        for (int i = 0; i < 100; ++i, shown += line.size() + 2)
+            window->showLine(line);
+        QCoreApplication::processEvents();
+        received += reader->readAll().size();
+    }
+    EXPECT_EQ(window->forwardClientCount(), 1) << shown << " bytes shown";
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "Dbg forward client does not read, dropped"));
+    // The backlog was bounded: the limit and what the system's buffers took, far below the flood.
+    EXPECT_LT(shown, 16 * 1024 * 1024);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stuck.drain() < 0; }, 3000)) << "the connection is gone";
+
+    // The reader got every line.
+    window->showLine("after");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray more = reader->readAll();
+            received += more.size();
+            return more.endsWith("after\r\n");
+        },
+        5000));
+    EXPECT_GE(received, shown);
 }
 
 TEST_F(ForwardTest, TheProgramsOwnInformationAndErrorLinesAreForwarded)

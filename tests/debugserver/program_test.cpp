@@ -1,5 +1,5 @@
 // The program itself: its log file at start and one debug server per user.
-#include "tests/support/networkisolation.h"
+#include "tests/debugserver/serverprocesstest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,75 +15,11 @@
 
 namespace {
 
-class DebugServerProgramTest : public NetworkIsolatedTest
-{
-protected:
-    void SetUp() override
-    {
-        NetworkIsolatedTest::SetUp();
-        ASSERT_TRUE(home.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("TMPDIR", home.path() + "/tmp");
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/run");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        QDir().mkpath(home.path() + "/tmp");
-        QDir().mkpath(home.path() + "/run");
-        for (QProcess *p : {&first, &second}) {
-            p->setProcessEnvironment(env);
-            p->setWorkingDirectory(home.path());
-            p->setProcessChannelMode(QProcess::ForwardedChannels);
-        }
-        logPath = home.path() + "/data/Velkor/Tarn/Debug_Server_log.txt";
-    }
-    void TearDown() override
-    {
-        for (QProcess *p : {&first, &second}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(3000);
-            }
-        }
-    }
-    static QString program() { return QCoreApplication::applicationDirPath() + "/VlkKlDebugServer"; }
-    QString log() const
-    {
-        QFile f(logPath);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    bool waitForBanner()
-    {
-        return QTest::qWaitFor([&] { return log().contains("============= START Debug Server ==============="); },
-                               10000);
-    }
-    QVariant stored(const QString &key) const
-    {
-        return QSettings(home.path() + "/config/Velkor/Tarn.conf", QSettings::IniFormat).value(key);
-    }
-
-    // The UDP listener binds only to a chosen adapter's address.
-    void chooseLoopbackAdapter() const
-    {
-        QSettings shared(home.path() + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
-        shared.setValue("SetDbgUdpListenAdapterIntf", "lo");
-        shared.setValue("SetDbgUdpListenAdapterName", "lo");
-    }
-    static quint16 freeUdpPort()
-    {
-        QUdpSocket probe;
-        return probe.bind(QHostAddress(QHostAddress::LocalHost), 0) ? probe.localPort() : 0;
-    }
-
-    QTemporaryDir home;
-    QString logPath;
-    QProcess first, second;
-};
+using DebugServerProgramTest = DebugServerProcessTest;
 
 TEST_F(DebugServerProgramTest, StartsWithItsBannerInAFreshLog)
 {
-    QDir().mkpath(home.path() + "/data/Velkor/Tarn");
+    QDir().mkpath(dataDir());
     QFile old(logPath);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("previous run\r\n");
@@ -97,7 +33,7 @@ TEST_F(DebugServerProgramTest, StartsWithItsBannerInAFreshLog)
         << text.toStdString();
     // What the window logged while being built went to the default output, not the file.
     EXPECT_FALSE(text.contains("Cli commands file not found"));
-    EXPECT_EQ(QDir(home.path() + "/data/Velkor/Tarn/DebugServerLogs").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(dataDir() + "/DebugServerLogs").entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(stored("SetDbgUdpSrvStarted").toBool());
 }
 
@@ -125,7 +61,7 @@ TEST_F(DebugServerProgramTest, ASecondStartLeavesTheRunningOneAlone)
 
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_TRUE(log().contains("============= START Debug Server ===============")); // not emptied
-    EXPECT_TRUE(QDir(home.path() + "/data/Velkor/Tarn/DebugServerLogs").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(dataDir() + "/DebugServerLogs").entryList(QDir::Files).isEmpty());
 
     // The running one took the new start over: it listens where Tarn pointed the unit.
     EXPECT_TRUE(QTest::qWaitFor(
@@ -134,7 +70,7 @@ TEST_F(DebugServerProgramTest, ASecondStartLeavesTheRunningOneAlone)
         << log().toStdString();
     // The trace file is made after that line, by the other process: it may still be on its way.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QFile::exists(home.path() + "/data/Velkor/Tarn/KL-UDP-DbgSrv_123456_log.txt"); }, 5000));
+        [&] { return QFile::exists(dataDir() + "/KL-UDP-DbgSrv_123456_log.txt"); }, 5000));
 }
 
 TEST_F(DebugServerProgramTest, ASecondStartHandsItsPortOptionsToTheRunningOne)

@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -308,6 +309,50 @@ TEST_F(WindowTest, HeldBackLinesAreBounded)
     EXPECT_TRUE(shown.first().contains(QString::number(extra) + " lines not shown")) << shown.first().toStdString();
     EXPECT_EQ(shown.at(1), QString::number(extra)); // the oldest kept line
     EXPECT_EQ(shown.last(), "last");
+}
+
+TEST_F(WindowTest, TheViewKeepsTheNewestLinesOnly)
+{
+    window = makeWindow();
+    const int total = 3 * VlkKlDbgSrvMwnd::maxViewLines + 7;
+    for (int i = 0; i < total; ++i)
+        window->showLine(QString::number(i));
+    const QStringList shown = viewLines(*window);
+    EXPECT_LE(shown.size(), VlkKlDbgSrvMwnd::maxViewLines);
+    EXPECT_GE(shown.size(), VlkKlDbgSrvMwnd::maxViewLines * 4 / 5);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QString::number(total - shown.size())); // no gap, no line twice
+    EXPECT_EQ(shown.last(), QString::number(total - 1));
+}
+
+TEST_F(WindowTest, LongLinesLeaveTheViewSooner)
+{
+    window = makeWindow();
+    const int total = 2 * VlkKlDbgSrvMwnd::maxViewCharacters / DebugLineSplitter::maxLineLength;
+    for (int i = 0; i < total; ++i)
+        window->showLine(QString::number(i).leftJustified(DebugLineSplitter::maxLineLength, QLatin1Char('.')));
+    const QTextDocument *document = window->findChild<QTextEdit *>("teDebugSrv")->document();
+    EXPECT_LE(document->characterCount(), VlkKlDbgSrvMwnd::maxViewCharacters);
+    EXPECT_GE(document->characterCount(), VlkKlDbgSrvMwnd::maxViewCharacters / 2);
+    const QStringList shown = viewLines(*window);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith(QString::number(total - shown.size()) + ".")) << shown.first().left(20).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(QString::number(total - 1) + "."));
+}
+
+TEST_F(WindowTest, AFirstStartWithoutPortsSaysWhyNothingListens)
+{
+    tarntest::LogCapture log;
+    window = makeWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->statusBar()->currentMessage().isEmpty(); }, 3000));
+    const QString why = "No server listens: no CLI or UDP port is set.";
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(why)) << window->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(log.contains(QtInfoMsg, why));
+
+    // "Start servers" with no port says it again rather than nothing.
+    window->statusBar()->clearMessage();
+    window->on_actionStart_servers_triggered();
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(why));
 }
 
 } // namespace

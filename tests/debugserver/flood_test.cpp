@@ -1,0 +1,191 @@
+// The program under floods and careless peers: its window keeps a bounded number of
+// bounded lines, a CLI flood does not hold up the unit's debug lines, a forward client
+// that never reads is dropped, and its CLI server listens only on the chosen adapter.
+#include "tests/debugserver/serverprocesstest.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QThread>
+#include <QUdpSocket>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+class DebugServerFloodTest : public DebugServerProcessTest
+{
+protected:
+    // Starts the program with the endpoints asked for on free ports, bound to loopback.
+    void startServer(bool cli, bool udp, bool forward)
+    {
+        chooseLoopbackAdapter();
+        cliPort = cli ? freeTcpPort() : 0;
+        udpPort = udp ? freeUdpPort() : 0;
+        forwardPort = forward ? freeTcpPort() : 0;
+        store("SetCliTcpListenPort", cliPort);
+        store("SetDbgUdpListenPort", udpPort);
+        store("SetDbgTcpForwardListenPort", forwardPort);
+        QProcessEnvironment env = first.processEnvironment();
+        env.insert("TARN_TIMER_SCALE", "0.1");
+        first.setProcessEnvironment(env);
+        first.start(program(), QStringList());
+        ASSERT_TRUE(waitForBanner());
+        if (cli) {
+            ASSERT_TRUE(waitForLog(QStringLiteral("CLI server start listen on port: %1").arg(cliPort)))
+                << log().toStdString();
+        }
+        if (udp) {
+            ASSERT_TRUE(waitForLog(QStringLiteral("port= %1").arg(udpPort))) << log().toStdString();
+        }
+        if (forward) {
+            ASSERT_TRUE(waitForLog(QStringLiteral("DBG forward server start listen on port: %1").arg(forwardPort)))
+                << log().toStdString();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(traceFile()); }, 5000));
+        QTest::qWait(200); // the window has settled
+        startMemory = residentBytes();
+        ASSERT_GT(startMemory, 0);
+    }
+    QString traceFile() const { return QStringLiteral("%1/KL-UDP-DbgSrv_%2_log.txt").arg(dataDir()).arg(udpPort); }
+    qint64 traceSize() const { return QFileInfo(traceFile()).size(); }
+    bool traceHas(const QByteArray &text) const
+    {
+        QFile file(traceFile());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    }
+    // Resident memory gained since the start, also kept in the test's XML output.
+    // Once lines have paused for a second the program hands freed memory back.
+    qint64 grownBy()
+    {
+        const qint64 grown = residentBytes() - startMemory;
+        RecordProperty("grown_kib", static_cast<int>(grown / 1024));
+        return grown;
+    }
+
+    // Sends `total` bytes without a line end to the CLI server from a thread of its own.
+    void startCliFlood(qint64 total)
+    {
+        cli = std::make_unique<RawTcpClient>(cliPort);
+        ASSERT_TRUE(cli->connected());
+        flood = std::thread([this, total] {
+            const QByteArray chunk(64 * 1024, 'c');
+            for (qint64 sent = 0; sent < total; sent += chunk.size()) {
+                if (!cli->sendAll(chunk.constData(), chunk.size()))
+                    return;
+                floodSent = sent + chunk.size();
+            }
+            floodDone = true;
+        });
+    }
+    void TearDown() override
+    {
+        if (flood.joinable()) {
+            cli->shutdown();
+            flood.join();
+        }
+        DebugServerProcessTest::TearDown();
+    }
+
+    quint16 cliPort = 0, udpPort = 0, forwardPort = 0;
+    qint64 startMemory = 0;
+    std::unique_ptr<RawTcpClient> cli;
+    std::thread flood;
+    std::atomic<qint64> floodSent{0};
+    std::atomic<bool> floodDone{false};
+};
+
+// Tens of thousands of short lines: the view keeps the newest, and once they are in
+// the program goes quiet.
+TEST_F(DebugServerFloodTest, ManyLinesKeepTheWindowSmallAndIdle)
+{
+    startServer(false, true, false);
+    QUdpSocket sender;
+    const int datagrams = 300, linesEach = 100;
+    const QByteArray text(80, 'x');
+    const qint64 lineBytes = 15 + text.size() + 2 + 6; // time stamp, text, CR LF, number
+    for (int i = 0; i < datagrams; ++i) {
+        QByteArray datagram;
+        for (int j = 0; j < linesEach; ++j)
+            datagram += QByteArray::number(100000 + i * linesEach + j).right(6) + text + "\r\n";
+        ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress::LocalHost, udpPort), datagram.size());
+        // A few datagrams ahead of the trace file at most, so none is dropped on the way.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return traceSize() >= (i - 4) * linesEach * lineBytes; }, 20000))
+            << "datagram " << i;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return traceSize() == datagrams * linesEach * lineBytes; }, 20000))
+        << traceSize() << " bytes traced";
+    QTest::qWait(1500);
+    EXPECT_LT(grownBy(), 12 * MiB) << grownBy() / MiB << " MiB";
+    const qint64 cpuBefore = cpuMs();
+    QTest::qWait(2000);
+    RecordProperty("idle_cpu_ms", static_cast<int>(cpuMs() - cpuBefore));
+    EXPECT_LT(cpuMs() - cpuBefore, 400) << "ms of CPU in 2 s after the lines came";
+}
+
+// A CLI peer that sends without line ends: its text is shown in bounded lines, memory
+// stays small, and a unit's debug line reaches the trace file at once meanwhile.
+TEST_F(DebugServerFloodTest, ACliFloodHoldsUpNoDebugLineAndStaysSmall)
+{
+    startServer(true, true, false);
+    QElapsedTimer floodTime;
+    floodTime.start();
+    startCliFlood(6 * MiB);
+    // A unit's line now and then while the flood goes on; each must reach the trace file at once.
+    QUdpSocket sender;
+    QElapsedTimer took;
+    qint64 slowest = 0;
+    for (int i = 0; !floodDone && i < 50; ++i) {
+        QTest::qWait(200);
+        const QByteArray line = "unit line " + QByteArray::number(i);
+        took.start();
+        ASSERT_GT(sender.writeDatagram(line + "\r\n", QHostAddress::LocalHost, udpPort), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return traceHas(line + "\r\n"); }, 10000)) << line.constData();
+        slowest = qMax(slowest, took.elapsed());
+    }
+    RecordProperty("slowest_debug_line_ms", static_cast<int>(slowest));
+    RecordProperty("flood_ms", static_cast<int>(floodTime.elapsed()));
+    EXPECT_LT(slowest, 1000) << "ms for a debug line to reach the trace file";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return floodDone.load(); }, 20000)) << floodSent / MiB << " MiB sent";
+    QTest::qWait(1500);
+    EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
+}
+
+// A forward client that never reads while lines keep coming is dropped before its
+// backlog grows large; the others go on.
+TEST_F(DebugServerFloodTest, AForwardClientThatNeverReadsIsDropped)
+{
+    startServer(true, true, true);
+    RawTcpClient stuck(forwardPort, "127.0.0.1", 4096);
+    ASSERT_TRUE(stuck.connected());
+    QTest::qWait(200);
+    startCliFlood(8 * MiB);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("forward client does not read"); }, 30000))
+        << floodSent / MiB << " MiB sent";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return floodDone.load(); }, 30000)) << floodSent / MiB << " MiB sent";
+    QTest::qWait(1500);
+    EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
+    qint64 drained = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (drained = stuck.drain()) < 0; }, 3000)) << "the connection is gone";
+}
+
+TEST_F(DebugServerFloodTest, TheCliServerListensOnTheChosenAdapterOnly)
+{
+    startServer(true, false, false);
+    EXPECT_TRUE(RawTcpClient(cliPort, "127.0.0.1").connected());
+    EXPECT_FALSE(RawTcpClient(cliPort, "127.0.0.2").connected());
+}
+
+TEST_F(DebugServerFloodTest, AFirstStartWithoutPortsSaysWhyNothingListens)
+{
+    first.start(program(), QStringList());
+    ASSERT_TRUE(waitForBanner());
+    EXPECT_TRUE(waitForLog("No server listens: no CLI or UDP port is set.")) << log().toStdString();
+}
+
+} // namespace
