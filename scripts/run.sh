@@ -54,6 +54,7 @@ trap 'pass_on HUP' HUP
 # The server picks a free display itself and names it on descriptor 3 once it accepts
 # clients; it takes every cookie of its authority file, whatever display the entry names.
 cookie=$(mcookie)
+: >"$display_dir/Xauthority"
 xauth -q -f "$display_dir/Xauthority" add :0 . "$cookie"
 : >"$display_dir/display"
 setsid Xvfb -displayfd 3 -auth "$display_dir/Xauthority" -nolisten tcp -screen 0 1280x1024x24 -terminate \
