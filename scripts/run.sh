@@ -73,6 +73,7 @@ if ! [[ $display =~ ^[0-9]+$ ]]; then
   exit 1
 fi
 xauth -q -f "$display_dir/Xauthority" add ":$display" . "$cookie"
+echo "Tarn runs on the virtual X display :$display (authority file $display_dir/Xauthority)."
 
 # SIGINT as a terminal's program has it (a background command of a script would ignore it).
 DISPLAY=":$display" XAUTHORITY="$display_dir/Xauthority" env --default-signal=INT ./Tarn "$@" &
