@@ -101,9 +101,8 @@ wait_for 10 grep -q '^ready' "$work/unit.out" || fail "the simulated unit did no
 start_run() {
   run_from=$(($(wc -l <"$work/unit.out") + 1))
   # The compiler cache (when installed) has the test command's build of the same sources.
-  env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY \
-    CCACHE_BASEDIR="$clone" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-    TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/runtime" \
+  env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u XDG_RUNTIME_DIR \
+    CCACHE_BASEDIR="$clone" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" TMPDIR="$home/tmp" \
     TARN_BROADCAST_ADDRESS=127.255.255.255 TARN_DOWNLOAD_HOST=127.0.0.1:9 TARN_TIMER_SCALE=0.2 \
     setsid env --default-signal=INT bash "$clone/scripts/run.sh" -mac_to_select "$mac" -noswupgr \
     >"$work/tarn.out" 2>&1 &
@@ -146,7 +145,6 @@ $left"
   echo "check-fresh-run: $how: Tarn logged out of the unit and ended; nothing left"
 }
 
-mkdir -m 700 "$home/runtime"
 start_run
 wait_for 1800 selected_or_ended || fail "no unit was selected"
 run_runs || fail "run.sh ended before a unit was selected"

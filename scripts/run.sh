@@ -75,6 +75,11 @@ fi
 xauth -q -f "$display_dir/Xauthority" add ":$display" . "$cookie"
 echo "Tarn runs on the virtual X display :$display (authority file $display_dir/Xauthority)."
 
+# Without a runtime folder Qt would make one in the temporary folder and leave it there.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$display_dir/runtime"
+  export XDG_RUNTIME_DIR=$display_dir/runtime
+fi
 # SIGINT as a terminal's program has it (a background command of a script would ignore it).
 DISPLAY=":$display" XAUTHORITY="$display_dir/Xauthority" env --default-signal=INT ./Tarn "$@" &
 tarn_pid=$!
