@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
@@ -20,6 +21,12 @@ bool operator==(const timespec &a, const timespec &b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The list is optional and named relatively: the message says where it was looked for.
+void reportMissing(const QString &path)
+{
+    qDebug().noquote() << "File not found!" << QFileInfo(path).absoluteFilePath();
+}
+
 } // namespace
 
 QMap<QString, QString> readProviderCodes(const QString &path)
@@ -27,7 +34,7 @@ QMap<QString, QString> readProviderCodes(const QString &path)
     QMap<QString, QString> names;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "File not found!";
+        reportMissing(path);
         return names;
     }
     const QByteArray content = file.read(maxProviderFileBytes + 1);
@@ -107,7 +114,7 @@ QMap<QString, QString> ProviderCodeCache::names()
         m_names = readProviderCodes(m_path);
     } else {
         if (!m_loaded || m_stamp.exists)
-            qDebug() << "File not found!";  // once for each time the file goes missing
+            reportMissing(m_path);  // once for each time the file goes missing
         m_names.clear();
     }
     m_stamp = stamp;

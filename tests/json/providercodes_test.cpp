@@ -73,7 +73,21 @@ TEST_F(ProviderListTest, AMissingFileGivesNoCodes)
 {
     tarntest::LogCapture log;
     EXPECT_TRUE(readProviderCodes(path()).isEmpty());
-    EXPECT_EQ(log.lines(QtDebugMsg), QStringList{"default File not found!"});
+    EXPECT_EQ(log.lines(QtDebugMsg), QStringList{"default File not found! " + path()});
+}
+
+TEST_F(ProviderListTest, TheMissingFileIsNamedWithItsFullPath)
+{
+    // The working folder's list is named relatively; the terminal says where it was looked for.
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    tarntest::LogCapture log;
+    EXPECT_TRUE(readProviderCodes(QStringLiteral("./providercode.csv")).isEmpty());
+    ProviderCodeCache cache(QStringLiteral("./providercode.csv"), 0);
+    EXPECT_TRUE(cache.names().isEmpty());
+    ASSERT_TRUE(QDir::setCurrent(saved));
+    const QString line = "default File not found! " + path();
+    EXPECT_EQ(log.lines(QtDebugMsg), (QStringList{line, line}));
 }
 
 TEST_F(ProviderListTest, AnOversizedFileIsNotRead)
