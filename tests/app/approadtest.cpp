@@ -68,6 +68,24 @@ void AppRoadTest::TearDown()
     DesktopTest::TearDown();
 }
 
+void TarnProcessTest::SetUp()
+{
+    AppRoadTest::SetUp();
+    home = QDir(work.path()).filePath("home");
+    tarn.setProcessEnvironment(tarnProcessEnvironment(home));
+    tarn.setWorkingDirectory(home + "/run");
+    tarn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+void TarnProcessTest::TearDown()
+{
+    if (tarn.state() != QProcess::NotRunning) {
+        tarn.kill();
+        tarn.waitForFinished(5000);
+    }
+    AppRoadTest::TearDown();
+}
+
 QStringList AppRoadTest::unitArguments(int host) const
 {
     return {"--address", loopbackAddress(host), "--discovery-address", approad::discoveryAddress,

@@ -6,6 +6,7 @@
 #include "tests/desktop/desktoptestsupport.h"
 #include "tests/support/simunitprocess.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -60,4 +61,17 @@ protected:
     QString savedCwd;
     int offset = 0;
     std::vector<std::unique_ptr<SimUnitProcess>> units;
+};
+
+// A road test that runs Tarn as a process of its own (see tarnProcessEnvironment): SetUp
+// prepares `tarn` with its home under the work folder and its standard error forwarded;
+// a Tarn still running when the test ends is killed.
+class TarnProcessTest : public AppRoadTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString home;
+    QProcess tarn;
 };

@@ -220,17 +220,9 @@ TEST_F(DebugRoadTest, TheDebugServerStartsForTheEditedUnitAndTheIoWindowShowsAnd
 
 constexpr qint64 MiB = 1024 * 1024;
 
-class DebugRelayRoadTest : public AppRoadTest
+class DebugRelayRoadTest : public TarnProcessTest
 {
 protected:
-    void TearDown() override
-    {
-        if (tarn.state() != QProcess::NotRunning) {
-            tarn.kill();
-            tarn.waitForFinished(5000);
-        }
-        AppRoadTest::TearDown();
-    }
 
     // Tarn's resident memory in bytes; 0 when it cannot be read.
     qint64 tarnMemory() const
@@ -251,8 +243,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QString home;
-    QProcess tarn;
 };
 
 TEST_F(DebugRelayRoadTest, AHugeConsoleMessageAndADatagramFloodLeaveTarnRunningAndBounded)
@@ -260,10 +250,6 @@ TEST_F(DebugRelayRoadTest, AHugeConsoleMessageAndADatagramFloodLeaveTarnRunningA
     const QString mac = QStringLiteral("02:AB:00:00:00:5E");
     SimUnitProcess *unit = startUnit(94, {"--serial", "KL0000094", "--mac", mac, "--settings-version", "5"});
     ASSERT_NE(unit, nullptr);
-    home = QDir(work.path()).filePath("home");
-    tarn.setProcessEnvironment(tarnProcessEnvironment(home));
-    tarn.setWorkingDirectory(home + "/run");
-    tarn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tarn.start(tarnProgram(), {"-mac_to_select", mac, "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
     ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
     ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "the unit is not edited";

@@ -26,17 +26,9 @@ struct SignalCase
     const char *name;
 };
 
-class ExitSignalsTest : public AppRoadTest
+class ExitSignalsTest : public TarnProcessTest
 {
 protected:
-    void TearDown() override
-    {
-        if (tarn.state() != QProcess::NotRunning) {
-            tarn.kill();
-            tarn.waitForFinished(5000);
-        }
-        AppRoadTest::TearDown();
-    }
 
     // Only to a running Tarn: a process id of 0 would signal the test's own process group.
     bool sendSignal(int number)
@@ -51,18 +43,12 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    QString home;
-    QProcess tarn;
 };
 
 TEST_F(ExitSignalsTest, EachSignalLogsOutOfTheUnitOnceAndTheNextStartLogsInAgain)
 {
     SimUnitProcess *unit = startUnit(124, {"--serial", "KL0000124", "--mac", unitMac, "--settings-version", "5"});
     ASSERT_NE(unit, nullptr);
-    home = QDir(work.path()).filePath("home");
-    tarn.setProcessEnvironment(tarnProcessEnvironment(home));
-    tarn.setWorkingDirectory(home + "/run");
-    tarn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
     const SignalCase cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
     int run = 0;
@@ -102,9 +88,8 @@ TEST_F(ExitSignalsTest, EachSignalLogsOutOfTheUnitOnceAndTheNextStartLogsInAgain
 
 TEST_F(ExitSignalsTest, SigtermDuringTheRefusedProductionFileBoxEndsTheProgram)
 {
-    home = QDir(work.path()).filePath("home");
-    tarn.setProcessEnvironment(tarnProcessEnvironment(home));
-    tarn.setWorkingDirectory(home + "/run");
+    // Its standard error tells when the box is up.
+    tarn.setProcessChannelMode(QProcess::SeparateChannels);
     const QString badIni = home + "/run/bad.ini";
     {
         QFile file(badIni);

@@ -20,18 +20,14 @@ namespace {
 const QByteArray otherText = "someone else's file\n";
 const QByteArray banner = "============= START Tarn ===============";
 
-class LogFileRoadTest : public AppRoadTest
+class LogFileRoadTest : public TarnProcessTest
 {
 protected:
     void SetUp() override
     {
-        AppRoadTest::SetUp();
+        TarnProcessTest::SetUp();
         if (HasFatalFailure())
             return;
-        home = QDir(work.path()).filePath("home");
-        tarn.setProcessEnvironment(tarnProcessEnvironment(home));
-        tarn.setWorkingDirectory(home + "/run");
-        tarn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         folder = home + "/data/Velkor/Tarn";
         ASSERT_TRUE(QDir().mkpath(folder));
         log = folder + "/Tarn_log.txt";
@@ -41,14 +37,6 @@ protected:
         file.write(otherText);
     }
 
-    void TearDown() override
-    {
-        if (tarn.state() != QProcess::NotRunning) {
-            tarn.kill();
-            tarn.waitForFinished(5000);
-        }
-        AppRoadTest::TearDown();
-    }
 
     static QByteArray readAll(const QString &path)
     {
@@ -84,8 +72,7 @@ protected:
         return tarn.waitForFinished(10000);
     }
 
-    QString home, folder, log, other;
-    QProcess tarn;
+    QString folder, log, other;
 };
 
 TEST_F(LogFileRoadTest, TheLogNeverFollowsALinkAndAStartCopiesOnlyTheNewestOfALongLog)
