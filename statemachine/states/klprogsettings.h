@@ -33,8 +33,6 @@ public:
     // The delay before ProgramDone, before scaling, in ms.
     static constexpr int programDoneMs = 2000;
 
-    bool programmingUnderWay() const { return _engine.running(); }
-
 signals:
     void sigKlDisconnected();
 
