@@ -214,6 +214,10 @@ void ProgrammingPassesTest::runEditing()
     const QMap<quint16, QString> tool = comparableSettings(imageSettings());
     for (const QString &command : faultCommands(c))
         ASSERT_TRUE(unit.command(command)) << command.toStdString();
+    // A unit that stays silent after the programming failed is given up by the status poll,
+    // as it should be; this unit comes back at once, which the poll might not wait for.
+    if (c.fault == Fault::SilentForGood)
+        m.edit->stopGetStatus();
     unit.clearFrames();
 
     ASSERT_TRUE(m.edit->startProgramSettings());
