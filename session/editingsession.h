@@ -43,6 +43,10 @@ public:
     virtual bool resetPulseCounters() { return false; }
     virtual bool busy() { return false; }
     virtual bool startProgramSettings() { return false; }
+    // True from startProgramSettings until the unit took the programming or it failed; then
+    // programmingFailed stays true, with the frames still staged, until the next one starts.
+    virtual bool programmingUnderWay() const { return false; }
+    virtual bool programmingFailed() const { return false; }
     virtual void importSettings(const QString &) {}
     virtual bool lastImportSucceeded() const { return false; }
 };

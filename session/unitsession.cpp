@@ -79,11 +79,12 @@ KlnBp *UnitSession::createEndpoint(const QString &bca, const QString &nwBindAddr
     return endpoint;
 }
 
-void UnitSession::registerEditSettingsState(KL_EditSettings *state, QObject *stateObject)
+void UnitSession::registerEditSettingsState(KL_EditSettings *state, QObject *stateObject, EditingSession *editing)
 {
     if (editSettingsObject)
         disconnect(editSettingsObject, SIGNAL(sigKlDisconnected()), this, SLOT(klDisconnected()));
     editSettingsObject = nullptr;
+    editingSession = nullptr;
 
     if (!state || !stateObject) {
         editSettingsState = nullptr;
@@ -91,6 +92,7 @@ void UnitSession::registerEditSettingsState(KL_EditSettings *state, QObject *sta
     }
     editSettingsState = state;
     editSettingsObject = stateObject;
+    editingSession = editing;
     connect(stateObject, SIGNAL(sigKlDisconnected()), this, SLOT(klDisconnected()));
     rediscoverMac.clear();
 }
@@ -331,6 +333,12 @@ void UnitSession::checkDialersDiscovered()
         QTimer::singleShot(TarnConfig::scaledMs(2000), this, &UnitSession::checkDialersDiscovered);
         return;
     }
+    // After a failed programming the unit was not let go: a new search would end the
+    // session and drop the changes still staged for another try.
+    if (editingKeepsUnit()) {
+        qCDebug(main_d).noquote() << logPrefix("checkDialersDiscovered") << "the editing session keeps its unit";
+        return;
+    }
     if (klnBp)
         klnBp->initialiseSockets();
     QTimer::singleShot(TarnConfig::scaledMs(2000), this, &UnitSession::startNewDiscovery);
@@ -342,7 +350,12 @@ bool UnitSession::programmingUnderWay() const
         && (activeState->objectName() == QLatin1String("KL_ProgInit")
             || activeState->objectName() == QLatin1String("KL_ProgSettings")))
         return true;
-    return editSettingsObject && editSettingsObject->property("programmingUnderWay").toBool();
+    return editSettingsObject && editingSession && editingSession->programmingUnderWay();
+}
+
+bool UnitSession::editingKeepsUnit() const
+{
+    return editSettingsObject && editingSession && editingSession->programmingFailed();
 }
 
 void UnitSession::startSearchLocations()

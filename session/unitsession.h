@@ -11,6 +11,8 @@
 #include "session/unitselection.h"
 #include "store/dbstore.h"
 
+#include "session/editingsession.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -64,12 +66,13 @@ public:
     void setEditSettingsState(EditState *state)
     {
         if (state)
-            registerEditSettingsState(state, state);
+            registerEditSettingsState(state, state, state);
         else
             registerEditSettingsState(nullptr, nullptr);
     }
     void setEditSettingsState(std::nullptr_t) { registerEditSettingsState(nullptr, nullptr); }
-    void registerEditSettingsState(KL_EditSettings *state, QObject *stateObject);
+    // The state, the same as an object, and what the session asks of it (null: nothing).
+    void registerEditSettingsState(KL_EditSettings *state, QObject *stateObject, EditingSession *editing = nullptr);
 
     // Unit list.
     void clearDialers();
@@ -176,6 +179,8 @@ private:
     UnitSelection selectionOf(const QString &mac) const;
     // A unit is being programmed: by the programming states, or from the editing session.
     bool programmingUnderWay() const;
+    // The editing session's last programming failed: the session stays with its unit.
+    bool editingKeepsUnit() const;
     static constexpr int autoSelectRetryMs = 500;
     bool autoSelectPending = false;
 
@@ -183,6 +188,7 @@ private:
     ChosenAdapter *chosenAdapter = nullptr;
     EventPoster eventPoster;
     QPointer<QObject> editSettingsObject; // the registered editing state as a QObject
+    EditingSession *editingSession = nullptr; // the same, valid while editSettingsObject is set
     QTimer *macFilterTimer = nullptr;     // clears the unit list's MAC filter
     QTimer *rediscoveryTimer = nullptr;   // the next discovery while rediscoverMac is set
 };

@@ -36,6 +36,8 @@ TARN_EDITING_STATE_OVERRIDES(busy, bool());
 TARN_EDITING_STATE_OVERRIDES(startProgramSettings, bool());
 TARN_EDITING_STATE_OVERRIDES(importSettings, void(const QString &));
 TARN_EDITING_STATE_OVERRIDES(lastImportSucceeded, bool() const);
+TARN_EDITING_STATE_OVERRIDES(programmingUnderWay, bool() const);
+TARN_EDITING_STATE_OVERRIDES(programmingFailed, bool() const);
 #undef TARN_EDITING_STATE_OVERRIDES
 
 namespace PutRoutes {
@@ -125,6 +127,14 @@ void group(KlResponder &r)
 
 void bodyEnded(KlResponder &r)
 {
+    // A change made while a programming runs would be in neither this programming nor the
+    // next: refused, with the store untouched.
+    EditingSession *session = r.editingNow();
+    if (session && session->programmingUnderWay()) {
+        r.trace("putRequestEnd", QStringLiteral("refused: a programming is under way"));
+        r.sendEmpty(503);
+        return;
+    }
     bool result = false;
     // An empty body asks for the fixed settings already in the store.
     const bool fixedBody = r.putKind == PUT_FIXED && r.body.isEmpty();
@@ -132,7 +142,7 @@ void bodyEnded(KlResponder &r)
         r.critical("putRequestEnd", QStringLiteral("the body is no JSON object"));
     } else if (r.putKind == PUT_FIXED) {
         result = applyFixed(r);
-    } else if (EditingSession *session = r.editingNow()) {
+    } else if (session) {
         if (const Group *found = groupOf(r.urlText()))
             result = found->apply ? (session->*found->apply)(r.body) : applySystem(*session, r.body);
     }

@@ -6,6 +6,10 @@
 // "tool_ms" the tool's own work, "wait_ms" the rest, "requests" the requests the unit got.
 // Log output and the store's console lines are off, so the figures are the code's own.
 //
+// The programming of nine staged groups into the unit of settings version 5: the opening
+// command, the nine frames and the closing command, each sent once, until the result is
+// true. Counters per programming: "frames" the frames the unit took.
+//
 // Run from the build's bin folder (the simulated unit and libklnschemas.so lie there).
 #include "bench/support/unitbench.h"
 #include "endpoint/klnbp.h"
@@ -18,6 +22,7 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
+#include "statemachine/editing/settingsframes.h"
 #include "statemachine/states/discoverklns.h"
 #include "statemachine/states/kleditsettings.h"
 #include "statemachine/tarnstatemachine.h"
@@ -69,21 +74,30 @@ bool prepareImage(const QString &path)
         && setUint8Setting(KEY_FIXED_HWREVISION, 2, 255, true);
 }
 
-void BM_SettingsRead(benchmark::State &state)
+// The unit of settings version 5 started, the machine idle with its endpoint, the tool's
+// image prepared; false, with the benchmark skipped, when any of it fails.
+bool startSession(benchmark::State &state, QTemporaryDir &dir, benchunit::SimUnit &unit, Session &s)
 {
-    QTemporaryDir dir;
-    benchunit::SimUnit unit;
     if (!dir.isValid() || !unit.start({"--address", unitAddress, "--settings-version", "5"})) {
         state.SkipWithError("the simulated unit does not start");
-        return;
+        return false;
     }
-    Session s;
     s.machine.start();
     if (!benchunit::waitFor([&] { return s.idle->active() && s.session.klnBp; }, 5000)
         || !prepareImage(dir.filePath(QStringLiteral("tool.kls")))) {
         state.SkipWithError("no endpoint or no settings image");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_SettingsRead(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    benchunit::SimUnit unit;
+    Session s;
+    if (!startSession(state, dir, unit, s))
+        return;
 
     QElapsedTimer clock;
     clock.start();
@@ -142,9 +156,51 @@ void BM_SettingsRead(benchmark::State &state)
     state.counters["requests"] = 21;
 }
 
+// The frames of nine settings groups, built from the store.
+QList<QByteArray> nineGroups()
+{
+    return {settingsframes::system(),        settingsframes::ethernet(),  settingsframes::server(),
+            settingsframes::gprs(),          settingsframes::gsm(),       settingsframes::callList(0, 0, 3),
+            settingsframes::ioChannel(0),    settingsframes::sysInputs(), settingsframes::modem()};
+}
+
+void BM_ProgramNineGroups(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    benchunit::SimUnit unit;
+    Session s;
+    if (!startSession(state, dir, unit, s))
+        return;
+    s.machine.postTarnEvent(NoSwUpdate, false, unitAddress);
+    if (!benchunit::waitFor([&] { return s.edit->settingsRead() && !s.edit->waitingForReply(); }, 10000)) {
+        state.SkipWithError("the settings read did not complete");
+        return;
+    }
+    s.edit->stopGetStatus();
+    int frames = 0;
+    QObject::connect(s.session.klnBp, &KlnBp::sigResponseRcvd, [&](uint8_t *) { ++frames; });
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QByteArray &frame : nineGroups())
+            s.edit->sendMessage(reinterpret_cast<const uint8_t *>(frame.constData()), frame.size(), false);
+        frames = 0;
+        state.ResumeTiming();
+        const bool started = s.edit->startProgramSettings();
+        const bool done = started && benchunit::waitFor([&] { return !s.edit->programmingUnderWay(); }, 10000);
+        if (!done || s.edit->programResultFlag() != 1 || frames != 11) {
+            error = QStringLiteral("the programming did not succeed: %1 frames taken").arg(frames);
+            state.SkipWithError(error.toLocal8Bit().constData());
+            return;
+        }
+    }
+    state.counters["frames"] = 11;
+}
+
 } // namespace
 
 BENCHMARK(BM_SettingsRead)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ProgramNineGroups)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv)
 {

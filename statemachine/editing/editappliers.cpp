@@ -90,6 +90,8 @@ bool KL_EditSettings::queueCommand(const uint8_t *frame, int len)
 bool KL_EditSettings::applyGroup(const QByteArray &json, GroupReader reader, QByteArray (*frameOf)(),
                                  const char *statusText)
 {
+    if (refusedWhileProgramming("applyGroup"))
+        return false;
     const QString prefix = logPrefix("applyGroup");
     QList<QByteArray> frames;
     const bool ok = applyChange([&] { return (_settingsToFromJson->*reader)(json); }, markSettingsChanged,
@@ -146,6 +148,8 @@ bool KL_EditSettings::setModem(const QByteArray &json)
 
 bool KL_EditSettings::setSystem(const QByteArray &json, bool keepChanged)
 {
+    if (refusedWhileProgramming("setSystem"))
+        return false;
     QList<QByteArray> frames;
     const QString prefix = logPrefix("setSystem");
     const bool ok = applyChange(
@@ -172,6 +176,8 @@ bool KL_EditSettings::setSystem(const QByteArray &json, bool keepChanged)
 
 bool KL_EditSettings::setCallList(const QByteArray &json)
 {
+    if (refusedWhileProgramming("setCallList"))
+        return false;
     const QString prefix = logPrefix("setCallList");
     const int listNr = bodyindex::read(json, QStringLiteral("listNr"));
     _callListNr = listNr == bodyindex::Missing ? 0 : listNr;
@@ -213,6 +219,8 @@ bool KL_EditSettings::setCallList(const QByteArray &json)
 
 bool KL_EditSettings::setIoChannel(const QByteArray &json)
 {
+    if (refusedWhileProgramming("setIoChannel"))
+        return false;
     const QString prefix = logPrefix("setIoChannel");
     const int channel = channelOf(json, prefix);
     if (channel < 0)
@@ -245,6 +253,8 @@ bool KL_EditSettings::setIoChannel(const QByteArray &json)
 
 bool KL_EditSettings::setIoChannelDeltaT(const QByteArray &json)
 {
+    if (refusedWhileProgramming("setIoChannelDeltaT"))
+        return false;
     const QString prefix = logPrefix("setIoChannelDeltaT");
     const int channel = channelOf(json, prefix);
     if (channel < 0)
@@ -272,6 +282,8 @@ bool KL_EditSettings::setIoChannelDeltaT(const QByteArray &json)
 
 bool KL_EditSettings::setFixed(const QByteArray &json)
 {
+    if (refusedWhileProgramming("setFixed"))
+        return false;
     const QString prefix = logPrefix("setFixed");
     const StoreSnapshot before = StoreSnapshot::take();
     if (!json.isEmpty() && !_settingsToFromJson->setFixedFromJsonKeyVal(json))
@@ -310,6 +322,8 @@ bool KL_EditSettings::setFixed(const QByteArray &json)
 
 bool KL_EditSettings::resetToFactory()
 {
+    if (refusedWhileProgramming("resetToFactory"))
+        return false;
     showStatus(tr("Reset to factory settings ..."));
     post(ProgramFactorySettings, true, edset_d(), _unitIp);
     _settingsKind = 0;
@@ -347,5 +361,5 @@ bool KL_EditSettings::busy()
 {
     qCDebug(edset_l).noquote() << logPrefix("busy") << "setSt=" << _settingsKind << "waitResp=" << _queue.awaiting()
                                << "dataLstSz=" << _queue.size();
-    return _settingsKind != 0 || _queue.awaiting();
+    return _settingsKind != 0 || _queue.awaiting() || _programming;
 }

@@ -53,6 +53,11 @@ void KL_EditSettings::importSettings(const QString &newSetFile)
         if (_mainWnd)
             _mainWnd->statusMessage(tr("Import of settings failed: %1").arg(why), true, true);
     };
+    // A programming under way neither takes the imported groups nor may lose them.
+    if (_programming) {
+        fail(QStringLiteral("a programming is under way"));
+        return;
+    }
     const QString unusable = settingsimport::unusableFile(newSetFile);
     if (!unusable.isEmpty()) {
         fail(unusable);

@@ -1,17 +1,19 @@
 // Programming the staged settings into the unit. Settings versions above 2 take them between
 // CMD_START_SETTINGS and CMD_STOP_SETTINGS; versions 1 and 2 store what they were sent on
-// CMD_PROG_SETTINGS and restart on CMD_REBOOT. The unit keeps a programming only once it
-// has answered its closing command (CMD_STOP_SETTINGS, CMD_PROG_SETTINGS), so that command
-// goes out only when every frame before it was taken; a frame refused again and again ends
-// the programming before it, and the changes stay staged for another try.
+// CMD_PROG_SETTINGS and restart on CMD_REBOOT. The programming engine sends them and says
+// whether the unit took every frame in one clean pass; only then is the result true. While
+// it runs, the session's own requests wait, and nothing new is staged or imported: a change
+// made now would be neither in this programming nor kept for the next. A programming that
+// failed keeps its frames staged for another try, and the session stays with the unit.
 #include "statemachine/states/kleditsettings.h"
 
+#include "endpoint/klnbp.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
-#include "statemachine/programming/programmingframes.h"
+#include "statemachine/requests/unitframes.h"
 #include "statemachine/states/discoverklns.h"
 #include "store/dbschema.h"
 
@@ -31,55 +33,49 @@ int KL_EditSettings::settingsVersion() const
     return parent ? parent->_schemaType : altSettingsGetSchemaType();
 }
 
+bool KL_EditSettings::refusedWhileProgramming(const char *what) const
+{
+    if (!_programming)
+        return false;
+    qCWarning(edset_d).noquote() << logPrefix(what) << "refused: a programming is under way";
+    return true;
+}
+
 bool KL_EditSettings::startProgramSettings()
 {
-    if (_programming) {
-        qCWarning(edset_d).noquote() << logPrefix("startProgramSettings") << "a programming is under way";
+    if (refusedWhileProgramming("startProgramSettings"))
         return false;
-    }
     _programming = true;
+    _programmingFailed = false;
     _programResult = false;
     _programmingStaged = stagedSettingsLst.size();
     if (_programmingStaged > manyStagedFrames)
         _manyStaged = true;
     const bool framed = settingsVersion() > lastVersionWithoutSettingsCommands;
+    QList<QByteArray> frames;
     if (framed)
-        _queue.append(programmingframes::command(CMD_START_SETTINGS), true);
-    for (const QByteArray &frame : stagedSettingsLst)
-        _queue.append(frame, true);
-    _queue.append(programmingframes::command(framed ? CMD_STOP_SETTINGS : CMD_PROG_SETTINGS), true);
+        frames << unitframes::command(CMD_START_SETTINGS);
+    frames << stagedSettingsLst;
+    frames << unitframes::command(framed ? CMD_STOP_SETTINGS : CMD_PROG_SETTINGS);
+    _programmingFrames = frames;
     if (!framed)
         showStatus(tr("Program settings in flash ..."));
     qCDebug(edset_d).noquote() << logPrefix("startProgramSettings") << "staged=" << _programmingStaged
                                << "version=" << settingsVersion();
-    if (!_queue.awaiting())
-        sendMessage(nullptr, 0, true);
+    _engine.setEndpoint(_klnBp);
+    // A request of the session's own in flight is answered first: its answer must not meet
+    // the programming's first frame.
+    if (_queue.awaiting())
+        _enginePending = true;
+    else
+        startEngine(false);
     return true;
 }
 
-void KL_EditSettings::frameRefused(bool programmingFrame, const QByteArray &frame)
+void KL_EditSettings::startEngine(bool quietFirst)
 {
-    if (++_nackCount > maxNacks) {
-        if (programmingFrame) {
-            _nackCount = 0;
-            programmingFailed(tr("Programming failed: the dialer refused %1").arg(programmingframes::frameName(frame)));
-            return;
-        }
-        postStartNewDiscover();
-    }
-    // Asked again before anything behind it: the unit takes the frames in their order.
-    _queue.retryInPlace();
-}
-
-void KL_EditSettings::closingCommandAnswered(uint8_t code, const QByteArray &frame)
-{
-    const bool framed = settingsVersion() > lastVersionWithoutSettingsCommands;
-    if (!programmingframes::isCommand(frame, framed ? CMD_STOP_SETTINGS : CMD_PROG_SETTINGS))
-        return;
-    if (code == (framed ? RESP_ACK : RESP_ACK_PROG_SETTINGS))
-        programSettingsInFlash();
-    else
-        programmingFailed(tr("Programming failed: the dialer did not confirm %1").arg(programmingframes::frameName(frame)));
+    _enginePending = false;
+    _engine.start(_programmingFrames, quietFirst);
 }
 
 bool KL_EditSettings::programSettingsInFlash()
@@ -87,7 +83,7 @@ bool KL_EditSettings::programSettingsInFlash()
     _programming = false;
     _programmed = true;
     _programResult = true;
-    // What the unit took is no longer staged; what was staged meanwhile waits for the next.
+    // What the unit took is no longer staged.
     stagedSettingsLst = stagedSettingsLst.mid(_programmingStaged);
     _programmingStaged = 0;
     if (_session)
@@ -95,21 +91,27 @@ bool KL_EditSettings::programSettingsInFlash()
     if (settingsVersion() <= lastVersionWithoutSettingsCommands) {
         showStatus(tr("The dialer is restarting ..."));
         // The unit restarts with what it stored, before anything else is asked of it.
-        _queue.prepend(programmingframes::command(CMD_REBOOT));
+        _queue.prepend(unitframes::command(CMD_REBOOT));
     }
     qCDebug(edset_d).noquote() << logPrefix("programSettingsInFlash") << "result=" << _programResult
-                               << "still staged=" << stagedSettingsLst.size();
+                               << "passes=" << _engine.passes() << "still staged=" << stagedSettingsLst.size();
+    if (!_queue.awaiting())
+        sendMessage(nullptr, 0, true);
     return true;
 }
 
-void KL_EditSettings::programmingFailed(const QString &why)
+void KL_EditSettings::programmingEnded(const QString &why)
 {
     _programming = false;
+    _programmingFailed = true;
     _programResult = false;
     _programmingStaged = 0;
-    // Nothing after the refused frame may reach the unit, least of all the closing command.
-    _queue.dropProgramming();
     qCCritical(edset_d).noquote() << logPrefix("programmingFailed") << why << "staged=" << stagedSettingsLst.size();
+    // No unit is expected back: the session stays with this one.
+    if (_session)
+        _session->rediscoverMac.clear();
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
+    if (!_queue.awaiting())
+        sendMessage(nullptr, 0, true);
 }

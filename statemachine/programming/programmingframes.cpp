@@ -2,9 +2,9 @@
 
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
-#include "protocol/klcpscrambler.h"
 #include "protocol/settingsmessages.h"
 #include "statemachine/editing/settingsframes.h"
+#include "statemachine/requests/unitframes.h"
 
 namespace programmingframes {
 
@@ -20,63 +20,12 @@ void addGroup(Frames &out, const QByteArray &frame, const QString &errorText)
 
 } // namespace
 
-QByteArray command(uint8_t code)
-{
-    uint8_t buf[KLCP_COMMAND_SIZE] = {};
-    const uint16_t len = klcpBuildCommand(buf, code);
-    return QByteArray(reinterpret_cast<const char *>(buf), len);
-}
-
-QByteArray plainOf(const QByteArray &frame)
-{
-    QByteArray plain = frame;
-    if (plain.size() >= int(KLCP_MIN_PACKET_SIZE))
-        klcpUnscrambleIfEnabled(reinterpret_cast<uint8_t *>(plain.data()), size_t(plain.size()));
-    return plain;
-}
-
-bool isCommand(const QByteArray &frame, uint8_t code)
-{
-    if (frame.size() < int(KLCP_MIN_PACKET_SIZE))
-        return false;
-    const QByteArray plain = plainOf(frame);
-    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    return klcpGetType(bytes) == TP_COMMAND && klcpGetCommand(bytes) == code;
-}
-
-bool isReboot(const QByteArray &frame)
-{
-    return isCommand(frame, CMD_REBOOT);
-}
-
-QString frameName(const QByteArray &frame)
-{
-    if (frame.size() < int(KLCP_MIN_PACKET_SIZE))
-        return QStringLiteral("?");
-    const QByteArray plain = plainOf(frame);
-    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    const uint8_t type = klcpGetType(bytes);
-    const uint8_t kind = klcpGetSubtype(bytes);
-    if (type == TP_COMMAND)
-        return QString::fromLatin1(klcpCommandName(kind));
-    if (type != TP_SETTINGS)
-        return QString::fromLatin1(klcpTypeName(type));
-    QString name = QString::fromLatin1(klcpSettingsKindName(kind));
-    const uint8_t *body = bytes + KLCP_HEADER_SIZE;
-    const int bodySize = plain.size() - int(KLCP_MIN_PACKET_SIZE);
-    if (kind == PUT_IO_CHANNEL && bodySize >= 1)
-        name += QStringLiteral(" %1").arg(body[0]);
-    else if (kind == PUT_CALLLISTS && bodySize >= 3)
-        name += QStringLiteral(" %1 %2-%3").arg(body[0]).arg(body[1]).arg(body[2]);
-    return name;
-}
-
 Frames complete(int settingsVersion)
 {
     Frames out;
     const bool framed = settingsVersion > lastVersionWithoutSettingsCommands;
     if (framed)
-        out.frames << command(CMD_START_SETTINGS);
+        out.frames << unitframes::command(CMD_START_SETTINGS);
     addGroup(out, settingsframes::system(), QStringLiteral("Error klcp system settings"));
     addGroup(out, settingsframes::ethernet(), QStringLiteral("Error klcp ethernet settings"));
     addGroup(out, settingsframes::server(), QStringLiteral("Error klcp server settings"));
@@ -95,11 +44,11 @@ Frames complete(int settingsVersion)
                  QStringLiteral("Error klcp io settings chnr= %1").arg(channel));
     addGroup(out, settingsframes::sysInputs(), QStringLiteral("Error klcp sysInput settings"));
     addGroup(out, settingsframes::modem(), QStringLiteral("Error klcp modem settings"));
-    const QByteArray program = command(CMD_PROG_SETTINGS);
+    const QByteArray program = unitframes::command(CMD_PROG_SETTINGS);
     addGroup(out, settingsframes::checkedFrame(reinterpret_cast<const uint8_t *>(program.constData()), program.size()),
              QStringLiteral("Error klcp program settings"));
     if (framed)
-        out.frames << command(CMD_STOP_SETTINGS);
+        out.frames << unitframes::command(CMD_STOP_SETTINGS);
     return out;
 }
 

@@ -14,7 +14,7 @@
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/statuspoll.h"
-#include "statemachine/programming/programmingframes.h"
+#include "statemachine/requests/unitframes.h"
 #include "statemachine/schemaversion.h"
 #include "statemachine/states/discoverklns.h"
 #include "statemachine/tarnevent.h"
@@ -59,6 +59,7 @@ bool isStatusRequest(const QByteArray &plain)
 KL_EditSettings::KL_EditSettings(QState *parent)
     : TarnState(QStringLiteral("KL_EditSettings"), parent)
     , _settingsToFromJson(new SettingsToFromJson(this))
+    , _engine(edset_d)
     , _tempUnitTypes{{1, QStringLiteral("\u00b0C")}, {2, QStringLiteral("K")}, {3, QStringLiteral("\u00b0F")}}
 {
     qCDebug(edset_d).noquote() << logPrefix("KL_EditSettings");
@@ -69,6 +70,8 @@ KL_EditSettings::KL_EditSettings(QState *parent)
     connect(&_resendTimer, &QTimer::timeout, this, &KL_EditSettings::resendAfterInitPclSocket);
     _settleTimer.setSingleShot(true);
     connect(&_settleTimer, &QTimer::timeout, this, &KL_EditSettings::queueSettled);
+    connect(&_engine, &ProgrammingEngine::done, this, [this] { programSettingsInFlash(); });
+    connect(&_engine, &ProgrammingEngine::failed, this, &KL_EditSettings::programmingEnded);
     if (auto *tarnMachine = qobject_cast<TarnStateMachine *>(machine()); tarnMachine && tarnMachine->session)
         _settingsToFromJson->setAllowEditFixedSettings(tarnMachine->session->allowEditFixedSettings);
 }
@@ -101,7 +104,9 @@ void KL_EditSettings::onEntry(QEvent *event)
     _resendCount = 0;
     stagedSettingsLst.clear();
     _programming = _programmed = _factoryReset = _manyStaged = _programResult = false;
+    _programmingFailed = _enginePending = false;
     _programmingStaged = 0;
+    _engine.stop();
     _settingsReadDone = false;
     _hwtype.clear();
     _queue.clear();
@@ -157,6 +162,9 @@ void KL_EditSettings::onExit(QEvent *)
     _responseTimer.stop();
     _resendTimer.stop();
     _settleTimer.stop();
+    _engine.stop();
+    _enginePending = false;
+    _programming = false;
     _klcpType = 0;
     _allStatusKind = 0;
     _settingsReadDone = false;
@@ -210,9 +218,9 @@ bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
             return false;
         }
         frame = QByteArray(reinterpret_cast<const char *>(data), len);
-        plain = programmingframes::plainOf(frame);
-        // Settings changes wait for programming, also those made while one is under way:
-        // a programming queues its own frames, framed as the unit's version needs them.
+        plain = unitframes::plainOf(frame);
+        // Settings changes wait for programming, which sends them framed as the unit's
+        // version needs them.
         if (isSettingsPut(plain)) {
             stagedSettingsLst.append(frame);
             return true;
@@ -241,6 +249,12 @@ bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
 
 void KL_EditSettings::sendNextFrame()
 {
+    // The programming has the unit to itself; the session's requests wait for its end.
+    if (_programming) {
+        if (_enginePending)
+            startEngine(false);
+        return;
+    }
     if (!_queue.startNext())
         return;
     _packetLen = _queue.copyLastSent(_packet);
@@ -293,13 +307,13 @@ void KL_EditSettings::queueSettled()
 
 void KL_EditSettings::dataFromDeviceRcvd(uint8_t *data)
 {
-    if (!data)
+    if (!data || _engine.take(data))
         return;
     qCDebug(edset_d).noquote() << logPrefix("dataFromDeviceRcvd") << KlnBp::describePacket(data);
-    const EditRequestQueue::Verdict verdict = _queue.classify(data);
-    if (verdict != EditRequestQueue::Verdict::Answer) {
+    const UnitRequestQueue::Verdict verdict = _queue.classify(data);
+    if (verdict != UnitRequestQueue::Verdict::Answer) {
         qCWarning(edset_d).noquote() << logPrefix("dataFromDeviceRcvd")
-                                     << (verdict == EditRequestQueue::Verdict::Late ? "late answer dropped:"
+                                     << (verdict == UnitRequestQueue::Verdict::Late ? "late answer dropped:"
                                                                                    : "not the answer awaited, dropped:")
                                      << KlnBp::describePacket(data);
         return;
@@ -332,20 +346,18 @@ void KL_EditSettings::dataFromDeviceRcvd(uint8_t *data)
 
 void KL_EditSettings::responseFromDeviceRcvd(uint8_t *data)
 {
-    if (!data)
+    if (!data || _engine.take(data))
         return;
     const uint8_t code = klcpGetResponseCode(data);
     qCDebug(edset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "code=" << code;
-    const EditRequestQueue::Verdict verdict = _queue.classify(data);
-    if (verdict != EditRequestQueue::Verdict::Answer) {
+    const UnitRequestQueue::Verdict verdict = _queue.classify(data);
+    if (verdict != UnitRequestQueue::Verdict::Answer) {
         qCWarning(edset_d).noquote() << logPrefix("responseFromDeviceRcvd")
-                                     << (verdict == EditRequestQueue::Verdict::Late ? "late answer dropped:"
+                                     << (verdict == UnitRequestQueue::Verdict::Late ? "late answer dropped:"
                                                                                    : "not the answer awaited, dropped:")
                                      << "code=" << code;
         return;
     }
-    const QByteArray kept = _queue.lastSent();
-    const bool programmingFrame = _queue.lastSentIsProgramming();
     answerTaken();
     switch (code) {
     case RESP_ACK_PUT_FIXED:
@@ -362,13 +374,11 @@ void KL_EditSettings::responseFromDeviceRcvd(uint8_t *data)
         break;
     case RESP_NACK:
         qDebug().noquote() << "RESP_NACK";
-        frameRefused(programmingFrame, kept);
+        frameRefused();
         break;
     default:
         break;
     }
-    if (code != RESP_NACK && programmingFrame)
-        closingCommandAnswered(code, kept);
     qDebug().noquote() << logPrefix("responseFromDeviceRcvd") << "state=" << _settingsKind
                        << "waitResp=" << _queue.awaiting();
     if (!_queue.awaiting())
@@ -379,10 +389,20 @@ void KL_EditSettings::pclResponseTimeout()
 {
     qCDebug(edset_d).noquote() << logPrefix("pclResponseTimeout") << "no answer to"
                                << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
-    if (programmingframes::isReboot(_queue.lastSent())) {
+    if (unitframes::isReboot(_queue.lastSent())) {
         // The unit is restarting: nothing more is awaited of it.
         answerTaken();
         sendMessage(nullptr, 0, true);
+        return;
+    }
+    if (_enginePending) {
+        // The programming waits no longer: the request goes again after it, and the
+        // programming begins once the unit has been quiet, so that the request's answer is
+        // not taken for its first frame.
+        _responseTimer.stop();
+        _resendTimer.stop();
+        _queue.putBack();
+        startEngine(true);
         return;
     }
     if (_klnBp)
@@ -616,4 +636,12 @@ void KL_EditSettings::resumeGetStatus()
     connect(&_statusTimer, &QTimer::timeout, this, &KL_EditSettings::allStatusTimeout, Qt::UniqueConnection);
     if (!_statusTimer.isActive())
         _statusTimer.start(TarnConfig::scaledMs(statusPollMs));
+}
+
+void KL_EditSettings::frameRefused()
+{
+    if (++_nackCount > ProgrammingEngine::maxNacks)
+        postStartNewDiscover();
+    // Asked again before anything behind it: the unit takes the frames in their order.
+    _queue.retryInPlace();
 }

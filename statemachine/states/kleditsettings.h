@@ -10,8 +10,9 @@
 #include "protocol/klcppacket.h"
 #include "protocol/klcpstatusrecords.h"
 #include "session/editingsession.h"
-#include "statemachine/editing/editrequestqueue.h"
+#include "statemachine/requests/unitrequestqueue.h"
 #include "statemachine/editing/settingsread.h"
+#include "statemachine/programming/programmingengine.h"
 #include "statemachine/tarnstate.h"
 
 #include <QByteArray>
@@ -30,8 +31,6 @@ class SettingsToFromJson;
 class KL_EditSettings : public TarnState, public EditingSession
 {
     Q_OBJECT
-    // The session reads it by name: it knows the state only as an object.
-    Q_PROPERTY(bool programmingUnderWay READ programmingUnderWay)
 
 public:
     explicit KL_EditSettings(QState *parent);
@@ -43,9 +42,6 @@ public:
     // Resends of a status request without an answer before the unit counts as
     // disconnected; other requests are asked again for as long as the session lasts.
     static constexpr int maxResends = 3;
-    // RESP_NACK answers in a row that are still borne; one more gives the unit up, or ends
-    // a programming whose frame it is.
-    static constexpr int maxNacks = 4;
     // Status requests that found a reply awaited, before the unit is given up.
     static constexpr int maxWaitAcksOld = 5;
     static constexpr int maxWaitAcksNew = 20;
@@ -91,10 +87,12 @@ public:
     // Sends the staged frames and makes the unit keep them; false while a programming is
     // under way.
     bool startProgramSettings() override;
-    // The end of a programming that the unit took: it answered the closing command.
+    // The end of a programming that the unit took: every frame in one clean pass.
     bool programSettingsInFlash();
     // True from startProgramSettings until the unit took the programming or it failed.
-    bool programmingUnderWay() const { return _programming; }
+    bool programmingUnderWay() const override { return _programming; }
+    // The last programming failed; its frames are still staged.
+    bool programmingFailed() const override { return _programmingFailed; }
 
     // Makes the store work on a copy of a settings file, with the unit's own identity kept,
     // and stages every group's frames. On failure the session's image is left untouched.
@@ -194,11 +192,14 @@ private:
 
     void endConfigSession();
 
-    // Programming: a frame refused once more; the answer to the closing command; the end of
-    // a programming that the unit did not take (the status line says why).
-    void frameRefused(bool programmingFrame, const QByteArray &frame);
-    void closingCommandAnswered(uint8_t code, const QByteArray &frame);
-    void programmingFailed(const QString &why);
+    // A request of the session's own refused once more.
+    void frameRefused();
+    // Programming: the engine takes the frames now, or after a quiet time; the end of a
+    // programming that the unit did not take (the status line says why); the refusal of a
+    // change while a programming runs.
+    void startEngine(bool quietFirst);
+    void programmingEnded(const QString &why);
+    bool refusedWhileProgramming(const char *what) const;
 
     // Appliers: a group frame built after its reader ran is staged, or the store goes back
     // to the snapshot taken before the reader and the applier gives false.
@@ -221,7 +222,7 @@ private:
     QString _unitIp;
     quint16 _packetLen = 0;
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
-    EditRequestQueue _queue;
+    UnitRequestQueue _queue;
     quint8 _nackCount = 0;
     int _klcpType = 0;
     int _settingsKind = 0;
@@ -236,8 +237,13 @@ private:
     // The queue's moment of settling after an answer to a request sent more than once.
     QTimer _settleTimer;
     int _resendCount = 0;
-    // Staged frames the programming under way took.
+    // Staged frames the programming under way took, and the frames it sends.
     int _programmingStaged = 0;
+    QList<QByteArray> _programmingFrames;
+    ProgrammingEngine _engine;
+    // The programming waits for the answer to the session's own request in flight.
+    bool _enginePending = false;
+    bool _programmingFailed = false;
     bool _importOk = false;
     QMap<int, QString> _tempUnitTypes;
 };

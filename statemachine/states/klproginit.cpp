@@ -2,9 +2,9 @@
 
 #include "endpoint/klnbp.h"
 #include "frame/productionparams.h"
-#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "json/settingstofromjson.h"
+#include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
@@ -20,10 +20,11 @@
 KL_ProgInit::KL_ProgInit(QState *parent)
     : TarnState(QStringLiteral("KL_ProgInit"), parent)
     , _settingsToFromJson(new SettingsToFromJson(this))
+    , _engine(prini_d)
 {
     qCDebug(prini_d).noquote() << logPrefix("KL_ProgInit");
-    _resendTimer.setSingleShot(true);
-    connect(&_resendTimer, &QTimer::timeout, this, &KL_ProgInit::resendAfterRespTimeout);
+    connect(&_engine, &ProgrammingEngine::answered, this, &KL_ProgInit::requestAnswered);
+    connect(&_engine, &ProgrammingEngine::failed, this, &KL_ProgInit::requestFailed);
 }
 
 KL_ProgInit::~KL_ProgInit()
@@ -58,6 +59,8 @@ void KL_ProgInit::onEntry(QEvent *event)
     if (_unitIp.isEmpty() && _session)
         _unitIp = _session->selectedIp;
     _klnBp = _session ? _session->klnBp : nullptr;
+    _engine.stop();
+    _engine.setEndpoint(_klnBp);
     if (_klnBp) {
         _klnBp->unitAddress = QHostAddress(_unitIp);
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgInit::dataFromDeviceRcvd, Qt::UniqueConnection);
@@ -68,39 +71,23 @@ void KL_ProgInit::onEntry(QEvent *event)
 
     // Both roads start with the unit's fixed settings: the selection has just made a blank
     // image for the unit, so without them the store knows no settings version to program.
-    _nackCount = 0;
     setState = GET_FIXED;
     sendFrame(fixedframes::getFixed(allowEditFixed()), "Error klcp get fixed");
     showStatus(tr("Get fixed settings ..."));
-    connect(&_responseTimer, &QTimer::timeout, this, &KL_ProgInit::klResponseTimeout, Qt::UniqueConnection);
-    startResponseTimer();
 }
 
 bool KL_ProgInit::sendFrame(const QByteArray &frame, const char *errorText)
 {
     if (frame.isEmpty()) {
         qCCritical(prini_d).noquote() << logPrefix("sendFrame") << errorText;
-        _packetLen = 0; // nothing for the time-outs to send either
         return false;
     }
-    _packetLen = quint16(frame.size());
-    memcpy(_packet, frame.constData(), size_t(frame.size()));
     if (!_klnBp) {
         qCCritical(prini_d).noquote() << logPrefix("sendFrame") << "no endpoint";
         return false;
     }
-    _klnBp->sendMessage(_packet, _packetLen, false);
+    _engine.start({frame});
     return true;
-}
-
-void KL_ProgInit::startResponseTimer()
-{
-    _responseTimer.start(TarnConfig::scaledMs(responseTimeout()));
-}
-
-void KL_ProgInit::stopResponseTimer()
-{
-    _responseTimer.stop();
 }
 
 void KL_ProgInit::storeFixedReply(const uint8_t *data)
@@ -110,7 +97,7 @@ void KL_ProgInit::storeFixedReply(const uint8_t *data)
 
 void KL_ProgInit::dataFromDeviceRcvd(uint8_t *data)
 {
-    if (!data)
+    if (!data || _engine.take(data))
         return;
     // Only the unit's fixed settings may be taken as such: any other body parsed as fixed
     // settings would write its keys into the store.
@@ -119,9 +106,23 @@ void KL_ProgInit::dataFromDeviceRcvd(uint8_t *data)
                                      << KlnBp::describePacket(data);
         return;
     }
-    stopResponseTimer();
-    _resendTimer.stop();
+    fixedSettingsRcvd(data);
+}
 
+void KL_ProgInit::requestAnswered(const QByteArray &, const uint8_t *reply)
+{
+    if (klcpGetType(reply) != TP_RESPONSE) {
+        fixedSettingsRcvd(reply);
+        return;
+    }
+    qCDebug(prini_d).noquote() << logPrefix("responseFromDeviceRcvd") << "RESP_ACK_PUT_FIXED";
+    if (setState == PUT_FIXED)
+        post(ProgramFactorySettings, true, prini_d(), _unitIp);
+    setState = 0;
+}
+
+void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
+{
     if (_fixedEntry && !productionMode()) {
         if (setState == GET_FIXED) {
             storeFixedReply(data);
@@ -166,52 +167,25 @@ void KL_ProgInit::programProductionFixed()
                                << allowEditFixed();
     showStatus(tr("Program production/fixed settings ..."));
     setState = PUT_FIXED;
-    // Unanswered, the fixed settings go again; the unit's answer alone moves on.
-    startResponseTimer();
 }
 
 void KL_ProgInit::responseFromDeviceRcvd(uint8_t *data)
 {
-    if (!data)
+    if (!data || _engine.take(data))
         return;
-    stopResponseTimer();
-    _resendTimer.stop();
-    switch (klcpGetResponseCode(data)) {
-    case RESP_ACK_PUT_FIXED:
-        qCDebug(prini_d).noquote() << logPrefix("responseFromDeviceRcvd") << "RESP_ACK_PUT_FIXED";
-        _nackCount = 0;
-        if (setState == PUT_FIXED)
-            post(ProgramFactorySettings, true, prini_d(), _unitIp);
+    // Nothing is asked of the unit: an acknowledgement now moves nothing on.
+    qCWarning(prini_d).noquote() << logPrefix("responseFromDeviceRcvd") << "no request in flight, dropped: code="
+                                 << klcpGetResponseCode(data);
+    if (klcpGetResponseCode(data) == RESP_ACK_PUT_FIXED)
         setState = 0;
-        break;
-    case RESP_NACK:
-        qCCritical(prini_d).noquote() << logPrefix("responseFromDeviceRcvd") << "RESP_NACK";
-        requestRefused();
-        break;
-    default:
-        break;
-    }
 }
 
-void KL_ProgInit::requestRefused()
+void KL_ProgInit::requestFailed(const QString &why)
 {
-    if (setState != GET_FIXED && setState != PUT_FIXED)
-        return;
-    if (++_nackCount > maxNacks) {
-        // The unit keeps refusing: it gets nothing more, and no programming follows.
-        const QString why = tr("Programming failed: the dialer refused %1")
-                                .arg(QLatin1String(setState == PUT_FIXED ? "PUT_FIXED" : "GET_FIXED"));
-        qCCritical(prini_d).noquote() << logPrefix("responseFromDeviceRcvd") << why;
-        if (_mainWnd)
-            _mainWnd->statusMessage(why, true, true);
-        setState = 0;
-        _nackCount = 0;
-        return;
-    }
-    // Asked again at once, and watched as the first time.
-    if (_klnBp && _packetLen > 0)
-        _klnBp->sendMessage(_packet, _packetLen, false);
-    startResponseTimer();
+    // The unit gets nothing more, and no programming follows.
+    if (_mainWnd)
+        _mainWnd->statusMessage(why, true, true);
+    setState = 0;
 }
 
 bool KL_ProgInit::setFixed(const QByteArray &json)
@@ -228,26 +202,9 @@ bool KL_ProgInit::setFixed(const QByteArray &json)
     if (!sendFrame(fixedframes::putFixed(allowEditFixed()), "Error klcp put fixed"))
         return false;
     setState = PUT_FIXED;
-    _nackCount = 0;
     qCDebug(prini_d).noquote() << logPrefix("setFixed") << "ok send fixed settings writeAllow=" << allowEditFixed();
     showStatus(tr("Apply fixed settings ..."));
-    startResponseTimer();
     return true;
-}
-
-void KL_ProgInit::klResponseTimeout()
-{
-    qCDebug(prini_d).noquote() << logPrefix("klResponseTimeout");
-    if (_klnBp)
-        _klnBp->initialiseSockets();
-    _resendTimer.start(TarnConfig::scaledMs(resendDelayMs));
-}
-
-void KL_ProgInit::resendAfterRespTimeout()
-{
-    qCDebug(prini_d).noquote() << logPrefix("resendAfterRespTimeout");
-    if (_klnBp && _packetLen > 0)
-        _klnBp->sendMessage(_packet, _packetLen, false);
 }
 
 void KL_ProgInit::onExit(QEvent *)
@@ -257,7 +214,5 @@ void KL_ProgInit::onExit(QEvent *)
         disconnect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgInit::dataFromDeviceRcvd);
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_ProgInit::responseFromDeviceRcvd);
     }
-    disconnect(&_responseTimer, &QTimer::timeout, this, &KL_ProgInit::klResponseTimeout);
-    _responseTimer.stop();
-    _resendTimer.stop();
+    _engine.stop();
 }

@@ -10,6 +10,7 @@
 #include "settings/factorydefaults.h"
 #include "settings/typedsettings.h"
 #include "statemachine/programming/programmingframes.h"
+#include "statemachine/requests/unitframes.h"
 #include "statemachine/schemaversion.h"
 #include "statemachine/states/discoverklns.h"
 #include "statemachine/tarnevent.h"
@@ -30,18 +31,14 @@ constexpr int removeFileDelayMs = 1000;
 
 KL_ProgSettings::KL_ProgSettings(QState *parent)
     : TarnState(QStringLiteral("KL_ProgSettings"), parent)
+    , _engine(prset_d)
 {
     qCDebug(prset_d).noquote() << logPrefix("KL_ProgSettings");
-    _resendTimer.setSingleShot(true);
     _programDoneTimer.setSingleShot(true);
-    connect(&_resendTimer, &QTimer::timeout, this, &KL_ProgSettings::resendAfterInitPclSocket);
     connect(&_programDoneTimer, &QTimer::timeout, this, &KL_ProgSettings::programDoneTimeout);
-    _settleTimer.setSingleShot(true);
-    connect(&_settleTimer, &QTimer::timeout, this, [this] {
-        _queue.settled();
-        if (!_queue.awaiting())
-            sendMessage(nullptr, 0, true);
-    });
+    connect(&_engine, &ProgrammingEngine::frameSent, this, &KL_ProgSettings::showFrame);
+    connect(&_engine, &ProgrammingEngine::done, this, &KL_ProgSettings::programmingTaken);
+    connect(&_engine, &ProgrammingEngine::failed, this, &KL_ProgSettings::programmingFailed);
 }
 
 KL_ProgSettings::~KL_ProgSettings() = default;
@@ -69,10 +66,9 @@ void KL_ProgSettings::onEntry(QEvent *event)
     _klnBp = _session ? _session->klnBp : nullptr;
     if (_klnBp)
         _klnBp->unitAddress = QHostAddress(_unitIp);
-    _nackCount = 0;
     _programmed = false;
-    _programAcknowledged = false;
-    _queue.clear();
+    _engine.stop();
+    _engine.setEndpoint(_klnBp);
     if (_klnBp) {
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgSettings::dataFromDeviceRcvd, Qt::UniqueConnection);
         connect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_ProgSettings::responseFromDeviceRcvd, Qt::UniqueConnection);
@@ -81,7 +77,6 @@ void KL_ProgSettings::onEntry(QEvent *event)
         queueProgramming();
     else
         giveUp();
-    connect(&_responseTimer, &QTimer::timeout, this, &KL_ProgSettings::klResponseTimeout, Qt::UniqueConnection);
     if (_session)
         _session->clearDialers();
 }
@@ -112,140 +107,52 @@ void KL_ProgSettings::queueProgramming()
     const programmingframes::Frames all = programmingframes::complete(version);
     for (const QString &text : all.leftOut)
         qCCritical(prset_d).noquote() << logPrefix("onEntry") << text;
-    for (const QByteArray &frame : all.frames)
-        sendMessage(reinterpret_cast<const uint8_t *>(frame.constData()), frame.size(), false);
+    _engine.start(all.frames);
 }
 
-// ---- the request queue ----
-
-void KL_ProgSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
+void KL_ProgSettings::showFrame(const QByteArray &plain)
 {
-    qCDebug(prset_l).noquote() << logPrefix("sendMessage") << ">>> data=" << static_cast<const void *>(data)
-                               << "info=" << (data ? KlnBp::describePacket(data) : QStringLiteral("next"))
-                               << "len=" << len << "waitResp=" << _queue.awaiting() << "dataLstSz=" << _queue.size();
-    if (!data && _queue.awaiting()) {
-        qCCritical(prset_d).noquote() << logPrefix("sendMessage") << "Unexpected _waitResponse=" << "true";
+    if (!_mainWnd)
         return;
-    }
-    if (data && !sendNext) {
-        if (len < int(KLCP_MIN_PACKET_SIZE) || len > int(KLCP_MAX_PACKET_SIZE)) {
-            qCCritical(prset_d).noquote() << logPrefix("sendMessage") << "Error! no complete frame, len=" << len;
-            return;
-        }
-        _queue.append(QByteArray(reinterpret_cast<const char *>(data), len));
-    }
-    if (_queue.awaiting()) {
-        qCDebug(prset_l).noquote() << logPrefix("sendMessage") << "<<< waitResp=" << true
-                                   << "dataLstSz=" << _queue.size();
-        return;
-    }
-    sendNextFrame();
-}
-
-void KL_ProgSettings::sendNextFrame()
-{
-    if (!_queue.startNext())
-        return;
-    _packetLen = _queue.copyLastSent(_packet);
-    if (_mainWnd) {
-        QString text = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral(": ")
-            + KlnBp::describePacket(reinterpret_cast<const uint8_t *>(_queue.lastSentPlain().constData()));
-        _mainWnd->appendMessageText(text);
-    }
-    if (_klnBp)
-        _klnBp->sendMessage(_packet, _packetLen, false);
-    else
-        qCCritical(prset_d).noquote() << logPrefix("sendMessage") << "no endpoint, the time-out sends again";
-    // A restarting unit does not answer; nothing is watched for it.
-    if (programmingframes::isReboot(_queue.lastSent()))
-        rebootSent();
-    else
-        startResponseTimer();
-}
-
-void KL_ProgSettings::startResponseTimer()
-{
-    _responseTimer.start(TarnConfig::scaledMs(responseTimeout()));
-}
-
-void KL_ProgSettings::stopResponseTimer()
-{
-    _responseTimer.stop();
-}
-
-void KL_ProgSettings::answerTaken()
-{
-    // An answer to the other copy of a frame sent twice follows at once, if at all.
-    _queue.answered(TarnConfig::scaledMs(resendDelayMs));
-    stopResponseTimer();
-    _resendTimer.stop();
-    if (_queue.settling())
-        _settleTimer.start(TarnConfig::scaledMs(resendDelayMs));
+    QString text = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral(": ")
+        + KlnBp::describePacket(reinterpret_cast<const uint8_t *>(plain.constData()));
+    _mainWnd->appendMessageText(text);
 }
 
 void KL_ProgSettings::responseFromDeviceRcvd(uint8_t *data)
 {
     if (!data)
         return;
-    const uint8_t code = klcpGetResponseCode(data);
-    qCDebug(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "code=" << code;
-    if (_queue.classify(data) != EditRequestQueue::Verdict::Answer) {
-        // An answer to an earlier copy, or to nothing asked: taken for the frame in flight it
-        // would let that frame go unanswered.
-        qCWarning(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "not the answer awaited, dropped:"
-                                     << "code=" << code;
-        return;
-    }
-    const QByteArray kept = _queue.lastSent();
-    answerTaken();
-    switch (code) {
-    case RESP_ACK:
-        _nackCount = 0;
-        qDebug().noquote() << "RESP_ACK";
-        break;
-    case RESP_ACK_PROG_SETTINGS:
-        _nackCount = 0;
-        qCDebug(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "RESP_ACK PROG_SETTINGS prod="
-                                   << (_session && _session->productionMode);
-        programmingAcknowledged();
-        break;
-    case RESP_NACK:
-        qCDebug(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "RESP_NACK";
-        if (++_nackCount > maxNacks) {
-            programmingFailed(kept);
-            return;
-        }
-        // The refused frame goes again before anything behind it.
-        _queue.retryInPlace();
-        break;
-    default:
-        break;
-    }
-    qCDebug(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "response=" << code
-                               << "waitResp=" << _queue.awaiting() << "prod=" << (_session && _session->productionMode);
-    if (!_queue.awaiting())
-        sendMessage(nullptr, 0, true);
+    qCDebug(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "code=" << klcpGetResponseCode(data);
+    if (!_engine.take(data))
+        qCWarning(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "no programming under way, dropped";
 }
 
-void KL_ProgSettings::programmingAcknowledged()
+void KL_ProgSettings::dataFromDeviceRcvd(uint8_t *data)
 {
-    // A second acknowledgement (an answer to a resent copy) must not restart the unit twice.
-    if (_programAcknowledged) {
-        qCWarning(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "programming already acknowledged";
+    if (!data)
         return;
-    }
-    _programAcknowledged = true;
-    // The restart goes out behind what still closes the programming (CMD_STOP_SETTINGS).
+    qCDebug(prset_d).noquote() << logPrefix("dataFromDeviceRcvd");
+    if (!_engine.take(data))
+        qCCritical(prset_d).noquote() << logPrefix("dataFromDeviceRcvd") << "Data rcvd from device for unknown klcp state"
+                                      << KlnBp::describePacket(data);
+}
+
+void KL_ProgSettings::programmingTaken()
+{
+    qCDebug(prset_d).noquote() << logPrefix("programmingTaken") << "prod=" << (_session && _session->productionMode)
+                               << "passes=" << _engine.passes();
     _packetLen = klcpBuildCommand(_packet, CMD_REBOOT);
     const QByteArray reboot(reinterpret_cast<const char *>(_packet), _packetLen);
-    if (!programmingframes::isReboot(reboot)) {
-        qCCritical(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << "Error klcp reboot";
+    if (!unitframes::isReboot(reboot)) {
         // The unit stored its settings; it only misses the restart.
-        if (_queue.isEmpty())
-            rebootSent();
-        return;
+        qCCritical(prset_d).noquote() << logPrefix("programmingTaken") << "Error klcp reboot";
+    } else if (_klnBp) {
+        // A restarting unit does not answer; nothing is watched for it.
+        showFrame(unitframes::plainOf(reboot));
+        _klnBp->sendMessage(_packet, _packetLen, false);
     }
-    _queue.append(reboot);
+    rebootSent();
 }
 
 void KL_ProgSettings::rebootSent()
@@ -261,54 +168,11 @@ void KL_ProgSettings::rebootSent()
     _programDoneTimer.start(TarnConfig::scaledMs(programDoneMs));
 }
 
-void KL_ProgSettings::programmingFailed(const QByteArray &frame)
+void KL_ProgSettings::programmingFailed(const QString &why)
 {
-    // Nothing after the refused frame may reach the unit, least of all the closing commands.
-    _queue.dropWaiting();
-    const QString why = tr("Programming failed: the dialer refused %1").arg(programmingframes::frameName(frame));
-    qCCritical(prset_d).noquote() << logPrefix("responseFromDeviceRcvd") << why;
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
     post(StartNewDiscover, true, prset_d(), _unitIp);
-}
-
-void KL_ProgSettings::dataFromDeviceRcvd(uint8_t *data)
-{
-    if (!data)
-        return;
-    qCDebug(prset_d).noquote() << logPrefix("dataFromDeviceRcvd");
-    if (_klcpType != TP_SETTINGS || _queue.classify(data) != EditRequestQueue::Verdict::Answer) {
-        // Programming asks for no settings or status: such a packet answers no frame of it.
-        qCCritical(prset_d).noquote() << logPrefix("dataFromDeviceRcvd") << "Data rcvd from device for unknown klcp state"
-                                      << KlnBp::describePacket(data);
-        return;
-    }
-    _nackCount = 0;
-    answerTaken();
-    sendMessage(nullptr, 0, true);
-}
-
-void KL_ProgSettings::klResponseTimeout()
-{
-    qCDebug(prset_d).noquote() << logPrefix("klResponseTimeout");
-    if (_klnBp)
-        _klnBp->initialiseSockets();
-    // The frame stays in flight: an answer that still comes is taken, and the resend then
-    // does not happen. The timer keeps its rhythm.
-    _resendTimer.start(TarnConfig::scaledMs(resendDelayMs));
-}
-
-void KL_ProgSettings::resendAfterInitPclSocket()
-{
-    if (!_queue.inFlight())
-        return;
-    qCDebug(prset_d).noquote() << logPrefix("resendAfterInitPclSocket")
-                               << KlnBp::describePacket(reinterpret_cast<const uint8_t *>(_queue.lastSentPlain().constData()));
-    // Sent again in its place: nothing behind it goes out before it is answered.
-    _packetLen = _queue.copyLastSent(_packet);
-    if (_klnBp)
-        _klnBp->sendMessage(_packet, _packetLen, false);
-    _queue.resent();
 }
 
 void KL_ProgSettings::programDoneTimeout()
@@ -349,17 +213,13 @@ void KL_ProgSettings::onExit(QEvent *)
         disconnect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgSettings::dataFromDeviceRcvd);
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_ProgSettings::responseFromDeviceRcvd);
     }
-    disconnect(&_responseTimer, &QTimer::timeout, this, &KL_ProgSettings::klResponseTimeout);
-    _responseTimer.stop();
-    _resendTimer.stop();
-    _settleTimer.stop();
+    _engine.stop();
     // A ProgramDone still to come would end a later visit.
     _programDoneTimer.stop();
     _klcpType = 0;
     if (_session)
         _session->setEditSettingsState(nullptr);
     exitCommon(prset_d());
-    _queue.clear();
     qDebug().noquote() << "Un-Load settings version " << getUint8SettingValue(KEY_SETTINGS_VERSION);
 
     DiscoverKLNs *parent = discover();

@@ -3,17 +3,16 @@
 // settings version when entered for factory settings, else the store's settings as they
 // are. Every settings group goes out as a PUT frame, one frame at a time, then
 // CMD_PROG_SETTINGS (for settings versions above 2 framed by CMD_START_SETTINGS and
-// CMD_STOP_SETTINGS); once the unit has acknowledged it and taken every frame, it is told
-// to restart and, 2 s later, ProgramDone takes the machine back to the unit list (in
-// production mode the program ends instead). A frame refused or unanswered is sent again
-// before any frame behind it; one refused five times in a row ends the programming before
-// its closing commands, with the status line naming it, and the unit is given up.
+// CMD_STOP_SETTINGS), through the programming engine: once the unit has taken every frame in
+// one clean pass it is told to restart and, 2 s later, ProgramDone takes the machine back to
+// the unit list (in production mode the program ends instead). A programming that fails
+// (refused, or a unit that does not answer) says why on the status line, and the unit is
+// given up.
 #include "protocol/klcppacket.h"
-#include "statemachine/editing/editrequestqueue.h"
+#include "statemachine/programming/programmingengine.h"
 #include "statemachine/tarnstate.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -31,21 +30,8 @@ public:
     explicit KL_ProgSettings(QState *parent);
     ~KL_ProgSettings() override;
 
-    // Delays before scaling, in ms.
-    static constexpr int resendDelayMs = 2000;
+    // The delay before ProgramDone, before scaling, in ms.
     static constexpr int programDoneMs = 2000;
-    // RESP_NACK answers in a row that are still borne; one more gives the unit up.
-    static constexpr int maxNacks = 4;
-
-    // The request queue: with a frame and sendNext false the frame joins the back; with
-    // data null and sendNext true the next frame goes out when no reply is awaited.
-    void sendMessage(const uint8_t *data, int len, bool sendNext);
-
-    void startResponseTimer();
-    void stopResponseTimer();
-
-    int queuedFrames() const { return _queue.size(); }
-    bool waitingForReply() const { return _queue.awaiting(); }
 
 signals:
     void sigKlDisconnected();
@@ -54,8 +40,6 @@ public slots:
     void requestFromClient();
     void responseFromDeviceRcvd(uint8_t *data);
     void dataFromDeviceRcvd(uint8_t *data);
-    void klResponseTimeout();
-    void resendAfterInitPclSocket();
     void programDoneTimeout();
 
 protected:
@@ -68,14 +52,11 @@ private:
     bool installSchemaTable();
     void giveUp();
     void queueProgramming();
-    void programmingAcknowledged();
-    // The frame in flight has its answer.
-    void answerTaken();
-    void sendNextFrame();
-    // CMD_REBOOT has gone out: the programming is complete.
+    // The unit took every frame: it is told to restart.
+    void programmingTaken();
     void rebootSent();
-    // A frame refused at the limit: nothing after it goes out.
-    void programmingFailed(const QByteArray &frame);
+    void programmingFailed(const QString &why);
+    void showFrame(const QByteArray &plain);
     void endConfigSession();
     void showStatus(const QString &text);
 
@@ -83,16 +64,9 @@ private:
     QString _unitIp;
     quint16 _packetLen = 0;
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
-    EditRequestQueue _queue;
-    quint8 _nackCount = 0;
     int _klcpType = 0;
-    QTimer _responseTimer;
-    QTimer _resendTimer;
-    // The queue's moment of settling after an answer to a frame sent more than once.
-    QTimer _settleTimer;
+    ProgrammingEngine _engine;
     QTimer _programDoneTimer;
     bool _factoryEntry = false;
     bool _programmed = false;
-    // The unit acknowledged CMD_PROG_SETTINGS in this visit: the restart and its end run once.
-    bool _programAcknowledged = false;
 };

@@ -1,8 +1,11 @@
 // The programming stretch of the user's road: Tarn logs in to a simulated unit of settings
 // version 2 and one of version 5, changes every settings group in the editing session,
 // programs the changes, and once the unit has restarted finds it again, logs in once more and
-// reads back exactly the changed values.
+// reads back exactly the changed values. Through the REST interface alone: while a
+// programming runs, a change, an import and a second programming are refused and change
+// nothing; a unit that falls silent is given up, and the next programming is taken.
 #include "app/tarnapp.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
@@ -11,8 +14,13 @@
 #include "store/dbschema.h"
 #include "store/keyaccess.h"
 #include "tests/app/approadtest.h"
+#include "tests/app/restroad.h"
+#include "web/replies.h"
 #include "tests/statemachine/groupchanges.h"
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QStateMachine>
 #include <QTest>
@@ -30,6 +38,23 @@ QString storedHex(quint16 key)
             continue;
         QByteArray value(table[i].size, '\0');
         return getKeyValue(key, value.data(), table[i].size) >= 0 ? QString::fromLatin1(value.toHex()) : QString();
+    }
+    return {};
+}
+
+// The unit's own pukcode, from its image.
+QString unitGsmPukcode(SimUnitProcess &unit)
+{
+    const int before = unit.unparsedLines().size();
+    if (!unit.command("dump"))
+        return {};
+    const quint16 key = 9006; // pukcode
+    for (const QString &line : unit.unparsedLines().mid(before)) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.size() == 3 && words.at(1).toUInt() == key) {
+            const QByteArray bytes = QByteArray::fromHex(words.at(2).toLatin1());
+            return QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
+        }
     }
     return {};
 }
@@ -106,6 +131,69 @@ TEST_F(ProgramRoadTest, EveryGroupsChangeIsProgrammedAndReadBackAfterTheRestart)
         session.postMachineEvent(StartNewDiscover, true, session.selectedIp);
         ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000));
     }
+}
+
+class ProgramRestTest : public RestAppTest
+{
+};
+
+TEST_F(ProgramRestTest, WhileAProgrammingRunsNothingIsStagedOrDroppedAndASilentUnitIsGivenUp)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:62");
+    SimUnitProcess *unit = startUnitAs(98, mac, 5);
+    ASSERT_NE(unit, nullptr);
+    const std::unique_ptr<TarnApp> app = startTool();
+    restroad::Rest rest(httpPort);
+    ASSERT_TRUE(rest.searchUntilListed(mac));
+    ASSERT_EQ(rest.post(restroad::selectTarget(mac)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
+    const auto result = [&] { return rest.getObject("/program/result").value("programResult").toBool(); };
+    ASSERT_EQ(rest.post("/settings/export", R"({"file":"before.kls"})").status, 200);
+
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    ASSERT_TRUE(gsm.contains("pukcode"));
+    gsm.insert("pukcode", "11110001");
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+
+    // Answers slow enough for the requests below to meet the programming under way.
+    ASSERT_TRUE(unit->command("delay 300"));
+    unit->clearFrames();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    gsm.insert("pukcode", "22220002");
+    // 503 (as answers without a body carry it on the wire).
+    EXPECT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, emptyReplyWireStatus(503));
+    EXPECT_EQ(rest.post("/settings/import", R"({"file":"before.kls"})").status, 503);
+    EXPECT_EQ(rest.post("/program/settings").status, emptyReplyWireStatus(503));
+    EXPECT_FALSE(result());
+    EXPECT_EQ(rest.getObject("/settings/gsm").value("pukcode").toString(), "11110001") << "the refused change";
+    ASSERT_TRUE(QTest::qWaitFor(result, 10000));
+    ASSERT_TRUE(unit->command("delay 0"));
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_START_SETTINGS), 1);
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_GSM), 1);
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_STOP_SETTINGS), 1);
+
+    // The unit stays silent longer than a programming waits for it: the programming fails
+    // and the result stays false; the next programming is taken and the unit then holds the
+    // change.
+    gsm.insert("pukcode", "33330003");
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+    const int giveUpMs = 3 * TarnConfig::scaledMs(responseTimeout());
+    ASSERT_TRUE(unit->command(QStringLiteral("silencefor %1 %2 %3").arg(giveUpMs + 500).arg(TP_SETTINGS).arg(PUT_GSM)));
+    unit->clearFrames();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    EXPECT_FALSE(result());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::qWait(100);
+            return rest.post("/program/settings").status == 200;
+        },
+        giveUpMs + 3000));
+    EXPECT_GE(clock.elapsed(), giveUpMs - 200);
+    EXPECT_TRUE(rest.ready()) << "the session stays with its unit";
+    ASSERT_TRUE(QTest::qWaitFor(result, 10000));
+    EXPECT_EQ(unitGsmPukcode(*unit), "33330003");
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // never taken for the request in flight.
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
-#include "statemachine/editing/editrequestqueue.h"
-#include "statemachine/editing/replymatch.h"
+#include "statemachine/requests/unitrequestqueue.h"
+#include "statemachine/requests/replymatch.h"
 
 #include <QByteArray>
 
@@ -58,30 +58,30 @@ TEST(EditAcks, NamedAcknowledgementsAnswerOnlyTheirRequests)
 
 TEST(EditAcks, TheAnswerToFixedSettingsSentPastTheQueueIsNotTakenForTheRequestInFlight)
 {
-    EditRequestQueue queue;
+    UnitRequestQueue queue;
     queue.owe(packet(TP_SETTINGS, PUT_FIXED), 5000);
     queue.append(packet(TP_COMMAND, CMD_RESET_PULSE_COUNTERS));
     ASSERT_TRUE(queue.startNext());
     // The command's own answer comes first and is taken; the fixed one is used up as owed.
-    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK))), EditRequestQueue::Verdict::Answer);
-    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK_PUT_FIXED))), EditRequestQueue::Verdict::Late);
+    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK))), UnitRequestQueue::Verdict::Answer);
+    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK_PUT_FIXED))), UnitRequestQueue::Verdict::Late);
     EXPECT_EQ(queue.owedAnswers(), 0);
     // In the other order as well.
     queue.owe(packet(TP_SETTINGS, PUT_FIXED), 5000);
-    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK_PUT_FIXED))), EditRequestQueue::Verdict::Late);
-    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK))), EditRequestQueue::Verdict::Answer);
+    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK_PUT_FIXED))), UnitRequestQueue::Verdict::Late);
+    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK))), UnitRequestQueue::Verdict::Answer);
 }
 
 TEST(EditAcks, TheQueueKeepsWhatIsInFlightWhenTheWaitingFramesAreDropped)
 {
-    EditRequestQueue queue;
+    UnitRequestQueue queue;
     queue.append(packet(TP_COMMAND, CMD_CLI_COMMAND));
     queue.append(packet(TP_SETTINGS, PUT_GSM));
     ASSERT_TRUE(queue.startNext());
     queue.dropWaiting();
     EXPECT_TRUE(queue.isEmpty());
     EXPECT_TRUE(queue.awaiting());
-    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK))), EditRequestQueue::Verdict::Answer);
+    EXPECT_EQ(queue.classify(data(packet(TP_RESPONSE, RESP_ACK))), UnitRequestQueue::Verdict::Answer);
 }
 
 } // namespace

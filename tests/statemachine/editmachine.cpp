@@ -3,6 +3,7 @@
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
+#include "protocol/settingsmessages.h"
 #include "statemachine/states/checkswupdate.h"
 #include "statemachine/states/discoverklns.h"
 #include "statemachine/states/kleditsettings.h"
@@ -58,6 +59,13 @@ QMap<quint16, QString> unitSettings(SimUnitProcess &unit)
         if (words.size() == 3 && words.at(0) == QLatin1String("setting"))
             values.insert(quint16(words.at(1).toUInt()), words.at(2));
     }
+    return values;
+}
+
+QMap<quint16, QString> comparableSettings(QMap<quint16, QString> values)
+{
+    values.remove(1008); // loginActive
+    values.remove(KEY_SETTINGS_CHANGED);
     return values;
 }
 

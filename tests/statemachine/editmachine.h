@@ -34,6 +34,8 @@ QMap<quint16, QString> unitSettings(SimUnitProcess &unit);
 // "<key>: tool <hex> unit <hex>" for each key whose values differ, or that the tool lacks
 // while the unit holds it. A key the unit lacks counts as zeros: its answers carry zeros.
 QStringList settingsDifferences(const QMap<quint16, QString> &tool, const QMap<quint16, QString> &unit);
+// The settings without those that every login or change sets anew on one side only.
+QMap<quint16, QString> comparableSettings(QMap<quint16, QString> values);
 
 // The settings frames the unit received after the login (its GET_FIXED and GET_SYSTEM) as
 // "GET_SYSTEM", "GET_IO_CHANNEL 3", "GET_CALLLISTS 1 4-7", in order of arrival.

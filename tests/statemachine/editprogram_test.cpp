@@ -392,3 +392,48 @@ TEST_F(EditProgramTest, TheFrameThatEndsTheSessionLeavesAtOnceWhileARequestIsInF
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditProgramTest, AProgrammingWaitsForTheRequestInFlightAndItsAnswerIsNeverTakenForAFrame)
+{
+    // The command in flight when the programming is asked for: answered, the programming
+    // follows; lost, the programming starts after the unit has been quiet, and the command
+    // goes again behind it.
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "lost" : "answered");
+        LoginUnit setup;
+        setup.host = lost ? 163 : 164;
+        SimUnitProcess unit;
+        EditMachine m;
+        ASSERT_TRUE(startEditing(unit, m, setup));
+        m.edit->stopGetStatus();
+        ASSERT_TRUE(m.queueIdle());
+        ASSERT_TRUE(m.edit->setGsm(R"({"pukcode": "44440004"})"));
+        const QString fault = lost ? QStringLiteral("silencefor 200 %1 %2") : QStringLiteral("late 200 %1 %2");
+        ASSERT_TRUE(unit.command(fault.arg(TP_COMMAND).arg(CMD_CLI_COMMAND)));
+        unit.clearFrames();
+        ASSERT_TRUE(m.edit->sendCliCommand(QStringLiteral("ping\r\n")));
+        ASSERT_TRUE(m.edit->waitingForReply());
+        ASSERT_TRUE(m.edit->startProgramSettings());
+        ASSERT_TRUE(waitFor([&] { return !m.edit->programmingUnderWay(); }, 10000));
+        EXPECT_EQ(m.edit->programResultFlag(), 1) << m.ui.statusLines.join('\n').toStdString();
+        ASSERT_TRUE(m.queueIdle());
+        EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_START_SETTINGS), 1);
+        EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_GSM), 1);
+        EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_CLI_COMMAND), lost ? 2 : 1);
+        // Nothing of the programming went out before the command was done with.
+        const QList<SimUnitProcess::Frame> frames = unit.frames();
+        int cli = -1;
+        int start = -1;
+        for (int i = 0; i < frames.size(); ++i) {
+            if (frames[i].type == TP_COMMAND && frames[i].subtype == CMD_CLI_COMMAND && cli < 0)
+                cli = i;
+            if (frames[i].type == TP_COMMAND && frames[i].subtype == CMD_START_SETTINGS)
+                start = i;
+        }
+        EXPECT_LT(cli, start);
+    }
+}
+
+} // namespace

@@ -3,8 +3,8 @@
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
-#include "statemachine/editing/editrequestqueue.h"
-#include "statemachine/editing/replymatch.h"
+#include "statemachine/requests/unitrequestqueue.h"
+#include "statemachine/requests/replymatch.h"
 
 #include <QByteArray>
 
@@ -97,9 +97,9 @@ TEST(EditReplyMatch, AReplyAnswersOnlyWhatWasAsked)
     }
 }
 
-TEST(EditRequestQueue, OneRequestIsInFlightUntilItsAnswer)
+TEST(UnitRequestQueue, OneRequestIsInFlightUntilItsAnswer)
 {
-    EditRequestQueue queue;
+    UnitRequestQueue queue;
     const QByteArray system = packet(TP_SETTINGS, GET_SYSTEM);
     const QByteArray ethernet = packet(TP_SETTINGS, GET_ETHERNET);
     queue.append(system);
@@ -109,14 +109,14 @@ TEST(EditRequestQueue, OneRequestIsInFlightUntilItsAnswer)
     EXPECT_EQ(queue.lastSent(), system);
     EXPECT_EQ(queue.size(), 1);
 
-    EXPECT_EQ(queue.classify(data(ethernet)), EditRequestQueue::Verdict::Unexpected);
+    EXPECT_EQ(queue.classify(data(ethernet)), UnitRequestQueue::Verdict::Unexpected);
     EXPECT_TRUE(queue.awaiting());
-    EXPECT_EQ(queue.classify(data(system)), EditRequestQueue::Verdict::Answer);
+    EXPECT_EQ(queue.classify(data(system)), UnitRequestQueue::Verdict::Answer);
     queue.answered(1000);
     EXPECT_FALSE(queue.awaiting());
     EXPECT_EQ(queue.owedAnswers(), 0);
     // Nothing in flight: nothing is an answer.
-    EXPECT_EQ(queue.classify(data(system)), EditRequestQueue::Verdict::Unexpected);
+    EXPECT_EQ(queue.classify(data(system)), UnitRequestQueue::Verdict::Unexpected);
 
     ASSERT_TRUE(queue.startNext());
     EXPECT_EQ(queue.lastSent(), ethernet);
@@ -124,7 +124,7 @@ TEST(EditRequestQueue, OneRequestIsInFlightUntilItsAnswer)
     EXPECT_FALSE(queue.startNext());
 }
 
-TEST(EditRequestQueue, TheLateAnswerOfAnEarlierCopyIsNotTakenForTheNextRequest)
+TEST(UnitRequestQueue, TheLateAnswerOfAnEarlierCopyIsNotTakenForTheNextRequest)
 {
     struct Case
     {
@@ -144,29 +144,29 @@ TEST(EditRequestQueue, TheLateAnswerOfAnEarlierCopyIsNotTakenForTheNextRequest)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EditRequestQueue queue;
+        UnitRequestQueue queue;
         queue.append(c.first);
         ASSERT_TRUE(queue.startNext());
         // No answer in time: the request went out a second time.
         queue.resent();
         EXPECT_EQ(queue.sends(), 2);
-        EXPECT_EQ(queue.classify(data(c.firstAnswer)), EditRequestQueue::Verdict::Answer);
+        EXPECT_EQ(queue.classify(data(c.firstAnswer)), UnitRequestQueue::Verdict::Answer);
         queue.answered(60000);
         EXPECT_EQ(queue.owedAnswers(), 1);
 
         queue.append(c.next);
         ASSERT_TRUE(queue.startNext());
         // The other copy's answer comes while the next request is in flight.
-        EXPECT_EQ(queue.classify(data(c.firstAnswer)), EditRequestQueue::Verdict::Late);
+        EXPECT_EQ(queue.classify(data(c.firstAnswer)), UnitRequestQueue::Verdict::Late);
         EXPECT_EQ(queue.owedAnswers(), 0);
         EXPECT_TRUE(queue.awaiting());
-        EXPECT_EQ(queue.classify(data(c.nextAnswer)), EditRequestQueue::Verdict::Answer);
+        EXPECT_EQ(queue.classify(data(c.nextAnswer)), UnitRequestQueue::Verdict::Answer);
     }
 }
 
-TEST(EditRequestQueue, AnOwedAnswerIsForgottenAfterItsTime)
+TEST(UnitRequestQueue, AnOwedAnswerIsForgottenAfterItsTime)
 {
-    EditRequestQueue queue;
+    UnitRequestQueue queue;
     const QByteArray status = packet(TP_ALL_STATUS, ALLSTAT_GET);
     queue.append(status);
     ASSERT_TRUE(queue.startNext());
@@ -175,24 +175,24 @@ TEST(EditRequestQueue, AnOwedAnswerIsForgottenAfterItsTime)
     EXPECT_EQ(queue.owedAnswers(), 0);
     queue.append(status);
     ASSERT_TRUE(queue.startNext());
-    EXPECT_EQ(queue.classify(data(status)), EditRequestQueue::Verdict::Answer);
+    EXPECT_EQ(queue.classify(data(status)), UnitRequestQueue::Verdict::Answer);
 }
 
-TEST(EditRequestQueue, AScrambledFrameIsMatchedByItsPlainForm)
+TEST(UnitRequestQueue, AScrambledFrameIsMatchedByItsPlainForm)
 {
     klcpSetEncrypt(1);
     QByteArray scrambled = packet(TP_SETTINGS, GET_IO_CHANNEL, bytes({5}));
     const QByteArray plain = scrambled;
     klcpScrambleIfEnabled(reinterpret_cast<uint8_t *>(scrambled.data()), size_t(scrambled.size()));
     ASSERT_NE(scrambled, plain);
-    EditRequestQueue queue;
+    UnitRequestQueue queue;
     queue.append(scrambled);
     ASSERT_TRUE(queue.startNext());
     klcpSetEncrypt(0);
     EXPECT_EQ(queue.lastSent(), scrambled);
     EXPECT_EQ(queue.lastSentPlain(), plain);
     EXPECT_EQ(queue.classify(data(packet(TP_SETTINGS, GET_IO_CHANNEL, withPairs(bytes({5}))))),
-              EditRequestQueue::Verdict::Answer);
+              UnitRequestQueue::Verdict::Answer);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
+#include "statemachine/programming/programmingengine.h"
 #include "statemachine/states/kleditsettings.h"
 #include "store/dbstore.h"
 #include "tests/statemachine/progmachine.h"
@@ -32,9 +33,7 @@ enum class Fault {
 };
 
 constexpr int refusalLimit = 5;
-static_assert(KL_EditSettings::maxNacks + 1 == refusalLimit && KL_ProgSettings::maxNacks + 1 == refusalLimit
-                  && KL_ProgInit::maxNacks + 1 == refusalLimit,
-              "one limit of refusals in a row for every programming");
+static_assert(ProgrammingEngine::maxNacks + 1 == refusalLimit, "the limit of refusals in a row");
 // Longer than the unit takes to answer, shorter than a time-out and resend (at scale 0.05).
 constexpr int silenceMs = 300;
 
@@ -105,14 +104,6 @@ QString faultCommand(Fault fault, const Target &t)
 bool reported(const SimUnitProcess &unit, const QString &line)
 {
     return unit.unparsedLines().contains(line);
-}
-
-// Settings that every login or change sets anew on one side only.
-QMap<quint16, QString> comparable(QMap<quint16, QString> values)
-{
-    values.remove(1008); // loginActive
-    values.remove(KEY_SETTINGS_CHANGED);
-    return values;
 }
 
 QString joined(const QStringList &lines)
@@ -186,7 +177,7 @@ void ProgrammingFaultsTest::runEditing()
     ASSERT_TRUE(m.edit->setGsm(R"({"pukcode": "22220002"})"));
     const int staged = m.edit->stagedSettingsLst.size();
     ASSERT_EQ(staged, 3);
-    const QMap<quint16, QString> tool = comparable(imageSettings());
+    const QMap<quint16, QString> tool = comparableSettings(imageSettings());
     ASSERT_TRUE(unit.command(faultCommand(c.fault, target)));
     unit.clearFrames();
 
@@ -215,7 +206,7 @@ void ProgrammingFaultsTest::runEditing()
         ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 3000));
     }
     ASSERT_TRUE(waitFor([&] { return reported(unit, "rebooted"); }, 5000));
-    const QStringList differences = settingsDifferences(tool, comparable(unitSettings(unit)));
+    const QStringList differences = settingsDifferences(tool, comparableSettings(unitSettings(unit)));
     EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
 }
 

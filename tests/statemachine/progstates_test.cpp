@@ -198,7 +198,7 @@ TEST_F(ProgStateTest, SetFixedWithAnInvalidFrameReturnsFalseAndSendsNothing)
     altSettingsSetSchemaTable(table, rows);
     EXPECT_TRUE(log.contains(QtCriticalMsg, "Error klcp put fixed"));
     EXPECT_NE(m.progInit->setState, PUT_FIXED);
-    spin(TarnConfig::scaledMs(responseTimeout()) + TarnConfig::scaledMs(KL_ProgInit::resendDelayMs) + 100);
+    spin(2 * ProgrammingEngine::responseTimeoutMs() + 100);
     EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_FIXED), 0);
     EXPECT_FALSE(m.eventNames().contains(ProgramFactorySettings));
     EXPECT_EQ(m.active(), "KL_ProgInit");
@@ -272,33 +272,40 @@ TEST_F(ProgMisbehaviourTest, RefusalsOfTheUnit)
 TEST_F(ProgMisbehaviourTest, SilenceOfTheUnit)
 {
     run({
-        {"SilentUnitIsAskedAgainUntilItAnswers",
+        {"AUnitBackAfterASilenceIsProgrammedInANewPass",
          {QStringLiteral("silenceat %1 %2").arg(TP_SETTINGS).arg(PUT_SERVER)},
          "settings",
          false,
          [](ProgMachine &m, SimUnitProcess &unit, LogCapture &log) {
              ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, PUT_SERVER, 3000));
-             // Each time-out sends the unanswered frame again, in its place.
-             const int before = unit.frames().size();
-             ASSERT_TRUE(waitFor([&] { return unit.frames().size() >= before + 3; }, 6000));
+             // Unanswered, the frame voids the pass: nothing behind it goes out.
+             ASSERT_TRUE(waitFor([&] { return log.contains("void"); }, 3000));
              EXPECT_EQ(m.active(), "KL_ProgSettings");
-             EXPECT_GE(unit.countFrames(TP_SETTINGS, PUT_SERVER), 4);
              EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_GPRS), 0);
-             EXPECT_TRUE(log.contains("klResponseTimeout"));
-             EXPECT_TRUE(log.contains("resendAfterInitPclSocket"));
-             // The unit comes back: the programming completes.
+             // The unit comes back: the programming starts again from its opening frame.
              ASSERT_TRUE(unit.command("mode normal"));
              ASSERT_TRUE(m.programmedAndBack());
              EXPECT_TRUE(m.eventNames().contains(ProgramDone));
+             EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_START_SETTINGS), 2);
+             EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_SERVER), 2);
+             EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_GPRS), 1);
          }},
-        {"SilentUnitIsAskedForItsFixedSettingsAgain",
+        {"ASilentUnitIsGivenUpWithAWord",
          {QStringLiteral("mode silent")},
          "settings",
          false,
          [](ProgMachine &m, SimUnitProcess &unit, LogCapture &) {
-             ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, GET_FIXED) >= 3; }, 6000));
+             const auto failed = [&] { return m.progUi.statusLines.filter("Programming failed").size(); };
+             // Three response time-outs after its last answer, at the latest.
+             ASSERT_TRUE(waitFor([&] { return failed() > 0; }, 3 * ProgrammingEngine::responseTimeoutMs() + 1000));
+             EXPECT_TRUE(m.progUi.statusLines.contains("Programming failed: the dialer did not answer GET_FIXED"))
+                 << m.progUi.statusLines.join('\n').toStdString();
+             EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 2);
+             spin(ProgrammingEngine::responseTimeoutMs());
+             EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 2);
+             EXPECT_EQ(failed(), 1);
              EXPECT_EQ(m.active(), "KL_ProgInit");
-             EXPECT_TRUE(m.progUi.statusLines.contains("Get fixed settings ..."));
+             EXPECT_FALSE(m.eventNames().contains(ProgramFactorySettings));
          }},
     });
 }

@@ -1,59 +1,56 @@
-#include "statemachine/editing/editrequestqueue.h"
+#include "statemachine/requests/unitrequestqueue.h"
 
 #include "protocol/klcppacket.h"
-#include "statemachine/editing/replymatch.h"
-#include "statemachine/programming/programmingframes.h"
+#include "statemachine/requests/replymatch.h"
+#include "statemachine/requests/unitframes.h"
 
 #include <cstring>
 
-void EditRequestQueue::append(const QByteArray &frame, bool programming)
+void UnitRequestQueue::append(const QByteArray &frame)
 {
-    dataLst.append({frame, programming});
+    dataLst.append(frame);
 }
 
-void EditRequestQueue::prepend(const QByteArray &frame, bool programming)
+void UnitRequestQueue::prepend(const QByteArray &frame)
 {
-    dataLst.prepend({frame, programming});
+    dataLst.prepend(frame);
 }
 
-void EditRequestQueue::retryInPlace()
+void UnitRequestQueue::retryInPlace()
 {
     if (!_lastSent.isEmpty())
-        prepend(_lastSent, _lastSentProgramming);
+        prepend(_lastSent);
 }
 
-quint16 EditRequestQueue::copyLastSent(uint8_t *buffer) const
+void UnitRequestQueue::putBack()
+{
+    if (_waitResponse)
+        retryInPlace();
+    _waitResponse = false;
+    _settling = false;
+    copies = 0;
+}
+
+quint16 UnitRequestQueue::copyLastSent(uint8_t *buffer) const
 {
     const int length = qMin(_lastSent.size(), int(KLCP_MAX_PACKET_SIZE));
     memcpy(buffer, _lastSent.constData(), size_t(length));
     return quint16(length);
 }
 
-void EditRequestQueue::dropProgramming()
-{
-    for (auto it = dataLst.begin(); it != dataLst.end();) {
-        if (it->programming)
-            it = dataLst.erase(it);
-        else
-            ++it;
-    }
-}
-
-bool EditRequestQueue::startNext()
+bool UnitRequestQueue::startNext()
 {
     if (dataLst.isEmpty())
         return false;
-    const Entry next = dataLst.takeFirst();
-    _lastSent = next.frame;
-    _lastSentProgramming = next.programming;
-    _lastSentPlain = programmingframes::plainOf(_lastSent);
+    _lastSent = dataLst.takeFirst();
+    _lastSentPlain = unitframes::plainOf(_lastSent);
     _waitResponse = true;
     _settling = false;
     copies = 1;
     return true;
 }
 
-EditRequestQueue::Verdict EditRequestQueue::classify(const uint8_t *reply)
+UnitRequestQueue::Verdict UnitRequestQueue::classify(const uint8_t *reply)
 {
     // The unit answers in order, so an answer owed to an earlier copy comes before the
     // answer to anything sent after it.
@@ -74,7 +71,7 @@ EditRequestQueue::Verdict EditRequestQueue::classify(const uint8_t *reply)
     return Verdict::Unexpected;
 }
 
-void EditRequestQueue::answered(int lateWithinMs)
+void UnitRequestQueue::answered(int lateWithinMs)
 {
     if (!_waitResponse)
         return;
@@ -86,12 +83,12 @@ void EditRequestQueue::answered(int lateWithinMs)
     copies = 0;
 }
 
-void EditRequestQueue::owe(const QByteArray &plainRequest, int withinMs)
+void UnitRequestQueue::owe(const QByteArray &plainRequest, int withinMs)
 {
     owed.append({plainRequest, 1, QDeadlineTimer(withinMs)});
 }
 
-void EditRequestQueue::clear()
+void UnitRequestQueue::clear()
 {
     dataLst.clear();
     owed.clear();
@@ -100,7 +97,7 @@ void EditRequestQueue::clear()
     copies = 0;
 }
 
-int EditRequestQueue::owedAnswers() const
+int UnitRequestQueue::owedAnswers() const
 {
     int count = 0;
     for (const Owed &entry : owed) {

@@ -1,4 +1,4 @@
-#include "statemachine/editing/replymatch.h"
+#include "statemachine/requests/replymatch.h"
 
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"

@@ -1,22 +1,21 @@
 #pragma once
-// The request queue of the editing session: frames wait in arrival order and one at a time
-// is in flight, until its answer arrives. A frame sent again after a time-out may be
+// A request queue to one unit (the editing session's reads, status polls and commands, and
+// the programming states' frames): frames wait in arrival order and one at a time is in
+// flight, until its answer arrives. A frame sent again after a time-out may be
 // answered twice, once late for the earlier copy, or once only when the earlier copy was
 // lost. The unit answers in order, so an answer owed to the other copy follows the first
 // at once: the queue settles for a moment before the next frame goes, dropping such an
 // answer, and then owes nothing more, so that neither a late answer is taken for the next
 // request nor the next request's answer for a late one.
 // A frame sent again (refused, or unanswered) keeps its place before every frame behind it.
-// Frames of a programming are marked, so that a programming that fails can be taken out
-// whole while the other requests stay. Plain bookkeeping: the owner sends the frames and
-// runs the timers.
+// Plain bookkeeping: the owner sends the frames and runs the timers.
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
 
 #include <cstdint>
 
-class EditRequestQueue
+class UnitRequestQueue
 {
 public:
     enum class Verdict {
@@ -25,11 +24,10 @@ public:
         Unexpected, // answers nothing that was asked: dropped
     };
 
-    // Queues a frame as built (scrambled when the protocol scrambles); `programming` marks
-    // it as a frame of a programming.
-    void append(const QByteArray &frame, bool programming = false);
+    // Queues a frame as built (scrambled when the protocol scrambles).
+    void append(const QByteArray &frame);
     // Queues a frame ahead of every waiting one.
-    void prepend(const QByteArray &frame, bool programming = false);
+    void prepend(const QByteArray &frame);
     // Frames waiting to be sent.
     int size() const { return dataLst.size(); }
     bool isEmpty() const { return dataLst.isEmpty(); }
@@ -39,11 +37,12 @@ public:
     // The frame in flight, or the last one sent, as built and unscrambled.
     const QByteArray &lastSent() const { return _lastSent; }
     const QByteArray &lastSentPlain() const { return _lastSentPlain; }
-    bool lastSentIsProgramming() const { return _lastSentProgramming; }
     // Copies the last frame sent into a buffer of KLCP_MAX_PACKET_SIZE bytes; its length.
     quint16 copyLastSent(uint8_t *buffer) const;
     // The last frame sent goes first again, ahead of every waiting frame.
     void retryInPlace();
+    // The frame in flight is no longer awaited: it goes first again, when sending resumes.
+    void putBack();
     // A frame is in flight, or the queue settles after an answer to a frame sent more than
     // once: nothing goes out meanwhile.
     bool awaiting() const { return _waitResponse || _settling; }
@@ -65,8 +64,6 @@ public:
     void owe(const QByteArray &plainRequest, int withinMs);
     // The frames waiting to be sent are dropped; the one in flight stays.
     void dropWaiting() { dataLst.clear(); }
-    // The waiting frames of a programming are dropped; the others stay in their order.
-    void dropProgramming();
     // Nothing is in flight any more, and nothing waits or is owed.
     void clear();
     int owedAnswers() const;
@@ -79,16 +76,9 @@ private:
         QDeadlineTimer deadline;
     };
 
-    struct Entry
-    {
-        QByteArray frame;
-        bool programming;
-    };
-
-    QList<Entry> dataLst;
+    QList<QByteArray> dataLst;
     QByteArray _lastSent;
     QByteArray _lastSentPlain;
-    bool _lastSentProgramming = false;
     bool _waitResponse = false;
     bool _settling = false;
     int copies = 0;

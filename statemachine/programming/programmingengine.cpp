@@ -1,0 +1,245 @@
+#include "statemachine/programming/programmingengine.h"
+
+#include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "statemachine/requests/replymatch.h"
+#include "statemachine/requests/unitframes.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace {
+
+const uint8_t *bytesOf(const QByteArray &frame)
+{
+    return reinterpret_cast<const uint8_t *>(frame.constData());
+}
+
+// The response that says the unit took the frame.
+uint8_t acceptanceOf(const QByteArray &plain)
+{
+    const uint8_t type = klcpGetType(bytesOf(plain));
+    const uint8_t kind = klcpGetSubtype(bytesOf(plain));
+    if (type == TP_COMMAND && kind == CMD_PROG_SETTINGS)
+        return RESP_ACK_PROG_SETTINGS;
+    if (type == TP_SETTINGS && kind == PUT_FIXED)
+        return RESP_ACK_PUT_FIXED;
+    return RESP_ACK;
+}
+
+// The status line's texts, in the engine's translation context.
+const char *const refusedText = QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer refused %1");
+const char *const unconfirmedText =
+    QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer did not confirm %1");
+const char *const unansweredText = QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer did not answer %1");
+const char *const outOfTurnText =
+    QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer did not answer %1 in turn");
+const char *const partHeldText = QT_TRANSLATE_NOOP("ProgrammingEngine", "The dialer may hold part of the changes.");
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("ProgrammingEngine", text);
+}
+
+} // namespace
+
+ProgrammingEngine::ProgrammingEngine(Category logCategory, QObject *parent)
+    : QObject(parent)
+    , category(logCategory)
+{
+    responseTimer.setSingleShot(true);
+    quietTimer.setSingleShot(true);
+    connect(&responseTimer, &QTimer::timeout, this, &ProgrammingEngine::responseTimedOut);
+    connect(&quietTimer, &QTimer::timeout, this, &ProgrammingEngine::quietReached);
+}
+
+void ProgrammingEngine::setEndpoint(KlnBp *endpoint)
+{
+    klnBp = endpoint;
+}
+
+int ProgrammingEngine::responseTimeoutMs()
+{
+    return TarnConfig::scaledMs(responseTimeout());
+}
+
+void ProgrammingEngine::start(const QList<QByteArray> &programFrames, bool quietFirst)
+{
+    stop();
+    frames = programFrames;
+    active = true;
+    passCount = 0;
+    partMayBeHeld = false;
+    voided = quietFirst;
+    heardSinceVoid = false;
+    qCDebug(category()).noquote() << "ProgrammingEngine: start, frames=" << frames.size() << "quietFirst=" << quietFirst;
+    if (quietFirst) {
+        quiet = true;
+        quietTimer.start(responseTimeoutMs());
+        return;
+    }
+    startPass();
+}
+
+void ProgrammingEngine::stop()
+{
+    ++generation;
+    active = false;
+    inFlight = false;
+    quiet = false;
+    responseTimer.stop();
+    quietTimer.stop();
+}
+
+void ProgrammingEngine::startPass()
+{
+    ++passCount;
+    index = 0;
+    nacks = 0;
+    if (frames.isEmpty()) {
+        stop();
+        emit done();
+        return;
+    }
+    qCDebug(category()).noquote() << "ProgrammingEngine: pass" << passCount;
+    sendCurrent();
+}
+
+void ProgrammingEngine::sendCurrent()
+{
+    uint8_t packet[KLCP_MAX_PACKET_SIZE];
+    const int length = qMin(current().size(), int(KLCP_MAX_PACKET_SIZE));
+    memcpy(packet, current().constData(), size_t(length));
+    if (klnBp)
+        klnBp->sendMessage(packet, length, false);
+    else
+        qCCritical(category()).noquote() << "ProgrammingEngine: no endpoint, nothing sent";
+    if (unitframes::isSettingsPut(current()) && index + 1 < frames.size())
+        partMayBeHeld = true;
+    inFlight = true;
+    responseTimer.start(responseTimeoutMs());
+    emit frameSent(unitframes::plainOf(current()));
+}
+
+bool ProgrammingEngine::take(const uint8_t *packet)
+{
+    if (!active || !packet)
+        return false;
+    const bool response = klcpGetType(packet) == TP_RESPONSE;
+    if (quiet) {
+        // An answer owed to the voided pass: the unit is not quiet yet.
+        heardSinceVoid = true;
+        quietTimer.start(responseTimeoutMs());
+        qCDebug(category()).noquote() << "ProgrammingEngine: dropped while the unit settles:"
+                                      << KlnBp::describePacket(packet);
+        return true;
+    }
+    if (!inFlight)
+        return true;
+    heardSinceVoid = true;
+    const QByteArray plain = unitframes::plainOf(current());
+    if (!replyAnswers(plain, packet)) {
+        if (response) {
+            // An acknowledgement names no request: one that fits nothing asked may stand for
+            // an answer owed elsewhere, and so may the next one that seems to fit.
+            qCWarning(category()).noquote() << "ProgrammingEngine: answer out of turn, code="
+                                            << klcpGetResponseCode(packet) << "while" << unitframes::frameName(current())
+                                            << "is in flight";
+            voidPass("an answer out of turn");
+        } else {
+            qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
+                                            << KlnBp::describePacket(packet);
+        }
+        return true;
+    }
+    responseTimer.stop();
+    inFlight = false;
+    if (response) {
+        const uint8_t code = klcpGetResponseCode(packet);
+        if (code == RESP_NACK) {
+            qCCritical(category()).noquote() << "ProgrammingEngine: RESP_NACK" << unitframes::frameName(current());
+            if (++nacks > maxNacks) {
+                fail(failureText(refusedText));
+                return true;
+            }
+            qCDebug(category()).noquote() << "ProgrammingEngine: refused, again:" << unitframes::frameName(current());
+            sendCurrent();
+            return true;
+        }
+        if (code != acceptanceOf(plain)) {
+            fail(failureText(unconfirmedText));
+            return true;
+        }
+    }
+    nacks = 0;
+    const quint64 run = generation;
+    emit answered(current(), packet);
+    if (run != generation)
+        return true;
+    if (++index < frames.size()) {
+        sendCurrent();
+        return true;
+    }
+    qCDebug(category()).noquote() << "ProgrammingEngine: done in pass" << passCount;
+    stop();
+    emit done();
+    return true;
+}
+
+void ProgrammingEngine::responseTimedOut()
+{
+    if (!active || !inFlight)
+        return;
+    inFlight = false;
+    qCWarning(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(current())
+                                    << "in pass" << passCount;
+    // The answer may be lost on its way in: the sockets are made anew.
+    if (klnBp)
+        klnBp->initialiseSockets();
+    if ((voided && !heardSinceVoid) || passCount >= maxPasses) {
+        fail(failureText(unansweredText));
+        return;
+    }
+    voidPass("no answer");
+}
+
+void ProgrammingEngine::voidPass(const char *reason)
+{
+    responseTimer.stop();
+    inFlight = false;
+    if (passCount >= maxPasses) {
+        fail(failureText(outOfTurnText));
+        return;
+    }
+    qCDebug(category()).noquote() << "ProgrammingEngine: pass" << passCount << "void:" << reason;
+    voided = true;
+    heardSinceVoid = false;
+    quiet = true;
+    quietTimer.start(responseTimeoutMs());
+}
+
+void ProgrammingEngine::quietReached()
+{
+    if (!active || !quiet)
+        return;
+    quiet = false;
+    startPass();
+}
+
+QString ProgrammingEngine::failureText(const char *what) const
+{
+    QString text = translated(what).arg(unitframes::frameName(current()));
+    if (partMayBeHeld)
+        text += QLatin1Char(' ') + translated(partHeldText);
+    return text;
+}
+
+void ProgrammingEngine::fail(const QString &why)
+{
+    qCCritical(category()).noquote() << "ProgrammingEngine:" << why << "pass" << passCount;
+    stop();
+    emit failed(why);
+}

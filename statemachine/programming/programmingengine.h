@@ -1,0 +1,97 @@
+#pragma once
+// One programming of a unit: its frames go out one at a time, in their order, each answered
+// before the next goes. The unit's answers name no request, and a unit can restart without
+// a word and forget what it took, so only a clean pass counts: every frame sent once and
+// answered in turn. A refused frame goes again in its place (maxNacks refusals in a row are
+// borne; one more ends the programming). A frame left without an answer for a response
+// time-out, or an acknowledgement that fits no frame in flight, voids the pass: the engine
+// waits until the unit has said nothing for a full response time-out, so that no late answer
+// can be taken for a new frame, and starts again from the opening frame, at most maxPasses
+// passes. A unit that answers nothing from one void to the next time-out is given up: a
+// silent unit is given up three response time-outs after its last answer.
+#include "frame/tarnconstants.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+
+class KlnBp;
+
+class ProgrammingEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    // RESP_NACK answers in a row to one frame that are still borne.
+    static constexpr int maxNacks = 4;
+    // Passes of one programming, the first included.
+    static constexpr int maxPasses = 3;
+
+    using Category = const QLoggingCategory &(*)();
+    explicit ProgrammingEngine(Category category, QObject *parent = nullptr);
+
+    // The endpoint the frames go through; its sockets are made anew after a time-out.
+    void setEndpoint(KlnBp *endpoint);
+
+    // Programs these frames (as they go to the unit, scrambled when the protocol scrambles);
+    // a programming under way is abandoned. With quietFirst the first pass waits, as after a
+    // void, until the unit has said nothing for a response time-out.
+    void start(const QList<QByteArray> &frames, bool quietFirst = false);
+    // Abandons the programming under way, without a word.
+    void stop();
+    bool running() const { return active; }
+
+    // A packet from the unit, validated and unscrambled; valid during the call. True when the
+    // programming took it: as an answer, or dropped while a programming runs.
+    bool take(const uint8_t *packet);
+
+    // Passes begun in the current or last programming.
+    int passes() const { return passCount; }
+
+    // The response time-out, scaled, in ms.
+    static int responseTimeoutMs();
+
+signals:
+    // A frame went out (unscrambled).
+    void frameSent(const QByteArray &plain);
+    // The unit took the frame; reply is its answer, valid during the call.
+    void answered(const QByteArray &frame, const uint8_t *reply);
+    // Every frame was taken in one clean pass.
+    void done();
+    // The programming ended without success; why is the status line's text.
+    void failed(const QString &why);
+
+private:
+    void startPass();
+    void sendCurrent();
+    void responseTimedOut();
+    void quietReached();
+    // The pass cannot count any more: wait for quiet, then begin anew (or fail).
+    void voidPass(const char *reason);
+    void fail(const QString &why);
+    // The frame's name for the status line, and what the unit may hold after a failure.
+    QString failureText(const char *what) const;
+    const QByteArray &current() const { return frames.at(index); }
+
+    Category category;
+    QPointer<KlnBp> klnBp;
+    QList<QByteArray> frames;
+    int index = 0;
+    bool active = false;
+    bool inFlight = false;
+    bool quiet = false;        // waiting for the unit to have said nothing for a time-out
+    bool voided = false;       // a pass of this programming was voided
+    bool heardSinceVoid = false;
+    bool partMayBeHeld = false; // a settings frame with more behind it went out
+    int nacks = 0;
+    int passCount = 0;
+    quint64 generation = 0;
+    QTimer responseTimer;
+    QTimer quietTimer;
+};
