@@ -36,6 +36,7 @@ TARN_EDITING_STATE_OVERRIDES(busy, bool());
 TARN_EDITING_STATE_OVERRIDES(startProgramSettings, bool());
 TARN_EDITING_STATE_OVERRIDES(importSettings, void(const QString &));
 TARN_EDITING_STATE_OVERRIDES(lastImportSucceeded, bool() const);
+TARN_EDITING_STATE_OVERRIDES(imageInUse, QString() const);
 #undef TARN_EDITING_STATE_OVERRIDES
 
 namespace PutRoutes {
