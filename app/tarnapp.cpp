@@ -15,6 +15,7 @@
 #include "protocol/klcpscrambler.h"
 #include "session/unitsession.h"
 #include "platform/process/processrunner.h"
+#include "statemachine/editing/importcopies.h"
 #include "statemachine/states/kleditsettings.h"
 #include "statemachine/tarnstatemachine.h"
 #include "update/installerlauncher.h"
@@ -75,6 +76,8 @@ TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     if (!applyCommandLine())
         return;
+    // Copies of imported settings files that a killed Tarn left behind.
+    importcopies::removeStale();
 
     window->showForStart();
     // The interface language first: the web texts are filled from its catalogue.

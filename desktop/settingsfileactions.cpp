@@ -86,6 +86,11 @@ bool EditStateTarget::importSettings(const QString &path)
     return state->lastImportSucceeded();
 }
 
+QString EditStateTarget::imageInUse() const
+{
+    return state->imageInUse();
+}
+
 // ---- the actions ----
 
 SettingsFileActions::SettingsFileActions(QWidget *parentWindow, UnitSession *unitSession, ToFromJson *converter)
@@ -148,8 +153,14 @@ void SettingsFileActions::importSettings(SettingsEditTarget *target)
     }
 
     QByteArray json;
-    const bool match = converter()->importMismatchToJson(session->settingsFile, chosen.absolutePath(),
-                                                          chosen.fileName(), json);
+    // After an earlier import the store works on that import's copy, not on the unit's own
+    // image: the check must leave it there.
+    const QString imageInUse = target->imageInUse();
+    if (imageInUse.isEmpty()) {
+        refuse(tr("The settings image in use is not known."));
+        return;
+    }
+    const bool match = converter()->importMismatchToJson(imageInUse, chosen.absolutePath(), chosen.fileName(), json);
     const QJsonObject check = QJsonDocument::fromJson(json).object();
     if (check.contains(QStringLiteral("error"))) {
         refuse(check.value(QStringLiteral("error")).toString());

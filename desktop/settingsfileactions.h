@@ -26,6 +26,8 @@ public:
     virtual void resumeGetStatus() = 0;
     // False when the import failed and the session's image was left untouched.
     virtual bool importSettings(const QString &path) = 0;
+    // The image the store works on, which the import check opens again.
+    virtual QString imageInUse() const = 0;
 };
 
 // The session's registered editing state as a target.
@@ -38,6 +40,7 @@ public:
     void stopGetStatus() override;
     void resumeGetStatus() override;
     bool importSettings(const QString &path) override;
+    QString imageInUse() const override;
 
 private:
     UnitSession *const session;

@@ -7,8 +7,11 @@
 #include "store/boardflash.h"
 #include "store/dbstore.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+#include <QVector>
 
 namespace {
 
@@ -58,6 +61,23 @@ QString fileInFolder(const QString &folder, const QString &fileName, QString &wh
     return canonicalFile;
 }
 
+// Whether the open image holds a value for the row's key; null for rows without a value.
+bool holdsValue(const SchemaEntry &row, QByteArray &buffer)
+{
+    buffer.resize(row.size);
+    return getNewKeyValue(row.key, buffer.data(), row.size) != DBS_NOT_FOUND;
+}
+
+template <typename Visit>
+void forEachValueRow(Visit visit)
+{
+    const SchemaEntry *table = altSettingsGetSchemaTable();
+    for (uint16_t row = 0; table && row < altSettingsGetSchemaCount(); ++row) {
+        if (table[row].attr != SCHEMA_ATTR_TERMINATOR && table[row].size != 0)
+            visit(table[row]);
+    }
+}
+
 template <typename T>
 void compare(QJsonObject &object, const QString &item, const T &unit, const T &file)
 {
@@ -73,6 +93,37 @@ void compare(QJsonObject &object, const QString &item, const T &unit, const T &f
 
 } // namespace
 
+QVector<quint16> settingsKeysHeld()
+{
+    QVector<quint16> held;
+    QByteArray buffer;
+    forEachValueRow([&](const SchemaEntry &row) {
+        if (holdsValue(row, buffer))
+            held.append(row.key);
+    });
+    return held;
+}
+
+QString settingsProblem(const QVector<quint16> &held)
+{
+    if (!Board_Flash_IsOpen())
+        return QStringLiteral("the file cannot be opened");
+    if (const int damaged = CountDamagedRecords(DBS_AREA_SETTINGS))
+        return QStringLiteral("the file is damaged: %1 settings record(s) fail their check").arg(damaged);
+    QStringList missing;
+    QByteArray buffer;
+    for (const quint16 key : held) {
+        const SchemaEntry *row = altSettingsGetEntry(key);
+        if (row && !holdsValue(*row, buffer))
+            missing << QString::number(key);
+    }
+    if (missing.isEmpty())
+        return QString();
+    if (missing.size() > 5)
+        missing = missing.mid(0, 5) << QStringLiteral("%1 more").arg(missing.size() - 5);
+    return QStringLiteral("the file holds no value for the settings %1").arg(missing.join(QStringLiteral(", ")));
+}
+
 bool importMismatchCheck(const QString &unitImage, const QString &folder, const QString &fileName,
                          QJsonObject &object)
 {
@@ -86,22 +137,28 @@ bool importMismatchCheck(const QString &unitImage, const QString &folder, const 
     }
 
     const Identity unit = openImageIdentity();
+    const QVector<quint16> held = settingsKeysHeld();
     // Indexes only: nothing is written to the file. A file that cannot be opened leaves no
     // image open, so each of its settings reads as empty or 0.
     Board_Flash_Open(path.toUtf8().constData(), 0);
     DbStoreInit(1);
     const Identity file = openImageIdentity();
+    const QString problem = settingsProblem(held);
     const bool reopened = Board_Flash_Open(unitImage.toUtf8().constData(), 0) == 1;
     DbStoreInit(0);
 
     compare(object, QStringLiteral("hwtype"), unit.hwtype, file.hwtype);
     compare(object, QStringLiteral("special"), unit.special, file.special);
     compare(object, QStringLiteral("setVersion"), int(unit.settingsVersion), int(file.settingsVersion));
+    if (!problem.isEmpty()) {
+        qCWarning(app_d).noquote() << "::importMismatchToJson(): refused:" << problem;
+        object.insert(QStringLiteral("error"), problem);
+    }
     if (!reopened) {
         qCCritical(app_d).noquote() << "::importMismatchToJson(): Error! the unit's settings image cannot be opened again";
         return false;
     }
-    return !object.value(QStringLiteral("hwtypeMismatch")).toBool() &&
+    return problem.isEmpty() && !object.value(QStringLiteral("hwtypeMismatch")).toBool() &&
            !object.value(QStringLiteral("specialMismatch")).toBool() &&
            !object.value(QStringLiteral("setVersionMismatch")).toBool();
 }

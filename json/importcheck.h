@@ -5,6 +5,7 @@
 // open again afterwards.
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
 
 // The file named fileName (a name without a folder) in folder, against the unit's image at
 // unitImage, which is the open image when the check is called. True when all three agree;
@@ -13,7 +14,17 @@
 //
 // Only a regular file that lies in folder itself, also when its name is resolved through
 // symbolic links, is read; anything else is neither opened nor compared: false, and object
-// holds only "error" with the reason. False also when the unit's image cannot be opened
-// again.
+// holds only "error" with the reason. A file whose settings are damaged (settingsProblem)
+// is compared but refused: false, with "error" beside the comparison. False also when the
+// unit's image cannot be opened again.
 bool importMismatchCheck(const QString &unitImage, const QString &folder, const QString &fileName,
                          QJsonObject &object);
+
+// The keys of the active schema table that the open image holds a value for.
+QVector<quint16> settingsKeysHeld();
+
+// Why the settings of the open image (its indexes built) must not take the place of those
+// of an image that holds the keys `held`, or empty: a settings record that fails its check,
+// or one of those keys without a value. Either would be programmed into the unit as a blank
+// setting.
+QString settingsProblem(const QVector<quint16> &held);

@@ -69,9 +69,31 @@ bool hasControlCharacter(const QString &text)
     return false;
 }
 
+bool hasInvisibleCharacter(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        uint c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 bool isPlainFileName(const QString &name)
 {
     return !name.isEmpty() && name.toUtf8().size() <= requestbody::maxFileNameBytes &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QLatin1String("..")) && name != QLatin1String(".") && !hasControlCharacter(name);
+           !name.contains(QLatin1String("..")) && name != QLatin1String(".") && !hasInvisibleCharacter(name);
 }

@@ -56,6 +56,11 @@ private:
 // of one.
 bool hasControlCharacter(const QString &text);
 
+// A character that is not shown as what it is or that breaks a text into lines: a control
+// character (C0 and C1), a format character (U+202E turns the text around, U+FEFF is
+// unseen), a line or paragraph separator, or half a surrogate pair on its own.
+bool hasInvisibleCharacter(const QString &text);
+
 // A file name without a folder: not empty, at most requestbody::maxFileNameBytes UTF-8
-// bytes, no "/" or "\", no "..", not ".", no control character (NUL included).
+// bytes, no "/" or "\", no "..", not ".", no invisible character (NUL included).
 bool isPlainFileName(const QString &name);

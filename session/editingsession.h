@@ -49,4 +49,7 @@ public:
     virtual bool programmingFailed() const { return false; }
     virtual void importSettings(const QString &) {}
     virtual bool lastImportSucceeded() const { return false; }
+    // The settings image the store works on: the unit's, or the last import's copy. The
+    // import check opens it again after reading the chosen file. Empty when not known.
+    virtual QString imageInUse() const { return QString(); }
 };

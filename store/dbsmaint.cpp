@@ -182,17 +182,23 @@ bool listed(const int *sorted, int count, int address)
     return std::binary_search(sorted, sorted + count, address);
 }
 
+bool recordDamaged(const DbsLiveSlot &live)
+{
+    int cls = dbsHeaderClass(live.header);
+    if (cls == GARBAGE || cls == FREE)
+        return false;
+    // A record of another class than its sector's is checked over its own slot size.
+    return cls == live.sectorClass ? !dbsSlotCrcMatches(live.header, live.slotSize)
+                                   : !dbsRecordCrcMatches(live.address, live.header);
+}
+
 // Adds to the list every live record of the area that fails its CRC, with the line of the
 // record check.
 void collectDamagedRecords(int area, int *list, int *count)
 {
     static uint8_t buffer[DBS_SECTOR_SIZE];
     dbsForEachLiveSlot(area, buffer, [list, count](const DbsLiveSlot &live) {
-        int cls = dbsHeaderClass(live.header);
-        // A record of another class than its sector's is checked over its own slot size.
-        bool valid = cls == live.sectorClass ? dbsSlotCrcMatches(live.header, live.slotSize)
-                                             : dbsRecordCrcMatches(live.address, live.header);
-        if (valid || cls == GARBAGE || cls == FREE)
+        if (!recordDamaged(live))
             return;
         DBS_ERROR("Error (RecordHasValidCRC) invalid CRC detected\r\n");
         list[(*count)++] = live.address;
@@ -236,6 +242,19 @@ void collectDuplicateRecords(int area, int *list, int listedCount, int *count)
 }
 
 } // namespace
+
+int CountDamagedRecords(int area)
+{
+    if (area != DBS_AREA_SETTINGS && area != DBS_AREA_STATUS)
+        return 0;
+    static uint8_t buffer[DBS_SECTOR_SIZE];
+    int damaged = 0;
+    dbsForEachLiveSlot(area, buffer, [&damaged](const DbsLiveSlot &live) {
+        if (recordDamaged(live))
+            ++damaged;
+    });
+    return damaged;
+}
 
 int PromoteSector(int area, int sector)
 {

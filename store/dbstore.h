@@ -154,6 +154,8 @@ int MoveSector(int area, int sector);
 int PromoteSector(int area, int sector);
 int DeleteNewInSector(int area, int sector);
 int HasValidNewRecord(int area, uint16_t key, int type);
+// The written records of area 14 or 15 that fail their CRC; reads only, deletes nothing.
+int CountDamagedRecords(int area);
 void CloseFreeSlots(int area, int sector);
 // 0 deleted (or a negative address ignored), DBS_ERR_FLASH when the header could not be
 // read or written.

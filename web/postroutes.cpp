@@ -355,15 +355,20 @@ void answerImport(KlResponder &r)
         return;
     }
     copy.close();
+    // After an earlier import the store works on that import's copy, not on the unit's own
+    // image: the check must leave it there.
+    EditingSession *editing = r.editingNow();
+    const QString imageInUse = editing ? editing->imageInUse() : QString();
+    if (imageInUse.isEmpty()) {
+        r.critical("postRequestEnd", QStringLiteral("import settings: the settings image in use is not known"));
+        r.sendEmpty(503);
+        return;
+    }
     QByteArray json;
     int status = 400;
-    if (r.statusJson()->importMismatchToJson(r.session().settingsFile, copyFolder.path(), name, json)) {
-        EditingSession *editing = r.editingNow();
-        status = 503;
-        if (editing) {
-            editing->importSettings(copy.fileName());
-            status = editing->lastImportSucceeded() ? 200 : 503;
-        }
+    if (r.statusJson()->importMismatchToJson(imageInUse, copyFolder.path(), name, json)) {
+        editing->importSettings(copy.fileName());
+        status = editing->lastImportSucceeded() ? 200 : 503;
     }
     r.sendJson(json, status);
 }

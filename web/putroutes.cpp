@@ -38,6 +38,7 @@ TARN_EDITING_STATE_OVERRIDES(importSettings, void(const QString &));
 TARN_EDITING_STATE_OVERRIDES(lastImportSucceeded, bool() const);
 TARN_EDITING_STATE_OVERRIDES(programmingUnderWay, bool() const);
 TARN_EDITING_STATE_OVERRIDES(programmingFailed, bool() const);
+TARN_EDITING_STATE_OVERRIDES(imageInUse, QString() const);
 #undef TARN_EDITING_STATE_OVERRIDES
 
 namespace PutRoutes {

@@ -3,11 +3,13 @@
 #include "statemachine/states/kleditsettings.h"
 
 #include "frame/tarnconstants.h"
+#include "json/importcheck.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "settings/settingtexts.h"
 #include "settings/typedsettings.h"
+#include "statemachine/editing/importcopies.h"
 #include "statemachine/editing/settingsframes.h"
 #include "statemachine/editing/settingsimport.h"
 #include "statemachine/states/discoverklns.h"
@@ -64,9 +66,10 @@ void KL_EditSettings::importSettings(const QString &newSetFile)
         return;
     }
     const settingsimport::KeptIdentity identity = settingsimport::KeptIdentity::read();
-    const QString copy = settingsimport::newCopyPath();
+    const QVector<quint16> held = settingsKeysHeld();
     QString why;
-    if (!settingsimport::copyImage(newSetFile, copy, &why)) {
+    const QString copy = importcopies::make(newSetFile, qint64(BOARD_FLASH_SIZE), &why);
+    if (copy.isEmpty()) {
         fail(why);
         return;
     }
@@ -79,6 +82,13 @@ void KL_EditSettings::importSettings(const QString &newSetFile)
     };
     if (!Board_Flash_Open(copy.toUtf8().constData(), 0)) {
         backOut(QStringLiteral("cannot open the copy"));
+        return;
+    }
+    // Checked before the full open, which would drop a damaged record and leave its key blank.
+    DbStoreInit(1);
+    const QString problem = settingsProblem(held);
+    if (!problem.isEmpty()) {
+        backOut(problem);
         return;
     }
     if (DbStoreInit(0) & DBS_STATUS_SETTINGS_EMPTY) {

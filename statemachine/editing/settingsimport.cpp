@@ -4,10 +4,7 @@
 #include "settings/typedsettings.h"
 #include "store/boardflash.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 namespace settingsimport {
 
@@ -36,30 +33,6 @@ QString unusableFile(const QString &path)
     if (info.size() != qint64(BOARD_FLASH_SIZE))
         return QStringLiteral("not a settings image (%1 bytes)").arg(info.size());
     return {};
-}
-
-QString newCopyPath()
-{
-    return QDir::tempPath() + QStringLiteral("/_tarn") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-bool copyImage(const QString &from, const QString &to, QString *why)
-{
-    QFile::remove(to);
-    if (!QFile::copy(from, to)) {
-        *why = QStringLiteral("cannot copy to %1").arg(to);
-        QFile::remove(to);
-        return false;
-    }
-    // The source may have changed between the check and the copy.
-    if (QFileInfo(to).size() != qint64(BOARD_FLASH_SIZE)) {
-        *why = QStringLiteral("the copy is not a whole settings image");
-        QFile::remove(to);
-        return false;
-    }
-    // QFile::copy keeps the source's permissions; the store writes to the copy.
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-    return true;
 }
 
 KeptIdentity KeptIdentity::read()

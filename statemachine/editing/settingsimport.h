@@ -1,7 +1,6 @@
 #pragma once
-// The pieces of a settings import: the check of the chosen file, the temporary copy the
-// store then works on, and the connected unit's own identity, which the imported settings
-// must not replace.
+// The pieces of a settings import: the check of the chosen file and the connected unit's
+// own identity, which the imported settings must not replace.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,13 +12,6 @@ namespace settingsimport {
 // Empty when path names a readable regular file of exactly a flash image's size; else why
 // it cannot be imported.
 QString unusableFile(const QString &path);
-
-// A new path in the system's temporary folder: "_tarn" and a random UUID.
-QString newCopyPath();
-
-// Copies the file to the copy path and checks that the copy is whole. False (with why)
-// otherwise; a partial copy is removed.
-bool copyImage(const QString &from, const QString &to, QString *why);
 
 // The values that make the unit itself: fixed settings (versions, MAC, serial, hardware,
 // software) and the location name, as raw bytes of their schema sizes.

@@ -99,6 +99,7 @@ public:
     void importSettings(const QString &newSetFile) override;
     // The outcome of the last importSettings.
     bool lastImportSucceeded() const override { return _importOk; }
+    QString imageInUse() const override { return currentImagePath(); }
 
     // The temperature-unit symbols by their codes, which the channel reader matches; the
     // interface language may set its own (the fixed symbols until then).

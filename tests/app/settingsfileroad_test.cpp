@@ -1,11 +1,17 @@
 // The settings file stretch of the user's road: with a simulated unit in the editing
 // session, its settings are exported through the File menu and imported back, the unit
 // keeping its identity and the file giving every other value; a bad file changes nothing.
+// A damaged file is refused whichever way it comes, and a refused import leaves the
+// session on the image it works on. Copies that a killed Tarn left go at the next start.
 // The modem-update batch files of the found unit are written and the old ones cleaned up.
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
+#include "frame/tarnconfig.h"
 #include "session/unitsession.h"
+#include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
+#include "statemachine/editing/importcopies.h"
+#include "statemachine/editing/settingsframes.h"
 #include "statemachine/states/kleditsettings.h"
 #include "store/boardflash.h"
 #include "store/dbschema.h"
@@ -13,16 +19,27 @@
 #include "store/keyaccess.h"
 #include "tests/app/approadtest.h"
 #include "tests/desktop/filedialoganswers.h"
+#include "tests/platform/http/httptestclient.h"
 #include "tests/support/networkisolation.h"
+#include "tests/support/storeimage.h"
 #include "ui_tarnmainwindow.h"
+#include "web/settingsfiles.h"
 #include "web/tarnhttpsrv.h"
 
 #include <QDir>
 #include <functional>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
+#include <QProcess>
 #include <QStateMachine>
 #include <QTest>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +51,7 @@ constexpr quint16 keyLocationName = 1001;
 constexpr quint16 keySettingsChanged = 1009;
 constexpr quint16 keySerial = 65004;
 constexpr quint16 keyChannel0Name = 5006;
+constexpr quint16 keyChannel3Name = 5306;
 
 QByteArray readAll(const QString &path)
 {
@@ -76,9 +94,86 @@ void editFile(const QString &file, const QString &openImage, const std::function
     DbStoreInit(1);
 }
 
+// The image offset of the record that holds key in the settings file, read with the store;
+// the image open before is open again afterwards.
+int recordOffset(const QString &file, const QString &openImage, quint16 key)
+{
+    int offset = -1;
+    if (Board_Flash_Open(file.toUtf8().constData(), 0) == 1) {
+        DbStoreInit(1);
+        offset = settingsRecordOffset(key);
+    }
+    Board_Flash_Open(openImage.toUtf8().constData(), 0);
+    DbStoreInit(1);
+    return offset;
+}
+
+QByteArray withBitFlipped(QByteArray bytes, int offset, int bit)
+{
+    bytes[offset] = char(bytes.at(offset) ^ (1 << bit));
+    return bytes;
+}
+
 class SettingsFileRoadTest : public AppRoadTest
 {
 protected:
+    // Scaled, but with room for a slow machine: the unit's answers must beat the timers.
+    SettingsFileRoadTest() { timerScale = 0.25; }
+
+    void SetUp() override
+    {
+        AppRoadTest::SetUp();
+        httpPort = approad::freeHttpPort();
+        ASSERT_NE(httpPort, 0);
+        TarnConfig::setHttpPort(httpPort);
+    }
+
+    tarntest::HttpAnswer request(httptest::Client &client, const QByteArray &method, const QByteArray &target,
+                                 const QByteArray &body = QByteArray())
+    {
+        const int before = client.reader.answers.size();
+        QByteArray head = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(httpPort) + "\r\n";
+        if (method != "GET")
+            head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        client.send(head + "\r\n" + body);
+        return client.waitAnswers(before + 1, 10000) ? client.answer(before) : tarntest::HttpAnswer();
+    }
+
+    // Imports through the File menu; the number of message boxes shown.
+    int importThroughMenu(TarnMainWindow &window, const QString &file)
+    {
+        BoxRecorder boxes;
+        FileDialogAnswers dialogs({file});
+        window.ui->actionImport_Settings->trigger();
+        EXPECT_EQ(dialogs.requests.size(), 1);
+        return boxes.requests.size();
+    }
+
+    // What the session holds, which a refused import must leave as it was.
+    struct Session
+    {
+        QString image;
+        QByteArray settingsArea; // of the image, as stored
+        QMap<quint16, QByteArray> values;
+        QList<QByteArray> staged;
+    };
+    static Session sessionOf(const KL_EditSettings &edit)
+    {
+        const QByteArray area =
+            readAll(edit.imageInUse()).mid(int(DBS_AREA_SETTINGS * DBS_AREA_SIZE), int(DBS_AREA_SIZE));
+        return {edit.imageInUse(), area, allValues(), edit.stagedSettingsLst};
+    }
+    static void expectUnchanged(const KL_EditSettings &edit, const Session &before)
+    {
+        const Session now = sessionOf(edit);
+        EXPECT_EQ(now.image, before.image);
+        EXPECT_TRUE(now.settingsArea == before.settingsArea);
+        EXPECT_TRUE(now.values == before.values);
+        EXPECT_TRUE(now.staged == before.staged) << now.staged.size() << " frames staged, before " << before.staged.size();
+    }
+
+    quint16 httpPort = 0;
+
     // Brings the unit into the editing session; null when it did not get there.
     KL_EditSettings *editUnit(TarnApp &app)
     {
@@ -93,6 +188,23 @@ protected:
         const bool editing = QTest::qWaitFor([&] { return edit && session.editSettingsState == edit; }, 15000);
         EXPECT_TRUE(editing) << "stuck in " << activeState(session).toStdString();
         return editing ? edit : nullptr;
+    }
+
+    // Tarn with a unit in the editing session; its image exported over the web as
+    // "unit.kls" into the export folder, emptied of an earlier test's files first. Null
+    // edit when the unit did not get there.
+    std::unique_ptr<TarnApp> editAndExport(int host, KL_EditSettings *&edit, QString &folder)
+    {
+        EXPECT_NE(startUnit(host, {"--serial", unitSerial, "--mac", unitMac, "--settings-version", "5"}), nullptr);
+        auto app = std::make_unique<TarnApp>(QStringList{"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+        edit = editUnit(*app);
+        folder = SettingsFiles::folder(app->session->applDataDir);
+        EXPECT_TRUE(QDir(folder).removeRecursively());
+        EXPECT_TRUE(SettingsFiles::makeFolder(folder));
+        QString exported = folder + "/unit.kls";
+        emit app->window->httpSrv->sigExportSettingsFile(exported);
+        EXPECT_EQ(readAll(exported).size(), int(BOARD_FLASH_SIZE));
+        return app;
     }
 };
 
@@ -179,6 +291,169 @@ TEST_F(SettingsFileRoadTest, ExportedSettingsComeBackThroughTheMenuWithTheUnitsI
     EXPECT_EQ(getQStringSettingValue(keyChannel0Name), "Imported name");
     EXPECT_EQ(getUint8SettingValue(keySettingsChanged), 1);
     EXPECT_EQ(activeState(session).toStdString(), "KL_EditSettings");
+}
+
+// One bit of the record that holds channel 3's name flipped: the import would drop the
+// record and program the channel blank. Refused from the menu and over the web, wherever
+// the bit lies, with the store, its image and the staged frames as they were.
+TEST_F(SettingsFileRoadTest, ADamagedSettingsFileIsRefusedAndChangesNothing)
+{
+    KL_EditSettings *edit = nullptr;
+    QString folder;
+    const std::unique_ptr<TarnApp> app = editAndExport(94, edit, folder);
+    ASSERT_NE(edit, nullptr);
+    UnitSession &session = *app->session;
+    TarnMainWindow &window = *app->window;
+    const QString exported = folder + "/unit.kls";
+    const QByteArray good = readAll(exported);
+    ASSERT_FALSE(getQStringSettingValue(keyChannel3Name).isEmpty());
+    const int record = recordOffset(exported, edit->imageInUse(), keyChannel3Name);
+    ASSERT_GT(record, 0);
+    const Session before = sessionOf(*edit);
+
+    httptest::Client client(httpPort);
+    ASSERT_TRUE(client.connected());
+    const struct {
+        const char *where;
+        int offset;
+        int bit;
+    } flips[] = {
+        {"written flag of the header", 0, 0}, // the slot would read as free
+        {"class of the header", 0, 4},
+        {"check byte of the header", 1, 0},
+        {"key", 2, 0},
+        {"first byte of the name", 4, 2},
+        {"unused end of the name field", 40, 7},
+    };
+    for (const auto &flip : flips) {
+        SCOPED_TRACE(flip.where);
+        const QString damaged = folder + "/damaged.kls";
+        QFile::remove(damaged);
+        ASSERT_TRUE(writeFile(damaged, withBitFlipped(good, record + flip.offset, flip.bit)));
+
+        EXPECT_EQ(importThroughMenu(window, damaged), 1);
+        EXPECT_FALSE(edit->lastImportSucceeded());
+        expectUnchanged(*edit, before);
+
+        const tarntest::HttpAnswer answer = request(client, "POST", "/settings/import", R"({"file":"damaged.kls"})");
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_TRUE(QJsonDocument::fromJson(answer.body).object().contains("error")) << answer.body.toStdString();
+        expectUnchanged(*edit, before);
+    }
+    EXPECT_FALSE(getQStringSettingValue(keyChannel3Name).isEmpty());
+    EXPECT_EQ(activeState(session).toStdString(), "KL_EditSettings");
+
+    // The undamaged file still comes in.
+    EXPECT_EQ(request(client, "POST", "/settings/import", R"({"file":"unit.kls"})").status, 200);
+    EXPECT_TRUE(edit->lastImportSucceeded());
+}
+
+// After an import the store works on the import's copy. A later import that is refused
+// leaves it there: the value changed since is still what the web shows, and the frames
+// staged since are those of what it shows.
+TEST_F(SettingsFileRoadTest, ARefusedImportLeavesTheSessionOnTheImageInUse)
+{
+    KL_EditSettings *edit = nullptr;
+    QString folder;
+    const std::unique_ptr<TarnApp> app = editAndExport(95, edit, folder);
+    ASSERT_NE(edit, nullptr);
+    TarnMainWindow &window = *app->window;
+    const QString unitImage = app->session->settingsFile;
+    const QString exported = folder + "/unit.kls";
+    // A file of another hardware type, refused by the check.
+    const QString other = folder + "/other.kls";
+    ASSERT_TRUE(QFile::copy(exported, other));
+    editFile(other, unitImage, [] { ASSERT_TRUE(setQStringSetting(KEY_HWTYPE, QStringLiteral("KLQ9-9999"), false)); });
+
+    httptest::Client client(httpPort);
+    ASSERT_TRUE(client.connected());
+    ASSERT_EQ(request(client, "POST", "/settings/import", R"({"file":"unit.kls"})").status, 200);
+    const QString copy = edit->imageInUse();
+    ASSERT_NE(copy, unitImage);
+
+    // A value changed after the import.
+    QJsonObject gprs = QJsonDocument::fromJson(request(client, "GET", "/settings/gprs").body).object();
+    ASSERT_TRUE(gprs.contains("apn")) << QJsonDocument(gprs).toJson().toStdString();
+    gprs["apn"] = "changed.apn";
+    ASSERT_EQ(request(client, "PUT", "/settings/gprs", QJsonDocument(gprs).toJson()).status, 200);
+    const auto shownApn = [&] {
+        return QJsonDocument::fromJson(request(client, "GET", "/settings/gprs").body)
+            .object()
+            .value("apn")
+            .toString()
+            .toStdString();
+    };
+    ASSERT_EQ(shownApn(), "changed.apn");
+    const QByteArray gprsFrame = settingsframes::gprs();
+    ASSERT_EQ(edit->stagedSettingsLst.last(), gprsFrame);
+    const Session before = sessionOf(*edit);
+
+    // Refused over the web and from the menu.
+    const tarntest::HttpAnswer refused = request(client, "POST", "/settings/import", R"({"file":"other.kls"})");
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_TRUE(refused.body.contains("\"hwtypeMismatch\": true")) << refused.body.toStdString();
+    EXPECT_EQ(shownApn(), "changed.apn");
+    EXPECT_EQ(edit->imageInUse(), copy);
+    EXPECT_EQ(settingsframes::gprs(), gprsFrame);
+    expectUnchanged(*edit, before);
+
+    EXPECT_EQ(importThroughMenu(window, other), 1);
+    EXPECT_EQ(shownApn(), "changed.apn");
+    EXPECT_EQ(settingsframes::gprs(), gprsFrame);
+    expectUnchanged(*edit, before);
+}
+
+// Copies of imported files are "_tarn" and a UUID in the temporary folder. At its start
+// Tarn removes those that no running Tarn holds, and nothing else.
+TEST_F(SettingsFileRoadTest, AStartRemovesTheCopiesThatNoRunningTarnHolds)
+{
+    const QDir temp = QDir::temp();
+    const auto copyName = [] { return "_tarn" + QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    const QString killed = copyName();
+    const QString killedWhileWritten = copyName() + ".part";
+    const QString heldByAnother = copyName();
+    const QString otherUsers = copyName();
+    const QString link = copyName();
+    const QString folder = copyName();
+    const QStringList otherNames = {"_tarn", "_tarnnotauuid", copyName() + "x", copyName().toUpper(),
+                                    copyName().mid(1)};
+    for (const QString &name : QStringList{killed, killedWhileWritten, heldByAnother, otherUsers} + otherNames)
+        ASSERT_TRUE(writeFile(temp.filePath(name), "image"));
+    ASSERT_EQ(::chown(QFile::encodeName(temp.filePath(otherUsers)).constData(), 65534, 65534), 0);
+    ASSERT_TRUE(QFile::link(temp.filePath(killed), temp.filePath(link)));
+    ASSERT_TRUE(temp.mkdir(folder));
+    // A copy this process works on, made as an import makes it.
+    QString why;
+    const QString own = importcopies::make(temp.filePath(killed), 5, &why);
+    ASSERT_FALSE(own.isEmpty()) << why.toStdString();
+
+    // Another running program holds its copy.
+    QProcess holder;
+    holder.start("flock", {"--shared", temp.filePath(heldByAnother), "sleep", "60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto held = [&] {
+        const int fd = ::open(QFile::encodeName(temp.filePath(heldByAnother)).constData(), O_RDONLY | O_CLOEXEC);
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return locked;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(held, 5000));
+
+    {
+        TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+        EXPECT_FALSE(temp.exists(killed));
+        EXPECT_FALSE(temp.exists(killedWhileWritten));
+        EXPECT_TRUE(temp.exists(heldByAnother));
+        EXPECT_TRUE(temp.exists(otherUsers));
+        EXPECT_TRUE(QFileInfo(temp.filePath(link)).isSymLink());
+        EXPECT_TRUE(QFileInfo(temp.filePath(folder)).isDir());
+        EXPECT_EQ(readAll(own), "image");
+        for (const QString &name : otherNames)
+            EXPECT_TRUE(temp.exists(name)) << name.toStdString();
+    }
+    holder.kill();
+    holder.waitForFinished();
+    QFile::remove(own);
 }
 
 TEST_F(SettingsFileRoadTest, TheFoundUnitGetsItsBatchFileAndOldOnesGo)

@@ -46,6 +46,10 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 class FakeTarget : public SettingsEditTarget
 {
 public:
+    explicit FakeTarget(const QString &imageInUse)
+        : image(imageInUse)
+    {
+    }
     bool registered() const override { return isRegistered; }
     void stopGetStatus() override { ++stops; }
     void resumeGetStatus() override { ++resumes; }
@@ -54,9 +58,11 @@ public:
         imports << path;
         return importResult;
     }
+    QString imageInUse() const override { return image; }
 
     bool isRegistered = true;
     bool importResult = true;
+    QString image;
     int stops = 0;
     int resumes = 0;
     QStringList imports;
@@ -140,7 +146,7 @@ protected:
 TEST_F(SettingsFileActionsTest, AMatchingFileIsImportedWithoutAMessage)
 {
     const QString file = settingsFile("same.kls", unitIdentity);
-    FakeTarget target;
+    FakeTarget target(unitImage);
     BoxRecorder boxes;
     FileDialogAnswers dialogs({file});
     SettingsFileActions(window.get(), session.get(), nullptr).importSettings(&target);
@@ -178,7 +184,7 @@ TEST_F(SettingsFileActionsTest, AMismatchListsEachItemAndImportsNothing)
         const QByteArray unitBefore = readAll(unitImage);
         const QString file = settingsFile("other.kls", c.file);
         session->allowEditFixedSettings = c.accessCode;
-        FakeTarget target;
+        FakeTarget target(unitImage);
         BoxRecorder boxes;
         FileDialogAnswers dialogs({file});
         SettingsFileActions(window.get(), session.get(), nullptr).importSettings(&target);
@@ -243,7 +249,7 @@ TEST_F(SettingsFileActionsTest, ABadFileChangesNothingWhateverTheAccessCode)
             const QByteArray unitBefore = readAll(unitImage);
             const QFileInfo info(file);
             const QByteArray fileBefore = info.isFile() && info.isReadable() ? readAll(file) : QByteArray();
-            FakeTarget target;
+            FakeTarget target(unitImage);
             BoxRecorder boxes;
             FileDialogAnswers dialogs({file});
             SettingsFileActions(window.get(), session.get(), nullptr).importSettings(&target);
@@ -272,7 +278,7 @@ TEST_F(SettingsFileActionsTest, CancelledOrUnregisteredImportsDoNothing)
         EXPECT_TRUE(dialogs.requests.isEmpty());
     }
     {
-        FakeTarget target;
+        FakeTarget target(unitImage);
         FileDialogAnswers cancelled;
         SettingsFileActions(window.get(), session.get(), nullptr).importSettings(&target);
         EXPECT_TRUE(target.imports.isEmpty());
@@ -281,7 +287,7 @@ TEST_F(SettingsFileActionsTest, CancelledOrUnregisteredImportsDoNothing)
     }
     {
         // The unit was let go while the dialog was open.
-        FakeTarget target;
+        FakeTarget target(unitImage);
         BoxRecorder boxes;
         FileDialogAnswers dialogs;
         TarnFileDialog::setHook([&](const TarnFileDialog::Request &) {
@@ -298,7 +304,7 @@ TEST_F(SettingsFileActionsTest, CancelledOrUnregisteredImportsDoNothing)
 TEST_F(SettingsFileActionsTest, AFailedImportIsReported)
 {
     const QString file = settingsFile("same.kls", unitIdentity);
-    FakeTarget target;
+    FakeTarget target(unitImage);
     target.importResult = false;
     BoxRecorder boxes;
     FileDialogAnswers dialogs({file});
@@ -345,7 +351,7 @@ TEST_F(SettingsFileActionsTest, ExportCopiesTheUnitsImageAndRemembersTheFolder)
 {
     QSettings().setValue("SettingsExportDir", dir.filePath("files"));
     const QString target = files("KL-TEST-KL0001 export.kls");
-    FakeTarget editing;
+    FakeTarget editing(unitImage);
     BoxRecorder boxes;
     FileDialogAnswers dialogs({target});
     SettingsFileActions(window.get(), session.get(), nullptr).exportSettings(&editing);

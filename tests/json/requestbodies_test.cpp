@@ -154,6 +154,24 @@ TEST(PlainFileNameTest, NamesWithoutAFolderOnly)
         {QStringLiteral("sub\\unit.kls"), false},
         {QStringLiteral("unit.kls") + QChar(0) + QStringLiteral(".txt"), false},
         {QStringLiteral("unit\n.kls"), false},
+        // Letters and symbols of any script, also beyond the first 65,536 characters.
+        {QStringLiteral("Zähler 3 – Keller.kls"), true},
+        {QStringLiteral("機器.kls"), true},
+        {QStringLiteral("unit \U0001F600.kls"), true},
+        // Characters that hide what the name is or break it into lines.
+        {QStringLiteral("unit\u202Eslk.exe"), false}, // right-to-left override
+        {QStringLiteral("unit\u0085.kls"), false},     // next line (C1 control)
+        {QStringLiteral("unit\u009B.kls"), false},     // C1 control sequence introducer
+        {QStringLiteral("\uFEFFunit.kls"), false},     // zero-width no-break space
+        {QStringLiteral("unit\u200B.kls"), false},     // zero-width space
+        {QStringLiteral("unit\u2066.kls"), false},     // left-to-right isolate
+        {QStringLiteral("unit\u00AD.kls"), false},     // soft hyphen
+        {QStringLiteral("unit\u2028.kls"), false},     // line separator
+        {QStringLiteral("unit\u2029.kls"), false},     // paragraph separator
+        {QStringLiteral("unit\U000E0001.kls"), false}, // language tag, beyond 65,536
+        {QStringLiteral("unit") + QChar(0xD800) + QStringLiteral(".kls"), false}, // half a pair
+        {QStringLiteral("unit") + QChar(0xDC00) + QStringLiteral(".kls"), false},
+        {QStringLiteral("unit\x7F.kls"), false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.name.toStdString();

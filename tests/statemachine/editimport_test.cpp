@@ -11,6 +11,7 @@
 #include "statemachine/states/kleditsettings.h"
 #include "store/boardflash.h"
 #include "store/dbstore.h"
+#include "tests/support/storeimage.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,16 @@ TEST_F(EditImportTest, AnUnusableFileChangesNothing)
     ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
     const QByteArray bytes = goodFile.readAll();
     goodFile.close();
+    // The record of channel 3's name in the file: one bit of it flipped, or the record gone.
+    ASSERT_TRUE(reopen(good));
+    const int nameRecord = settingsRecordOffset(5306);
+    ASSERT_TRUE(reopen(currentImage()));
+    ASSERT_GT(nameRecord, 0);
+    QByteArray damaged = bytes;
+    damaged[nameRecord + 4] = char(damaged.at(nameRecord + 4) ^ 0x04);
+    QByteArray withoutName = bytes;
+    withoutName[nameRecord + 2] = 0; // key 0: a deleted record
+    withoutName[nameRecord + 3] = 0;
 
     const auto write = [this](const QString &name, const QByteArray &content) {
         const QString path = work.filePath(name);
@@ -147,6 +158,8 @@ TEST_F(EditImportTest, AnUnusableFileChangesNothing)
         {"one byte long", write("long.kls", bytes + 'x')},
         {"empty", write("empty.kls", QByteArray())},
         {"blank image", write("blank.kls", QByteArray(BOARD_FLASH_SIZE, char(0xFF)))},
+        {"a damaged record", write("damaged.kls", damaged)},
+        {"a setting without value", write("without.kls", withoutName)},
     };
     ASSERT_TRUE(m->edit->setGsm(R"({"pukcode": "13572468"})"));
     const QMap<quint16, QString> before = imageSettings();

@@ -109,6 +109,17 @@ inline bool hasRecord(uint16_t key)
     return getNewKeyValue(key, value.data(), row->size) >= 0;
 }
 
+// The image offset of the record that holds key's value in the open image, its committed
+// record first; negative when there is none.
+inline int settingsRecordOffset(uint16_t key)
+{
+    const SchemaEntry *row = altSettingsGetEntry(key);
+    if (!row)
+        return DBS_NOT_FOUND;
+    const int old = FindOldRecord(DBS_AREA_SETTINGS, key, row->type);
+    return old >= 0 ? old : FindNewRecord(DBS_AREA_SETTINGS, key, row->type);
+}
+
 // A copy of a version's table without the row of one key (for failing writes).
 inline std::vector<SchemaEntry> tableWithoutKey(int version, uint16_t key)
 {

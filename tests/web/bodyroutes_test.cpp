@@ -51,6 +51,7 @@ protected:
         imagePath = work.filePath(QStringLiteral("KL0012345.kls"));
         openUnitImage(imagePath);
         session->settingsFile = QStringLiteral("KL0012345.kls");
+        editing.image = imagePath;
         session->applDataDir = top.filePath(QStringLiteral("appdata"));
         exportFolder = SettingsFiles::folder(session->applDataDir);
         session->dialerList.append(new DialerInfo("Loc A", "KLT", "KL0000001", "127.0.0.11", "02:00:00:00:00:01",
@@ -579,6 +580,9 @@ TEST_F(BodyRoutesTest, AnExportGoesIntoTheExportFolderAsANewFile)
         R"({"file":"unit.txt"})",      R"({"file":".kls"})",  R"({"file":""})",
         R"({"file":"link.kls"})",      R"({"file":5})",       R"({"name":"x.kls"})",
         R"(["x.kls"])",
+        // Names that hide what they are or break into lines.
+        R"({"file":"unit\u202Eslk.kls"})", R"({"file":"unit\u0085.kls"})", R"({"file":"\ufeffunit.kls"})",
+        R"({"file":"unit\u2028.kls"})",
     };
     for (const QByteArray &body : refused) {
         SCOPED_TRACE(body.toStdString());

@@ -83,6 +83,7 @@ public:
     bool startProgramSettings() override { return record("startProgramSettings"); }
     void importSettings(const QString &newSetFile) override { record("importSettings", newSetFile.toUtf8()); }
     bool lastImportSucceeded() const override { return result; }
+    QString imageInUse() const override { return image; }
 
     bool record(const char *operation, const QByteArray &argument = QByteArray())
     {
@@ -97,6 +98,7 @@ public:
     QList<QByteArray> calls;
     bool result = true;
     bool isBusy = false;
+    QString image; // the image in use
 };
 
 // Documents that name what was asked for, so a test sees which builder answered.
