@@ -419,7 +419,8 @@ TEST_F(SettingsFileRoadTest, AStartRemovesTheCopiesThatNoRunningTarnHolds)
                                     copyName().mid(1)};
     for (const QString &name : QStringList{killed, killedWhileWritten, heldByAnother, otherUsers} + otherNames)
         ASSERT_TRUE(writeFile(temp.filePath(name), "image"));
-    ASSERT_EQ(::chown(QFile::encodeName(temp.filePath(otherUsers)).constData(), 65534, 65534), 0);
+    // Only where the test may give a file away (not in a user namespace of an ordinary user).
+    const bool hasOtherUsers = ::chown(QFile::encodeName(temp.filePath(otherUsers)).constData(), 65534, 65534) == 0;
     ASSERT_TRUE(QFile::link(temp.filePath(killed), temp.filePath(link)));
     ASSERT_TRUE(temp.mkdir(folder));
     // A copy this process works on, made as an import makes it.
@@ -444,7 +445,7 @@ TEST_F(SettingsFileRoadTest, AStartRemovesTheCopiesThatNoRunningTarnHolds)
         EXPECT_FALSE(temp.exists(killed));
         EXPECT_FALSE(temp.exists(killedWhileWritten));
         EXPECT_TRUE(temp.exists(heldByAnother));
-        EXPECT_TRUE(temp.exists(otherUsers));
+        EXPECT_EQ(temp.exists(otherUsers), hasOtherUsers);
         EXPECT_TRUE(QFileInfo(temp.filePath(link)).isSymLink());
         EXPECT_TRUE(QFileInfo(temp.filePath(folder)).isDir());
         EXPECT_EQ(readAll(own), "image");

@@ -132,6 +132,25 @@ TEST_F(IndexTest, DamagedAndMisplacedRecordsAreNotIndexed)
     EXPECT_EQ(port, 0x1F90);
 }
 
+TEST_F(IndexTest, DamagedRecordsAreCountedWithoutChangingTheImage)
+{
+    put(settings(0, 0), composeRecord(UINT, 2010, uintValue(0x1F900000)));
+    std::vector<uint8_t> damaged = composeRecord(UINT, 2011, uintValue(0x22220000));
+    damaged[5] ^= 0x04;   // one bit of the value
+    put(settings(0, 1), damaged);
+    std::vector<uint8_t> text = composeRecord(STR_12, 1001, textValue("Cellar"));
+    text[2] ^= 0x01;      // one bit of the key
+    put(sectorAddress(DBS_AREA_SETTINGS, 1), text);
+    put(sectorAddress(DBS_AREA_SETTINGS, 1) + 16, composeRecord(STR_12, 1002, textValue("fine")));
+    const std::vector<uint8_t> before = readImage(sectorAddress(DBS_AREA_SETTINGS, 0), DBS_AREA_SIZE);
+
+    EXPECT_EQ(CountDamagedRecords(DBS_AREA_SETTINGS), 2);
+    EXPECT_EQ(CountDamagedRecords(DBS_AREA_STATUS), 0);
+    EXPECT_EQ(CountDamagedRecords(3), 0);
+    EXPECT_EQ(readImage(sectorAddress(DBS_AREA_SETTINGS, 0), DBS_AREA_SIZE), before);
+    EXPECT_EQ(firstDifferenceFromFile(), -1);
+}
+
 TEST_F(IndexTest, InstallingATableClearsTheSettingsIndex)
 {
     put(settings(0, 0), composeRecord(UINT, 2010, uintValue(0x1F900000)));
