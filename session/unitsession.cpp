@@ -341,7 +341,18 @@ void UnitSession::checkDialersDiscovered()
     }
     if (klnBp)
         klnBp->initialiseSockets();
-    QTimer::singleShot(TarnConfig::scaledMs(2000), this, &UnitSession::startNewDiscovery);
+    QTimer::singleShot(TarnConfig::scaledMs(2000), this, &UnitSession::startSearchAfterEmptyList);
+}
+
+void UnitSession::startSearchAfterEmptyList()
+{
+    // A programming may have begun in these 2 s, or failed and kept its unit: the check
+    // decides again rather than end that session.
+    if (programmingUnderWay() || editingKeepsUnit()) {
+        checkDialersDiscovered();
+        return;
+    }
+    startNewDiscovery();
 }
 
 bool UnitSession::programmingUnderWay() const

@@ -168,6 +168,7 @@ public slots:
 
 private slots:
     void checkDialersDiscovered();
+    void startSearchAfterEmptyList();
     void checkForAnotherDiscovery();
     // The unit of macToSelect, at once or as soon as the machine waits for a selection.
     void selectAutomatically(QString mac);

@@ -5,6 +5,7 @@
 #include "tests/statemachine/groupchanges.h"
 
 #include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
@@ -434,6 +435,31 @@ TEST_F(EditProgramTest, AProgrammingWaitsForTheRequestInFlightAndItsAnswerIsNeve
         }
         EXPECT_LT(cli, start);
     }
+}
+
+TEST_F(EditProgramTest, AProgrammingBegunJustAfterTheCheckForAnEmptyUnitListIsNotLeft)
+{
+    // The check finds the list empty and starts a new search 2 s later; a programming asked
+    // for in those 2 s must keep its session: the search would end it halfway.
+    LoginUnit setup;
+    setup.settingsVersion = 5;
+    setup.host = 240;
+    SimUnitProcess unit;
+    EditMachine m;
+    ASSERT_TRUE(startEditing(unit, m, setup));
+    ASSERT_TRUE(m.edit->setGsm(R"({"pukcode": "11110001"})"));
+    // Answers slow enough for the programming to outlast the 2 s.
+    ASSERT_TRUE(unit.command("delay " + QString::number(TarnConfig::scaledMs(2000))));
+    m.session->clearDialers();
+    m.session->startCheckDialersTmr(); // as a discovery broadcast does
+    spin(TarnConfig::scaledMs(10000) + 50);
+    ASSERT_TRUE(m.edit->startProgramSettings());
+    ASSERT_TRUE(waitFor([&] { return !m.edit->programmingUnderWay(); }, 10000));
+    EXPECT_EQ(m.edit->programResultFlag(), 1);
+    EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_STOP_SETTINGS), 1);
+    const QStringList names = m.eventNames();
+    EXPECT_FALSE(names.contains(StartNewDiscover)) << names.join(", ").toStdString();
+    EXPECT_EQ(m.active(), "KL_EditSettings");
 }
 
 } // namespace
