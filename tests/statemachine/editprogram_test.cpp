@@ -257,6 +257,9 @@ TEST_F(EditProgramTest, ARefusedChangeStagesNothingAndChangesNothing)
     };
     m.edit->stopGetStatus();
     ASSERT_TRUE(m.queueIdle());
+    // The unit's reports of the frames it took come through its output, which may lag
+    // behind its answers: a round trip there brings them all in.
+    ASSERT_TRUE(unit.command("ping"));
     const QMap<quint16, QString> before = imageSettings();
     const int framesBefore = unit.frames().size();
     for (const Refusal &r : refusals) {
