@@ -40,6 +40,12 @@ protected:
     }
     void TearDown() override
     {
+        // The data folder is the test program's for all its tests: a later login must not
+        // find this firmware and take the update road.
+        for (const QString &name : {"std_VersionInfo.txt", "std_VersionInfo.txt.sig", "std_KL.bin"}) {
+            if (!applDataDir.isEmpty())
+                QFile::remove(applDataDir + "/" + name);
+        }
         app.reset();
         boxes.reset();
         GpgvSignatureCheck::setPublisherKeyringPath(QString());
@@ -94,6 +100,7 @@ protected:
             ADD_FAILURE() << "stuck in " << activeState(session).toStdString();
             return false;
         }
+        applDataDir = session.applDataDir;
         const QByteArray versionFile = "KL.bin:version=KL-1.6.5:" + md5Hex(image).toLatin1();
         if (!write(session.applDataDir + "/std_VersionInfo.txt", versionFile)
             || !write(session.applDataDir + "/std_VersionInfo.txt.sig", publisher().sign(versionFile))
@@ -107,6 +114,7 @@ protected:
     }
 
     SimUnitProcess *unit = nullptr;
+    QString applDataDir;
     std::unique_ptr<BoxRecorder> boxes;
     std::unique_ptr<TarnApp> app;
     int updates = 0;
