@@ -145,7 +145,9 @@ bool importMismatchCheck(const QString &unitImage, const QString &folder, const 
     const Identity file = openImageIdentity();
     const QString problem = settingsProblem(held);
     const bool reopened = Board_Flash_Open(unitImage.toUtf8().constData(), 0) == 1;
-    DbStoreInit(0);
+    // Indexes only here too: a full start would commit the values still waiting in the image
+    // in use (an import's own), and committed values are what the unit holds.
+    DbStoreInit(1);
 
     compare(object, QStringLiteral("hwtype"), unit.hwtype, file.hwtype);
     compare(object, QStringLiteral("special"), unit.special, file.special);

@@ -370,6 +370,14 @@ TEST_F(SettingsFileRoadTest, ARefusedImportLeavesTheSessionOnTheImageInUse)
     ASSERT_EQ(request(client, "POST", "/settings/import", R"({"file":"unit.kls"})").status, 200);
     const QString copy = edit->imageInUse();
     ASSERT_NE(copy, unitImage);
+    // The import's values wait uncommitted; a refused check writes nothing of the image.
+    const auto imageBytes = [&] {
+        QFile file(copy);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray importedImage = imageBytes();
+    ASSERT_EQ(request(client, "POST", "/settings/import", R"({"file":"other.kls"})").status, 400);
+    EXPECT_TRUE(imageBytes() == importedImage) << "the refused check changed the image in use";
 
     // A value changed after the import.
     QJsonObject gprs = QJsonDocument::fromJson(request(client, "GET", "/settings/gprs").body).object();
