@@ -20,6 +20,8 @@
 #include "web/tarnhttpsrv.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QState>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -342,6 +344,14 @@ void answerImport(KlResponder &r)
     if (!bytes) {
         r.critical("postRequestEnd", QStringLiteral("import settings: ") + why);
         r.sendEmpty(404);
+        return;
+    }
+    // A settings image has one size; anything else is refused with its reason before the
+    // store opens it.
+    if (bytes->size() != SettingsFiles::maxFileBytes) {
+        const QString notAnImage = QStringLiteral("not a settings image (%1 bytes)").arg(bytes->size());
+        r.critical("postRequestEnd", QStringLiteral("import settings: ") + notAnImage);
+        r.sendJson(QJsonDocument(QJsonObject{{QStringLiteral("error"), notAnImage}}).toJson(), 400);
         return;
     }
     // The check and the import work on a private copy: the store opens its image for

@@ -634,6 +634,16 @@ TEST_F(BodyRoutesTest, AnImportIsReadFromARegularSettingsFileOfTheExportFolderAn
     EXPECT_TRUE(mismatch.body.contains("\"hwtypeMismatch\": true")) << mismatch.body.toStdString();
     EXPECT_TRUE(editing.calls.isEmpty());
 
+    // A file of another size than a settings image: 400 with the reason, nothing imported.
+    QFile shortFile(exportedPath("short.kls"));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    ASSERT_EQ(shortFile.write(userFile.left(userFile.size() - 1)), userFile.size() - 1);
+    shortFile.close();
+    const HttpAnswer cut = post("/settings/import", R"({"file":"short.kls"})");
+    EXPECT_EQ(cut.status, 400);
+    EXPECT_TRUE(cut.body.contains("not a settings image")) << cut.body.toStdString();
+    EXPECT_TRUE(editing.calls.isEmpty());
+
     // Nothing else is read: missing, too big, links, folders, FIFOs, other names.
     QFile big(exportedPath("big.kls"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
