@@ -199,6 +199,13 @@ void DebugSockets::newWebSckConnection()
     while (QWebSocket *client = webSckSrv->nextPendingConnection()) {
         qCDebug(dsck_d).noquote() << logPrefix("newWebSckConnection") << "ipaddr=" << client->peerAddress().toString()
                                   << "port=" << client->peerPort() << "name=" << client->peerName();
+        if (webSckClients.size() >= maxConsoles) {
+            qCWarning(dsck_d).noquote() << logPrefix("newWebSckConnection") << "console refused:" << maxConsoles
+                                        << "consoles are open";
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
         // Qt closes a console that sends more, before it buffers the rest.
         client->setMaxAllowedIncomingFrameSize(maxConsoleMessage);
         client->setMaxAllowedIncomingMessageSize(maxConsoleMessage);

@@ -50,6 +50,8 @@ public:
     static constexpr quint64 maxConsoleMessage = 64 * 1024;
     // A console or command-line peer with more than this waiting for it is dropped.
     static constexpr qint64 maxPendingBytes = 4 * 1024 * 1024;
+    // The web application needs a console or two; each costs memory, more are refused.
+    static constexpr int maxConsoles = 8;
 
     // Without a session the relay stays inert: no servers, no sockets.
     explicit DebugSockets(UnitSession *session, QObject *parent = nullptr, const DebugPorts &ports = DebugPorts());

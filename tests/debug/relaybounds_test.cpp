@@ -11,6 +11,9 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 
+#include <memory>
+#include <vector>
+
 namespace debugtest {
 namespace {
 
@@ -138,6 +141,30 @@ TEST_F(RelayBoundsTest, ConsoleThatNeverReadsIsDropped)
     cli.socket.write("after\r\n");
     ASSERT_TRUE(next.waitForMessages(1));
     EXPECT_EQ(next.messages.first(), "after\r\n");
+}
+
+TEST_F(RelayBoundsTest, ConsolesBeyondTheLimitAreRefusedAndTheOthersServed)
+{
+    selectUnit(QStringLiteral("KL1"));
+    std::vector<std::unique_ptr<Console>> consoles;
+    for (int i = 0; i < DebugSockets::maxConsoles; ++i) {
+        consoles.push_back(std::make_unique<Console>());
+        ASSERT_TRUE(consoles.back()->open(relay->webSocketPort()));
+    }
+    ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == DebugSockets::maxConsoles; }));
+    tarntest::LogCapture log;
+    Console extra;
+    extra.open(relay->webSocketPort());
+    EXPECT_TRUE(waitFor([&] { return log.contains(QtWarningMsg, "console refused"); }));
+    EXPECT_TRUE(extra.closed || extra.waitForClose());
+    EXPECT_EQ(relay->consoleCount(), DebugSockets::maxConsoles);
+
+    // One leaves: its place is free again.
+    consoles.front()->socket.close();
+    ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == DebugSockets::maxConsoles - 1; }));
+    Console next;
+    ASSERT_TRUE(next.open(relay->webSocketPort()));
+    ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == DebugSockets::maxConsoles; }));
 }
 
 // ---- command-line peers ----
