@@ -108,6 +108,11 @@ QStringList settingsRequests(const SimUnitProcess &unit)
     return requests;
 }
 
+bool unitReported(const SimUnitProcess &unit, const QString &line)
+{
+    return unit.unparsedLines().contains(line);
+}
+
 QList<int> statusAnswers(const SimUnitProcess &unit, int kind)
 {
     QList<int> numbers;

@@ -50,11 +50,6 @@ QStringList expectedWire(int version, const QStringList &staged)
     return staged + QStringList{"CMD_PROG_SETTINGS", "CMD_REBOOT"};
 }
 
-bool unitReported(const SimUnitProcess &unit, const QString &line)
-{
-    return unit.unparsedLines().contains(line);
-}
-
 std::string text(const QStringList &list)
 {
     return list.join(", ").toStdString();

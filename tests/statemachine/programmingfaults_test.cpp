@@ -101,11 +101,6 @@ QString faultCommand(Fault fault, const Target &t)
     return QStringLiteral("silencefor %1 %2 %3").arg(silenceMs).arg(t.type).arg(t.subtype);
 }
 
-bool reported(const SimUnitProcess &unit, const QString &line)
-{
-    return unit.unparsedLines().contains(line);
-}
-
 QString joined(const QStringList &lines)
 {
     return lines.join('\n');
@@ -147,7 +142,7 @@ protected:
     // After the unit's restart: it holds the tool's image of it, factory defaults included.
     void expectUnitHoldsToolImage(SimUnitProcess &unit, const UnitSession &session)
     {
-        ASSERT_TRUE(waitFor([&] { return reported(unit, "rebooted"); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return unitReported(unit, "rebooted"); }, 5000));
         int unitKeys = 0;
         const QStringList differences = toolImageDifferences(unit, session, GetParam().version, &unitKeys);
         EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
@@ -205,7 +200,7 @@ void ProgrammingFaultsTest::runEditing()
     } else {
         ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 3000));
     }
-    ASSERT_TRUE(waitFor([&] { return reported(unit, "rebooted"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return unitReported(unit, "rebooted"); }, 5000));
     const QStringList differences = settingsDifferences(tool, comparableSettings(unitSettings(unit)));
     EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
 }

@@ -132,11 +132,6 @@ QStringList faultCommands(const Case &c)
     return {};
 }
 
-bool reported(const SimUnitProcess &unit, const QString &line)
-{
-    return unit.unparsedLines().contains(line);
-}
-
 QString joined(const QStringList &lines)
 {
     return lines.join('\n');
@@ -269,7 +264,7 @@ void ProgrammingPassesTest::runEditing()
     } else {
         ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 3000));
     }
-    ASSERT_TRUE(waitFor([&] { return reported(unit, "rebooted"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return unitReported(unit, "rebooted"); }, 5000));
     const QStringList differences = settingsDifferences(tool, comparableSettings(unitSettings(unit)));
     EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
 }
@@ -309,7 +304,7 @@ void ProgrammingPassesTest::runFactory()
         expectPassesAfterRestart(unit);
     }
     ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 3000));
-    ASSERT_TRUE(waitFor([&] { return reported(unit, "rebooted"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return unitReported(unit, "rebooted"); }, 5000));
     int unitKeys = 0;
     const QStringList differences = toolImageDifferences(unit, *m.session, c.version, &unitKeys);
     EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
