@@ -4,7 +4,8 @@
 // and per answer: taking it into the store and sending the next request) and the rest,
 // the protocol's round trips through the sockets and the unit. Counters are per read:
 // "tool_ms" the tool's own work, "wait_ms" the rest, "requests" the requests the unit got.
-// Log output and the store's console lines are off, so the figures are the code's own.
+// The log goes through the program's own handler into a log file with every debug trace on,
+// as users run it; the store's console lines are off.
 //
 // The programming of nine staged groups into the unit of settings version 5: the opening
 // command, the nine frames and the closing command, each sent once, until the result is
@@ -14,6 +15,7 @@
 #include "bench/support/unitbench.h"
 #include "endpoint/klnbp.h"
 #include "frame/commandlineoptions.h"
+#include "frame/logfile.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
@@ -205,7 +207,13 @@ BENCHMARK(BM_ProgramNineGroups)->Unit(benchmark::kMillisecond)->Iterations(50);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    QTemporaryDir logFolder;
+    if (!logFolder.isValid()) {
+        fprintf(stderr, "bench_editsession: no folder for the log file\n");
+        return 1;
+    }
+    // As the program does: the log file in its folder, every debug trace on.
+    static LogFile logFile(logFolder.path());
     dbsPrintMask = 0;
     TarnConfig::setBroadcastAddress(QStringLiteral("127.77.0.255"));
     benchmark::Initialize(&argc, argv);

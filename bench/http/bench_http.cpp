@@ -7,6 +7,7 @@
 // never read it, with the server's memory and a new client's wait. The server runs on its
 // own thread with its own event loop; the client is plain sockets in the benchmark thread.
 #include "bench/support/keepaliveclient.h"
+#include "frame/logfile.h"
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
 #include "platform/http/qhttpserver.h"
@@ -261,8 +262,13 @@ BENCHMARK(BM_StalledReaders)->Arg(256)->Iterations(1)->UseRealTime()->Unit(bench
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qhttp.debug=false"));
     QTemporaryDir folder;
+    if (!folder.isValid()) {
+        fprintf(stderr, "bench_http: no folder for the log file\n");
+        return 1;
+    }
+    // As the program does: the log file in its folder, every debug trace on.
+    static LogFile logFile(folder.path());
     g_bigFile = folder.filePath(QStringLiteral("mid.js"));
     QFile big(g_bigFile);
     if (!big.open(QIODevice::WriteOnly) || !big.resize(kBigFileSize)) {

@@ -3,6 +3,7 @@
 // list looked up through its cache and read from disk each time, as every request did before.
 #include <benchmark/benchmark.h>
 
+#include "frame/logfile.h"
 #include "json/providercodes.h"
 #include "json/tofromjson.h"
 #include "schemas/tables/schematables.h"
@@ -170,16 +171,18 @@ void BM_ProviderListCached(benchmark::State &state)
 }
 BENCHMARK(BM_ProviderListCached);
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     dbsPrintMask = 0;
-    qInstallMessageHandler(quiet);
+    QTemporaryDir logFolder;
+    if (!logFolder.isValid()) {
+        fprintf(stderr, "bench_json: no folder for the log file\n");
+        return 1;
+    }
+    // As the program does: the log file in its folder, every debug trace on.
+    static LogFile logFile(logFolder.path());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

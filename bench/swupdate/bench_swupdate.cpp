@@ -8,6 +8,7 @@
 #include "bench/support/unitbench.h"
 #include "endpoint/klnbp.h"
 #include "frame/commandlineoptions.h"
+#include "frame/logfile.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -138,7 +140,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    QTemporaryDir logFolder;
+    if (!logFolder.isValid()) {
+        fprintf(stderr, "bench_swupdate: no folder for the log file\n");
+        return 1;
+    }
+    // As the program does: the log file in its folder, every debug trace on.
+    static LogFile logFile(logFolder.path());
     dbsPrintMask = 0;
     TarnConfig::setBroadcastAddress(QStringLiteral("127.78.0.255"));
     benchmark::Initialize(&argc, argv);

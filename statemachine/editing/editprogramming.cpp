@@ -13,6 +13,7 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
+#include "statemachine/editing/settingsframes.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/states/discoverklns.h"
 #include "store/dbschema.h"
@@ -63,6 +64,7 @@ bool KL_EditSettings::startProgramSettings()
     qCDebug(edset_d).noquote() << logPrefix("startProgramSettings") << "staged=" << _programmingStaged
                                << "version=" << settingsVersion();
     _engine.setEndpoint(_klnBp);
+    _engine.setClosingCheck(settingsframes::systemRequest());
     // A request of the session's own in flight is answered first: its answer must not meet
     // the programming's first frame.
     if (_queue.awaiting())

@@ -33,6 +33,12 @@ QByteArray checkedFrame(const uint8_t *buf, int len)
 }
 
 QByteArray system() { return group(klcpKeyValPutSettingsSystem); }
+
+QByteArray systemRequest()
+{
+    uint8_t buf[KLCP_MAX_PACKET_SIZE] = {};
+    return checkedFrame(buf, klcpKeyValPutSettingsSystem(buf, 0));
+}
 QByteArray ethernet() { return group(klcpKeyValPutSettingsEthernet); }
 QByteArray server() { return group(klcpKeyValPutSettingsServer); }
 QByteArray gprs() { return group(klcpKeyValPutSettingsGprs); }

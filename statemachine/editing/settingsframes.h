@@ -14,6 +14,8 @@ namespace settingsframes {
 QByteArray checkedFrame(const uint8_t *buf, int len);
 
 QByteArray system();
+// The request for the system settings (GET_SYSTEM), which the unit answers with data.
+QByteArray systemRequest();
 QByteArray ethernet();
 QByteArray server();
 // Always in the form whose sizes the installed schema gives.

@@ -89,6 +89,7 @@ void ProgrammingEngine::stop()
     ++generation;
     active = false;
     inFlight = false;
+    checking = false;
     quiet = false;
     responseTimer.stop();
     quietTimer.stop();
@@ -110,18 +111,23 @@ void ProgrammingEngine::startPass()
 
 void ProgrammingEngine::sendCurrent()
 {
+    if (unitframes::isSettingsPut(current()) && index + 1 < frames.size())
+        partMayBeHeld = true;
+    inFlight = true;
+    sendFrame(current());
+}
+
+void ProgrammingEngine::sendFrame(const QByteArray &frame)
+{
     uint8_t packet[KLCP_MAX_PACKET_SIZE];
-    const int length = qMin(current().size(), int(KLCP_MAX_PACKET_SIZE));
-    memcpy(packet, current().constData(), size_t(length));
+    const int length = qMin(frame.size(), int(KLCP_MAX_PACKET_SIZE));
+    memcpy(packet, frame.constData(), size_t(length));
     if (klnBp)
         klnBp->sendMessage(packet, length, false);
     else
         qCCritical(category()).noquote() << "ProgrammingEngine: no endpoint, nothing sent";
-    if (unitframes::isSettingsPut(current()) && index + 1 < frames.size())
-        partMayBeHeld = true;
-    inFlight = true;
     responseTimer.start(responseTimeoutMs());
-    emit frameSent(unitframes::plainOf(current()));
+    emit frameSent(unitframes::plainOf(frame));
 }
 
 bool ProgrammingEngine::take(const uint8_t *packet)
@@ -137,6 +143,10 @@ bool ProgrammingEngine::take(const uint8_t *packet)
                                       << KlnBp::describePacket(packet);
         return true;
     }
+    if (checking) {
+        takeWhileChecking(packet);
+        return true;
+    }
     if (!inFlight)
         return true;
     heardSinceVoid = true;
@@ -148,7 +158,7 @@ bool ProgrammingEngine::take(const uint8_t *packet)
             qCWarning(category()).noquote() << "ProgrammingEngine: answer out of turn, code="
                                             << klcpGetResponseCode(packet) << "while" << unitframes::frameName(current())
                                             << "is in flight";
-            voidPass("an answer out of turn");
+            voidPass("an answer out of turn", outOfTurnText);
         } else {
             qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
                                             << KlnBp::describePacket(packet);
@@ -170,7 +180,10 @@ bool ProgrammingEngine::take(const uint8_t *packet)
             return true;
         }
         if (code != acceptanceOf(plain)) {
-            fail(failureText(unconfirmedText));
+            // An acknowledgement of the wrong kind may answer another frame as well.
+            qCWarning(category()).noquote() << "ProgrammingEngine: answer code=" << code << "does not confirm"
+                                            << unitframes::frameName(current());
+            voidPass("an answer that does not confirm", unconfirmedText);
             return true;
         }
     }
@@ -179,19 +192,63 @@ bool ProgrammingEngine::take(const uint8_t *packet)
     emit answered(current(), packet);
     if (run != generation)
         return true;
-    if (++index < frames.size()) {
+    if (index + 1 < frames.size()) {
+        ++index;
         sendCurrent();
         return true;
     }
+    lastFrameTaken();
+    return true;
+}
+
+void ProgrammingEngine::lastFrameTaken()
+{
+    if (closingCheck.isEmpty()) {
+        finish();
+        return;
+    }
+    qCDebug(category()).noquote() << "ProgrammingEngine: closing check in pass" << passCount;
+    checking = true;
+    sendFrame(closingCheck);
+}
+
+void ProgrammingEngine::takeWhileChecking(const uint8_t *packet)
+{
+    heardSinceVoid = true;
+    if (klcpGetType(packet) == TP_RESPONSE) {
+        qCWarning(category()).noquote() << "ProgrammingEngine: an answer after the last frame was taken, code="
+                                        << klcpGetResponseCode(packet);
+        checking = false;
+        voidPass("an answer owed to a frame taken as answered", outOfTurnText);
+        return;
+    }
+    if (!replyAnswers(unitframes::plainOf(closingCheck), packet)) {
+        qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
+                                        << KlnBp::describePacket(packet);
+        return;
+    }
+    finish();
+}
+
+void ProgrammingEngine::finish()
+{
     qCDebug(category()).noquote() << "ProgrammingEngine: done in pass" << passCount;
     stop();
     emit done();
-    return true;
 }
 
 void ProgrammingEngine::responseTimedOut()
 {
-    if (!active || !inFlight)
+    if (!active)
+        return;
+    if (checking) {
+        // Nothing came after the last answer: no answer was owed. A unit that stores and
+        // restarts on the closing command is on its way down.
+        qCDebug(category()).noquote() << "ProgrammingEngine: the closing check went unanswered, nothing was owed";
+        finish();
+        return;
+    }
+    if (!inFlight)
         return;
     inFlight = false;
     qCWarning(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(current())
@@ -199,19 +256,19 @@ void ProgrammingEngine::responseTimedOut()
     // The answer may be lost on its way in: the sockets are made anew.
     if (klnBp)
         klnBp->initialiseSockets();
-    if ((voided && !heardSinceVoid) || passCount >= maxPasses) {
+    if (voided && !heardSinceVoid) {
         fail(failureText(unansweredText));
         return;
     }
-    voidPass("no answer");
+    voidPass("no answer", unansweredText);
 }
 
-void ProgrammingEngine::voidPass(const char *reason)
+void ProgrammingEngine::voidPass(const char *reason, const char *failure)
 {
     responseTimer.stop();
     inFlight = false;
     if (passCount >= maxPasses) {
-        fail(failureText(outOfTurnText));
+        fail(failureText(failure));
         return;
     }
     qCDebug(category()).noquote() << "ProgrammingEngine: pass" << passCount << "void:" << reason;

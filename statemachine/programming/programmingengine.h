@@ -4,11 +4,21 @@
 // a word and forget what it took, so only a clean pass counts: every frame sent once and
 // answered in turn. A refused frame goes again in its place (maxNacks refusals in a row are
 // borne; one more ends the programming). A frame left without an answer for a response
-// time-out, or an acknowledgement that fits no frame in flight, voids the pass: the engine
-// waits until the unit has said nothing for a full response time-out, so that no late answer
-// can be taken for a new frame, and starts again from the opening frame, at most maxPasses
-// passes. A unit that answers nothing from one void to the next time-out is given up: a
-// silent unit is given up three response time-outs after its last answer.
+// time-out, an acknowledgement that fits no frame in flight, or an answer that does not
+// confirm voids the pass: the engine waits until the unit has said nothing for a full
+// response time-out, so that no late answer can be taken for a new frame, and starts again
+// from the opening frame, at most maxPasses passes. A unit that answers nothing from one void
+// to the next time-out is given up: a silent unit is given up three response time-outs after
+// its last answer.
+//
+// One acknowledgement too many (a duplicated one, or one that answers nothing) would be
+// taken for the answer of the frame in flight, and every later answer for the frame after
+// its own, the closing command's last of all. So once the last frame is taken, the closing
+// check goes out: a request the unit answers with data, after every answer it still owes.
+// An acknowledgement or refusal that comes before the check's answer belonged to a frame
+// already counted as answered, and voids the pass. A unit that says nothing at all for a
+// response time-out after its last answer owed nothing more (a unit that stores and restarts
+// on the closing command does not answer the check).
 #include "frame/tarnconstants.h"
 
 #include <QByteArray>
@@ -43,6 +53,10 @@ public:
     // a programming under way is abandoned. With quietFirst the first pass waits, as after a
     // void, until the unit has said nothing for a response time-out.
     void start(const QList<QByteArray> &frames, bool quietFirst = false);
+    // The request sent once the last frame is taken (as it goes to the unit); answered by a
+    // data packet, never by an acknowledgement. Empty: none, the programming is done when
+    // the last frame is taken (right where no acknowledgement can be taken for another's).
+    void setClosingCheck(const QByteArray &frame) { closingCheck = frame; }
     // Abandons the programming under way, without a word.
     void stop();
     bool running() const { return active; }
@@ -70,10 +84,16 @@ signals:
 private:
     void startPass();
     void sendCurrent();
+    void sendFrame(const QByteArray &frame);
+    // The last frame is taken: the check goes out, or the programming is done.
+    void lastFrameTaken();
+    void takeWhileChecking(const uint8_t *packet);
+    void finish();
     void responseTimedOut();
     void quietReached();
-    // The pass cannot count any more: wait for quiet, then begin anew (or fail).
-    void voidPass(const char *reason);
+    // The pass cannot count any more: wait for quiet, then begin anew, or fail with the
+    // text failure (naming the current frame) when it was the last pass.
+    void voidPass(const char *reason, const char *failure);
     void fail(const QString &why);
     // The frame's name for the status line, and what the unit may hold after a failure.
     QString failureText(const char *what) const;
@@ -82,9 +102,11 @@ private:
     Category category;
     QPointer<KlnBp> klnBp;
     QList<QByteArray> frames;
+    QByteArray closingCheck;
     int index = 0;
     bool active = false;
     bool inFlight = false;
+    bool checking = false;     // the closing check is in flight
     bool quiet = false;        // waiting for the unit to have said nothing for a time-out
     bool voided = false;       // a pass of this programming was voided
     bool heardSinceVoid = false;

@@ -9,6 +9,7 @@
 #include "session/unitsession.h"
 #include "settings/factorydefaults.h"
 #include "settings/typedsettings.h"
+#include "statemachine/editing/settingsframes.h"
 #include "statemachine/programming/programmingframes.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/schemaversion.h"
@@ -107,6 +108,7 @@ void KL_ProgSettings::queueProgramming()
     const programmingframes::Frames all = programmingframes::complete(version);
     for (const QString &text : all.leftOut)
         qCCritical(prset_d).noquote() << logPrefix("onEntry") << text;
+    _engine.setClosingCheck(settingsframes::systemRequest());
     _engine.start(all.frames);
 }
 

@@ -3,7 +3,8 @@
 // programs the changes, and once the unit has restarted finds it again, logs in once more and
 // reads back exactly the changed values. Through the REST interface alone: while a
 // programming runs, a change, an import and a second programming are refused and change
-// nothing; a unit that falls silent is given up, and the next programming is taken.
+// nothing; a unit that falls silent is given up, and the next programming is taken; an
+// acknowledgement that answers nothing does not make a refused programming count.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
@@ -135,19 +136,42 @@ TEST_F(ProgramRoadTest, EveryGroupsChangeIsProgrammedAndReadBackAfterTheRestart)
 
 class ProgramRestTest : public RestAppTest
 {
+protected:
+    // Starts a unit of settings version 5 and the program, and selects the unit through the
+    // REST interface until its editing session is ready.
+    SimUnitProcess *editUnit(int host, const QString &mac)
+    {
+        SimUnitProcess *unit = startUnitAs(host, mac, 5);
+        if (!unit)
+            return nullptr;
+        app = startTool();
+        rest = std::make_unique<restroad::Rest>(httpPort);
+        if (!rest->searchUntilListed(mac) || rest->post(restroad::selectTarget(mac)).status != 200
+            || !QTest::qWaitFor([&] { return rest->ready(); }, 20000))
+            return nullptr;
+        return unit;
+    }
+
+    bool programResult() { return rest->getObject("/program/result").value("programResult").toBool(); }
+
+    // The program goes before its units and the test's folders.
+    void TearDown() override
+    {
+        rest.reset();
+        app.reset();
+        RestAppTest::TearDown();
+    }
+
+    std::unique_ptr<TarnApp> app;
+    std::unique_ptr<restroad::Rest> rest;
 };
 
 TEST_F(ProgramRestTest, WhileAProgrammingRunsNothingIsStagedOrDroppedAndASilentUnitIsGivenUp)
 {
-    const QString mac = QStringLiteral("02:AB:00:00:00:62");
-    SimUnitProcess *unit = startUnitAs(98, mac, 5);
+    SimUnitProcess *unit = editUnit(98, QStringLiteral("02:AB:00:00:00:62"));
     ASSERT_NE(unit, nullptr);
-    const std::unique_ptr<TarnApp> app = startTool();
-    restroad::Rest rest(httpPort);
-    ASSERT_TRUE(rest.searchUntilListed(mac));
-    ASSERT_EQ(rest.post(restroad::selectTarget(mac)).status, 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
-    const auto result = [&] { return rest.getObject("/program/result").value("programResult").toBool(); };
+    restroad::Rest &rest = *this->rest;
+    const auto result = [&] { return programResult(); };
     ASSERT_EQ(rest.post("/settings/export", R"({"file":"before.kls"})").status, 200);
 
     QJsonObject gsm = rest.getObject("/settings/gsm");
@@ -194,6 +218,34 @@ TEST_F(ProgramRestTest, WhileAProgrammingRunsNothingIsStagedOrDroppedAndASilentU
     EXPECT_TRUE(rest.ready()) << "the session stays with its unit";
     ASSERT_TRUE(QTest::qWaitFor(result, 10000));
     EXPECT_EQ(unitGsmPukcode(*unit), "33330003");
+}
+
+TEST_F(ProgramRestTest, AnAcknowledgementOfNothingBeforeTheClosingRefusalIsNotTakenForSuccess)
+{
+    SimUnitProcess *unit = editUnit(99, QStringLiteral("02:AB:00:00:00:63"));
+    ASSERT_NE(unit, nullptr);
+    restroad::Rest &rest = *this->rest;
+    const auto result = [&] { return programResult(); };
+
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    gsm.insert("pukcode", "44440004");
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+    // A RESP_ACK of nothing goes out before the unit refuses the closing command.
+    ASSERT_TRUE(unit->command(QStringLiteral("strayat %1 %2").arg(TP_COMMAND).arg(CMD_STOP_SETTINGS)));
+    ASSERT_TRUE(unit->command(QStringLiteral("nackat %1 %2 1").arg(TP_COMMAND).arg(CMD_STOP_SETTINGS)));
+    unit->clearFrames();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    const QString strayReported = QStringLiteral("stray %1 %2").arg(TP_COMMAND).arg(CMD_STOP_SETTINGS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains(strayReported); }, 5000));
+    QTest::qWait(300);
+    EXPECT_FALSE(result()) << "the refusal came after the acknowledgement of nothing";
+
+    // A new pass, after the unit has been quiet for a response time-out.
+    ASSERT_TRUE(QTest::qWaitFor(result, 3 * TarnConfig::scaledMs(responseTimeout())));
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_START_SETTINGS), 2);
+    ASSERT_TRUE(unit->command("reboot"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 5000));
+    EXPECT_EQ(unitGsmPukcode(*unit), "44440004");
 }
 
 } // namespace

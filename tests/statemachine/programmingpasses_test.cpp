@@ -33,6 +33,9 @@ enum class Fault {
     ImportDuring,               // a settings import while the programming runs
     PutDuring,                  // a settings change while the programming runs
     FailureThenAgain,           // refused to the limit, then programmed again
+    StrayAckWithFrameInFlight,  // an acknowledgement of nothing comes before a group's refusal
+    StrayAckWithClosingInFlight, // the same before the closing command's refusal
+    RestartOnClosing,           // the unit stores and restarts once it answered the closing command
 };
 
 struct Case
@@ -48,11 +51,17 @@ std::vector<Case> allCases()
     for (int version : {2, 5}) {
         for (Fault fault : {Fault::RestartWithFrameInFlight, Fault::RestartWithClosingInFlight,
                             Fault::LateCopyThenRefusal, Fault::SilentForGood, Fault::ImportDuring, Fault::PutDuring,
-                            Fault::FailureThenAgain})
+                            Fault::FailureThenAgain, Fault::StrayAckWithFrameInFlight,
+                            Fault::StrayAckWithClosingInFlight})
             cases.push_back({Road::Editing, version, fault});
+        if (version > 2)
+            cases.push_back({Road::Editing, version, Fault::RestartOnClosing});
         for (Fault fault : {Fault::RestartWithFrameInFlight, Fault::RestartWithClosingInFlight,
-                            Fault::LateCopyThenRefusal, Fault::SilentForGood, Fault::FailureThenAgain})
+                            Fault::LateCopyThenRefusal, Fault::SilentForGood, Fault::FailureThenAgain,
+                            Fault::StrayAckWithFrameInFlight, Fault::StrayAckWithClosingInFlight})
             cases.push_back({Road::Factory, version, fault});
+        if (version > 2)
+            cases.push_back({Road::Factory, version, Fault::RestartOnClosing});
     }
     return cases;
 }
@@ -63,7 +72,8 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info)
     static const char *const faults[] = {"RestartWithFrameInFlight", "RestartWithClosingInFlight",
                                          "LateCopyThenRefusal",     "SilentForGood",
                                          "ImportDuring",            "PutDuring",
-                                         "FailureThenAgain"};
+                                         "FailureThenAgain",        "StrayAckWithFrameInFlight",
+                                         "StrayAckWithClosingInFlight", "RestartOnClosing"};
     return std::string(roads[int(info.param.road)]) + "_V" + std::to_string(info.param.version) + "_"
         + faults[int(info.param.fault)];
 }
@@ -125,6 +135,13 @@ QStringList faultCommands(const Case &c)
         return {QStringLiteral("late %1 %2").arg(lateMs).arg(at(group)), QStringLiteral("nackat %1 1").arg(at(closing))};
     case Fault::FailureThenAgain:
         return {QStringLiteral("nackat %1 %2").arg(at(group)).arg(ProgrammingEngine::maxNacks + 1)};
+    case Fault::StrayAckWithFrameInFlight:
+        // The refusal comes after the stray acknowledgement was taken for the group's answer.
+        return {QStringLiteral("strayat %1").arg(at(group)), QStringLiteral("nackat %1 1").arg(at(group))};
+    case Fault::StrayAckWithClosingInFlight:
+        return {QStringLiteral("strayat %1").arg(at(closing)), QStringLiteral("nackat %1 1").arg(at(closing))};
+    case Fault::RestartOnClosing:
+        return {QStringLiteral("stoprestarts on")};
     case Fault::ImportDuring:
     case Fault::PutDuring:
         break;
@@ -181,7 +198,8 @@ protected:
         const Case c = GetParam();
         const Frame opening = openingOf(c.road, c.version);
         if (c.fault == Fault::RestartWithFrameInFlight || c.fault == Fault::RestartWithClosingInFlight
-            || c.fault == Fault::LateCopyThenRefusal) {
+            || c.fault == Fault::LateCopyThenRefusal || c.fault == Fault::StrayAckWithFrameInFlight
+            || c.fault == Fault::StrayAckWithClosingInFlight) {
             EXPECT_EQ(unit.countFrames(opening.type, opening.subtype), 2) << opening.name;
         } else {
             EXPECT_EQ(unit.countFrames(opening.type, opening.subtype), 1) << opening.name;

@@ -152,6 +152,7 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
     if (mode == SimReplyMode::Silent)
         return;
     setDestinationForReplies();
+    sendStrayAckFor(type, subtype);
     SimReplies replies;
     const bool nackThis = nackNext.count > 0 && nackNext.type == type && nackNext.subtype == subtype;
     if (nackThis)
@@ -200,6 +201,21 @@ void SimUnit::silenceFor(int ms, int type, int subtype)
 void SimUnit::nackAt(int type, int subtype, int count)
 {
     nackNext = {count, type, subtype};
+}
+
+void SimUnit::strayAckAt(int type, int subtype)
+{
+    strayAck = {true, type, subtype};
+}
+
+void SimUnit::sendStrayAckFor(uint8_t type, uint8_t subtype)
+{
+    if (!strayAck.armed || strayAck.type != type || strayAck.subtype != subtype)
+        return;
+    strayAck.armed = false;
+    uint8_t ack[KLCP_RESPONSE_SIZE];
+    report(QStringLiteral("stray %1 %2").arg(type).arg(subtype));
+    sendReplies({QByteArray(reinterpret_cast<const char *>(ack), klcpBuildResponse(ack, RESP_ACK))});
 }
 
 int SimUnit::replyDelayFor(uint8_t type, uint8_t subtype)

@@ -48,6 +48,9 @@ public:
     void silenceFor(int ms, int type, int subtype);
     // The next count requests of this type and subtype are refused with RESP_NACK.
     void nackAt(int type, int subtype, int count);
+    // The next request of this type and subtype gets a RESP_ACK at once, before its own
+    // answer: an acknowledgement that belongs to no request, as a duplicated one would.
+    void strayAckAt(int type, int subtype);
     // The tool that asked last (the address in its discover, else the sender).
     QHostAddress toolAddress;
 
@@ -101,6 +104,13 @@ private:
         int type = -1;
         int subtype = -1;
     } nackNext;
+    struct StrayAck
+    {
+        bool armed = false;
+        int type = -1;
+        int subtype = -1;
+    } strayAck;
+    void sendStrayAckFor(uint8_t type, uint8_t subtype);
     // Answers waiting for their time, in the order they go out.
     struct PendingAnswer
     {

@@ -146,12 +146,13 @@ void SimUnitControl::execute(const QString &line)
                || command == QLatin1String("password")) {
         ok = executeLogin(command, words, rest, &error);
     } else if (command == QLatin1String("late") || command == QLatin1String("silenceat")
-               || command == QLatin1String("silencefor")
+               || command == QLatin1String("silencefor") || command == QLatin1String("strayat")
                || command == QLatin1String("wrongchannel")
                || command == QLatin1String("wronglist") || command == QLatin1String("dump")) {
         ok = executeEditing(command, words, &error);
     } else if (command == QLatin1String("nackat") || command == QLatin1String("reboottime")
-               || command == QLatin1String("reboot") || command == QLatin1String("rebootack")) {
+               || command == QLatin1String("reboot") || command == QLatin1String("rebootack")
+               || command == QLatin1String("stoprestarts")) {
         ok = executeProgram(command, words, &error);
     } else if (command == QLatin1String("upd") && update) {
         ok = update->execute(words.mid(1), &error);
@@ -235,14 +236,17 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         unit.silenceFor(ms, type, subtype);
         return true;
     }
-    if (command == QLatin1String("silenceat")) {
+    if (command == QLatin1String("silenceat") || command == QLatin1String("strayat")) {
         uint8_t type = 0;
         uint8_t subtype = 0;
         if (!readByte(words.value(1), &type) || !readByte(words.value(2), &subtype)) {
-            *error = QStringLiteral("silenceat takes a type and a subtype");
+            *error = QStringLiteral("%1 takes a type and a subtype").arg(command);
             return false;
         }
-        unit.silenceAt(type, subtype);
+        if (command == QLatin1String("silenceat"))
+            unit.silenceAt(type, subtype);
+        else
+            unit.strayAckAt(type, subtype);
         return true;
     }
     uint8_t value = 0;
@@ -279,13 +283,14 @@ bool SimUnitControl::executeProgram(const QString &command, const QStringList &w
         program->reboot();
         return true;
     }
-    if (command == QLatin1String("rebootack")) {
+    if (command == QLatin1String("rebootack") || command == QLatin1String("stoprestarts")) {
         const QString how = words.value(1);
         if (how != QLatin1String("on") && how != QLatin1String("off")) {
-            *error = QStringLiteral("rebootack takes on or off");
+            *error = QStringLiteral("%1 takes on or off").arg(command);
             return false;
         }
-        program->ackReboot = how == QLatin1String("on");
+        (command == QLatin1String("rebootack") ? program->ackReboot : program->rebootAfterStop) =
+            how == QLatin1String("on");
         return true;
     }
     bool number = false;

@@ -25,6 +25,8 @@
 //   silenceat <type> <sub>     silent from the next request of that type and subtype on
 //   silencefor <ms> <type> <sub>  from the next request of that type and subtype on, every
 //                              request is lost for ms; then the unit answers again
+//   strayat <type> <sub>       the next request of that type and subtype is preceded in
+//                              its answer by a RESP_ACK that answers nothing
 //   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n
 //   wronglist <n>              the next GET_CALLLISTS answer carries list byte n
 //   dump                       the settings of the image, one "setting <key> <hex>" each
@@ -32,6 +34,8 @@
 //   reboottime <ms>            how long a reboot keeps the unit silent
 //   reboot                     goes down as on CMD_REBOOT (simunitprogram.h)
 //   rebootack on|off           CMD_REBOOT is acknowledged before the unit goes down
+//   stoprestarts on|off        the unit goes down as on CMD_REBOOT once it answered
+//                              CMD_STOP_SETTINGS
 //   upd drop|image ...         the firmware update (simunitupdate.h)
 //   ping
 //   quit
@@ -44,7 +48,7 @@
 // datagram sent; "temppwd <hex>" with the 12 plain code bytes of a CMD_SEND_TEMPPWD;
 // "otheruser released" when the other tool lets go after its polls; "status <kind> <n>" for
 // each status answer (simunitstatus.h); "late <type> <sub> <ms>" when an answer is held back
-// by "late"; "silent <type> <sub> <ms>" when "silencefor" starts.
+// by "late"; "stray <type> <sub>" when "strayat" sends its acknowledgement; "silent <type> <sub> <ms>" when "silencefor" starts.
 #include <QObject>
 #include <QSocketNotifier>
 

@@ -65,7 +65,12 @@ void SimUnitProgram::addHandlers(SimUnitDispatcher &dispatcher)
         dispatcher.add(TP_SETTINGS, kind, [this](const SimRequest &request) { return putSettings(request); });
     dispatcher.add(TP_SETTINGS, PUT_FIXED, [this](const SimRequest &request) { return putFixed(request); });
     dispatcher.add(TP_COMMAND, CMD_START_SETTINGS, [](const SimRequest &) { return SimReplies{response(RESP_ACK)}; });
-    dispatcher.add(TP_COMMAND, CMD_STOP_SETTINGS, [this](const SimRequest &) { return store(RESP_ACK); });
+    dispatcher.add(TP_COMMAND, CMD_STOP_SETTINGS, [this](const SimRequest &) {
+        // The answer goes out when the handler returns; the unit goes down after it.
+        if (rebootAfterStop)
+            QTimer::singleShot(0, this, [this] { reboot(); });
+        return store(RESP_ACK);
+    });
     dispatcher.add(TP_COMMAND, CMD_PROG_SETTINGS,
                    [this](const SimRequest &) { return store(RESP_ACK_PROG_SETTINGS); });
     dispatcher.add(TP_COMMAND, CMD_REBOOT, [this](const SimRequest &) { return rebootCommand(); });

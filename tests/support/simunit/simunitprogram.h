@@ -6,7 +6,8 @@
 // PUT_FIXED writes the fixed settings it allows and is answered RESP_ACK_PUT_FIXED.
 // CMD_REBOOT gets no answer (or RESP_ACK when told so): the unit is silent for the reboot
 // time, drops what it was sent but did not store, and then answers again, discovery
-// included.
+// included. Told so, the unit also goes down right after it answered CMD_STOP_SETTINGS, as
+// a unit that restarts with what it stored.
 //
 // Reports: "stored <n>" when pending values are stored (n: PUT frames taken since the last
 // store), "reboot <ms>" when the unit goes down and "rebooted" when it answers again.
@@ -32,6 +33,8 @@ public:
     int rebootMs = 1000;
     // CMD_REBOOT is acknowledged before the unit goes down.
     bool ackReboot = false;
+    // CMD_STOP_SETTINGS is followed by a reboot, once its answer is out.
+    bool rebootAfterStop = false;
     // Goes down as on CMD_REBOOT.
     void reboot();
 
