@@ -5,6 +5,7 @@
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
 #include "session/chosenadapter.h"
+#include "session/programmingstate.h"
 #include "session/sessionui.h"
 #include "session/unitselection.h"
 #include "store/boardflash.h"
@@ -306,8 +307,18 @@ void UnitSession::startNewDiscovery()
 void UnitSession::checkForAnotherDiscovery()
 {
     qCDebug(main_d).noquote() << logPrefix("checkForAnotherDiscovery");
-    if (!rediscoverMac.isEmpty())
-        startNewDiscovery();
+    if (rediscoverMac.isEmpty())
+        return;
+    // The timer may stem from the search for a unit programmed before; a search now would
+    // take the machine away from the programming under way, or from a unit that keeps its
+    // staged changes after a failed one.
+    if (programmingUnderWay()) {
+        rediscoveryTimer->start(TarnConfig::scaledMs(3000));
+        return;
+    }
+    if (editingKeepsUnit())
+        return;
+    startNewDiscovery();
 }
 
 void UnitSession::startCheckDialersTmr()
@@ -357,9 +368,8 @@ void UnitSession::startSearchAfterEmptyList()
 
 bool UnitSession::programmingUnderWay() const
 {
-    if (activeState
-        && (activeState->objectName() == QLatin1String("KL_ProgInit")
-            || activeState->objectName() == QLatin1String("KL_ProgSettings")))
+    if (const auto *programming = dynamic_cast<const ProgrammingState *>(activeState);
+        programming && programming->programmingUnderWay())
         return true;
     return editSettingsObject && editingSession && editingSession->programmingUnderWay();
 }

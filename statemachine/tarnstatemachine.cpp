@@ -97,7 +97,7 @@ struct TransitionRow
 
 using T = StateTree;
 
-// Transitions 1 to 39 in the order they are added. Within a state the first added that
+// Transitions 1 to 40 in the order they are added. Within a state the first added that
 // accepts an event fires, so the order is part of the behaviour.
 const TransitionRow transitionTable[] = {
     {&T::selectNetworkInterface, &SelectNwDone, &T::setupBroadcastNetwork},         // 1
@@ -139,8 +139,9 @@ const TransitionRow transitionTable[] = {
     {&T::klProgSettings, &ProgramDone, &T::waitSelectKln},                          // 37
     {&T::loginOtherUser, &LoggedIn_0, &T::checkLogin},                              // 38
     {&T::checkLogin, &LoginForgotPwd, &T::loginTempPwd},                            // 39
+    {&T::klProgInit, &StartNewDiscover, &T::waitSelectKln},                         // 40
 };
-static_assert(std::size(transitionTable) == 39, "one row per transition");
+static_assert(std::size(transitionTable) == 40, "one row per transition");
 
 // Adds the table's transitions first..last (numbered from 1); their states exist by then.
 void addTransitions(const StateTree &tree, int first, int last)
@@ -191,7 +192,7 @@ TarnStateMachine *createStateMachine(UnitSession *session, SessionUi *ui, QObjec
     tree.loginOtherUser = new LoginOtherUser(tree.klnLogin);
     tree.loginTempPwd = new LoginTempPwd(tree.klnLogin);
     tree.klnLogin->setInitialState(tree.checkLogin);
-    addTransitions(tree, 38, 39);
+    addTransitions(tree, 38, 40);
 
     if (session) {
         QPointer<TarnStateMachine> guarded(machine);

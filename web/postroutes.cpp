@@ -513,6 +513,13 @@ void bodyEnded(KlResponder &r)
         answerTempLogin(r);
         break;
     case LogoutUser:
+        // Leaving now would end the unit's settings session halfway through the frames, and
+        // the unit would keep part of the changes.
+        if (editing && editing->programmingUnderWay()) {
+            r.trace("postRequestEnd", QStringLiteral("logout refused: a programming is under way"));
+            r.sendEmpty(503);
+            break;
+        }
         emit r.server->sigLogoutUser();
         r.sendEmpty(200);
         break;

@@ -30,6 +30,14 @@ uint8_t acceptanceOf(const QByteArray &plain)
     return RESP_ACK;
 }
 
+// True when reply answers the frame (plain): as replyAnswers says, and for data with at least
+// one pair, since an answer without any holds none of what was asked for.
+bool answers(const QByteArray &plain, const uint8_t *reply)
+{
+    return replyAnswers(plain, reply)
+        && (klcpGetType(reply) == TP_RESPONSE || klcpGetLength(reply) > KLCP_MIN_PACKET_SIZE);
+}
+
 // The status line's texts, in the engine's translation context.
 const char *const refusedText = QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer refused %1");
 const char *const unconfirmedText =
@@ -78,6 +86,7 @@ void ProgrammingEngine::start(const QList<QByteArray> &programFrames, bool quiet
     qCDebug(category()).noquote() << "ProgrammingEngine: start, frames=" << frames.size() << "quietFirst=" << quietFirst;
     if (quietFirst) {
         quiet = true;
+        sinceVoid.start();
         quietTimer.start(responseTimeoutMs());
         return;
     }
@@ -135,23 +144,33 @@ bool ProgrammingEngine::take(const uint8_t *packet)
     if (!active || !packet)
         return false;
     const bool response = klcpGetType(packet) == TP_RESPONSE;
+    // Status data and the like answer nothing the programming sends: they neither delay the
+    // next pass nor keep a unit that answers nothing from being given up.
+    const bool mayAnswer = mayAnswerAFrame(packet);
     if (quiet) {
-        // An answer owed to the voided pass: the unit is not quiet yet.
-        heardSinceVoid = true;
-        quietTimer.start(responseTimeoutMs());
         qCDebug(category()).noquote() << "ProgrammingEngine: dropped while the unit settles:"
                                       << KlnBp::describePacket(packet);
+        if (!mayAnswer)
+            return true;
+        // An answer owed to the voided pass: the unit is not quiet yet.
+        heardSinceVoid = true;
+        if (sinceVoid.elapsed() >= maxQuietWaits * qint64(responseTimeoutMs())) {
+            fail(failureText(outOfTurnText));
+            return true;
+        }
+        quietTimer.start(responseTimeoutMs());
         return true;
     }
+    if (mayAnswer)
+        heardSinceVoid = true;
     if (checking) {
         takeWhileChecking(packet);
         return true;
     }
     if (!inFlight)
         return true;
-    heardSinceVoid = true;
     const QByteArray plain = unitframes::plainOf(current());
-    if (!replyAnswers(plain, packet)) {
+    if (!answers(plain, packet)) {
         if (response) {
             // An acknowledgement names no request: one that fits nothing asked may stand for
             // an answer owed elsewhere, and so may the next one that seems to fit.
@@ -212,9 +231,21 @@ void ProgrammingEngine::lastFrameTaken()
     sendFrame(closingCheck);
 }
 
+bool ProgrammingEngine::mayAnswerAFrame(const uint8_t *packet) const
+{
+    if (klcpGetType(packet) == TP_RESPONSE)
+        return true;
+    if (!closingCheck.isEmpty() && answers(unitframes::plainOf(closingCheck), packet))
+        return true;
+    for (const QByteArray &frame : frames) {
+        if (answers(unitframes::plainOf(frame), packet))
+            return true;
+    }
+    return false;
+}
+
 void ProgrammingEngine::takeWhileChecking(const uint8_t *packet)
 {
-    heardSinceVoid = true;
     if (klcpGetType(packet) == TP_RESPONSE) {
         qCWarning(category()).noquote() << "ProgrammingEngine: an answer after the last frame was taken, code="
                                         << klcpGetResponseCode(packet);
@@ -222,7 +253,7 @@ void ProgrammingEngine::takeWhileChecking(const uint8_t *packet)
         voidPass("an answer owed to a frame taken as answered", outOfTurnText);
         return;
     }
-    if (!replyAnswers(unitframes::plainOf(closingCheck), packet)) {
+    if (!answers(unitframes::plainOf(closingCheck), packet)) {
         qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
                                         << KlnBp::describePacket(packet);
         return;
@@ -275,6 +306,7 @@ void ProgrammingEngine::voidPass(const char *reason, const char *failure)
     voided = true;
     heardSinceVoid = false;
     quiet = true;
+    sinceVoid.start();
     quietTimer.start(responseTimeoutMs());
 }
 

@@ -22,6 +22,7 @@
 #include "frame/tarnconstants.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
@@ -42,6 +43,9 @@ public:
     static constexpr int maxNacks = 4;
     // Passes of one programming, the first included.
     static constexpr int maxPasses = 3;
+    // A unit that goes on answering after a void for this many response time-outs never
+    // becomes quiet: the programming fails.
+    static constexpr int maxQuietWaits = 3;
 
     using Category = const QLoggingCategory &(*)();
     explicit ProgrammingEngine(Category category, QObject *parent = nullptr);
@@ -88,6 +92,8 @@ private:
     // The last frame is taken: the check goes out, or the programming is done.
     void lastFrameTaken();
     void takeWhileChecking(const uint8_t *packet);
+    // A response, or data that answers a frame of the programming or its closing check.
+    bool mayAnswerAFrame(const uint8_t *packet) const;
     void finish();
     void responseTimedOut();
     void quietReached();
@@ -116,4 +122,5 @@ private:
     quint64 generation = 0;
     QTimer responseTimer;
     QTimer quietTimer;
+    QElapsedTimer sinceVoid;
 };

@@ -182,10 +182,12 @@ void KL_ProgInit::responseFromDeviceRcvd(uint8_t *data)
 
 void KL_ProgInit::requestFailed(const QString &why)
 {
-    // The unit gets nothing more, and no programming follows.
+    // The unit gets nothing more, and no programming follows: back to the unit list, where
+    // the unit can be selected again once it answers.
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
     setState = 0;
+    post(StartNewDiscover, true, prini_d(), _unitIp);
 }
 
 bool KL_ProgInit::setFixed(const QByteArray &json)

@@ -17,16 +17,21 @@
 
 #include <cstdint>
 
+#include "session/programmingstate.h"
+
 class KlnBp;
 class SettingsToFromJson;
 
-class KL_ProgInit : public TarnState
+class KL_ProgInit : public TarnState, public ProgrammingState
 {
     Q_OBJECT
 
 public:
     explicit KL_ProgInit(QState *parent);
     ~KL_ProgInit() override;
+
+    // While active: a failed request leaves the state.
+    bool programmingUnderWay() const override { return true; }
 
     // The body of PUT /settings/fixed. True when it was written into the store and
     // PUT_FIXED went to the unit; false, with nothing sent, when the body is refused or the

@@ -89,6 +89,10 @@ bool KL_ProgSettings::installSchemaTable()
 
 void KL_ProgSettings::giveUp()
 {
+    if (_mainWnd)
+        _mainWnd->statusMessage(tr("Programming failed: no settings for the dialer's settings version %1")
+                                    .arg(getUint8SettingValue(KEY_SETTINGS_VERSION)),
+                                true, true);
     if (_session)
         _session->locationValid = false;
     post(StartNewDiscover, true, prset_d(), _unitIp);

@@ -19,16 +19,21 @@
 
 #include <cstdint>
 
+#include "session/programmingstate.h"
+
 class DiscoverKLNs;
 class KlnBp;
 
-class KL_ProgSettings : public TarnState
+class KL_ProgSettings : public TarnState, public ProgrammingState
 {
     Q_OBJECT
 
 public:
     explicit KL_ProgSettings(QState *parent);
     ~KL_ProgSettings() override;
+
+    // While active: a failure, or the unit's restart, leaves the state.
+    bool programmingUnderWay() const override { return true; }
 
     // The delay before ProgramDone, before scaling, in ms.
     static constexpr int programDoneMs = 2000;

@@ -4,7 +4,9 @@
 // reads back exactly the changed values. Through the REST interface alone: while a
 // programming runs, a change, an import and a second programming are refused and change
 // nothing; a unit that falls silent is given up, and the next programming is taken; an
-// acknowledgement that answers nothing does not make a refused programming count.
+// acknowledgement that answers nothing does not make a refused programming count. A logout
+// or the search for the unit programmed before does not leave a unit with part of the
+// changes.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
@@ -246,6 +248,87 @@ TEST_F(ProgramRestTest, AnAcknowledgementOfNothingBeforeTheClosingRefusalIsNotTa
     ASSERT_TRUE(unit->command("reboot"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 5000));
     EXPECT_EQ(unitGsmPukcode(*unit), "44440004");
+}
+
+// The unit restarted (by the "reboot" command or its own) and answers again.
+bool rebootedAgain(SimUnitProcess &unit, int before)
+{
+    return QTest::qWaitFor([&] { return unit.unparsedLines().count("rebooted") > before; }, 5000);
+}
+
+// The unit's image holds the modem's connect string (key 10023, 13 bytes).
+bool unitHoldsConnectString(SimUnitProcess &unit, const QByteArray &connectString)
+{
+    const int before = unit.unparsedLines().size();
+    if (!unit.command("dump"))
+        return false;
+    const QString line =
+        QStringLiteral("setting 10023 %1").arg(QString::fromLatin1(connectString.toHex()).leftJustified(26, '0'));
+    return unit.unparsedLines().mid(before).contains(line);
+}
+
+TEST_F(ProgramRestTest, ALogoutWhileAProgrammingRunsIsRefusedAndTheProgrammingEnds)
+{
+    SimUnitProcess *unit = editUnit(101, QStringLiteral("02:AB:00:00:00:65"));
+    ASSERT_NE(unit, nullptr);
+    restroad::Rest &rest = *this->rest;
+    const QString pukcode = QStringLiteral("66660006");
+    const QByteArray connectString = "ATDT0666";
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    gsm.insert("pukcode", pukcode);
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+    QJsonObject modem = rest.getObject("/settings/modem");
+    modem.insert("connectString", QString::fromLatin1(connectString));
+    ASSERT_EQ(rest.put("/settings/modem", QJsonDocument(modem).toJson()).status, 200);
+    // Slow answers: the unit has taken PUT_GSM when the user leaves, PUT_MODEM is still to go.
+    ASSERT_TRUE(unit->command("delay 200"));
+    unit->clearFrames();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_GSM, 5000));
+    // Leaving now would end the unit's settings session with part of the frames taken.
+    EXPECT_EQ(rest.post("/login/logoutUser").status, emptyReplyWireStatus(503));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return programResult(); }, 10000));
+    ASSERT_TRUE(unit->command("delay 0"));
+    const int before = unit->unparsedLines().count("rebooted");
+    ASSERT_TRUE(unit->command("reboot"));
+    ASSERT_TRUE(rebootedAgain(*unit, before));
+    EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
+    EXPECT_TRUE(unitHoldsConnectString(*unit, connectString));
+}
+
+TEST_F(ProgramRestTest, ASearchForTheUnitProgrammedBeforeDoesNotEndTheProgrammingOfTheNext)
+{
+    const QString macs[] = {QStringLiteral("02:AB:00:00:00:67"), QStringLiteral("02:AB:00:00:00:68")};
+    SimUnitProcess *first = editUnit(103, macs[0]);
+    ASSERT_NE(first, nullptr);
+    SimUnitProcess *second = startUnitAs(104, macs[1], 5);
+    ASSERT_NE(second, nullptr);
+    restroad::Rest &rest = *this->rest;
+    // The first unit is programmed and restarts, for longer than this test runs.
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    gsm.insert("pukcode", "77770007");
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return programResult(); }, 5000));
+    ASSERT_TRUE(first->command("reboottime 60000"));
+    ASSERT_TRUE(first->command("reboot"));
+
+    // The user goes on with the second unit at once: the search for the first is still on.
+    ASSERT_TRUE(rest.searchUntilListed(macs[1]));
+    ASSERT_EQ(rest.post(restroad::selectTarget(macs[1])).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
+    gsm = rest.getObject("/settings/gsm");
+    gsm.insert("pukcode", "88880008");
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+    ASSERT_TRUE(second->command("delay 200"));
+    second->clearFrames();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    // The programming ends with its closing command, not with a new search.
+    EXPECT_TRUE(second->waitForFrame(TP_COMMAND, CMD_STOP_SETTINGS, 5000))
+        << "the programming was left after " << second->countFrames(TP_SETTINGS, PUT_GSM) << " PUT_GSM and "
+        << second->countFrames(TP_COMMAND, CMD_STOP_CONFIG) << " CMD_STOP_CONFIG";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return programResult(); }, 5000));
+    EXPECT_EQ(unitGsmPukcode(*second), "88880008");
 }
 
 } // namespace

@@ -149,4 +149,10 @@ void EditStateTest::TearDown()
     LoginStateTest::TearDown();
 }
 
+bool EditStateTest::stageGsmAndModem(EditMachine &m)
+{
+    return m.edit->setGsm(R"({"pukcode": "11110001"})") && m.edit->setModem(R"({"connectString": "ATDT0123456"})")
+        && m.edit->stagedSettingsLst.size() == 2;
+}
+
 } // namespace tarntest

@@ -54,6 +54,8 @@ protected:
     // read; false (with the reason) when the read did not complete.
     bool startEditing(SimUnitProcess &unit, EditMachine &m, const LoginUnit &setup,
                       const QStringList &unitCommands = {});
+    // Stages a GSM and a modem change, the two groups the programming tables program.
+    static bool stageGsmAndModem(EditMachine &m);
 };
 
 } // namespace tarntest

@@ -27,6 +27,11 @@ void setProduction(UnitSession &session)
     session.prodSpecial = QStringLiteral("ab");
 }
 
+QString frameAt(int type, int subtype)
+{
+    return QStringLiteral("%1 %2").arg(type).arg(subtype);
+}
+
 QString significant(quint16 key, const QString &hex)
 {
     if (key != KEY_SERIAL && key != KEY_FIXED_HWTYPE && key != KEY_SWSPECIAL && key != KEY_SWVERSION)

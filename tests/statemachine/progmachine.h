@@ -54,6 +54,7 @@ public:
         addTrans(waitSelect, progInit, FixedSettingsEmpty);
         addTrans(waitSelect, progInit, SettingsEmpty);
         addTrans(progInit, progSettings, ProgramFactorySettings);
+        addTrans(progInit, waitSelect, StartNewDiscover);
         addTrans(progSettings, waitSelect, StartNewDiscover);
         addTrans(progSettings, waitSelect, ProgramDone);
         for (QAbstractState *state : machine->findChildren<QAbstractState *>())
@@ -113,6 +114,9 @@ extern const QString prodMac;
 
 // Production mode with the production parameters of the tests.
 void setProduction(UnitSession &session);
+
+// A frame's type and subtype as the simulated unit's commands take them ("5 20").
+QString frameAt(int type, int subtype);
 
 // Text fields compare up to their NUL: the bytes behind it carry no meaning.
 QString significant(quint16 key, const QString &hex);

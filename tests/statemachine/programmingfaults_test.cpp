@@ -248,7 +248,8 @@ void ProgrammingFaultsTest::runProgInitFixed()
         spin(200);
         expectFailureSaid(m.progUi.statusLines);
         EXPECT_FALSE(m.eventNames().contains(ProgramFactorySettings));
-        EXPECT_EQ(m.active(), "KL_ProgInit");
+        // Back to the unit list: the unit can be selected again once it answers.
+        EXPECT_TRUE(m.reach("WaitSelectKLN")) << m.active().toStdString();
         EXPECT_EQ(m.progUi.quits, 0);
         return;
     }

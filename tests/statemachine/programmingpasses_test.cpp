@@ -221,9 +221,7 @@ void ProgrammingPassesTest::runEditing()
     SimUnitProcess unit;
     EditMachine m;
     ASSERT_TRUE(startEditing(unit, m, setup, {"reboottime 200"}));
-    ASSERT_TRUE(m.edit->setGsm(R"({"pukcode": "11110001"})"));
-    ASSERT_TRUE(m.edit->setModem(R"({"connectString": "ATDT0123456"})"));
-    ASSERT_EQ(m.edit->stagedSettingsLst.size(), 2);
+    ASSERT_TRUE(stageGsmAndModem(m));
     const QMap<quint16, QString> tool = comparableSettings(imageSettings());
     for (const QString &command : faultCommands(c))
         ASSERT_TRUE(unit.command(command)) << command.toStdString();

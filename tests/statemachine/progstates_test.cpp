@@ -304,7 +304,8 @@ TEST_F(ProgMisbehaviourTest, SilenceOfTheUnit)
              spin(ProgrammingEngine::responseTimeoutMs());
              EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 2);
              EXPECT_EQ(failed(), 1);
-             EXPECT_EQ(m.active(), "KL_ProgInit");
+             // Back to the unit list, where the unit can be selected again.
+             EXPECT_EQ(m.active(), "WaitSelectKLN");
              EXPECT_FALSE(m.eventNames().contains(ProgramFactorySettings));
          }},
     });

@@ -160,6 +160,7 @@ const Route transitionTable[] = {
     {"KL_ProgSettings", "ProgramDone", "WaitSelectKLN"},
     {"LoginOtherUser", "LoggedIn_0", "CheckLogin"},
     {"CheckLogin", "LoginForgotPwd", "LoginTempPwd"},
+    {"KL_ProgInit", "StartNewDiscover", "WaitSelectKLN"},
 };
 
 TEST_F(BuiltMachineTest, TransitionTableAsBuilt)
@@ -352,13 +353,13 @@ TEST_F(CopiedMachineTest, EventsLeadToTheirInnermostState)
         {"KL_EditSettings", "ProgramFactorySettings", "KL_ProgSettings"},               // 35
         {"KL_ProgSettings", "StartNewDiscover", "WaitSelectKLN"},                       // 36
         {"KL_ProgSettings", "ProgramDone", "WaitSelectKLN"},                            // 37
+        {"KL_ProgInit", "StartNewDiscover", "WaitSelectKLN"},                           // 40
         {"KL_EditSettings", "KlSelected", "KL_EditSettings"},
         {"KL_EditSettings", "LogoutUser", "KL_EditSettings"},
         {"DoSwUpdate", "NoSwUpdate", "DoSwUpdate"},
         // The discovery button changes nothing while no unit is in work.
         {"WaitSelectKLN", "StartNewDiscover", "WaitSelectKLN"},
         {"KL_Failed", "StartNewDiscover", "KL_Failed"},
-        {"KL_ProgInit", "StartNewDiscover", "KL_ProgInit"},
         // Only the exact name with selector 1 is taken.
         {"SelectNetworkInterface", "SelectNwDone", "SelectNetworkInterface", 0},
         {"SelectNetworkInterface", "SelectNwDone", "SelectNetworkInterface", 2},
