@@ -27,9 +27,4 @@ QByteArray putFixed(bool allowEdit)
     return build(1, allowEdit);
 }
 
-bool isFixedReply(const uint8_t *packet)
-{
-    return packet && klcpGetType(packet) == TP_SETTINGS && klcpGetSettingsKind(packet) == GET_FIXED;
-}
-
 } // namespace fixedframes

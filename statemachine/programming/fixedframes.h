@@ -10,7 +10,4 @@ namespace fixedframes {
 QByteArray getFixed(bool allowEdit);
 QByteArray putFixed(bool allowEdit);
 
-// True when the unscrambled packet is the unit's answer to GET_FIXED.
-bool isFixedReply(const uint8_t *packet);
-
 } // namespace fixedframes

@@ -99,14 +99,10 @@ void KL_ProgInit::dataFromDeviceRcvd(uint8_t *data)
 {
     if (!data || _engine.take(data))
         return;
-    // Only the unit's fixed settings may be taken as such: any other body parsed as fixed
-    // settings would write its keys into the store.
-    if (!fixedframes::isFixedReply(data)) {
-        qCWarning(prini_d).noquote() << logPrefix("dataFromDeviceRcvd") << "not a fixed-settings reply, dropped:"
-                                     << KlnBp::describePacket(data);
-        return;
-    }
-    fixedSettingsRcvd(data);
+    // Only the answer to the request in flight is taken: a fixed-settings packet now, asked
+    // for by nobody, would write its keys into the store and raise the box once more.
+    qCWarning(prini_d).noquote() << logPrefix("dataFromDeviceRcvd") << "no request in flight, dropped:"
+                                 << KlnBp::describePacket(data);
 }
 
 void KL_ProgInit::requestAnswered(const QByteArray &, const uint8_t *reply)

@@ -154,6 +154,12 @@ TEST_F(ProgStateTest, FixedEmptyUnitTakesTheWebInterfacesFixedSettingsAndEndsInT
     ASSERT_TRUE(m.reach("KL_ProgInit"));
     ASSERT_TRUE(waitFor([&] { return m.progUi.warnings == 1; }));
     EXPECT_EQ(m.progInit->setState, GET_FIXED);
+    // Fixed-settings packets that nobody asked for raise no further box.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(unit.command(QStringLiteral("unsolicited %1 %2").arg(TP_SETTINGS).arg(GET_FIXED)));
+    ASSERT_TRUE(unit.command("ping"));
+    spin(200);
+    EXPECT_EQ(m.progUi.warnings, 1);
 
     // Refused bodies send nothing.
     m.session->allowEditFixedSettings = true;
