@@ -358,7 +358,7 @@ void TarnMainWindow::retranslateUi()
 
 void TarnMainWindow::on_btStartBcst_clicked()
 {
-    session->startNewDiscovery();
+    session->startUserSearch();
 }
 
 void TarnMainWindow::on_btStopBcst_clicked()
@@ -369,7 +369,7 @@ void TarnMainWindow::on_btStopBcst_clicked()
 void TarnMainWindow::on_actionStartSearch_triggered()
 {
     qCDebug(main_d).noquote() << logPrefix("on_actionStartSearch_triggered");
-    session->startNewDiscovery();
+    session->startUserSearch();
 }
 
 void TarnMainWindow::clearDialerView()
@@ -405,12 +405,18 @@ void TarnMainWindow::on_actionExit_triggered()
 
 void TarnMainWindow::delayed_on_actionExit_triggered()
 {
-    QCoreApplication::quit();
+    QCoreApplication::exit(exitCode);
 }
 
 void TarnMainWindow::productionQuit()
 {
     QTimer::singleShot(100, this, &TarnMainWindow::on_actionExit_triggered);
+}
+
+void TarnMainWindow::productionFailed()
+{
+    exitCode = 1;
+    productionQuit();
 }
 
 void TarnMainWindow::on_btOpenUrl_clicked()

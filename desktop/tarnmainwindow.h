@@ -95,6 +95,7 @@ public slots:
     void raiseForSingleApp();
     void slCommitData(QSessionManager &manager);
     void productionQuit() override;
+    void productionFailed() override;
     void initProgBarFinished();
 
     void on_actionExit_triggered();
@@ -141,4 +142,5 @@ private slots:
 
 private:
     QString logPrefix(const char *method) const;
+    int exitCode = 0; // 1 once a production run failed
 };

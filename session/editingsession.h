@@ -47,6 +47,9 @@ public:
     // programmingFailed stays true, with the frames still staged, until the next one starts.
     virtual bool programmingUnderWay() const { return false; }
     virtual bool programmingFailed() const { return false; }
+    // True once the unit took the programming: it restarts with what it stored, and the
+    // session takes no more changes.
+    virtual bool programmed() const { return false; }
     virtual void importSettings(const QString &) {}
     virtual bool lastImportSucceeded() const { return false; }
     // The settings image the store works on: the unit's, or the last import's copy. The

@@ -45,4 +45,7 @@ public:
 
     // Ends the program the way the exit action does (100 ms later).
     virtual void productionQuit() = 0;
+    // Ends a production run whose unit was not programmed: as productionQuit, and the
+    // program's exit code says so.
+    virtual void productionFailed() { productionQuit(); }
 };

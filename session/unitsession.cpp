@@ -142,7 +142,9 @@ void UnitSession::dialerDiscovered(QString &locName, QString &type, QString &ser
 
     if (mac.toUpper() == macToSelect.toUpper()) {
         selectAutomatically(mac);
-    } else if (dbStatus & DbFlashCorrupt) {
+    } else if ((dbStatus & DbFlashCorrupt) && waitsForSelection()) {
+        // Selected at once, but never from under a unit in work: the selection switches the
+        // store and the destination of every frame.
         macAddressSelected(mac);
     }
 }
@@ -172,9 +174,17 @@ void UnitSession::selectAutomatically(QString mac)
 
 void UnitSession::macAddressSelected(QString &mac)
 {
+    // The selection points the protocol and the store at the unit: never from under a
+    // programming.
+    if (programmingUnderWay()) {
+        qCWarning(main_d).noquote() << logPrefix("macAddressSelected") << "refused: a programming is under way, mac="
+                                    << mac;
+        return;
+    }
     const QString serial = dialerList.getSerial(mac);
     const QString locName = dialerList.getLocName(mac);
     const QString port = dialerList.getPort(mac);
+    lastProgrammingSucceeded = false;
     selectedMac = mac;
     selectedIp = dialerList.getIp(mac);
     selectedDbStatus = dialerList.getDbStatus(mac);
@@ -302,6 +312,22 @@ void UnitSession::startNewDiscovery()
         }
         rediscoveryTimer->start(TarnConfig::scaledMs(3000));
     }
+}
+
+void UnitSession::startUserSearch()
+{
+    if (!programmingUnderWay()) {
+        startNewDiscovery();
+        return;
+    }
+    qCDebug(main_d).noquote() << logPrefix("startUserSearch") << "after the programming under way";
+    if (userSearchPending)
+        return;
+    userSearchPending = true;
+    QTimer::singleShot(TarnConfig::scaledMs(2000), this, [this] {
+        userSearchPending = false;
+        startUserSearch();
+    });
 }
 
 void UnitSession::checkForAnotherDiscovery()

@@ -128,6 +128,9 @@ public:
     bool otherUserLoggedIn = false;
     int klSwVersion = 0;
     QString rediscoverMac; // a unit expected back after programming
+    // The last programming of the selected unit succeeded; kept after its session ended (the
+    // unit restarts with what it stored) until another selection or programming.
+    bool lastProgrammingSucceeded = false;
     bool allowWebviewReload = true;
     bool checkDialersTmrArmed = false;
 
@@ -157,6 +160,9 @@ public slots:
     void macAddressSelected(QString &mac);
     // A new search: empties the list, posts StartNewDiscover and asks for a broadcast.
     void startNewDiscovery();
+    // The search the user asks for in the window: a programming under way ends first, as a
+    // search asked for over the web waits for it.
+    void startUserSearch();
     // A search asked for by the web page; at most one every 10 s.
     void startSearchLocations();
     void startCheckDialersTmr();
@@ -165,6 +171,8 @@ public slots:
     void networkInterfaceChanged();
     void networkCableDisonnected();
     void logoutUser();
+    // A unit is being programmed: by the programming states, or from the editing session.
+    bool programmingUnderWay() const;
 
 private slots:
     void checkDialersDiscovered();
@@ -178,12 +186,11 @@ private:
     QString logPrefix(const char *method) const;
     // The events and image name that selecting the listed unit calls for.
     UnitSelection selectionOf(const QString &mac) const;
-    // A unit is being programmed: by the programming states, or from the editing session.
-    bool programmingUnderWay() const;
     // The editing session's last programming failed: the session stays with its unit.
     bool editingKeepsUnit() const;
     static constexpr int autoSelectRetryMs = 500;
     bool autoSelectPending = false;
+    bool userSearchPending = false;
 
     SessionUi *sessionUi = nullptr;
     ChosenAdapter *chosenAdapter = nullptr;

@@ -186,6 +186,13 @@ void answerSelection(KlResponder &r)
     }
     const QString mac = QString(parts.at(1)).replace(QLatin1Char('_'), QLatin1Char(':'));
     UnitSession &session = r.session();
+    // A selection points the protocol and the store at another unit: never from under a
+    // programming.
+    if (session.programmingUnderWay()) {
+        r.trace("postRequestEnd", QStringLiteral("selection refused: a programming is under way"));
+        r.sendEmpty(503);
+        return;
+    }
     if (!session.isPasswdNeeded(mac)) {
         selectWithoutPassword(r, mac);
         return;
@@ -560,8 +567,12 @@ void bodyEnded(KlResponder &r)
         r.sendEmpty(editing && editing->resetPulseCounters() ? 200 : 503);
         break;
     case ExitTarn:
-        // Through the exit action, which logs out of the unit before the program ends.
-        if (SessionUi *ui = r.session().ui()) {
+        // Through the exit action, which logs out of the unit before the program ends: not
+        // halfway through a programming.
+        if (editing && editing->programmingUnderWay()) {
+            r.trace("postRequestEnd", QStringLiteral("exit refused: a programming is under way"));
+            r.sendEmpty(503);
+        } else if (SessionUi *ui = r.session().ui()) {
             r.sendEmpty(200);
             ui->productionQuit();
         } else {
@@ -590,6 +601,9 @@ void searchTick(KlResponder &r)
     } else if (!r.klEditSettings) {
         r.deleteLater(); // the wait ends without a search
         return;
+    } else if (r.klEditSettings->programmingUnderWay()) {
+        // A search now would cut the programming short: it waits, tick by tick, for its end.
+        r.searchRetries = searchTicks;
     } else if (r.klEditSettings->_manyStaged) {
         r.searchRetries = 0;
         nextTickMs = longProgrammingTickMs;

@@ -38,6 +38,7 @@ TARN_EDITING_STATE_OVERRIDES(importSettings, void(const QString &));
 TARN_EDITING_STATE_OVERRIDES(lastImportSucceeded, bool() const);
 TARN_EDITING_STATE_OVERRIDES(programmingUnderWay, bool() const);
 TARN_EDITING_STATE_OVERRIDES(programmingFailed, bool() const);
+TARN_EDITING_STATE_OVERRIDES(programmed, bool() const);
 TARN_EDITING_STATE_OVERRIDES(imageInUse, QString() const);
 #undef TARN_EDITING_STATE_OVERRIDES
 
@@ -131,8 +132,8 @@ void bodyEnded(KlResponder &r)
     // A change made while a programming runs would be in neither this programming nor the
     // next: refused, with the store untouched.
     EditingSession *session = r.editingNow();
-    if (session && session->programmingUnderWay()) {
-        r.trace("putRequestEnd", QStringLiteral("refused: a programming is under way"));
+    if (session && (session->programmingUnderWay() || session->programmed())) {
+        r.trace("putRequestEnd", QStringLiteral("refused: a programming is under way or done"));
         r.sendEmpty(503);
         return;
     }

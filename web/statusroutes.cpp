@@ -26,8 +26,9 @@ void sendStatus(KlResponder &r, const QByteArray &json)
 
 void programResultBeforeEditing(KlResponder &r)
 {
-    // Without an editing session no programming has been confirmed.
-    r.sendJson(r.statusJson()->programResultToJson(false));
+    // The session of a unit that took its programming ends as the unit restarts; the result
+    // stays until another unit is selected.
+    r.sendJson(r.statusJson()->programResultToJson(r.session().lastProgrammingSucceeded));
 }
 
 void systemInputs(KlResponder &r)

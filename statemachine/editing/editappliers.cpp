@@ -90,7 +90,7 @@ bool KL_EditSettings::queueCommand(const uint8_t *frame, int len)
 bool KL_EditSettings::applyGroup(const QByteArray &json, GroupReader reader, QByteArray (*frameOf)(),
                                  const char *statusText)
 {
-    if (refusedWhileProgramming("applyGroup"))
+    if (changeRefused("applyGroup"))
         return false;
     const QString prefix = logPrefix("applyGroup");
     QList<QByteArray> frames;
@@ -148,7 +148,7 @@ bool KL_EditSettings::setModem(const QByteArray &json)
 
 bool KL_EditSettings::setSystem(const QByteArray &json, bool keepChanged)
 {
-    if (refusedWhileProgramming("setSystem"))
+    if (changeRefused("setSystem"))
         return false;
     QList<QByteArray> frames;
     const QString prefix = logPrefix("setSystem");
@@ -176,7 +176,7 @@ bool KL_EditSettings::setSystem(const QByteArray &json, bool keepChanged)
 
 bool KL_EditSettings::setCallList(const QByteArray &json)
 {
-    if (refusedWhileProgramming("setCallList"))
+    if (changeRefused("setCallList"))
         return false;
     const QString prefix = logPrefix("setCallList");
     const int listNr = bodyindex::read(json, QStringLiteral("listNr"));
@@ -219,7 +219,7 @@ bool KL_EditSettings::setCallList(const QByteArray &json)
 
 bool KL_EditSettings::setIoChannel(const QByteArray &json)
 {
-    if (refusedWhileProgramming("setIoChannel"))
+    if (changeRefused("setIoChannel"))
         return false;
     const QString prefix = logPrefix("setIoChannel");
     const int channel = channelOf(json, prefix);
@@ -253,7 +253,7 @@ bool KL_EditSettings::setIoChannel(const QByteArray &json)
 
 bool KL_EditSettings::setIoChannelDeltaT(const QByteArray &json)
 {
-    if (refusedWhileProgramming("setIoChannelDeltaT"))
+    if (changeRefused("setIoChannelDeltaT"))
         return false;
     const QString prefix = logPrefix("setIoChannelDeltaT");
     const int channel = channelOf(json, prefix);
@@ -282,7 +282,7 @@ bool KL_EditSettings::setIoChannelDeltaT(const QByteArray &json)
 
 bool KL_EditSettings::setFixed(const QByteArray &json)
 {
-    if (refusedWhileProgramming("setFixed"))
+    if (changeRefused("setFixed"))
         return false;
     const QString prefix = logPrefix("setFixed");
     const StoreSnapshot before = StoreSnapshot::take();
@@ -322,7 +322,7 @@ bool KL_EditSettings::setFixed(const QByteArray &json)
 
 bool KL_EditSettings::resetToFactory()
 {
-    if (refusedWhileProgramming("resetToFactory"))
+    if (changeRefused("resetToFactory"))
         return false;
     showStatus(tr("Reset to factory settings ..."));
     post(ProgramFactorySettings, true, edset_d(), _unitIp);

@@ -56,7 +56,7 @@ void KL_EditSettings::importSettings(const QString &newSetFile)
             _mainWnd->statusMessage(tr("Import of settings failed: %1").arg(why), true, true);
     };
     // A programming under way neither takes the imported groups nor may lose them.
-    if (_programming) {
+    if (changeRefused("importSettings")) {
         fail(QStringLiteral("a programming is under way"));
         return;
     }

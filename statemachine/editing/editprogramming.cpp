@@ -42,6 +42,19 @@ bool KL_EditSettings::refusedWhileProgramming(const char *what) const
     return true;
 }
 
+bool KL_EditSettings::changeRefused(const char *what) const
+{
+    if (refusedWhileProgramming(what))
+        return true;
+    // The unit restarts with what it stored and the session ends with it: a change now
+    // would be lost without a word.
+    if (_programmed) {
+        qCWarning(edset_d).noquote() << logPrefix(what) << "refused: the unit was programmed and restarts";
+        return true;
+    }
+    return false;
+}
+
 bool KL_EditSettings::startProgramSettings()
 {
     if (refusedWhileProgramming("startProgramSettings"))
@@ -49,6 +62,8 @@ bool KL_EditSettings::startProgramSettings()
     _programming = true;
     _programmingFailed = false;
     _programResult = false;
+    if (_session)
+        _session->lastProgrammingSucceeded = false;
     _programmingStaged = stagedSettingsLst.size();
     if (_programmingStaged > manyStagedFrames)
         _manyStaged = true;
@@ -85,6 +100,8 @@ bool KL_EditSettings::programSettingsInFlash()
     _programming = false;
     _programmed = true;
     _programResult = true;
+    if (_session)
+        _session->lastProgrammingSucceeded = true;
     // What the unit took is no longer staged.
     stagedSettingsLst = stagedSettingsLst.mid(_programmingStaged);
     _programmingStaged = 0;

@@ -93,6 +93,7 @@ public:
     bool programmingUnderWay() const override { return _programming; }
     // The last programming failed; its frames are still staged.
     bool programmingFailed() const override { return _programmingFailed; }
+    bool programmed() const override { return _programmed; }
 
     // Makes the store work on a copy of a settings file, with the unit's own identity kept,
     // and stages every group's frames. On failure the session's image is left untouched.
@@ -201,6 +202,8 @@ private:
     void startEngine(bool quietFirst);
     void programmingEnded(const QString &why);
     bool refusedWhileProgramming(const char *what) const;
+    // The same, and also once the unit took a programming: it restarts and the session ends.
+    bool changeRefused(const char *what) const;
 
     // Appliers: a group frame built after its reader ran is staged, or the store goes back
     // to the snapshot taken before the reader and the applier gives false.

@@ -53,6 +53,7 @@ void KL_ProgInit::onEntry(QEvent *event)
     const TarnEvent *trigger = tarnEvent(event);
     _unitIp = trigger ? trigger->_ipAddr : QString();
     _fixedEntry = trigger && trigger->_name == FixedSettingsEmpty;
+    _fixedRead = false;
     enterCommon(prini_d());
     qCDebug(prini_d).noquote() << logPrefix("onEntry") << "fixed=" << (_fixedEntry ? "true" : "false");
     // SettingsEmpty names no unit: the one just selected is meant.
@@ -123,6 +124,7 @@ void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
         if (setState == GET_FIXED) {
             storeFixedReply(data);
             DbStoreInit(0);
+            _fixedRead = true;
         }
         if (_mainWnd)
             _mainWnd->showWarning(tr("Tarn program fixed settings!"),
@@ -135,6 +137,7 @@ void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
         return;
     }
     storeFixedReply(data);
+    _fixedRead = true;
     qCDebug(prini_d).noquote() << logPrefix("dataFromDeviceRcvd") << "GET_FIXED";
     if (_fixedEntry) {
         programProductionFixed();
@@ -152,8 +155,10 @@ void KL_ProgInit::programProductionFixed()
     DbStoreInit(0);
     if (!_session || !prodfixed::storeFixedSettingsFmProdParams(prodfixed::paramsOf(*_session))) {
         // Part of an identity must never reach the unit.
-        if (_mainWnd)
+        if (_mainWnd) {
             _mainWnd->statusMessage(tr("Production parameters refused, the unit is not programmed"), true, true);
+            _mainWnd->productionFailed();
+        }
         setState = 0;
         return;
     }
@@ -184,10 +189,20 @@ void KL_ProgInit::requestFailed(const QString &why)
         _mainWnd->statusMessage(why, true, true);
     setState = 0;
     post(StartNewDiscover, true, prini_d(), _unitIp);
+    // A production run ends here, as a failed one.
+    if (productionMode() && _mainWnd)
+        _mainWnd->productionFailed();
 }
 
 bool KL_ProgInit::setFixed(const QByteArray &json)
 {
+    // Before the unit's own fixed settings are in, the blank image's would go out (settings
+    // version 0); while a request is in flight, its answer could be taken for this one.
+    if (!_fixedRead || _engine.running()) {
+        qCWarning(prini_d).noquote() << logPrefix("setFixed") << "refused: fixed settings read=" << _fixedRead
+                                     << "request in flight=" << _engine.running();
+        return false;
+    }
     // The access code may have been given since the entry.
     if (_session)
         _settingsToFromJson->setAllowEditFixedSettings(_session->allowEditFixedSettings);

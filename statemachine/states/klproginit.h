@@ -66,5 +66,6 @@ private:
     QString _unitIp;
     SettingsToFromJson *_settingsToFromJson = nullptr;
     bool _fixedEntry = false;
+    bool _fixedRead = false; // the unit's own fixed settings are in the store
     ProgrammingEngine _engine;
 };

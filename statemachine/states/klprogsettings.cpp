@@ -96,6 +96,7 @@ void KL_ProgSettings::giveUp()
     if (_session)
         _session->locationValid = false;
     post(StartNewDiscover, true, prset_d(), _unitIp);
+    endFailedProductionRun();
 }
 
 void KL_ProgSettings::queueProgramming()
@@ -164,6 +165,8 @@ void KL_ProgSettings::programmingTaken()
 void KL_ProgSettings::rebootSent()
 {
     _programmed = true;
+    if (_session)
+        _session->lastProgrammingSucceeded = true;
     showStatus(tr("The dialer is restarting ..."));
     if (_session && _session->productionMode) {
         if (_mainWnd)
@@ -179,6 +182,13 @@ void KL_ProgSettings::programmingFailed(const QString &why)
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
     post(StartNewDiscover, true, prset_d(), _unitIp);
+    endFailedProductionRun();
+}
+
+void KL_ProgSettings::endFailedProductionRun()
+{
+    if (_session && _session->productionMode && _mainWnd)
+        _mainWnd->productionFailed();
 }
 
 void KL_ProgSettings::programDoneTimeout()

@@ -56,6 +56,8 @@ private:
     // Installs the schema table of the unit's settings version; false when there is none.
     bool installSchemaTable();
     void giveUp();
+    // A production run whose unit was not programmed ends as a failed one.
+    void endFailedProductionRun();
     void queueProgramming();
     // The unit took every frame: it is told to restart.
     void programmingTaken();

@@ -6,8 +6,10 @@
 // nothing; a unit that falls silent is given up, and the next programming is taken; an
 // acknowledgement that answers nothing does not make a refused programming count. A logout
 // or the search for the unit programmed before does not leave a unit with part of the
-// changes.
+// changes, nor does a search the user starts or the end of the program while a programming
+// runs.
 #include "app/tarnapp.h"
+#include "endpoint/klnbp.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
@@ -15,9 +17,11 @@
 #include "session/unitsession.h"
 #include "statemachine/states/kleditsettings.h"
 #include "store/dbschema.h"
+#include "store/dbstore.h"
 #include "store/keyaccess.h"
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
+#include "tests/support/networkisolation.h"
 #include "web/replies.h"
 #include "tests/statemachine/groupchanges.h"
 
@@ -26,7 +30,11 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QStateMachine>
+#include <QRegularExpression>
 #include <QTest>
+#include <QUdpSocket>
+
+#include <string>
 
 namespace {
 
@@ -141,9 +149,9 @@ class ProgramRestTest : public RestAppTest
 protected:
     // Starts a unit of settings version 5 and the program, and selects the unit through the
     // REST interface until its editing session is ready.
-    SimUnitProcess *editUnit(int host, const QString &mac)
+    SimUnitProcess *editUnit(int host, const QString &mac, int settingsVersion = 5)
     {
-        SimUnitProcess *unit = startUnitAs(host, mac, 5);
+        SimUnitProcess *unit = startUnitAs(host, mac, settingsVersion);
         if (!unit)
             return nullptr;
         app = startTool();
@@ -155,6 +163,17 @@ protected:
     }
 
     bool programResult() { return rest->getObject("/program/result").value("programResult").toBool(); }
+
+    // A change of the GSM and one of the modem group are staged.
+    bool stageGsmAndModem(const QString &pukcode, const QByteArray &connectString)
+    {
+        QJsonObject gsm = rest->getObject("/settings/gsm");
+        gsm.insert("pukcode", pukcode);
+        QJsonObject modem = rest->getObject("/settings/modem");
+        modem.insert("connectString", QString::fromLatin1(connectString));
+        return rest->put("/settings/gsm", QJsonDocument(gsm).toJson()).status == 200
+            && rest->put("/settings/modem", QJsonDocument(modem).toJson()).status == 200;
+    }
 
     // The program goes before its units and the test's folders.
     void TearDown() override
@@ -198,9 +217,22 @@ TEST_F(ProgramRestTest, WhileAProgrammingRunsNothingIsStagedOrDroppedAndASilentU
     EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_GSM), 1);
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_STOP_SETTINGS), 1);
 
+    // A programmed unit restarts with what it stored and takes no more changes in this
+    // session; selected again, it does.
+    EXPECT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, emptyReplyWireStatus(503));
+    ASSERT_TRUE(unit->command("reboot"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 5000));
+    EXPECT_TRUE(result()) << "the result of the programming outlasts its session";
+    const QString mac = QStringLiteral("02:AB:00:00:00:62");
+    ASSERT_TRUE(rest.searchUntilListed(mac));
+    ASSERT_EQ(rest.post(restroad::selectTarget(mac)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
+    EXPECT_FALSE(result()) << "a new selection starts without a result";
+
     // The unit stays silent longer than a programming waits for it: the programming fails
     // and the result stays false; the next programming is taken and the unit then holds the
     // change.
+    gsm = rest.getObject("/settings/gsm");
     gsm.insert("pukcode", "33330003");
     ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
     const int giveUpMs = 3 * TarnConfig::scaledMs(responseTimeout());
@@ -274,12 +306,7 @@ TEST_F(ProgramRestTest, ALogoutWhileAProgrammingRunsIsRefusedAndTheProgrammingEn
     restroad::Rest &rest = *this->rest;
     const QString pukcode = QStringLiteral("66660006");
     const QByteArray connectString = "ATDT0666";
-    QJsonObject gsm = rest.getObject("/settings/gsm");
-    gsm.insert("pukcode", pukcode);
-    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
-    QJsonObject modem = rest.getObject("/settings/modem");
-    modem.insert("connectString", QString::fromLatin1(connectString));
-    ASSERT_EQ(rest.put("/settings/modem", QJsonDocument(modem).toJson()).status, 200);
+    ASSERT_TRUE(stageGsmAndModem(pukcode, connectString));
     // Slow answers: the unit has taken PUT_GSM when the user leaves, PUT_MODEM is still to go.
     ASSERT_TRUE(unit->command("delay 200"));
     unit->clearFrames();
@@ -330,5 +357,226 @@ TEST_F(ProgramRestTest, ASearchForTheUnitProgrammedBeforeDoesNotEndTheProgrammin
     ASSERT_TRUE(QTest::qWaitFor([&] { return programResult(); }, 5000));
     EXPECT_EQ(unitGsmPukcode(*second), "88880008");
 }
+
+// A request of a careless user while a programming is slowed down by one lost frame (the
+// last group goes unanswered for a response time-out, so the pass is voided and run again),
+// a while after the search that found the unit: a search for units (the web page's search
+// button) or the end of the program. The request must neither cut the programming short
+// nor hide its outcome: it is refused, or waits; the unit, restarted, holds both changes,
+// and the result said true.
+enum class Meanwhile {
+    Search, // POST /searchLocations
+    Exit,   // POST /exitTarn
+};
+
+struct MeanwhileRow
+{
+    int version;
+    Meanwhile request;
+};
+
+std::string meanwhileName(const ::testing::TestParamInfo<MeanwhileRow> &info)
+{
+    static const char *const requests[] = {"Search", "Exit"};
+    return "V" + std::to_string(info.param.version) + "_" + requests[int(info.param.request)];
+}
+
+class ProgramRestSearchTest : public ProgramRestTest, public ::testing::WithParamInterface<MeanwhileRow>
+{
+};
+
+TEST_P(ProgramRestSearchTest, ARequestDuringAProgrammingNeitherCutsItShortNorHidesItsResult)
+{
+    const int version = GetParam().version;
+    const int host = 120 + version + 10 * int(GetParam().request);
+    const QString mac = QStringLiteral("02:AB:00:00:01:%1").arg(host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = editUnit(host, mac, version);
+    ASSERT_NE(unit, nullptr);
+    restroad::Rest &rest = *this->rest;
+    ASSERT_TRUE(unit->command("reboottime 200"));
+    const QString pukcode = QStringLiteral("5%1").arg(host, 7, 10, QLatin1Char('0'));
+    const QByteArray connectString = "ATDT" + QByteArray::number(host);
+    ASSERT_TRUE(stageGsmAndModem(pukcode, connectString));
+
+    // The search that found the unit is over for some time, as when the user took a while.
+    QTest::qWait(TarnConfig::scaledMs(10000) + 300);
+    const int timeoutMs = TarnConfig::scaledMs(responseTimeout());
+    // One lost frame: the unit hears nothing for half a response time-out from the last
+    // group on.
+    ASSERT_TRUE(
+        unit->command(QStringLiteral("silencefor %1 %2 %3").arg(timeoutMs / 2).arg(TP_SETTINGS).arg(PUT_MODEM)));
+    unit->clearFrames();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_MODEM, 5000));
+    rest.post(GetParam().request == Meanwhile::Search ? "/searchLocations" : "/exitTarn");
+    const int closing = version > 2 ? CMD_STOP_SETTINGS : CMD_PROG_SETTINGS;
+    const bool sawTrue = QTest::qWaitFor([&] { return programResult(); }, 6 * timeoutMs + 2000);
+    EXPECT_TRUE(sawTrue) << "the result never said true; closing commands: " << unit->countFrames(TP_COMMAND, closing)
+                         << ", CMD_STOP_CONFIG: " << unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG);
+    // A unit of versions above 2 restarts by itself; the simulated one is told to, as is
+    // one of version 2 that was not told by the tool.
+    const int before = unit->unparsedLines().count("rebooted");
+    const bool rebootSent = version <= 2 && unit->waitForFrame(TP_COMMAND, CMD_REBOOT, 3000);
+    EXPECT_EQ(rebootSent, version <= 2);
+    if (!rebootSent) {
+        ASSERT_TRUE(unit->command("reboot"));
+    }
+    ASSERT_TRUE(rebootedAgain(*unit, before));
+    EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
+    EXPECT_TRUE(unitHoldsConnectString(*unit, connectString)) << "the unit holds part of the changes";
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchAndExit, ProgramRestSearchTest,
+                         ::testing::Values(MeanwhileRow{2, Meanwhile::Search}, MeanwhileRow{5, Meanwhile::Search},
+                                           MeanwhileRow{2, Meanwhile::Exit}, MeanwhileRow{5, Meanwhile::Exit}),
+                         meanwhileName);
+
+// A change made right after a programming said true, while the unit restarts with what it
+// stored (a unit of version 5 restarts by itself, one of version 2 is told to): taken with
+// 200, it must not vanish without a word when the session ends with the restart. It is
+// refused, or kept and programmed: once the unit is back and selected again, it holds it.
+class ProgramRestAfterTest : public ProgramRestTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ProgramRestAfterTest, AChangeRightAfterAProgrammingIsRefusedOrKept)
+{
+    const int version = GetParam();
+    const int host = 140 + version;
+    const QString mac = QStringLiteral("02:AB:00:00:01:%1").arg(host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = editUnit(host, mac, version);
+    ASSERT_NE(unit, nullptr);
+    restroad::Rest &rest = *this->rest;
+    ASSERT_TRUE(unit->command("reboottime 300"));
+    if (version > 2) {
+        ASSERT_TRUE(unit->command("stoprestarts on"));
+    }
+    const QString pukcode = QStringLiteral("6%1").arg(host, 7, 10, QLatin1Char('0'));
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    gsm.insert("pukcode", pukcode);
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return programResult(); }, 5000));
+
+    const QByteArray connectString = "ATDT" + QByteArray::number(host);
+    QJsonObject modem = rest.getObject("/settings/modem");
+    modem.insert("connectString", QString::fromLatin1(connectString));
+    const int status = rest.put("/settings/modem", QJsonDocument(modem).toJson()).status;
+    if (status != 200)
+        return;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 5000));
+    // The unit is back: the change is programmed, or the session that held it is over.
+    const auto editing = [&] { return approad::activeState(*app->session) == "KL_EditSettings"; };
+    const bool settled =
+        QTest::qWaitFor([&] { return !editing() || unitHoldsConnectString(*unit, connectString); }, 10000);
+    EXPECT_TRUE(settled) << "the change is neither programmed nor has the session ended";
+    EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
+    EXPECT_TRUE(unitHoldsConnectString(*unit, connectString))
+        << "the change answered 200 is gone with the session (" << approad::activeState(*app->session).toStdString()
+        << "), without a word: the result says " << programResult();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ProgramRestAfterTest, ::testing::Values(2, 5));
+
+// Another unit's offer, sent unasked (as a unit that restarts may announce itself), puts it
+// in the unit list while a programming runs. The user chooses it (and then logs out), or the
+// offer says that the unit's settings are corrupt, which selects it at once without the user.
+// Neither may hide the programming under way: a logout is still refused, the result is seen
+// to become true, and the unit, restarted, holds both changes.
+enum class Offer {
+    Chosen,  // a plain offer, then POST /selectLocation of that unit and POST /login/logoutUser
+    Corrupt, // an offer with corrupt settings, nothing else
+};
+
+struct OfferRow
+{
+    int version;
+    Offer offer;
+};
+
+std::string offerName(const ::testing::TestParamInfo<OfferRow> &info)
+{
+    return "V" + std::to_string(info.param.version) + (info.param.offer == Offer::Chosen ? "_Chosen" : "_Corrupt");
+}
+
+class ProgramRestOfferTest : public ProgramRestTest, public ::testing::WithParamInterface<OfferRow>
+{
+protected:
+    // The other unit's offer as it would go to the tool now: the search it heard before is
+    // asked again from elsewhere, and the unit told to send its unasked packets to the tool
+    // again.
+    QString offerNow(SimUnitProcess &other, int otherHost)
+    {
+        QStringList search;
+        for (const QString &line : other.unparsedLines()) {
+            if (line.startsWith("dgram "))
+                search = line.split(' ');
+        }
+        const QRegularExpression sent("^tx ");
+        const int sentBefore = other.unparsedLines().filter(sent).size();
+        QUdpSocket asker;
+        if (search.size() != 6 || !asker.bind(QHostAddress(loopbackAddress(otherHost + 1)), 0))
+            return {};
+        asker.writeDatagram(QByteArray::fromHex(search.at(4).toLatin1()), QHostAddress(loopbackAddress(otherHost)),
+                            quint16(KLCP_SEND_PORT + offset));
+        if (!QTest::qWaitFor([&] { return other.unparsedLines().filter(sent).size() > sentBefore; }, 3000)
+            || !other.command("tool " + search.at(2)))
+            return {};
+        return other.unparsedLines().filter(sent).last().section(' ', 3, 3);
+    }
+};
+
+TEST_P(ProgramRestOfferTest, AnOfferWhileAProgrammingRunsNeitherCutsItShortNorHidesItsResult)
+{
+    const OfferRow row = GetParam();
+    const int version = row.version;
+    const int host = 160 + version + 10 * int(row.offer);
+    const QString mac = QStringLiteral("02:AB:00:00:01:%1").arg(host, 2, 16, QLatin1Char('0'));
+    const QString otherMac = QStringLiteral("02:AB:00:00:02:%1").arg(host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *other = startUnitAs(host + 40, otherMac, version);
+    ASSERT_NE(other, nullptr);
+    SimUnitProcess *unit = editUnit(host, mac, version);
+    ASSERT_NE(unit, nullptr);
+    restroad::Rest &rest = *this->rest;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.listed(otherMac); }, 5000));
+    if (row.offer == Offer::Corrupt) {
+        ASSERT_TRUE(other->command(QStringLiteral("offer dbstatus %1").arg(DBS_STATUS_FLASH_CORRUPT)));
+    }
+    const QString offer = offerNow(*other, host + 40);
+    ASSERT_FALSE(offer.isEmpty());
+    const QString pukcode = QStringLiteral("7%1").arg(host, 7, 10, QLatin1Char('0'));
+    const QByteArray connectString = "ATDT" + QByteArray::number(host);
+    ASSERT_TRUE(stageGsmAndModem(pukcode, connectString));
+    // Slow answers: the unit has taken PUT_GSM when the offer comes, PUT_MODEM is still to go.
+    ASSERT_TRUE(unit->command("delay 200"));
+    unit->clearFrames();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_GSM, 5000));
+    ASSERT_TRUE(other->command("send " + offer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.listed(otherMac); }, 2000));
+    if (row.offer == Offer::Chosen) {
+        rest.post(restroad::selectTarget(otherMac));
+        EXPECT_EQ(rest.post("/login/logoutUser").status, emptyReplyWireStatus(503))
+            << "the programming is no longer seen";
+    }
+    const bool sawTrue = QTest::qWaitFor([&] { return programResult(); }, 5000);
+    EXPECT_TRUE(sawTrue) << "closing commands: "
+                         << unit->countFrames(TP_COMMAND, version > 2 ? CMD_STOP_SETTINGS : CMD_PROG_SETTINGS);
+    ASSERT_TRUE(unit->command("delay 0"));
+    const int before = unit->unparsedLines().count("rebooted");
+    const bool rebootSent = version <= 2 && unit->waitForFrame(TP_COMMAND, CMD_REBOOT, 3000);
+    if (!rebootSent) {
+        ASSERT_TRUE(unit->command("reboot"));
+    }
+    ASSERT_TRUE(rebootedAgain(*unit, before)) << "the unit did not restart";
+    EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
+    EXPECT_TRUE(unitHoldsConnectString(*unit, connectString)) << "the unit holds part of the changes";
+    EXPECT_EQ(other->countFrames(TP_SETTINGS, PUT_MODEM), 0) << "a frame of the programming went to the other unit";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenAndCorrupt, ProgramRestOfferTest,
+                         ::testing::Values(OfferRow{2, Offer::Chosen}, OfferRow{5, Offer::Chosen},
+                                           OfferRow{2, Offer::Corrupt}, OfferRow{5, Offer::Corrupt}),
+                         offerName);
 
 } // namespace

@@ -43,6 +43,37 @@ protected:
         return path;
     }
 
+    // Starts Tarn as a process of its own on a production run for the unit of unitMac.
+    // A unit of this settings version without fixed settings, which restarts in 300 ms.
+    SimUnitProcess *startUnitWithoutFixedSettings(int host, const QString &mac, int version)
+    {
+        SimUnitProcess *unit = startUnit(host, {"--empty", "fixed", "--mac", mac, "--serial", "EMPTY",
+                                                "--settings-version", QString::number(version)});
+        return unit && unit->command("reboottime 300") ? unit : nullptr;
+    }
+
+    void startProductionRun(QProcess &tarn, const QString &unitMac)
+    {
+        const QString home = QDir(work.path()).filePath("home");
+        tarn.setProcessEnvironment(tarnProcessEnvironment(home));
+        tarn.setWorkingDirectory(home + "/run");
+        tarn.setProcessChannelMode(QProcess::MergedChannels);
+        tarn.start(tarnProgram(),
+                   {"-production_ini", writeFile("prod.ini", productionFile), "-production_mac", unitMac,
+                    "-udp_broadcast_nr", QString::number(offset)});
+    }
+
+    // True when the program ends within timeoutMs; one that still runs then is killed.
+    static bool endsWithin(QProcess &tarn, int timeoutMs)
+    {
+        const bool ended = QTest::qWaitFor([&] { return tarn.state() == QProcess::NotRunning; }, timeoutMs);
+        if (!ended) {
+            tarn.kill();
+            tarn.waitForFinished(5000);
+        }
+        return ended;
+    }
+
     // The unit's settings by its "dump".
     static QMap<quint16, QByteArray> dump(SimUnitProcess &unit)
     {
@@ -62,27 +93,13 @@ protected:
 TEST_F(ProgRoadTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
 {
     const QString unitMac = QStringLiteral("02:AB:00:00:00:78");
-    SimUnitProcess *unit =
-        startUnit(120, {"--empty", "fixed", "--mac", unitMac, "--serial", "EMPTY", "--settings-version", "3"});
+    SimUnitProcess *unit = startUnitWithoutFixedSettings(120, unitMac, 3);
     ASSERT_NE(unit, nullptr);
-    ASSERT_TRUE(unit->command("reboottime 300"));
-
-    const QString home = QDir(work.path()).filePath("home");
-    const QProcessEnvironment env = tarnProcessEnvironment(home);
 
     QProcess tarn;
-    tarn.setProcessEnvironment(env);
-    tarn.setWorkingDirectory(home + "/run");
-    tarn.setProcessChannelMode(QProcess::MergedChannels);
-    tarn.start(tarnProgram(),
-               {"-production_ini", writeFile("prod.ini", productionFile), "-production_mac", unitMac,
-                "-udp_broadcast_nr", QString::number(offset)});
+    startProductionRun(tarn, unitMac);
     ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
-    const bool ended = QTest::qWaitFor([&] { return tarn.state() == QProcess::NotRunning; }, 40000);
-    if (!ended) {
-        tarn.kill();
-        tarn.waitForFinished(5000);
-    }
+    const bool ended = endsWithin(tarn, 40000);
     const QByteArray output = tarn.readAll();
     ASSERT_TRUE(ended) << "Tarn still runs; its output ends with:\n" << output.right(3000).constData();
     EXPECT_EQ(tarn.exitStatus(), QProcess::NormalExit);
@@ -98,6 +115,27 @@ TEST_F(ProgRoadTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     EXPECT_EQ(held.value(KEY_FIXED_HWTYPE).left(9), QByteArray("KLR7500Q\0", 9));
     EXPECT_EQ(held.value(KEY_SETTINGS_VERSION).toHex(), "03");
     EXPECT_GT(held.size(), 100) << "the factory defaults are missing";
+}
+
+// A production run whose unit falls silent for good in the middle of its factory programming
+// (after its fixed settings were taken). The programming gives the unit up; the program, its
+// window hidden, must then end, and not as a run that succeeded: a production line waits for
+// the program's end and reads its exit code.
+TEST_F(ProgRoadTest, ProductionRunWhoseUnitFallsSilentEndsAsFailed)
+{
+    const QString unitMac = QStringLiteral("02:AB:00:00:00:7A");
+    SimUnitProcess *unit = startUnitWithoutFixedSettings(122, unitMac, 5);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->command(QStringLiteral("silenceat %1 %2").arg(TP_SETTINGS).arg(PUT_MODEM)));
+
+    QProcess tarn;
+    startProductionRun(tarn, unitMac);
+    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+    ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_MODEM, 20000));
+    // Far longer than the programming's give-up of a silent unit.
+    ASSERT_TRUE(endsWithin(tarn, 15000)) << "Tarn still runs, its window hidden, long after its unit fell silent";
+    EXPECT_NE(tarn.exitCode(), 0) << "a failed production run ended as a successful one";
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 0);
 }
 
 TEST_F(ProgRoadTest, ProductionFileWithUnusableValuesIsRefusedWithAMessage)

@@ -27,6 +27,15 @@ void setProduction(UnitSession &session)
     session.prodSpecial = QStringLiteral("ab");
 }
 
+LoginUnit emptyUnit(int version, int host, const char *empty)
+{
+    LoginUnit setup;
+    setup.settingsVersion = version;
+    setup.host = host;
+    setup.moreArguments = QStringList{"--empty", QString::fromLatin1(empty)};
+    return setup;
+}
+
 QString frameAt(int type, int subtype)
 {
     return QStringLiteral("%1 %2").arg(type).arg(subtype);

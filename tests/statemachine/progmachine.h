@@ -22,10 +22,12 @@ namespace tarntest {
 class ProgUi : public LoginUi
 {
 public:
-    int quits = 0;
+    int quits = 0;      // production runs ended as programmed
+    int failedRuns = 0; // production runs ended as failed
     int warnings = 0;
     QStringList errors;
     void productionQuit() override { ++quits; }
+    void productionFailed() override { ++failedRuns; }
     void showWarning(const QString &, const QString &) override { ++warnings; }
     void statusMessage(const QString &text, bool error, bool log) override
     {
@@ -111,6 +113,10 @@ public:
 };
 
 extern const QString prodMac;
+
+// A unit of this settings version on this host whose fixed settings or settings (empty:
+// "fixed" or "settings") are empty.
+LoginUnit emptyUnit(int version, int host, const char *empty);
 
 // Production mode with the production parameters of the tests.
 void setProduction(UnitSession &session);

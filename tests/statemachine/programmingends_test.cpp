@@ -49,17 +49,6 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info)
         + std::to_string(info.param.version) + (info.param.chatterType == TP_SETTINGS ? "_SettingsData" : "_AckOfNothing");
 }
 
-// A unit of this settings version on this host whose fixed settings or settings (empty:
-// "fixed" or "settings") are empty.
-LoginUnit emptyUnit(int version, int host, const char *empty)
-{
-    LoginUnit setup;
-    setup.settingsVersion = version;
-    setup.host = host;
-    setup.moreArguments = QStringList{"--empty", QString::fromLatin1(empty)};
-    return setup;
-}
-
 class ProgrammingEndsTest : public EditStateTest, public ::testing::WithParamInterface<Case>
 {
 };

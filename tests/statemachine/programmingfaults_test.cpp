@@ -251,6 +251,7 @@ void ProgrammingFaultsTest::runProgInitFixed()
         // Back to the unit list: the unit can be selected again once it answers.
         EXPECT_TRUE(m.reach("WaitSelectKLN")) << m.active().toStdString();
         EXPECT_EQ(m.progUi.quits, 0);
+        EXPECT_EQ(m.progUi.failedRuns, 1) << "a failed production run ends the program as failed";
         return;
     }
     EXPECT_FALSE(failed());

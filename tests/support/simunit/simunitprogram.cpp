@@ -5,6 +5,7 @@
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
+#include "settings/typedsettings.h"
 #include "store/dbstore.h"
 
 #include <QTimer>
@@ -12,6 +13,8 @@
 #include <cstring>
 
 namespace {
+
+constexpr quint16 keyLoginActive = 1008;
 
 QByteArray response(uint8_t code)
 {
@@ -125,6 +128,8 @@ void SimUnitProgram::reboot()
     report(QStringLiteral("reboot %1").arg(rebootMs));
     QTimer::singleShot(rebootMs, this, [this] {
         DbStoreInit(0);
+        // A restart ends the tool's session: the login flag it stored with the settings goes.
+        setUint8Setting(keyLoginActive, 0, 255, true);
         unit.mode = SimReplyMode::Normal;
         report(QStringLiteral("rebooted"));
     });
