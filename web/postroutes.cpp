@@ -6,6 +6,7 @@
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
 #include "session/editingsession.h"
+#include "session/programmingstate.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
@@ -71,6 +72,15 @@ void take(KlResponder &r, Kind kind)
 bool waitSelectActive(const UnitSession &session)
 {
     return !session.activeState || session.activeState->objectName() == QLatin1String("WaitSelectKLN");
+}
+
+// No unit is in work that a search would cut short: Tarn waits for a selection, or for the
+// user's fixed settings of a unit without them.
+bool searchFree(KlResponder &r)
+{
+    const UnitSession &session = r.session();
+    return waitSelectActive(session)
+        || (dynamic_cast<const ProgrammingState *>(session.activeState) && !session.programmingUnderWay());
 }
 
 // The password of a login body; none when the body is refused.
@@ -242,7 +252,7 @@ void answerSearch(KlResponder &r)
     else if (r.klProgSettings)
         now = false;
     else
-        now = waitSelectActive(r.session());
+        now = searchFree(r);
     if (now) {
         startSearch(r, true);
         r.sendEmpty(200);
@@ -522,7 +532,7 @@ void bodyEnded(KlResponder &r)
     case LogoutUser:
         // Leaving now would end the unit's settings session halfway through the frames, and
         // the unit would keep part of the changes.
-        if (editing && editing->programmingUnderWay()) {
+        if (r.session().programmingUnderWay()) {
             r.trace("postRequestEnd", QStringLiteral("logout refused: a programming is under way"));
             r.sendEmpty(503);
             break;
@@ -569,7 +579,7 @@ void bodyEnded(KlResponder &r)
     case ExitTarn:
         // Through the exit action, which logs out of the unit before the program ends: not
         // halfway through a programming.
-        if (editing && editing->programmingUnderWay()) {
+        if (r.session().programmingUnderWay()) {
             r.trace("postRequestEnd", QStringLiteral("exit refused: a programming is under way"));
             r.sendEmpty(503);
         } else if (SessionUi *ui = r.session().ui()) {
@@ -597,7 +607,7 @@ void searchTick(KlResponder &r)
         if (r.klEditSettings && !r.klEditSettings->busy())
             start = true;
         else if (!r.klProgSettings)
-            start = waitSelectActive(session);
+            start = searchFree(r);
     } else if (!r.klEditSettings) {
         r.deleteLater(); // the wait ends without a search
         return;

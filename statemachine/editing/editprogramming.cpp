@@ -57,7 +57,9 @@ bool KL_EditSettings::changeRefused(const char *what) const
 
 bool KL_EditSettings::startProgramSettings()
 {
-    if (refusedWhileProgramming("startProgramSettings"))
+    // Once the unit took a programming it restarts: a second one (a double click) would only
+    // meet a unit on its way down, and turn the success into a failure.
+    if (changeRefused("startProgramSettings"))
         return false;
     _programming = true;
     _programmingFailed = false;

@@ -30,8 +30,8 @@ public:
     explicit KL_ProgInit(QState *parent);
     ~KL_ProgInit() override;
 
-    // While active: a failed request leaves the state.
-    bool programmingUnderWay() const override { return true; }
+    // While a request is in flight; not while the state waits for the user's fixed settings.
+    bool programmingUnderWay() const override { return _engine.running(); }
 
     // The body of PUT /settings/fixed. True when it was written into the store and
     // PUT_FIXED went to the unit; false, with nothing sent, when the body is refused or the

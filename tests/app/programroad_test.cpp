@@ -164,6 +164,34 @@ protected:
 
     bool programResult() { return rest->getObject("/program/result").value("programResult").toBool(); }
 
+    // A unit of version 5 with empty settings or without fixed settings (`empty`), which
+    // restarts in 300 ms; null when it did not start.
+    SimUnitProcess *emptyUnit(int host, const QString &mac, const QString &empty)
+    {
+        SimUnitProcess *unit = startUnit(host, {"--empty", empty, "--mac", mac, "--serial",
+                                                QStringLiteral("KL%1").arg(host, 7, 10, QLatin1Char('0')),
+                                                "--settings-version", "5"});
+        return unit && unit->command("reboottime 300") ? unit : nullptr;
+    }
+
+    // Starts the program and searches until the unit is listed.
+    bool toolListing(const QString &mac)
+    {
+        app = startTool();
+        rest = std::make_unique<restroad::Rest>(httpPort);
+        return rest->searchUntilListed(mac);
+    }
+
+    // The GSM group's pukcode is changed and programmed, and the result said true.
+    bool programPukcode(const QString &pukcode)
+    {
+        QJsonObject gsm = rest->getObject("/settings/gsm");
+        gsm.insert("pukcode", pukcode);
+        return rest->put("/settings/gsm", QJsonDocument(gsm).toJson()).status == 200
+            && rest->post("/program/settings").status == 200
+            && QTest::qWaitFor([&] { return programResult(); }, 5000);
+    }
+
     // A change of the GSM and one of the modem group are staged.
     bool stageGsmAndModem(const QString &pukcode, const QByteArray &connectString)
     {
@@ -578,5 +606,152 @@ INSTANTIATE_TEST_SUITE_P(ChosenAndCorrupt, ProgramRestOfferTest,
                          ::testing::Values(OfferRow{2, Offer::Chosen}, OfferRow{5, Offer::Chosen},
                                            OfferRow{2, Offer::Corrupt}, OfferRow{5, Offer::Corrupt}),
                          offerName);
+
+// A unit without fixed settings, selected outside a production run, waits for the user to
+// write them (PUT /settings/fixed). The user may not want to: the search (the web page's
+// and the window's button) and the choice of another unit must not wait for ever for a
+// programming that the user never started.
+TEST_F(ProgramRestTest, AUnitWaitingForItsFixedSettingsHoldsNeitherTheSearchNorAnotherSelection)
+{
+    BoxRecorder boxes;
+    const QString emptyMac = QStringLiteral("02:AB:00:00:03:01");
+    const QString otherMac = QStringLiteral("02:AB:00:00:03:02");
+    SimUnitProcess *empty = emptyUnit(180, emptyMac, "fixed");
+    ASSERT_NE(empty, nullptr);
+    SimUnitProcess *other = startUnitAs(181, otherMac, 5);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(toolListing(emptyMac));
+    ASSERT_TRUE(rest->listed(otherMac));
+    ASSERT_EQ(rest->post(restroad::selectTarget(emptyMac)).status, 200);
+    // The unit's fixed settings were read; the tool waits for the user's.
+    ASSERT_TRUE(empty->waitForFrame(TP_SETTINGS, GET_FIXED, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.requests.isEmpty(); }, 10000))
+        << "in " << activeState(*app->session).toStdString();
+    ASSERT_EQ(activeState(*app->session), "KL_ProgInit");
+
+    // The user searches instead, by the web page and by the window's button.
+    other->clearFrames();
+    EXPECT_EQ(rest->post("/searchLocations").status, 200);
+    app->session->startUserSearch();
+    const bool searched = QTest::qWaitFor([&] { return other->countFrames(TP_DISCOVER) > 0; }, 5000);
+    EXPECT_TRUE(searched) << "no search went out; still in " << activeState(*app->session).toStdString();
+    EXPECT_EQ(rest->post(restroad::selectTarget(otherMac)).status, 200) << "the other unit cannot be chosen";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 10000))
+        << "still in " << activeState(*app->session).toStdString();
+}
+
+// A second POST /program/settings (a double click) once the unit took the programming and
+// restarts by itself: nothing is left to program, and the unit holds every change. The
+// second programming must not turn that into a failure, nor leave a session that refuses
+// every change while its failure text offers to program them again.
+TEST_F(ProgramRestTest, ASecondProgrammingOnceTheUnitTookTheFirstDoesNotTurnItIntoAFailure)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:03:03");
+    SimUnitProcess *unit = editUnit(182, mac);
+    ASSERT_NE(unit, nullptr);
+    restroad::Rest &rest = *this->rest;
+    // Restarts on the closing command, and stays down longer than a programming tries it.
+    ASSERT_TRUE(unit->command("stoprestarts on"));
+    ASSERT_TRUE(unit->command(
+        QStringLiteral("reboottime %1").arg(3 * TarnConfig::scaledMs(responseTimeout()) + 3000)));
+    ASSERT_TRUE(programPukcode("90900182"));
+
+    const int second = rest.post("/program/settings").status;
+    if (second == 200) {
+        // Longer than a programming tries a silent unit.
+        QTest::qWait(3 * TarnConfig::scaledMs(responseTimeout()) + 1500);
+    }
+    EXPECT_TRUE(programResult()) << "the unit took every change; the second POST was answered " << second
+                                 << ", the tool is in " << activeState(*app->session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 10000));
+    EXPECT_EQ(unitGsmPukcode(*unit), "90900182");
+    // Still with the unit after a failure, it takes a change again.
+    if (approad::activeState(*app->session) == "KL_EditSettings" && rest.ready()) {
+        QJsonObject gsm = rest.getObject("/settings/gsm");
+        gsm.insert("pukcode", "91910182");
+        EXPECT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200)
+            << "the session kept for another try refuses every change";
+    }
+}
+
+// A search asked for by the web page while a unit with empty settings is programmed from the
+// unit list waits for the programming's end, and then goes out.
+TEST_F(ProgramRestTest, ASearchDuringTheFactoryProgrammingGoesOutAfterIt)
+{
+    const QString emptyMac = QStringLiteral("02:AB:00:00:03:05");
+    const QString otherMac = QStringLiteral("02:AB:00:00:03:06");
+    SimUnitProcess *empty = emptyUnit(184, emptyMac, "settings");
+    ASSERT_NE(empty, nullptr);
+    SimUnitProcess *other = startUnitAs(185, otherMac, 5);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(toolListing(emptyMac));
+    // Slow answers: the programming lasts a few seconds.
+    ASSERT_TRUE(empty->command("delay 150"));
+    ASSERT_EQ(rest->post(restroad::selectTarget(emptyMac)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "KL_ProgSettings"; }, 10000))
+        << "in " << activeState(*app->session).toStdString();
+    QTest::qWait(TarnConfig::scaledMs(10000) + 100); // past the pause between two searches
+    other->clearFrames();
+    EXPECT_EQ(rest->post("/searchLocations").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 20000))
+        << "in " << activeState(*app->session).toStdString();
+    EXPECT_EQ(empty->countFrames(TP_COMMAND, CMD_REBOOT), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other->countFrames(TP_DISCOVER) > 0; }, 5000))
+        << "the search asked for during the programming never went out";
+}
+
+// Once a unit took its programming (here one that stays up), another unit's offer puts that
+// one in the list and the user chooses it: the result of the programming belongs to the
+// unit programmed, and must not be shown as the chosen unit's.
+class ProgramRestOtherResultTest : public ProgramRestOfferTest
+{
+};
+
+TEST_F(ProgramRestOtherResultTest, TheResultIsNotShownForAnotherUnitChosenAfterTheProgramming)
+{
+    const int host = 186;
+    const QString mac = QStringLiteral("02:AB:00:00:03:07");
+    const QString otherMac = QStringLiteral("02:AB:00:00:03:08");
+    SimUnitProcess *other = startUnitAs(host + 40, otherMac, 5);
+    ASSERT_NE(other, nullptr);
+    SimUnitProcess *unit = editUnit(host, mac);
+    ASSERT_NE(unit, nullptr);
+    restroad::Rest &rest = *this->rest;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.listed(otherMac); }, 5000));
+    const QString offer = offerNow(*other, host + 40);
+    ASSERT_FALSE(offer.isEmpty());
+    ASSERT_TRUE(programPukcode("94940186"));
+
+    ASSERT_TRUE(other->command("send " + offer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.listed(otherMac); }, 2000));
+    const int selection = rest.post(restroad::selectTarget(otherMac)).status;
+    const QString selected = app->session->selectedMac;
+    const bool result = programResult();
+    EXPECT_FALSE(selected == otherMac && result)
+        << "the selection was answered " << selection << ", the other unit is selected, in "
+        << activeState(*app->session).toStdString() << ", and the result says true";
+}
+
+// A logout asked for while a unit with empty settings is programmed from the unit list (the
+// factory programming): refused like during any other programming, not answered 200 for a
+// logout that does not happen; the programming ends with the unit told to restart.
+TEST_F(ProgramRestTest, ALogoutDuringTheFactoryProgrammingIsRefused)
+{
+    const int host = 189;
+    const QString emptyMac = QStringLiteral("02:AB:00:00:03:%1").arg(host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *empty = emptyUnit(host, emptyMac, "settings");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(toolListing(emptyMac));
+    // Slow answers: the programming lasts a few seconds.
+    ASSERT_TRUE(empty->command("delay 100"));
+    ASSERT_EQ(rest->post(restroad::selectTarget(emptyMac)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "KL_ProgSettings"; }, 10000))
+        << "in " << activeState(*app->session).toStdString();
+    ASSERT_TRUE(empty->waitForFrame(TP_SETTINGS, PUT_GSM, 10000));
+    EXPECT_EQ(rest->post("/login/logoutUser").status, emptyReplyWireStatus(503));
+    EXPECT_TRUE(empty->waitForFrame(TP_COMMAND, CMD_REBOOT, 10000))
+        << "the factory programming was left; in " << activeState(*app->session).toStdString() << ", "
+        << empty->countFrames(TP_COMMAND, CMD_PROG_SETTINGS) << " CMD_PROG_SETTINGS";
+}
 
 } // namespace

@@ -138,6 +138,43 @@ TEST_F(ProgRoadTest, ProductionRunWhoseUnitFallsSilentEndsAsFailed)
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 0);
 }
 
+// A production run whose unit's fixed settings cannot be read or written (the first step
+// for a unit without them): the unit is given up, and the run ends as a failed one.
+struct FixedFailureRow
+{
+    const char *name;
+    const char *command; // to the simulated unit, before the run
+    int host;
+};
+
+class ProdFixedFailureTest : public ProgRoadTest, public ::testing::WithParamInterface<FixedFailureRow>
+{
+};
+
+TEST_P(ProdFixedFailureTest, ProductionRunWhoseFixedSettingsFailEndsWithExitCodeOne)
+{
+    const FixedFailureRow row = GetParam();
+    const QString unitMac = QStringLiteral("02:AB:00:00:04:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnitWithoutFixedSettings(row.host, unitMac, 5);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->command(QString::fromLatin1(row.command)));
+    QProcess tarn;
+    startProductionRun(tarn, unitMac);
+    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+    ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, GET_FIXED, 20000));
+    const bool ended = endsWithin(tarn, 15000);
+    const QByteArray output = tarn.readAll();
+    ASSERT_TRUE(ended) << "Tarn still runs; its output ends with:\n" << output.right(2000).constData();
+    EXPECT_EQ(tarn.exitCode(), 1) << output.right(2000).constData();
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ProdFixedFailureTest,
+                         ::testing::Values(FixedFailureRow{"GetSilent", "silenceat 5 1", 48},
+                                           FixedFailureRow{"PutSilent", "silenceat 5 11", 49},
+                                           FixedFailureRow{"PutRefused", "nackat 5 11 20", 50}),
+                         [](const ::testing::TestParamInfo<FixedFailureRow> &info) { return info.param.name; });
+
 TEST_F(ProgRoadTest, ProductionFileWithUnusableValuesIsRefusedWithAMessage)
 {
     QByteArray content = productionFile;

@@ -191,11 +191,13 @@ TEST_F(EditProgramTest, TheEndOfProgrammingRunsOncePerProgramming)
     EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
     EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_REBOOT), 1);
 
-    // A second programming ends once more.
-    ASSERT_TRUE(m.edit->startProgramSettings());
-    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_COMMAND, CMD_REBOOT) == 2; }, 5000));
+    // The unit took the programming and restarts: a second one (a double click) is refused,
+    // and the result stays true.
+    EXPECT_FALSE(m.edit->startProgramSettings());
     spin(300);
-    EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 2);
+    EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
+    EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_REBOOT), 1);
+    EXPECT_EQ(m.edit->programResultFlag(), 1);
 }
 
 TEST_F(EditProgramTest, CommandsGoOutAtOnceAndAreNeverStaged)

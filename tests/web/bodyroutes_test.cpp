@@ -179,7 +179,8 @@ TEST_F(BodyRoutesTest, EveryRouteAnswersInEveryStateAsTheStatusRuleSays)
         // A CheckLogin that has not got the unit's system settings keeps the answer back,
         // then refuses: it has no recovery contacts to show, and sends no code.
         {"POST", "/login/forgotpasswd", "{}", {374, 453, 453, 453, 453, 453, 453, 453, 453}},
-        {"POST", "/login/logoutUser", "{}", {374, 200, 200, 200, 200, 200, 200, 200, 200}},
+        // Refused while a programming runs: the unit would keep part of it.
+        {"POST", "/login/logoutUser", "{}", {374, 200, 200, 200, 200, 200, 453, 200, 200}},
         {"POST", "/program/settings", "{}", {374, 374, 374, 374, 374, 374, 200, 374, 200}},
         {"POST", "/resetToFactory", "{}", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
         {"POST", "/debug/cliCommand", R"({"cliCommand":"status"})", {374, 374, 374, 374, 374, 374, 374, 374, 200}},
