@@ -146,11 +146,10 @@ bool ProgrammingEngine::take(const uint8_t *packet)
     const bool response = klcpGetType(packet) == TP_RESPONSE;
     // Status data and the like answer nothing the programming sends: they neither delay the
     // next pass nor keep a unit that answers nothing from being given up.
-    const bool mayAnswer = mayAnswerAFrame(packet);
     if (quiet) {
         qCDebug(category()).noquote() << "ProgrammingEngine: dropped while the unit settles:"
                                       << KlnBp::describePacket(packet);
-        if (!mayAnswer)
+        if (!mayAnswerAFrame(packet))
             return true;
         // An answer owed to the voided pass: the unit is not quiet yet.
         heardSinceVoid = true;
@@ -161,7 +160,8 @@ bool ProgrammingEngine::take(const uint8_t *packet)
         quietTimer.start(responseTimeoutMs());
         return true;
     }
-    if (mayAnswer)
+    // Looked at until the first answer of the pass: all that counts is whether one came.
+    if (!heardSinceVoid && mayAnswerAFrame(packet))
         heardSinceVoid = true;
     if (checking) {
         takeWhileChecking(packet);

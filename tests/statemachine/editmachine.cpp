@@ -155,4 +155,16 @@ bool EditStateTest::stageGsmAndModem(EditMachine &m)
         && m.edit->stagedSettingsLst.size() == 2;
 }
 
+void EditStateTest::expectRestartedUnitHolds(SimUnitProcess &unit, int version, const QMap<quint16, QString> &tool)
+{
+    if (version > 2) {
+        ASSERT_TRUE(unit.command("reboot"));
+    } else {
+        ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 3000));
+    }
+    ASSERT_TRUE(SimUnitProcess::waitFor([&] { return unitReported(unit, "rebooted"); }, 5000));
+    const QStringList differences = settingsDifferences(tool, comparableSettings(unitSettings(unit)));
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+}
+
 } // namespace tarntest

@@ -56,6 +56,10 @@ protected:
                       const QStringList &unitCommands = {});
     // Stages a GSM and a modem change, the two groups the programming tables program.
     static bool stageGsmAndModem(EditMachine &m);
+    // After a programming that said true: the unit restarts with what it stored (told to
+    // for versions above 2, which restart by themselves; on the tool's CMD_REBOOT for 1 and
+    // 2) and then holds the tool's settings.
+    static void expectRestartedUnitHolds(SimUnitProcess &unit, int version, const QMap<quint16, QString> &tool);
 };
 
 } // namespace tarntest

@@ -200,8 +200,9 @@ TEST_P(FixedPutBeforeTheReplyTest, TheUnitKeepsItsVersionAndGetsWhatTheToolSays)
     EXPECT_EQ(held.value(KEY_SETTINGS_VERSION).toStdString(), versionText(c.version))
         << "the PUT was " << (taken ? "taken" : "refused") << "; the tool said: " << outcome.said
         << "; the unit holds MAC " << held.value(KEY_MAC).toStdString();
-    if (c.production && outcome.succeeded)
+    if (c.production && outcome.succeeded) {
         EXPECT_EQ(held.value(KEY_MAC).toStdString(), "001a2b3c4d5e");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ReplyOnItsWay, FixedPutBeforeTheReplyTest,

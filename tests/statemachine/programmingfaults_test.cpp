@@ -194,15 +194,7 @@ void ProgrammingFaultsTest::runEditing()
         ASSERT_EQ(m.edit->programResultFlag(), 1);
     }
     EXPECT_TRUE(m.edit->stagedSettingsLst.isEmpty());
-    if (c.version > 2) {
-        // A unit of these versions restarts by itself; the simulated one is told to.
-        ASSERT_TRUE(unit.command("reboot"));
-    } else {
-        ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 3000));
-    }
-    ASSERT_TRUE(waitFor([&] { return unitReported(unit, "rebooted"); }, 5000));
-    const QStringList differences = settingsDifferences(tool, comparableSettings(unitSettings(unit)));
-    EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
+    expectRestartedUnitHolds(unit, c.version, tool);
 }
 
 void ProgrammingFaultsTest::runProgSettings()
