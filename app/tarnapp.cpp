@@ -151,7 +151,8 @@ bool TarnApp::applyCommandLine()
         session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
                                ProductionParams::wrongKeyCountText(options.productionIniKeysFound));
-        QTimer::singleShot(100, window.get(), &TarnMainWindow::on_actionExit_triggered);
+        // No unit was programmed: a production line reads the exit code.
+        window->productionFailed();
         return false;
     }
     if (!options.production.error.isEmpty()) {
@@ -162,7 +163,7 @@ bool TarnApp::applyCommandLine()
         session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
                                ProductionParams::refusedValuesText(options.production.error));
-        QTimer::singleShot(100, window.get(), &TarnMainWindow::on_actionExit_triggered);
+        window->productionFailed();
         return false;
     }
     return true;

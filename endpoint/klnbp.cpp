@@ -52,7 +52,6 @@ KlnBp::KlnBp(QString bcaText, QString nwBindAddrText, QObject *parent, KlnBpHost
     attachHost(givenHost);
     if (!initialiseSockets())
         QTimer::singleShot(TarnConfig::scaledMs(reinitDelayMs), this, &KlnBp::re_initSockets);
-    delayedMsg.clear();
 }
 
 KlnBp::KlnBp(QString bcaText, QString nwBindAddrText, QObject *parent)
@@ -64,7 +63,6 @@ KlnBp::KlnBp(QString bcaText, QString nwBindAddrText, QObject *parent)
     findHostAmongAncestors();
     if (!initialiseSockets())
         QTimer::singleShot(TarnConfig::scaledMs(reinitDelayMs), this, &KlnBp::re_initSockets);
-    delayedMsg.clear();
 }
 
 void KlnBp::attachHost(KlnBpHost *givenHost)
@@ -107,6 +105,7 @@ void KlnBp::findHostAmongAncestors()
 KlnBp::~KlnBp()
 {
     qCDebug(klnbp_d).noquote() << "~KlnBp";
+    sendHeldBack("~KlnBp", false);
     closeSockets();
     // The connections end with either object; they are dropped here so that a main window
     // that outlives this endpoint hears nothing more from it.
@@ -202,7 +201,9 @@ bool KlnBp::initialiseSockets()
     }
 
     waitAck = false;
-    delayedMsg.clear();
+    // What was held back for an answer that will no longer come goes out now, on the new
+    // socket: a restart or a logout among it must reach its unit.
+    sendHeldBack("initialiseSockets", true);
     return socketsOk;
 }
 
@@ -340,17 +341,29 @@ int KlnBp::sendMessageNow(uint8_t *data, int len, bool broadcast)
 
 void KlnBp::sendDelayedMsgDueWaitAckSetTo()
 {
+    sendHeldBack("sendDelayedMsgDueWaitAckSetTo", true);
+}
+
+void KlnBp::sendHeldBack(const char *method, bool waitForAnswer)
+{
     if (delayedMsg.isEmpty())
         return;
+    const QByteArray bytes = delayedMsg;
     const QHostAddress to = delayedMsgTo;
-    qCDebug(klnbp_d).noquote() << logPrefix("sendDelayedMsgDueWaitAckSetTo") << "data=" << klnbpTraceBytes(delayedMsg, true)
-                               << " sendAddr=" << to.toString() << "port=" << sendPort()
-                               << "nb=" << delayedMsg.size() << "bind addr" << nwBindAddr.toString();
-    writeDatagram(delayedMsg, to, "sendDelayedMsgDueWaitAckSetTo");
-    armAfterSend(uint8_t(delayedMsg.at(7)));
     delayedMsg.clear();
     delayedMsgBroadcast = false;
     delayedMsgTo.clear();
+    qCDebug(klnbp_d).noquote() << logPrefix(method) << "data=" << klnbpTraceBytes(bytes, true)
+                               << " sendAddr=" << to.toString() << "port=" << sendPort() << "nb=" << bytes.size()
+                               << "bind addr" << nwBindAddr.toString();
+    if (writeDatagram(bytes, to, method) != bytes.size()) {
+        qCCritical(klnbp_d).noquote() << logPrefix(method) << "Error! held-back frames lost:"
+                                      << describePacket(reinterpret_cast<const uint8_t *>(bytes.constData()))
+                                      << "nb=" << bytes.size();
+        return;
+    }
+    if (waitForAnswer)
+        armAfterSend(uint8_t(bytes.at(7)));
 }
 
 quint32 KlnBp::bindIpv4() const

@@ -134,6 +134,9 @@ private:
     // destination is unusable.
     int writeDatagram(const QByteArray &bytes, const QHostAddress &to, const char *method);
     void armAfterSend(uint8_t subtype);
+    // Sends what is held back, at once; its loss is logged as an error. waitForAnswer: the
+    // send counts as one that awaits an answer, as any other.
+    void sendHeldBack(const char *method, bool waitForAnswer);
     // Runs checkReceivedData for every send whose response time-out has passed, then waits
     // for the next one.
     void runDueReceiveChecks();

@@ -266,10 +266,21 @@ void answerSearch(KlResponder &r)
     r.sendEmpty(200);
 }
 
+// Once the unit took a programming it restarts and its session ends: a change, an import
+// or another programming meets no unit to program, as after the session's end.
+bool programmedAndRestarting(const EditingSession *editing)
+{
+    return editing && editing->programmed() && !editing->programmingUnderWay();
+}
+
 void answerProgramming(KlResponder &r, EditingSession *editing)
 {
     if (!editing && r.klProgSettings) {
         r.sendEmpty(200); // the factory settings are being programmed already
+        return;
+    }
+    if (programmedAndRestarting(editing)) {
+        r.sendEmpty(424);
         return;
     }
     if (!editing || !editing->startProgramSettings()) {
@@ -353,6 +364,10 @@ void answerExport(KlResponder &r, EditingSession *editing)
 
 void answerImport(KlResponder &r)
 {
+    if (programmedAndRestarting(r.editingNow())) {
+        r.sendEmpty(424);
+        return;
+    }
     const QString folder = SettingsFiles::folder(r.session().applDataDir);
     const QString name = folder.isEmpty() ? QString() : r.statusJson()->fileFromJson(r.body, folder, false);
     QString why = QStringLiteral("no usable name");

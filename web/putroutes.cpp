@@ -132,9 +132,16 @@ void bodyEnded(KlResponder &r)
     // A change made while a programming runs would be in neither this programming nor the
     // next: refused, with the store untouched.
     EditingSession *session = r.editingNow();
-    if (session && (session->programmingUnderWay() || session->programmed())) {
-        r.trace("putRequestEnd", QStringLiteral("refused: a programming is under way or done"));
+    if (session && session->programmingUnderWay()) {
+        r.trace("putRequestEnd", QStringLiteral("refused: a programming is under way"));
         r.sendEmpty(503);
+        return;
+    }
+    // The unit took its programming and restarts: its session is as good as ended, and the
+    // change gets the answer it gets once the session has ended.
+    if (session && session->programmed()) {
+        r.trace("putRequestEnd", QStringLiteral("refused: the unit was programmed and restarts"));
+        r.sendEmpty(501);
         return;
     }
     bool result = false;

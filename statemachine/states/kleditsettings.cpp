@@ -258,10 +258,16 @@ void KL_EditSettings::sendNextFrame()
     if (!_queue.startNext())
         return;
     _packetLen = _queue.copyLastSent(_packet);
-    if (_klnBp)
-        _klnBp->sendMessage(_packet, _packetLen, false);
-    else
+    if (!_klnBp) {
         qCCritical(edset_d).noquote() << logPrefix("sendMessage") << "no endpoint, the time-out asks again";
+    } else if (unitframes::isReboot(_queue.lastSent())) {
+        // The restart after a programming goes out at once: the programming's closing check
+        // may still wait for an answer that was lost, and nothing more is owed by the unit.
+        if (_klnBp->sendMessageNow(_packet, _packetLen, false) != _packetLen)
+            qCCritical(edset_d).noquote() << logPrefix("sendMessage") << "Error! the restart was not sent";
+    } else {
+        _klnBp->sendMessage(_packet, _packetLen, false);
+    }
     setStatesFromData(bytesOf(_queue.lastSentPlain()));
     // Also for the reboot: a restarting unit need not answer, and its time-out lets the
     // queue go on.

@@ -151,25 +151,33 @@ void KL_ProgSettings::programmingTaken()
                                << "passes=" << _engine.passes();
     _packetLen = klcpBuildCommand(_packet, CMD_REBOOT);
     const QByteArray reboot(reinterpret_cast<const char *>(_packet), _packetLen);
+    bool sent = false;
     if (!unitframes::isReboot(reboot)) {
         // The unit stored its settings; it only misses the restart.
         qCCritical(prset_d).noquote() << logPrefix("programmingTaken") << "Error klcp reboot";
     } else if (_klnBp) {
-        // A restarting unit does not answer; nothing is watched for it.
+        // A restarting unit does not answer; nothing is watched for it. It goes out at once:
+        // the closing check may still wait for an answer that was lost, and a frame held
+        // back behind it would meet a production run's end or the unit list's new sockets.
         showFrame(unitframes::plainOf(reboot));
-        _klnBp->sendMessage(_packet, _packetLen, false);
+        sent = _klnBp->sendMessageNow(_packet, _packetLen, false) == _packetLen;
+        if (!sent)
+            qCCritical(prset_d).noquote() << logPrefix("programmingTaken") << "Error! the restart was not sent";
     }
-    rebootSent();
+    rebootSent(sent);
 }
 
-void KL_ProgSettings::rebootSent()
+void KL_ProgSettings::rebootSent(bool sent)
 {
     _programmed = true;
     if (_session)
         _session->lastProgrammingSucceeded = true;
     showStatus(tr("The dialer is restarting ..."));
     if (_session && _session->productionMode) {
-        if (_mainWnd)
+        // A unit that never got its restart is not ready for the line.
+        if (!sent)
+            endFailedProductionRun();
+        else if (_mainWnd)
             _mainWnd->productionQuit();
         return;
     }

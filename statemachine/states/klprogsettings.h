@@ -61,7 +61,8 @@ private:
     void queueProgramming();
     // The unit took every frame: it is told to restart.
     void programmingTaken();
-    void rebootSent();
+    // sent: the restart left; a production run ends as failed without it.
+    void rebootSent(bool sent);
     void programmingFailed(const QString &why);
     void showFrame(const QByteArray &plain);
     void endConfigSession();

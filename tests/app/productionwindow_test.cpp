@@ -7,6 +7,9 @@
 #include "ui_tarnmainwindow.h"
 
 #include <QFile>
+#include <QTimer>
+
+#include <cstdlib>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +93,42 @@ TEST_F(ProductionParamsTest, WindowEntersProductionModeOnlyWithACompleteFile)
         UnitSession &session = *app.session;
         EXPECT_FALSE(session.productionMode);
         EXPECT_EQ(session.macToSelect, "02:00:11:ff:d0:0a");
+    }
+}
+
+// A production file that programs no unit (missing, keys missing, unusable values) ends the
+// program after the warning box with exit code 1: a production line's script reads the code,
+// and 0 would pass an unprogrammed unit on.
+TEST_F(ProductionParamsTest, AFileThatProgramsNothingEndsTheProgramWithExitCodeOne)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray content; // null: no file at all
+    };
+    QByteArray unusable = eightKeys;
+    unusable.replace("02:00:11:ff:d0:0a", "02:00:11:ff:d0");
+    const Row rows[] = {{"missing", QByteArray()},
+                        {"one key", "prod_serial=KL1540002\n"},
+                        {"seven keys", QByteArray(eightKeys).replace("prod_special=\n", "")},
+                        {"unusable values", unusable}};
+    // Each run ends the program's event loop as the program's own main() runs it, so each
+    // runs in a child process of its own; its exit code is what main() returns.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = row.content.isNull() ? dir.filePath("absent.ini") : writeFile(row.content);
+        const auto runAsMain = [&path] {
+            BoxRecorder boxes;
+            TarnApp app({"Tarn", "-production_ini", path});
+            // No warning box, or a production run started anyway: not the road under test.
+            if (boxes.requests.size() != 1 || boxes.requests[0].kind != TarnMessageBox::Kind::Warning
+                || app.session->productionMode)
+                std::_Exit(99);
+            QTimer::singleShot(10000, [] { QCoreApplication::exit(98); });
+            std::_Exit(QCoreApplication::exec());
+        };
+        EXPECT_EXIT(runAsMain(), ::testing::ExitedWithCode(1), "");
     }
 }
 

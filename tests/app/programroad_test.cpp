@@ -246,8 +246,8 @@ TEST_F(ProgramRestTest, WhileAProgrammingRunsNothingIsStagedOrDroppedAndASilentU
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_STOP_SETTINGS), 1);
 
     // A programmed unit restarts with what it stored and takes no more changes in this
-    // session; selected again, it does.
-    EXPECT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, emptyReplyWireStatus(503));
+    // session (no unit to program); selected again, it does.
+    EXPECT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, emptyReplyWireStatus(501));
     ASSERT_TRUE(unit->command("reboot"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 5000));
     EXPECT_TRUE(result()) << "the result of the programming outlasts its session";
@@ -752,6 +752,108 @@ TEST_F(ProgramRestTest, ALogoutDuringTheFactoryProgrammingIsRefused)
     EXPECT_TRUE(empty->waitForFrame(TP_COMMAND, CMD_REBOOT, 10000))
         << "the factory programming was left; in " << activeState(*app->session).toStdString() << ", "
         << empty->countFrames(TP_COMMAND, CMD_PROG_SETTINGS) << " CMD_PROG_SETTINGS";
+}
+
+// The closing check after a programming goes unanswered (lost, not late): the unit took every
+// frame, so the programming is true once the unit has said nothing more for a response
+// time-out, and then the restart must still reach the unit: a frame held back behind the
+// lost answer would be thrown away by the unit list's new sockets or by the end of the
+// program, leaving a unit that stored everything, never restarts and still holds the login.
+struct LostCheckRow
+{
+    const char *name;
+    bool factory; // the programming of a unit with empty settings, from the unit list
+    int version;
+    int host;
+};
+
+class ProgramRestLostCheckTest : public ProgramRestTest, public ::testing::WithParamInterface<LostCheckRow>
+{
+};
+
+TEST_P(ProgramRestLostCheckTest, TheUnitGetsItsRestartWhenTheClosingCheckIsLost)
+{
+    const LostCheckRow row = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:05:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    // Only the check is lost: the unit takes nothing for 5 ms from it on.
+    const QString loseTheCheck = QStringLiteral("silencefor 5 %1 %2").arg(TP_SETTINGS).arg(GET_SYSTEM);
+    SimUnitProcess *unit = nullptr;
+    if (row.factory) {
+        unit = emptyUnit(row.host, mac, "settings");
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->command(loseTheCheck));
+        ASSERT_TRUE(toolListing(mac));
+        ASSERT_EQ(rest->post(restroad::selectTarget(mac)).status, 200);
+    } else {
+        unit = editUnit(row.host, mac, row.version);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->command("reboottime 300"));
+        QJsonObject gsm = rest->getObject("/settings/gsm");
+        gsm.insert("pukcode", QStringLiteral("7777%1").arg(row.host, 4, 10, QLatin1Char('0')));
+        ASSERT_EQ(rest->put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+        ASSERT_TRUE(unit->command(loseTheCheck));
+        ASSERT_EQ(rest->post("/program/settings").status, 200);
+    }
+    const int timeout = TarnConfig::scaledMs(responseTimeout());
+    ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, GET_SYSTEM, 4 * timeout + 5000)) << "no closing check";
+    // "Done" a response time-out after the lost check, the restart right after it.
+    EXPECT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_REBOOT, 3 * timeout + 3000))
+        << "the unit never got its restart; in " << activeState(*app->session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 5000));
+    if (row.factory)
+        return;
+    EXPECT_TRUE(programResult());
+    EXPECT_EQ(unitGsmPukcode(*unit), QStringLiteral("7777%1").arg(row.host, 4, 10, QLatin1Char('0')));
+    // Restarted, the unit let go of the login: it is chosen again at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 5000))
+        << "in " << activeState(*app->session).toStdString();
+    ASSERT_TRUE(rest->searchUntilListed(mac));
+    ASSERT_EQ(rest->post(restroad::selectTarget(mac)).status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000))
+        << "in " << activeState(*app->session).toStdString();
+    EXPECT_FALSE(app->session->otherUserLoggedIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditingAndFactory, ProgramRestLostCheckTest,
+                         ::testing::Values(LostCheckRow{"EditingV1", false, 1, 190},
+                                           LostCheckRow{"EditingV2", false, 2, 191},
+                                           LostCheckRow{"FactoryV5", true, 5, 192}),
+                         [](const ::testing::TestParamInfo<LostCheckRow> &info) { return info.param.name; });
+
+// Once the unit took its programming it restarts and its session ends. A web application
+// then meets the answers of "no unit to program", the same from the moment the unit took
+// the programming to long after the session ended, and the result stays true until a unit
+// is selected again.
+TEST_F(ProgramRestTest, AfterAProgrammingTheAnswersOfNoUnitToProgramHoldAndTheResultStaysTrue)
+{
+    const int host = 193;
+    const QString mac = QStringLiteral("02:AB:00:00:05:%1").arg(host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = editUnit(host, mac, 2);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->command("reboottime 300"));
+    restroad::Rest &rest = *this->rest;
+    ASSERT_EQ(rest.post("/settings/export", R"({"file":"mine.kls"})").status, 200);
+    ASSERT_TRUE(programPukcode("95950193"));
+
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    const auto expectNoUnitToProgram = [&](const char *when) {
+        SCOPED_TRACE(when);
+        gsm.insert("pukcode", "96960193");
+        EXPECT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, emptyReplyWireStatus(501));
+        EXPECT_EQ(rest.post("/settings/import", R"({"file":"mine.kls"})").status, emptyReplyWireStatus(424));
+        EXPECT_EQ(rest.post("/program/settings").status, emptyReplyWireStatus(424));
+        EXPECT_TRUE(programResult());
+    };
+    expectNoUnitToProgram("the unit took the programming");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 10000))
+        << "in " << activeState(*app->session).toStdString();
+    expectNoUnitToProgram("the session ended");
+    EXPECT_EQ(unitGsmPukcode(*unit), "95950193");
+
+    ASSERT_TRUE(rest.searchUntilListed(mac));
+    ASSERT_EQ(rest.post(restroad::selectTarget(mac)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
+    EXPECT_FALSE(programResult()) << "the unit selected again has programmed nothing yet";
 }
 
 } // namespace

@@ -90,11 +90,35 @@ protected:
     }
 };
 
-TEST_F(ProgRoadTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
+// A production run programs a unit fresh from the factory and ends the program once the
+// unit was told to restart. Also when the closing check goes unanswered (its answer lost):
+// the unit took every frame, so the run succeeds, but exit code 0 only once the restart left;
+// a run that ended 100 ms after "done", the restart held back behind the lost answer, left a
+// unit that never restarted.
+struct ProductionRow
 {
-    const QString unitMac = QStringLiteral("02:AB:00:00:00:78");
-    SimUnitProcess *unit = startUnitWithoutFixedSettings(120, unitMac, 3);
+    const char *name;
+    int version;
+    bool checkLost;
+    int host;
+};
+
+class ProductionRunTest : public ProgRoadTest, public ::testing::WithParamInterface<ProductionRow>
+{
+protected:
+    // A lost answer at the program's own pace: the hold-back of 1.5 s against the run's end
+    // less than a second after "done".
+    ProductionRunTest() { timerScale = GetParam().checkLost ? 1.0 : timerScale; }
+};
+
+TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
+{
+    const ProductionRow row = GetParam();
+    const QString unitMac = QStringLiteral("02:AB:00:00:00:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnitWithoutFixedSettings(row.host, unitMac, row.version);
     ASSERT_NE(unit, nullptr);
+    if (row.checkLost)
+        ASSERT_TRUE(unit->command(QStringLiteral("silencefor 5 %1 %2").arg(TP_SETTINGS).arg(GET_SYSTEM)));
 
     QProcess tarn;
     startProductionRun(tarn, unitMac);
@@ -103,19 +127,25 @@ TEST_F(ProgRoadTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     const QByteArray output = tarn.readAll();
     ASSERT_TRUE(ended) << "Tarn still runs; its output ends with:\n" << output.right(3000).constData();
     EXPECT_EQ(tarn.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(tarn.exitCode(), 0);
+    EXPECT_EQ(tarn.exitCode(), 0) << output.right(2000).constData();
 
     // The program ended after the unit was told to restart with its new settings.
     EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_FIXED), 1);
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
-    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 1);
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), 1) << "the closing check";
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 1) << "the run ended, the unit never got its restart";
     const QMap<quint16, QByteArray> held = dump(*unit);
     EXPECT_EQ(held.value(KEY_MAC).toHex(), "020011ffd00a");
     EXPECT_EQ(held.value(KEY_SERIAL).left(10), QByteArray("KL1540002\0", 10));
     EXPECT_EQ(held.value(KEY_FIXED_HWTYPE).left(9), QByteArray("KLR7500Q\0", 9));
-    EXPECT_EQ(held.value(KEY_SETTINGS_VERSION).toHex(), "03");
+    EXPECT_EQ(held.value(KEY_SETTINGS_VERSION).toHex(), QByteArray::number(row.version).rightJustified(2, '0'));
     EXPECT_GT(held.size(), 100) << "the factory defaults are missing";
 }
+
+INSTANTIATE_TEST_SUITE_P(AnsweredAndLost, ProductionRunTest,
+                         ::testing::Values(ProductionRow{"V3", 3, false, 120}, ProductionRow{"V2CheckLost", 2, true, 126},
+                                           ProductionRow{"V3CheckLost", 3, true, 127}),
+                         [](const ::testing::TestParamInfo<ProductionRow> &info) { return info.param.name; });
 
 // A production run whose unit falls silent for good in the middle of its factory programming
 // (after its fixed settings were taken). The programming gives the unit up; the program, its

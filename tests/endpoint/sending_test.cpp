@@ -59,6 +59,22 @@ TEST_F(SendingTest, SecondPacketWithoutAnswerGoesOutAfterTheHoldBack)
     EXPECT_TRUE(endpoint->delayedMsg.isEmpty());
 }
 
+// A packet held back behind an unanswered one (a restart after a programming whose last
+// answer was lost) still reaches the unit when the endpoint goes within the hold-back (the
+// program ends); it is never dropped without a word.
+TEST_F(SendingTest, AHeldBackPacketStillLeavesWhenTheEndpointGoes)
+{
+    const QByteArray first = getSettingsRequest(unitAddress, GET_FIXED);
+    const QByteArray held = getSettingsRequest(unitAddress, GET_GSM);
+    ASSERT_EQ(send(first), first.size());
+    ASSERT_EQ(send(held), 0);
+    delete endpoint;
+    endpoint = nullptr;
+    SimUnitProcess::Frame frame;
+    ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, GET_GSM, 5000, &frame)) << "the held-back packet was lost";
+    EXPECT_EQ(frame.bytes, held);
+}
+
 TEST_F(SendingTest, PacketsHeldBackTogetherTravelInOneDatagramToTheLastOnesDestination)
 {
     QUdpSocket broadcastCatcher;
@@ -133,16 +149,21 @@ TEST_F(SendingTest, AnAnswerLetsTheNextPacketGoAtOnce)
     EXPECT_EQ(send(next), next.size());
 }
 
-TEST_F(SendingTest, ReinitialisingDropsTheHeldBackPacket)
+// New sockets (the unit list's check makes them) abandon the wait for the answer, not the
+// packet held back behind it: it goes out at once on the new socket, and only once.
+TEST_F(SendingTest, ReinitialisingSendsTheHeldBackPacketAtOnceAndOnlyOnce)
 {
     send(getSettingsRequest(unitAddress, GET_FIXED));
-    send(getSettingsRequest(unitAddress, GET_SYSTEM));
+    const QByteArray held = getSettingsRequest(unitAddress, GET_SYSTEM);
+    send(held);
     ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, GET_FIXED, 5000));
     EXPECT_TRUE(endpoint->initialiseSockets());
-    EXPECT_FALSE(endpoint->waitAck);
     EXPECT_TRUE(endpoint->delayedMsg.isEmpty());
-    SimUnitProcess::waitFor([] { return false; }, 2 * holdBackMs);
-    EXPECT_EQ(unit.countFrames(TP_SETTINGS), 1);
+    SimUnitProcess::Frame frame;
+    ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, GET_SYSTEM, 5000, &frame)) << "the held-back packet was lost";
+    EXPECT_EQ(frame.bytes, held);
+    SimUnitProcess::waitFor([] { return false; }, 2 * holdBackMs); // past the hold-back's own send
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS), 2);
 }
 
 TEST_F(SendingTest, EverySendIsFollowedByAResponseCheck)

@@ -85,7 +85,7 @@ QStringList settingsDifferences(const QMap<quint16, QString> &tool, const QMap<q
     return differences;
 }
 
-QStringList settingsRequests(const SimUnitProcess &unit)
+QStringList settingsRequests(SimUnitProcess &unit)
 {
     QStringList requests;
     int loginFrames = 0;
@@ -108,12 +108,12 @@ QStringList settingsRequests(const SimUnitProcess &unit)
     return requests;
 }
 
-bool unitReported(const SimUnitProcess &unit, const QString &line)
+bool unitReported(SimUnitProcess &unit, const QString &line)
 {
     return unit.unparsedLines().contains(line);
 }
 
-QList<int> statusAnswers(const SimUnitProcess &unit, int kind)
+QList<int> statusAnswers(SimUnitProcess &unit, int kind)
 {
     QList<int> numbers;
     for (const QString &line : unit.unparsedLines()) {

@@ -39,11 +39,11 @@ QMap<quint16, QString> comparableSettings(QMap<quint16, QString> values);
 
 // The settings frames the unit received after the login (its GET_FIXED and GET_SYSTEM) as
 // "GET_SYSTEM", "GET_IO_CHANNEL 3", "GET_CALLLISTS 1 4-7", in order of arrival.
-QStringList settingsRequests(const SimUnitProcess &unit);
+QStringList settingsRequests(SimUnitProcess &unit);
 // The unit wrote this line (one it reports beside its frames, as "rebooted").
-bool unitReported(const SimUnitProcess &unit, const QString &line);
+bool unitReported(SimUnitProcess &unit, const QString &line);
 // The numbers n of the unit's "status <kind> <n>" reports of one kind, in order.
-QList<int> statusAnswers(const SimUnitProcess &unit, int kind);
+QList<int> statusAnswers(SimUnitProcess &unit, int kind);
 
 class EditStateTest : public LoginStateTest
 {

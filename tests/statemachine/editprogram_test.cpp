@@ -21,7 +21,7 @@ using namespace tarntest;
 namespace {
 
 // The unit's frames of programming, in order of arrival: settings PUT frames and commands.
-QStringList programmingFrames(const SimUnitProcess &unit)
+QStringList programmingFrames(SimUnitProcess &unit)
 {
     QStringList kinds;
     for (const SimUnitProcess::Frame &frame : unit.frames()) {

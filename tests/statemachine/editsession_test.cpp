@@ -44,7 +44,7 @@ QStringList fullReadWithRepeat(const QString &request)
 
 // The settings requests the unit received, once it has reported as many as expected (its
 // reports trail its answers), as one text.
-std::string requestsSeen(const SimUnitProcess &unit, const QStringList &expected)
+std::string requestsSeen(SimUnitProcess &unit, const QStringList &expected)
 {
     waitFor([&] { return settingsRequests(unit).size() >= expected.size(); }, 3000);
     return settingsRequests(unit).join(", ").toStdString();

@@ -23,7 +23,7 @@ namespace tarntest {
 namespace {
 
 // The bytes of the last datagram the unit sent of this type and subtype, as it sent them.
-QString sentByUnit(const SimUnitProcess &unit, int type, int subtype)
+QString sentByUnit(SimUnitProcess &unit, int type, int subtype)
 {
     QString found;
     for (const QString &line : unit.unparsedLines()) {

@@ -38,7 +38,7 @@ QString at(int type, int subtype)
     return QStringLiteral("%1 %2").arg(type).arg(subtype);
 }
 
-int linesReported(const SimUnitProcess &unit, const QString &line)
+int linesReported(SimUnitProcess &unit, const QString &line)
 {
     return unit.unparsedLines().count(line);
 }

@@ -193,7 +193,7 @@ protected:
     }
 
     // A restart forced a new pass: the opening frame went out again.
-    void expectPassesAfterRestart(const SimUnitProcess &unit)
+    void expectPassesAfterRestart(SimUnitProcess &unit)
     {
         const Case c = GetParam();
         const Frame opening = openingOf(c.road, c.version);

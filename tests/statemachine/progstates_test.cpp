@@ -48,7 +48,7 @@ QMap<quint16, QString> productionFixed()
             {KEY_SWSPECIAL, hexOfText("ab", ProductionParams::specialFieldSize)}};
 }
 
-int settingsFramesOf(const SimUnitProcess &unit)
+int settingsFramesOf(SimUnitProcess &unit)
 {
     int count = 0;
     for (const SimUnitProcess::Frame &frame : unit.frames()) {

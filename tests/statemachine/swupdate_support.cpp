@@ -235,7 +235,7 @@ void SwUpdateTest::placeFile(const QString &name, const QByteArray &bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QList<SimUnitProcess::Frame> SwUpdateTest::updateFrames(const SimUnitProcess &unit, int step)
+QList<SimUnitProcess::Frame> SwUpdateTest::updateFrames(SimUnitProcess &unit, int step)
 {
     QList<SimUnitProcess::Frame> frames;
     for (const SimUnitProcess::Frame &frame : unit.frames()) {

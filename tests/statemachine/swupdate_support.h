@@ -110,7 +110,7 @@ protected:
     void placeFile(const QString &name, const QByteArray &bytes);
 
     // The frames of one update step that the unit received.
-    static QList<SimUnitProcess::Frame> updateFrames(const SimUnitProcess &unit, int step);
+    static QList<SimUnitProcess::Frame> updateFrames(SimUnitProcess &unit, int step);
     // The unit's "updimage" report: size, MD5 and software version.
     static QStringList unitImage(SimUnitProcess &unit);
 

@@ -5,6 +5,12 @@
 #include <QTest>
 #include <QUdpSocket>
 
+namespace {
+
+constexpr int roundTripTimeoutMs = 5000;
+
+} // namespace
+
 SimUnitProcess::SimUnitProcess(QObject *parent)
     : QObject(parent)
 {
@@ -96,8 +102,32 @@ bool SimUnitProcess::waitForTempCode(int timeoutMs, QString *code)
     return received;
 }
 
-int SimUnitProcess::countFrames(int type, int subtype) const
+bool SimUnitProcess::roundTrip()
 {
+    if (process.state() != QProcess::Running)
+        return false;
+    const int mine = ++roundTripsSent;
+    process.write("ping\n");
+    return waitFor([this, mine] { return roundTripsAnswered >= mine || process.state() != QProcess::Running; },
+                   roundTripTimeoutMs)
+        && roundTripsAnswered >= mine;
+}
+
+QList<SimUnitProcess::Frame> SimUnitProcess::frames()
+{
+    roundTrip();
+    return received;
+}
+
+QStringList SimUnitProcess::unparsedLines()
+{
+    roundTrip();
+    return otherLines;
+}
+
+int SimUnitProcess::countFrames(int type, int subtype)
+{
+    roundTrip();
     int count = 0;
     for (const Frame &frame : received) {
         if (frame.type == type && (subtype < 0 || frame.subtype == subtype))
@@ -117,6 +147,9 @@ void SimUnitProcess::readOutput()
         const QString tag = words.value(0);
         if (tag == QLatin1String("ready")) {
             ready = true;
+        } else if (line == QLatin1String("ok ping") && roundTripsAnswered < roundTripsSent) {
+            // The unit answers in order: a round trip's ping was written before any later one.
+            ++roundTripsAnswered;
         } else if (tag == QLatin1String("ok")) {
             answers << line;
         } else if (tag == QLatin1String("error")) {

@@ -54,16 +54,23 @@ public:
     // Waits until the unit has received a temporary code; returns the newest.
     bool waitForTempCode(int timeoutMs, QString *code = nullptr);
 
-    QList<Frame> frames() const { return received; }
-    int countFrames(int type, int subtype = -1) const;
+    // What the unit reports comes through its output, which its answers over UDP may
+    // overtake. These three first make a round trip to the unit, so they hold everything it
+    // received before the call.
+    QList<Frame> frames();
+    int countFrames(int type, int subtype = -1);
+    QStringList unparsedLines();
     void clearFrames() { received.clear(); }
-    QStringList unparsedLines() const { return otherLines; }
     QString lastError() const { return error; }
 
 private slots:
     void readOutput();
 
 private:
+    // A "ping" that the unit answers only after it has handled every datagram waiting at
+    // its sockets; false when the unit is not running or did not answer.
+    bool roundTrip();
+
     QProcess process;
     QByteArray pending;
     QList<Frame> received;
@@ -72,4 +79,6 @@ private:
     QStringList otherLines;
     QString error;
     bool ready = false;
+    int roundTripsSent = 0;
+    int roundTripsAnswered = 0;
 };

@@ -84,6 +84,13 @@ bool SimUnit::start(QString *error)
     return true;
 }
 
+void SimUnit::readWaitingDatagrams()
+{
+    readDatagrams(socket);
+    if (discoverySocket.state() == QAbstractSocket::BoundState)
+        readDatagrams(discoverySocket);
+}
+
 void SimUnit::readDatagrams(QUdpSocket &receiver)
 {
     // Each socket is bound to one address, so its own address is where the datagram went.

@@ -33,6 +33,9 @@ public:
     SimUnit(SimUnitConfig &config, std::function<void(const QString &)> report, QObject *parent = nullptr);
 
     bool start(QString *error);
+    // Handles every datagram already waiting at its sockets, so that all that reached the
+    // unit before a control command is reported before that command's answer.
+    void readWaitingDatagrams();
     SimUnitDispatcher &dispatcher() { return requestDispatcher; }
 
     SimReplyMode mode = SimReplyMode::Normal;

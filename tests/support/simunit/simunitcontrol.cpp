@@ -104,6 +104,8 @@ void SimUnitControl::execute(const QString &line)
     bool ok = false;
 
     if (command == QLatin1String("ping")) {
+        // A round trip: everything the unit received before it is reported before its "ok".
+        unit.readWaitingDatagrams();
         ok = true;
     } else if (command == QLatin1String("quit")) {
         writeLine(QStringLiteral("ok quit"));
