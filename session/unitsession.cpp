@@ -389,6 +389,14 @@ void UnitSession::startSearchAfterEmptyList()
         checkDialersDiscovered();
         return;
     }
+    // A search of its own may have found units meanwhile, and one may be chosen and logging
+    // in: a search now would cut that short. A session whose unit took its programming ends
+    // all the same.
+    const bool programmedSession = editSettingsObject && editingSession && editingSession->programmed();
+    if (dialerList.count() > 0 && !programmedSession) {
+        qCDebug(main_d).noquote() << logPrefix("startSearchAfterEmptyList") << "the list has units again, no search";
+        return;
+    }
     startNewDiscovery();
 }
 

@@ -107,8 +107,12 @@ bool KL_EditSettings::programSettingsInFlash()
     // What the unit took is no longer staged.
     stagedSettingsLst = stagedSettingsLst.mid(_programmingStaged);
     _programmingStaged = 0;
-    if (_session)
+    if (_session) {
         _session->setMacFilter(macAddressText(), _manyStaged ? macFilterSecondsManyStaged : macFilterSeconds);
+        // The unit list was emptied for the unit's restart: its check ends this session and
+        // looks for the unit again. A check that ran before the programming left no timer.
+        _session->startCheckDialersTmr();
+    }
     if (settingsVersion() <= lastVersionWithoutSettingsCommands) {
         showStatus(tr("The dialer is restarting ..."));
         // The unit restarts with what it stored, before anything else is asked of it.

@@ -105,4 +105,42 @@ TEST_F(DiscoveryRoadTest, TwoUnitsAreFoundListedAndSelectedByTheirDbStatus)
     EXPECT_TRUE(events[1].endsWith("evt=KlSelected"));
 }
 
+// The check of an emptied unit list starts a search of its own 2 s later. When a search
+// has found the unit meanwhile and the user chose it, that late search must not throw the
+// login away (the web page then waits for a login that never comes).
+class EmptyListCheckTest : public AppRoadTest
+{
+protected:
+    // The check's 2 s leave time enough for a search and a choice in between.
+    EmptyListCheckTest() { timerScale = 0.5; }
+};
+
+TEST_F(EmptyListCheckTest, ASearchAfterAnEmptyListDoesNotCutShortTheLoginOfAUnitChosenMeanwhile)
+{
+    const UnitSetup &setup = unitSetups[0];
+    ASSERT_NE(startUnit(setup.host, {"--serial", setup.serial, "--mac", setup.mac}), nullptr);
+    TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << activeState(session).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(setup.mac); }, 10000));
+
+    // The list empties; its check finds it empty and plans a search.
+    tarntest::LogCapture log;
+    session.clearDialers();
+    session.startCheckDialersTmr();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("checkDialersDiscovered(): dlr sz= 0"); },
+                                TarnConfig::scaledMs(10000) + 5000));
+    // Meanwhile a search finds the unit again and the user chooses it.
+    session.startNewDiscovery();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(setup.mac); }, 5000));
+    log.clear();
+    QString mac = setup.mac;
+    session.macAddressSelected(mac);
+    // Past the planned search, the login goes on.
+    QTest::qWait(TarnConfig::scaledMs(2000) + 200);
+    EXPECT_EQ(log.count("evt=StartNewDiscover"), 0) << log.lines().filter("evt=").join('\n').toStdString();
+    EXPECT_NE(activeState(session), "WaitSelectKLN");
+}
+
 } // namespace

@@ -833,6 +833,8 @@ TEST_F(ProgramRestTest, AfterAProgrammingTheAnswersOfNoUnitToProgramHoldAndTheRe
     ASSERT_TRUE(unit->command("reboottime 300"));
     restroad::Rest &rest = *this->rest;
     ASSERT_EQ(rest.post("/settings/export", R"({"file":"mine.kls"})").status, 200);
+    // A user who takes a while: the unit list's check after the selection is long past.
+    QTest::qWait(TarnConfig::scaledMs(10000) + 300);
     ASSERT_TRUE(programPukcode("95950193"));
 
     QJsonObject gsm = rest.getObject("/settings/gsm");
@@ -845,7 +847,9 @@ TEST_F(ProgramRestTest, AfterAProgrammingTheAnswersOfNoUnitToProgramHoldAndTheRe
         EXPECT_TRUE(programResult());
     };
     expectNoUnitToProgram("the unit took the programming");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 10000))
+    // The session ends by the unit list's check and the search after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; },
+                                restroad::sessionEndAfterProgrammingMs()))
         << "in " << activeState(*app->session).toStdString();
     expectNoUnitToProgram("the session ended");
     EXPECT_EQ(unitGsmPukcode(*unit), "95950193");

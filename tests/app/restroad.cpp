@@ -51,6 +51,11 @@ bool Rest::ready()
     return getObject("/location/ready").value("result").toBool();
 }
 
+int sessionEndAfterProgrammingMs()
+{
+    return TarnConfig::scaledMs(10000 + 2000) + 5000;
+}
+
 QByteArray selectTarget(const QString &mac)
 {
     return "/selectLocation?mac=" + QString(mac).replace(':', '_').toLatin1();

@@ -44,6 +44,11 @@ private:
     const quint16 port;
 };
 
+// The longest a session takes to end once its unit took a programming: the unit list's
+// check 10 s after it and the search 2 s after the check, at the test's timer scale, and
+// a margin for a busy machine.
+int sessionEndAfterProgrammingMs();
+
 // "/selectLocation?mac=" with the MAC's colons as "_".
 QByteArray selectTarget(const QString &mac);
 // {"loginPasswd": text}

@@ -144,7 +144,7 @@ TEST_F(RestRoadTest, AUnitIsFoundChosenEditedProgrammedAndReadBackThroughRestAlo
     EXPECT_EQ(unitText(*unit, 1001), "REST road");
 
     // The tool looks for the unit again; chosen again, the settings are read from the unit.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest.ready(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest.ready(); }, restroad::sessionEndAfterProgrammingMs()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rest.listed(mac) || (rest.post("/searchLocations"), false); }, 30000));
     EXPECT_EQ(rest.post(selectTarget(mac)).status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
