@@ -1,11 +1,17 @@
-// The end of a programming as a production line meets it: Tarn runs as a process of its
-// own on a production run, and the line reads its exit code. A run that is ended before its
+// The end of a programming. As a production line meets it: Tarn runs as a process of its
+// own on a production run, and the line reads its exit code; a run that is ended before its
 // unit took the programming and its restart (by a signal, as a line's time-out does it)
-// programmed no unit: its exit code must say so.
+// programmed no unit, and its exit code must say so. As a web application meets it: once
+// the unit took the programming of the unit list and was told to restart, there is no unit
+// to program, also in the moments before Tarn is back at the unit list.
+#include "app/tarnapp.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
+#include "session/unitsession.h"
 #include "tests/app/approadtest.h"
+#include "tests/app/restroad.h"
+#include "web/replies.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,5 +73,30 @@ INSTANTIATE_TEST_SUITE_P(SignalMeanwhile, ProductionRunEndedTest,
                          ::testing::Values(EndedRunRow{"WhileWaitingForTheUnit", false, 60},
                                            EndedRunRow{"WhileProgramming", true, 61}),
                          [](const ::testing::TestParamInfo<EndedRunRow> &info) { return info.param.name; });
+
+class FactoryEndRestTest : public RestToolTest
+{
+protected:
+    // The program's own pace: the restarting unit's moments before the unit list last 2 s.
+    FactoryEndRestTest() { timerScale = 1.0; }
+};
+
+TEST_F(FactoryEndRestTest, OnceTheUnitWasToldToRestartThereIsNoUnitToProgram)
+{
+    const int host = 62;
+    const QString mac = QStringLiteral("02:AB:00:00:06:%1").arg(host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnit(host, {"--empty", "settings", "--mac", mac, "--serial", "KL0000062",
+                                            "--settings-version", "5"});
+    ASSERT_NE(unit, nullptr);
+    app = startTool();
+    rest = std::make_unique<restroad::Rest>(httpPort);
+    ASSERT_TRUE(rest->searchUntilListed(mac));
+    ASSERT_EQ(rest->post(restroad::selectTarget(mac)).status, 200);
+    ASSERT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_REBOOT, 20000)) << approad::activeState(*app->session).toStdString();
+    EXPECT_EQ(rest->post("/program/settings").status, emptyReplyWireStatus(424));
+    EXPECT_EQ(rest->put("/settings/gsm", "{}").status, emptyReplyWireStatus(501));
+    EXPECT_EQ(rest->post("/settings/import", R"({"file":"none.kls"})").status, emptyReplyWireStatus(424));
+    EXPECT_TRUE(rest->getObject("/program/result").value("programResult").toBool());
+}
 
 } // namespace
