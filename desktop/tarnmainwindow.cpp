@@ -405,12 +405,22 @@ void TarnMainWindow::on_actionExit_triggered()
 
 void TarnMainWindow::delayed_on_actionExit_triggered()
 {
+    // A production run ended otherwise (a signal, the window closed, a quit over the web)
+    // programmed no unit, and a production line reads the exit code.
+    if (session->productionMode && !productionRunSucceeded)
+        exitCode = 1;
     QCoreApplication::exit(exitCode);
 }
 
 void TarnMainWindow::productionQuit()
 {
     QTimer::singleShot(100, this, &TarnMainWindow::on_actionExit_triggered);
+}
+
+void TarnMainWindow::productionSucceeded()
+{
+    productionRunSucceeded = true;
+    productionQuit();
 }
 
 void TarnMainWindow::productionFailed()

@@ -96,6 +96,7 @@ public slots:
     void slCommitData(QSessionManager &manager);
     void productionQuit() override;
     void productionFailed() override;
+    void productionSucceeded() override;
     void initProgBarFinished();
 
     void on_actionExit_triggered();
@@ -143,4 +144,5 @@ private slots:
 private:
     QString logPrefix(const char *method) const;
     int exitCode = 0; // 1 once a production run failed
+    bool productionRunSucceeded = false;
 };

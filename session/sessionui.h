@@ -48,4 +48,7 @@ public:
     // Ends a production run whose unit was not programmed: as productionQuit, and the
     // program's exit code says so.
     virtual void productionFailed() { productionQuit(); }
+    // Ends a production run whose unit took its programming and whose restart left: the one
+    // end of a production run with exit code 0.
+    virtual void productionSucceeded() { productionQuit(); }
 };

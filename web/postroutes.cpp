@@ -276,7 +276,9 @@ bool programmedAndRestarting(const EditingSession *editing)
 void answerProgramming(KlResponder &r, EditingSession *editing)
 {
     if (!editing && r.klProgSettings) {
-        r.sendEmpty(200); // the factory settings are being programmed already
+        // The factory settings are being programmed already, or the unit took them and
+        // restarts: then there is no unit to program.
+        r.sendEmpty(r.klProgSettings->programmed() ? 424 : 200);
         return;
     }
     if (programmedAndRestarting(editing)) {
@@ -471,8 +473,9 @@ void loginForgotPasswd(KlResponder &r)
 void programSettingsWithoutEditing(KlResponder &r)
 {
     if (r.klProgSettings) {
-        // Programming the factory settings: nothing staged to send, nothing to refuse.
-        r.sendEmpty(200);
+        // Programming the factory settings: nothing staged to send, nothing to refuse; once
+        // the unit took them and restarts there is no unit to program.
+        r.sendEmpty(r.klProgSettings->programmed() ? 424 : 200);
         return;
     }
     r.sendEmpty(424);

@@ -178,7 +178,7 @@ void KL_ProgSettings::rebootSent(bool sent)
         if (!sent)
             endFailedProductionRun();
         else if (_mainWnd)
-            _mainWnd->productionQuit();
+            _mainWnd->productionSucceeded();
         return;
     }
     qDebug().noquote() << "start programDone timeout";

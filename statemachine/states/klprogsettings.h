@@ -34,6 +34,8 @@ public:
 
     // While active: a failure, or the unit's restart, leaves the state.
     bool programmingUnderWay() const override { return true; }
+    // The unit took the programming and was told to restart.
+    bool programmed() const { return _programmed; }
 
     // The delay before ProgramDone, before scaling, in ms.
     static constexpr int programDoneMs = 2000;

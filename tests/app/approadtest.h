@@ -6,6 +6,7 @@
 #include "tests/desktop/desktoptestsupport.h"
 #include "tests/support/simunitprocess.h"
 
+#include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -21,6 +22,8 @@ namespace approad {
 
 // Every simulated unit listens here for the tool's broadcasts.
 extern const QString discoveryAddress;
+// A production parameter file with all eight keys and usable values.
+extern const QByteArray productionFile;
 
 // An offset of the send port (from KLCP_SEND_PORT) that is free on the tool's address and
 // on the discovery address; 0 when none is.

@@ -144,7 +144,7 @@ TEST_F(ProgramRoadTest, EveryGroupsChangeIsProgrammedAndReadBackAfterTheRestart)
     }
 }
 
-class ProgramRestTest : public RestAppTest
+class ProgramRestTest : public RestToolTest
 {
 protected:
     // Starts a unit of settings version 5 and the program, and selects the unit through the
@@ -202,17 +202,6 @@ protected:
         return rest->put("/settings/gsm", QJsonDocument(gsm).toJson()).status == 200
             && rest->put("/settings/modem", QJsonDocument(modem).toJson()).status == 200;
     }
-
-    // The program goes before its units and the test's folders.
-    void TearDown() override
-    {
-        rest.reset();
-        app.reset();
-        RestAppTest::TearDown();
-    }
-
-    std::unique_ptr<TarnApp> app;
-    std::unique_ptr<restroad::Rest> rest;
 };
 
 TEST_F(ProgramRestTest, WhileAProgrammingRunsNothingIsStagedOrDroppedAndASilentUnitIsGivenUp)

@@ -21,15 +21,7 @@
 namespace {
 
 using approad::activeState;
-
-const QByteArray productionFile = "prod_mac_address=02:00:11:ff:d0:0a\n"
-                                  "prod_serial=KL1540002\n"
-                                  "prod_hwtype=KLR7500Q\n"
-                                  "prod_vlktype=4200\n"
-                                  "prod_hwrevision=1\n"
-                                  "prod_hwmodification=0\n"
-                                  "prod_special=\n"
-                                  "prod_custom_settings=\n";
+using approad::productionFile;
 
 class ProgRoadTest : public AppRoadTest
 {

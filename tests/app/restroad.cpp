@@ -98,3 +98,10 @@ SimUnitProcess *RestAppTest::startUnitAs(int host, const QString &mac, int setti
         arguments << "--login-password" << password;
     return startUnit(host, arguments);
 }
+
+void RestToolTest::TearDown()
+{
+    rest.reset();
+    app.reset();
+    RestAppTest::TearDown();
+}

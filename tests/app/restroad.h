@@ -70,3 +70,13 @@ protected:
 
     quint16 httpPort = 0;
 };
+
+// The program and its REST client, which go before the units and the test's folders.
+class RestToolTest : public RestAppTest
+{
+protected:
+    void TearDown() override;
+
+    std::unique_ptr<TarnApp> app;
+    std::unique_ptr<restroad::Rest> rest;
+};
