@@ -389,6 +389,10 @@ void UnitSession::startSearchAfterEmptyList()
         checkDialersDiscovered();
         return;
     }
+    // Units found meanwhile (by another search) may already be in use: a search now would
+    // end the session with one of them.
+    if (dialerList.count() > 0)
+        return;
     startNewDiscovery();
 }
 
