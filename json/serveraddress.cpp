@@ -35,6 +35,9 @@ QString urlHost(const QString &host)
 bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &why)
 {
     address = ServerAddress();
+    why = urlTextMisfit(text);
+    if (!why.isEmpty())
+        return false;
     QString rest = text;
     const int separator = text.indexOf(schemeSeparator);
     if (separator >= 0) {
