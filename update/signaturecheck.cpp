@@ -69,7 +69,7 @@ bool trustedByStatus(const QByteArray &status, bool exitedClean, QString *why)
     QByteArray refusal;
     for (const SignatureVerdict &verdict : verdictsOf(status)) {
         if (verdict.bad) {
-            *why = QStringLiteral("signature refused: %1").arg(QString::fromLatin1(verdict.line));
+            *why = QStringLiteral("signature not valid: %1").arg(QString::fromLatin1(verdict.line));
             return false;
         }
         keyMissing = keyMissing || verdict.keyMissing;
@@ -81,8 +81,10 @@ bool trustedByStatus(const QByteArray &status, bool exitedClean, QString *why)
     // gpgv fails for a missing key; any other failure it reports stands.
     if (trusted && (exitedClean || keyMissing))
         return true;
-    *why = refusal.isEmpty() ? QStringLiteral("signature refused: gpgv reports no valid signature of a live key")
-                             : QStringLiteral("signature refused: %1").arg(QString::fromLatin1(refusal));
+    // A signature gpgv takes for good is refused by its key; one it fails is not valid.
+    const QString verdict = exitedClean ? QStringLiteral("signature refused: %1") : QStringLiteral("signature not valid: %1");
+    *why = verdict.arg(refusal.isEmpty() ? QStringLiteral("gpgv reports no valid signature of a live key")
+                                         : QString::fromLatin1(refusal));
     return false;
 }
 
