@@ -151,8 +151,11 @@ void DebugSockets::listenCliServer()
         return;
     cliTcpSrv->close();
     if (address.isNull() || !cliTcpSrv->listen(address, cliTcpPort)) {
+        // Without a chosen adapter nothing was tried, and the server has no error to tell.
+        const QString why = address.isNull() ? QStringLiteral("no network adapter with an IPv4 address is chosen")
+                                             : cliTcpSrv->errorString();
         qCCritical(dsck_d).noquote() << logPrefix("listenCliServer") << "CliTcp server could not started!" << text
-                                     << cliTcpSrv->errorString();
+                                     << why;
         return;
     }
     qCDebug(dsck_d).noquote() << logPrefix("listenCliServer") << "CliTcp server start listen on port:"

@@ -67,6 +67,47 @@ std::optional<qint64> wholeNumber(const QJsonValue &value)
     return static_cast<qint64>(d);
 }
 
+QString numberMisfit(const SchemaEntry &row, qint64 minimum, qint64 maximum, qint64 value)
+{
+    qint64 rowMinimum = 0;
+    qint64 rowMaximum = 0;
+    if (!rowRange(row, rowMinimum, rowMaximum))
+        return QStringLiteral("has no number form");
+    const qint64 lowest = qMax(rowMinimum, minimum);
+    const qint64 limit = qMin(rowMaximum, maximum);
+    if (value < lowest || value > limit)
+        return QStringLiteral("is out of range %1 to %2").arg(lowest).arg(limit);
+    return QString();
+}
+
+QString urlTextMisfit(const QString &text)
+{
+    // A tolerant URL parse takes them, percent-encoded, as part of a path; the unit would get
+    // them as they are.
+    for (const QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return QStringLiteral("holds a blank or a control character");
+    }
+    return QString();
+}
+
+QString urlMisfit(const QString &text)
+{
+    if (text.isEmpty() || !QUrl(text, QUrl::TolerantMode).isValid())
+        return QStringLiteral("is not a valid URL");
+    return urlTextMisfit(text);
+}
+
+QString hostAddressMisfit(quint32 address)
+{
+    // The first octet is the lowest byte: 0 is "this network", 224 and above multicast,
+    // reserved and the broadcast.
+    const quint32 first = address & 0xFFu;
+    if (first == 0 || first >= 224)
+        return QStringLiteral("is not a host address");
+    return QString();
+}
+
 QString textMisfit(const SchemaEntry &row, const QString &text)
 {
     if (text.contains(QChar(0)))
@@ -126,6 +167,7 @@ bool GroupReader::takeMember(const SettingMember &member)
     case MemberForm::DhcpSwitch:
         return takeSwitch(*row, name, value);
     case MemberForm::StaticAddress:
+    case MemberForm::HostAddress:
     case MemberForm::OptionalAddress:
     case MemberForm::AnyAddress:
         return takeAddress(*row, name, value, member.form);
@@ -153,10 +195,9 @@ bool GroupReader::checkNumber(const SchemaEntry &row, const QString &name, const
     const std::optional<qint64> whole = wholeNumber(value);
     if (!whole)
         return refuse(name, QStringLiteral("is not a whole number"));
-    const qint64 lowest = qMax(rowMinimum, minimum);
-    const qint64 limit = qMin(rowMaximum, maximum);
-    if (*whole < lowest || *whole > limit)
-        return refuse(name, QStringLiteral("is out of range %1 to %2").arg(lowest).arg(limit));
+    const QString misfit = numberMisfit(row, minimum, maximum, *whole);
+    if (!misfit.isEmpty())
+        return refuse(name, misfit);
     number = *whole;
     return true;
 }
@@ -189,7 +230,7 @@ bool GroupReader::takeSwitch(const SchemaEntry &row, const QString &name, const 
 
 bool GroupReader::takeAddress(const SchemaEntry &row, const QString &name, const QJsonValue &value, MemberForm form)
 {
-    const bool lenient = form == MemberForm::StaticAddress && m_dhcp;
+    const bool lenient = isStaticAddress(form) && m_dhcp;
     const QString text = value.toString();
     if (form == MemberForm::AnyAddress && value.isString() && row.size == 4) {
         bool ok = false;
@@ -202,7 +243,11 @@ bool GroupReader::takeAddress(const SchemaEntry &row, const QString &name, const
         valid = valid && !text.isEmpty();  // with DHCP only an address worth keeping is stored
     if (!valid)
         return lenient ? true : refuse(name, QStringLiteral("is not an IPv4 address"));
-    m_batch.add(row, numberBytes(row, text.isEmpty() ? noAddress : textToIpv4(text)));
+    const quint32 address = text.isEmpty() ? noAddress : textToIpv4(text);
+    const QString misfit = form == MemberForm::HostAddress ? hostAddressMisfit(address) : QString();
+    if (!misfit.isEmpty())
+        return lenient ? true : refuse(name, misfit);
+    m_batch.add(row, numberBytes(row, address));
     return true;
 }
 
@@ -211,8 +256,9 @@ bool GroupReader::takeUrl(const SchemaEntry &row, const QString &name, const QJs
     if (!value.isString())
         return refuse(name, QStringLiteral("is not a text"));
     const QString text = value.toString();
-    if (text.isEmpty() || !QUrl(text, QUrl::TolerantMode).isValid())
-        return refuse(name, QStringLiteral("is not a valid URL"));
+    const QString misfit = urlMisfit(text);
+    if (!misfit.isEmpty())
+        return refuse(name, misfit);
     return addText(row, text, name);
 }
 

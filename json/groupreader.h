@@ -54,6 +54,18 @@ private:
     QString m_refusal;
 };
 
+// The rules that a member's value meets whether it comes in a request body or in a settings
+// file: each says why the value is refused, or is empty when it passes.
+
+// A number within the row's integer range and the member's limits.
+QString numberMisfit(const SchemaEntry &row, qint64 minimum, qint64 maximum, qint64 value);
+// A URL that a tolerant parse takes, not empty, without blanks or control characters.
+QString urlMisfit(const QString &text);
+// Blanks and control characters only.
+QString urlTextMisfit(const QString &text);
+// The address of a host (a unit's own): not 0.x.x.x, nor multicast, reserved or broadcast.
+QString hostAddressMisfit(quint32 address);
+
 // A JSON number that is a whole number a double holds exactly; none for anything else.
 std::optional<qint64> wholeNumber(const QJsonValue &value);
 // Why text does not fit the row's field (empty when it fits): it must leave room for the

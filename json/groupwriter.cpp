@@ -88,6 +88,7 @@ void GroupWriter::put(const SettingMember &member)
     const qint64 number = numberOf(*row, bytes);
     switch (member.form) {
     case MemberForm::StaticAddress:
+    case MemberForm::HostAddress:
     case MemberForm::OptionalAddress:
     case MemberForm::AnyAddress:
         m_object.insert(name, ipv4ToText(static_cast<quint32>(number)));

@@ -2,6 +2,7 @@
 
 #include "frame/tarnconstants.h"
 #include "json/requestbody.h"
+#include "json/storedsettingscheck.h"
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
 #include "store/boardflash.h"
@@ -118,7 +119,7 @@ QString settingsProblem(const QVector<quint16> &held)
             missing << QString::number(key);
     }
     if (missing.isEmpty())
-        return QString();
+        return storedSettingsProblem();
     if (missing.size() > 5)
         missing = missing.mid(0, 5) << QStringLiteral("%1 more").arg(missing.size() - 5);
     return QStringLiteral("the file holds no value for the settings %1").arg(missing.join(QStringLiteral(", ")));

@@ -15,7 +15,8 @@
 // Only a regular file that lies in folder itself, also when its name is resolved through
 // symbolic links, is read; anything else is neither opened nor compared: false, and object
 // holds only "error" with the reason. A file whose settings are damaged (settingsProblem)
-// is compared but refused: false, with "error" beside the comparison. False also when the
+// is compared but refused: false, with "error" beside the comparison (naming the setting
+// when a value is at fault). False also when the
 // unit's image cannot be opened again.
 bool importMismatchCheck(const QString &unitImage, const QString &folder, const QString &fileName,
                          QJsonObject &object);
@@ -25,6 +26,6 @@ QVector<quint16> settingsKeysHeld();
 
 // Why the settings of the open image (its indexes built) must not take the place of those
 // of an image that holds the keys `held`, or empty: a settings record that fails its check,
-// or one of those keys without a value. Either would be programmed into the unit as a blank
-// setting.
+// or one of those keys without a value (either would be programmed into the unit as a blank
+// setting), or a value that the same setting could not take in a request body.
 QString settingsProblem(const QVector<quint16> &held);

@@ -25,8 +25,14 @@ const int lowestDelayOfAPair = 60;
 const int formerPartnerDelay = 5;
 const int formerPartnerNonc = 1;
 
-// The members that the settings channel takes as they come.
-SettingGroup plainMembers(int channel)
+int storedKind(int channel)
+{
+    return getUint8SettingValue(key(channel, IoType));
+}
+
+} // namespace
+
+SettingGroup ioChannelMembers(int channel)
 {
     using F = MemberForm;
     return {
@@ -48,12 +54,17 @@ SettingGroup plainMembers(int channel)
     };
 }
 
-int storedKind(int channel)
+QString channelKindMisfit(qint64 kind, bool noneAllowed)
 {
-    return getUint8SettingValue(key(channel, IoType));
+    if ((kind == IOTYPE_NONE && noneAllowed) || (kind >= IOTYPE_DIGITAL_CONTACT && kind <= IOTYPE_RELAY))
+        return QString();
+    return QStringLiteral("is not a channel kind 1 to 9");
 }
 
-} // namespace
+QString channelNumberMisfit(qint64 number, int channel)
+{
+    return number == channel ? QString() : QStringLiteral("does not name channel %1").arg(channel);
+}
 
 IoChannelReader::IoChannelReader(const QJsonObject &body, const MemberSchema &schema, SettingsWriteBatch &batch,
                                  const QMap<int, QString> &tempUnitTypes)
@@ -87,7 +98,7 @@ bool IoChannelReader::take(int channel)
         putNumber(c, ChNr, c);
 
     for (int c : qAsConst(m_settingsChannels)) {
-        if (!m_members.take(plainMembers(c)))
+        if (!m_members.take(ioChannelMembers(c)))
             return false;
     }
     if (!takeDeltaT(channel, settings, settingsKind) || !takeScale(settings, settingsKind) ||
@@ -140,9 +151,10 @@ bool IoChannelReader::checkChannelNumber(int channel)
     // The caller takes the number from the body; a body that names another channel is confused.
     const QString name = memberNameOf(m_schema, key(channel, ChNr));
     const auto found = m_body.constFind(name);
-    if (found != m_body.constEnd() && wholeNumber(found.value()) != std::optional<qint64>(channel))
-        return m_members.refuse(name, QStringLiteral("does not name channel %1").arg(channel));
-    return true;
+    if (found == m_body.constEnd())
+        return true;
+    const QString misfit = channelNumberMisfit(wholeNumber(found.value()).value_or(-1), channel);
+    return misfit.isEmpty() || m_members.refuse(name, misfit);
 }
 
 bool IoChannelReader::takeKind(int channel, std::optional<int> &kind)
@@ -156,9 +168,9 @@ bool IoChannelReader::takeKind(int channel, std::optional<int> &kind)
     if (!whole)
         return m_members.refuse(name, QStringLiteral("is not a whole number"));
     // A channel that the hardware lacks has no kind, and its document may come back as it is.
-    const bool unchangedNone = *whole == IOTYPE_NONE && storedKind(channel) == IOTYPE_NONE;
-    if (!unchangedNone && (*whole < IOTYPE_DIGITAL_CONTACT || *whole > IOTYPE_RELAY))
-        return m_members.refuse(name, QStringLiteral("is not a channel kind 1 to 9"));
+    const QString misfit = channelKindMisfit(*whole, storedKind(channel) == IOTYPE_NONE);
+    if (!misfit.isEmpty())
+        return m_members.refuse(name, misfit);
     kind = static_cast<int>(*whole);
     return true;
 }

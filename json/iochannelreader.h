@@ -15,6 +15,13 @@
 
 #include <optional>
 
+// The members of a channel that are taken as they come, with their limits.
+SettingGroup ioChannelMembers(int channel);
+// The rules of a channel's kind (1 to 9; 0, no kind, only where allowed) and of its number
+// (the channel's own); empty when the value passes.
+QString channelKindMisfit(qint64 kind, bool noneAllowed);
+QString channelNumberMisfit(qint64 number, int channel);
+
 class IoChannelReader
 {
 public:

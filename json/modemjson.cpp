@@ -47,6 +47,16 @@ SettingGroup modeMembers(bool withAddress)
 
 } // namespace
 
+SettingGroup modemMembers()
+{
+    SettingGroup members = outerMembers();
+    const SettingGroup serial = serialMembers();
+    const SettingGroup modes = modeMembers(true);
+    members.insert(members.end(), serial.begin(), serial.end());
+    members.insert(members.end(), modes.begin(), modes.end());
+    return members;
+}
+
 QJsonObject modemObject(const MemberSchema &schema, bool &failed)
 {
     QJsonObject object;

@@ -35,6 +35,9 @@ QString urlHost(const QString &host)
 bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &why)
 {
     address = ServerAddress();
+    why = urlTextMisfit(text);
+    if (!why.isEmpty())
+        return false;
     QString rest = text;
     const int separator = text.indexOf(schemeSeparator);
     if (separator >= 0) {
@@ -169,4 +172,24 @@ bool takeServerAddress(GroupReader &members, const MemberSchema &schema, Setting
         return false;
     batch.add(*portRow, numberBytes(*portRow, address.port));
     return true;
+}
+
+QString storedServerAddressMisfit(const MemberSchema &schema)
+{
+    const SchemaEntry *hostRow = schema.row(keyServerUrl);
+    const SchemaEntry *pathRow = schema.row(keyServerScriptPath);
+    if (!hostRow || !pathRow)
+        return QString();
+    // A whole address kept in the host key (the form of older tools) is split before it goes
+    // out; any other is the three keys.
+    const QString host = getQStringSettingValue(keyServerUrl);
+    const bool whole = host.contains(QLatin1Char('/')) && !host.contains(schemeSeparator);
+    ServerAddress address;
+    QString why;
+    if (!ServerAddress::parse(whole ? host : storedServerAddressText(), address, why))
+        return why;
+    why = textMisfit(*hostRow, address.hostKeyText());
+    if (why.isEmpty())
+        why = textMisfit(*pathRow, address.path);
+    return why;
 }

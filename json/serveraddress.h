@@ -31,6 +31,10 @@ struct ServerAddress {
 // The stored address as one text, "" when no host is stored.
 QString storedServerAddressText();
 
+// Why the stored address would be refused as a new one in a body (the address of a
+// settings file that is to be imported), empty when it passes.
+QString storedServerAddressMisfit(const MemberSchema &schema);
+
 // Takes the body's serverurl and port over the stored address into batch as the three keys:
 // a part the body does not set (the scheme, the port) keeps its stored value. The text that
 // storedServerAddressText() gives is always taken back: when it cannot be parsed (a host that

@@ -49,7 +49,8 @@ const SettingGroup &ethernetGroup()
     static const SettingGroup members = joined({
         {{2001, F::Switch}, {2002, F::DhcpSwitch}},
         keyRange(2003, 2005, F::Switch),
-        keyRange(2006, 2009, F::StaticAddress),
+        {{2006, F::HostAddress}},
+        keyRange(2007, 2009, F::StaticAddress),
         {{2010}, {2011}, {2012, F::OptionalAddress}, {2013}, {2014, F::AnyAddress}, {2015}},
     });
     return members;

@@ -11,6 +11,7 @@ enum class MemberForm : quint8 {
     Switch,          // a number; stored as 1 when above 0, else 0
     DhcpSwitch,      // a switch that, when the body sets it, makes static addresses optional
     StaticAddress,   // IPv4 text; needed unless the body switches DHCP on
+    HostAddress,     // a static address that names a host (the unit's own)
     OptionalAddress, // IPv4 text, or the empty text for none (stored as 255.255.255.255)
     AnyAddress,      // any text: an IPv4 address, else none (stored as 255.255.255.255)
     Url,             // a text that parses as a URL, not empty
@@ -31,3 +32,9 @@ struct SettingMember {
 };
 
 using SettingGroup = std::vector<SettingMember>;
+
+// The static addresses, which a body that switches DHCP on makes optional.
+inline bool isStaticAddress(MemberForm form)
+{
+    return form == MemberForm::StaticAddress || form == MemberForm::HostAddress;
+}

@@ -57,6 +57,16 @@ int activeOf(quint8 state)
 
 } // namespace
 
+SettingGroup sysInputsMembers()
+{
+    SettingGroup members = valueMembers();
+    for (int pair = 0; pair < errorPairs; ++pair) {
+        const SettingGroup pairGroup = pairMembers(pair);
+        members.insert(members.end(), pairGroup.begin(), pairGroup.end());
+    }
+    return members;
+}
+
 QJsonObject sysInputsObject(const MemberSchema &schema, bool &failed)
 {
     QJsonObject object;

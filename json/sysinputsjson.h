@@ -7,6 +7,8 @@
 
 struct SysErrorStatus;
 
+// Every member of the group with its limits, the error inputs' pairs included.
+SettingGroup sysInputsMembers();
 // The group document; failed tells that a setting could not be read (the members from it
 // on are left out, the "errors" array keeps its eleven objects).
 QJsonObject sysInputsObject(const MemberSchema &schema, bool &failed);

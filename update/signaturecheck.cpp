@@ -17,27 +17,75 @@ ProcessRunner &systemRunner()
     return runner;
 }
 
-// gpgv's exit status says only that the signature is good: it is 0 also for a key that
-// the keyring holds revoked or that has expired. Its status lines say which.
-bool trustedByStatus(const QByteArray &status, QString *why)
+// What gpgv's status lines say of one signature packet.
+struct SignatureVerdict {
+    bool valid = false;      // VALIDSIG: good over the file
+    bool worthless = false;  // by a revoked or expired key, or itself expired
+    bool bad = false;        // BADSIG, or an error other than a key the keyring lacks
+    bool keyMissing = false; // ERRSIG for a key the keyring lacks
+    QByteArray line;         // the line that decided against it
+};
+
+// As APT takes a signature file: it counts when at least one of its signatures is valid and
+// by a key of the keyring that is neither revoked nor expired, and none of them is bad. A
+// signature of a key the keyring lacks is passed over, so that a publisher may sign with
+// an old and a new key while its keyrings change over; one by a revoked or expired key
+// never counts, but does not spoil a live one beside it. gpgv's exit status tells none of
+// this: it is 0 also for a revoked or expired key, and 2 when one key is missing.
+QList<SignatureVerdict> verdictsOf(const QByteArray &status)
 {
-    static const QList<QByteArray> refusals = {"REVKEYSIG", "EXPKEYSIG", "EXPSIG", "BADSIG", "ERRSIG"};
-    bool valid = false;
+    // The rc of ERRSIG for a key that the keyring lacks.
+    static const QByteArray noPublicKey = "9";
+    QList<SignatureVerdict> verdicts;
     for (const QByteArray &line : status.split('\n')) {
         const QList<QByteArray> words = line.simplified().split(' ');
         if (words.size() < 2 || words.at(0) != "[GNUPG:]")
             continue;
         const QByteArray &keyword = words.at(1);
-        if (refusals.contains(keyword)) {
-            *why = QStringLiteral("signature refused: %1").arg(QString::fromLatin1(line.simplified()));
+        // gpgv starts each signature with NEWSIG; an older one may leave it out for the first.
+        if (keyword == "NEWSIG" || verdicts.isEmpty())
+            verdicts.append(SignatureVerdict());
+        SignatureVerdict &current = verdicts.last();
+        if (keyword == "VALIDSIG") {
+            current.valid = true;
+        } else if (keyword == "REVKEYSIG" || keyword == "EXPKEYSIG" || keyword == "EXPSIG") {
+            current.worthless = true;
+            current.line = line.simplified();
+        } else if (keyword == "BADSIG") {
+            current.bad = true;
+            current.line = line.simplified();
+        } else if (keyword == "ERRSIG") {
+            (words.value(7) == noPublicKey ? current.keyMissing : current.bad) = true;
+            current.line = line.simplified();
+        }
+    }
+    return verdicts;
+}
+
+bool trustedByStatus(const QByteArray &status, bool exitedClean, QString *why)
+{
+    bool trusted = false;
+    bool keyMissing = false;
+    QByteArray refusal;
+    for (const SignatureVerdict &verdict : verdictsOf(status)) {
+        if (verdict.bad) {
+            *why = QStringLiteral("signature not valid: %1").arg(QString::fromLatin1(verdict.line));
             return false;
         }
-        if (keyword == "VALIDSIG")
-            valid = true;
+        keyMissing = keyMissing || verdict.keyMissing;
+        if (verdict.valid && !verdict.worthless && !verdict.keyMissing)
+            trusted = true;
+        else if (refusal.isEmpty())
+            refusal = verdict.line;
     }
-    if (!valid)
-        *why = QStringLiteral("signature refused: gpgv reports no valid signature");
-    return valid;
+    // gpgv fails for a missing key; any other failure it reports stands.
+    if (trusted && (exitedClean || keyMissing))
+        return true;
+    // A signature gpgv takes for good is refused by its key; one it fails is not valid.
+    const QString verdict = exitedClean ? QStringLiteral("signature refused: %1") : QStringLiteral("signature not valid: %1");
+    *why = verdict.arg(refusal.isEmpty() ? QStringLiteral("gpgv reports no valid signature of a live key")
+                                         : QString::fromLatin1(refusal));
+    return false;
 }
 
 bool readSignature(const QString &path, QByteArray *bytes, QString *why)
@@ -134,12 +182,11 @@ bool GpgvSignatureCheck::verifyFile(const QString &filePath, const QString &sign
         *why = QStringLiteral("gpgv did not run: %1").arg(result.errorText);
         return false;
     }
-    if (result.exitCode != 0) {
-        *why = QStringLiteral("signature not valid: %1")
-                   .arg(QString::fromLocal8Bit(result.errorOutput + result.output).trimmed());
-        return false;
-    }
-    return trustedByStatus(result.output, why);
+    if (trustedByStatus(result.output, result.exitCode == 0, why))
+        return true;
+    if (result.exitCode != 0)
+        *why += QStringLiteral(" (gpgv: %1)").arg(QString::fromLocal8Bit(result.errorOutput).trimmed());
+    return false;
 }
 
 QString signatureFileName(const QString &name)

@@ -1,10 +1,12 @@
 #pragma once
 // Checks that a download is what the publisher released: a detached OpenPGP signature
 // ("<file>.sig") over the file, made by a key of the publisher's keyring beside the
-// program that is neither revoked nor expired. One keyring serves the installer, the
-// firmware package and the version file. The signature file must have the shape of a
-// detached signature before gpgv sees it, and gpgv runs with a short limit while the
-// event loop goes on.
+// program that is neither revoked nor expired. A signature file of several signatures (a
+// publisher's key change-over) counts when one of them is such and none is bad; those of
+// keys the keyring lacks, or holds revoked or expired, are passed over. One keyring serves
+// the installer, the firmware package and the version file. The signature file must have
+// the shape of a detached signature before gpgv sees it, and gpgv runs with a short limit
+// while the event loop goes on.
 #include "update/openpgpsignature.h"
 
 #include <QByteArray>
@@ -17,8 +19,8 @@ class SignatureCheck
 public:
     virtual ~SignatureCheck();
 
-    // True when signaturePath holds a valid signature over filePath by a key of the
-    // keyring; otherwise false with why.
+    // True when signaturePath holds a valid signature over filePath by a live key of the
+    // keyring and no bad one; otherwise false with why.
     virtual bool verifyFile(const QString &filePath, const QString &signaturePath, QString *why) = 0;
 
     // The same for bytes already read: exactly these bytes are checked, so a file that

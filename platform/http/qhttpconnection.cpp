@@ -779,16 +779,17 @@ bool QHttpConnection::transfer(Transfer *out) const
         return false;
     out->stalledMs = quietMs();
     out->progressing = out->stalledMs < kProgressWindowMs;
-    if (!(m_parser.flags & F_CONTENTLENGTH)) {
-        out->percentDone = 0; // chunked: how much is to come is not known
-        return true;
-    }
-    const qint64 left = qint64(m_parser.content_length);
+    // One rule for every body: at its pace so far (over a second at least), would the rest
+    // come within the request time-out? A chunked body announces no length: it may be as
+    // long as the largest body taken, and only a body fast enough for that keeps its place.
+    const bool announced = m_parser.flags & F_CONTENTLENGTH;
+    const qint64 left = announced ? qint64(m_parser.content_length) : qMax<qint64>(0, m_maxBody - m_bodyBytes);
     const qint64 total = m_bodyBytes + left;
-    out->percentDone = total > 0 ? int(m_bodyBytes * 100 / total) : 100;
+    out->percentDone = 0; // of a chunked body: how much is to come is not known
+    if (announced)
+        out->percentDone = total > 0 ? int(m_bodyBytes * 100 / total) : 100;
     const int limit = m_server->requestTimeOut();
     if (out->progressing && limit > 0) {
-        // At its pace so far (over a second at least), would the rest come in time?
         const qint64 elapsed = m_messageClock.elapsed();
         const double perMs = double(m_bodyBytes) / double(qMax(kProgressWindowMs, elapsed));
         out->progressing = perMs * double(qMax<qint64>(0, limit - elapsed)) >= double(left);

@@ -57,8 +57,9 @@ public:
     {
         qint64 stalledMs; // since its last byte moved
         int percentDone;  // of the body or answer; 0 for a body of unknown length
-        // It moved a byte within the last second, and a body comes fast enough to be
-        // complete within the request time-out.
+        // It moved a byte within the last second, and a request body comes fast enough to be
+        // complete within the request time-out; a chunked one, whose length is not
+        // announced, as though it were as long as the largest body taken.
         bool progressing;
     };
     // False when no transfer is under way.

@@ -166,10 +166,10 @@ QHttpConnection *QHttpServer::connectionToEvict() const
     // A client that sends its body a byte now and then, or takes nothing of its answer,
     // holds its connection as long as it likes; a new client should not be locked out by
     // it. Nor should a real upload that pauses be the one to go. So: never a transfer that
-    // moved a byte within the last second (a body counts only while it comes fast enough
-    // to be complete within the request time-out); among the rest, the one holding the
-    // least progress, the smallest share of its body or answer moved; on a tie, the one
-    // stalled longest.
+    // moved a byte within the last second (a body counts only while it comes fast enough to
+    // be complete within the request time-out, a chunked one as though it were as long as
+    // the largest body taken); among the rest, the one holding the least progress,
+    // the smallest share of its body or answer moved; on a tie, the one stalled longest.
     QHttpConnection *victim = nullptr;
     QHttpConnection::Transfer chosen{};
     for (const auto &c : m_connections) {

@@ -69,9 +69,10 @@ public:
     // Connections: beyond the maximum (default kDefaultMaxConnections; 0 or less: no
     // limit) the oldest connection without a request in flight is closed for the new one
     // (answered 503 when it had sent part of a request); failing that, a stalled transfer:
-    // a request body that has stopped coming (answered 503) or an answer the client has
-    // stopped taking (reset), chosen by the rule in connectionToEvict(); when none is
-    // stalled, the new one is closed at once.
+    // a request body that has stopped coming or comes too slowly to be complete within the
+    // request time-out, a chunked one counted as long as the body limit (answered 503), or
+    // an answer the client has stopped taking (reset), chosen by the rule in
+    // connectionToEvict(); when none is stalled, the new one is closed at once.
     void setMaxHeaderSize(int bytes);
     int maxHeaderSize() const;
     void setMaxBodySize(qint64 bytes);

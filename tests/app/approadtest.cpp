@@ -136,3 +136,17 @@ SimUnitProcess *AppRoadTest::startUnit(int host, const QStringList &extra)
     EXPECT_TRUE(started) << units.back()->lastError().toStdString();
     return started ? units.back().get() : nullptr;
 }
+
+QMap<quint16, QByteArray> AppRoadTest::unitDump(SimUnitProcess &unit)
+{
+    const int before = unit.unparsedLines().size();
+    QMap<quint16, QByteArray> values;
+    if (!unit.command(QStringLiteral("dump")))
+        return values;
+    for (const QString &line : unit.unparsedLines().mid(before)) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.size() == 3 && words.at(0) == QLatin1String("setting"))
+            values.insert(quint16(words.at(1).toUInt()), QByteArray::fromHex(words.at(2).toLatin1()));
+    }
+    return values;
+}

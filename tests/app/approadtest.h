@@ -7,6 +7,7 @@
 #include "tests/support/simunitprocess.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -48,6 +49,8 @@ protected:
     // Starts one with those arguments and `extra`; null (and a failed expectation) when it
     // did not start. It is stopped when the test ends.
     SimUnitProcess *startUnit(int host, const QStringList &extra = QStringList());
+    // The unit's own settings by key, by its "dump"; empty when it did not answer.
+    static QMap<quint16, QByteArray> unitDump(SimUnitProcess &unit);
 
     // For Tarn run as a process of its own: its settings, folders, single-instance marker
     // and timers under `home` (created), the loopback adapter chosen as in an earlier run,

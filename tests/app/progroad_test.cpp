@@ -65,21 +65,6 @@ protected:
         }
         return ended;
     }
-
-    // The unit's settings by its "dump".
-    static QMap<quint16, QByteArray> dump(SimUnitProcess &unit)
-    {
-        const int before = unit.unparsedLines().size();
-        QMap<quint16, QByteArray> values;
-        if (!unit.command(QStringLiteral("dump")))
-            return values;
-        for (const QString &line : unit.unparsedLines().mid(before)) {
-            const QStringList words = line.split(QLatin1Char(' '));
-            if (words.size() == 3 && words.at(0) == QLatin1String("setting"))
-                values.insert(quint16(words.at(1).toUInt()), QByteArray::fromHex(words.at(2).toLatin1()));
-        }
-        return values;
-    }
 };
 
 // A production run programs a unit fresh from the factory and ends the program once the
@@ -126,7 +111,7 @@ TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
     EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), 1) << "the closing check";
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 1) << "the run ended, the unit never got its restart";
-    const QMap<quint16, QByteArray> held = dump(*unit);
+    const QMap<quint16, QByteArray> held = unitDump(*unit);
     EXPECT_EQ(held.value(KEY_MAC).toHex(), "020011ffd00a");
     EXPECT_EQ(held.value(KEY_SERIAL).left(10), QByteArray("KL1540002\0", 10));
     EXPECT_EQ(held.value(KEY_FIXED_HWTYPE).left(9), QByteArray("KLR7500Q\0", 9));
@@ -228,7 +213,7 @@ TEST_F(ProgRoadTest, UnitWithEmptySettingsIsProgrammedFromTheUnitListBackToIt)
         << "stuck in " << activeState(session).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000))
         << "stuck in " << activeState(session).toStdString();
-    const QMap<quint16, QByteArray> held = dump(*unit);
+    const QMap<quint16, QByteArray> held = unitDump(*unit);
     EXPECT_EQ(held.value(KEY_MAC).toHex(), "02ab00000079"); // its own identity stays
     EXPECT_GT(held.size(), 100) << "the factory defaults are missing";
 }

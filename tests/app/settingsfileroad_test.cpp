@@ -7,6 +7,9 @@
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
 #include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
@@ -19,6 +22,7 @@
 #include "store/keyaccess.h"
 #include "tests/app/approadtest.h"
 #include "tests/desktop/filedialoganswers.h"
+#include "tests/statemachine/groupchanges.h"
 #include "tests/platform/http/httptestclient.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/storeimage.h"
@@ -52,6 +56,7 @@ constexpr quint16 keySettingsChanged = 1009;
 constexpr quint16 keySerial = 65004;
 constexpr quint16 keyChannel0Name = 5006;
 constexpr quint16 keyChannel3Name = 5306;
+constexpr quint16 keyAllowEditFixedSettings = 65001;
 
 QByteArray readAll(const QString &path)
 {
@@ -106,6 +111,19 @@ int recordOffset(const QString &file, const QString &openImage, quint16 key)
     Board_Flash_Open(openImage.toUtf8().constData(), 0);
     DbStoreInit(1);
     return offset;
+}
+
+// Every settings value of a settings file; the image open before is open again afterwards.
+QMap<quint16, QByteArray> fileValues(const QString &file, const QString &openImage)
+{
+    QMap<quint16, QByteArray> values;
+    if (Board_Flash_Open(file.toUtf8().constData(), 0) == 1) {
+        DbStoreInit(1);
+        values = allValues();
+    }
+    Board_Flash_Open(openImage.toUtf8().constData(), 0);
+    DbStoreInit(1);
+    return values;
 }
 
 QByteArray withBitFlipped(QByteArray bytes, int offset, int bit)
@@ -346,6 +364,178 @@ TEST_F(SettingsFileRoadTest, ADamagedSettingsFileIsRefusedAndChangesNothing)
     // The undamaged file still comes in.
     EXPECT_EQ(request(client, "POST", "/settings/import", R"({"file":"unit.kls"})").status, 200);
     EXPECT_TRUE(edit->lastImportSucceeded());
+}
+
+// Values that a request body could not set, in a file whose records are sound (their check
+// bytes made anew): refused from the menu and over the web with the setting named, with the
+// store, its image and the staged frames as they were. A value past its field is refused,
+// never read as empty.
+TEST_F(SettingsFileRoadTest, AValueTheWebWouldRefuseIsRefusedAndChangesNothing)
+{
+    KL_EditSettings *edit = nullptr;
+    QString folder;
+    const std::unique_ptr<TarnApp> app = editAndExport(201, edit, folder);
+    ASSERT_NE(edit, nullptr);
+    TarnMainWindow &window = *app->window;
+    const QString exported = folder + "/unit.kls";
+    const Session before = sessionOf(*edit);
+    httptest::Client client(httpPort);
+    ASSERT_TRUE(client.connected());
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> craft;
+        const char *setting;
+    };
+    const Case cases[] = {
+        {"a data server address with a line break", [] { putRawRecord(3001, "data.example.com\r\nX: 1"); },
+         "serverurl (key 3001)"},
+        {"an Ethernet data port beyond 16 bits", [] { putRawIntegerRecord(2010, 99999); }, "serverPort (key 2010)"},
+        {"an MQTT port of four bytes", [] { putRawIntegerRecord(3006, 0xFFFFFFFFu); }, "mqttport (key 3006)"},
+        {"a temperature unit of 200", [] { putU8Key(1007, 200); }, "tempUnit (key 1007)"},
+        {"the broadcast as static address", [] { putU8Key(2002, 0); putU32Key(2006, 0xFFFFFFFFu); },
+         "ipaddr (key 2006)"},
+        {"a data server address past its field", [] { putRawRecord(3001, QByteArray(92, 'a')); },
+         "serverurl (key 3001)"},
+    };
+    const QString crafted = folder + "/crafted.kls";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(crafted);
+        ASSERT_TRUE(QFile::copy(exported, crafted));
+        editFile(crafted, edit->imageInUse(), c.craft);
+        const QByteArray craftedBytes = readAll(crafted);
+
+        {
+            BoxRecorder boxes;
+            FileDialogAnswers dialogs({crafted});
+            window.ui->actionImport_Settings->trigger();
+            ASSERT_EQ(boxes.requests.size(), 1);
+            EXPECT_TRUE(boxes.requests[0].text.contains(QLatin1String(c.setting))) << boxes.requests[0].text.toStdString();
+        }
+        EXPECT_FALSE(edit->lastImportSucceeded());
+        expectUnchanged(*edit, before);
+
+        const tarntest::HttpAnswer answer = request(client, "POST", "/settings/import", R"({"file":"crafted.kls"})");
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_TRUE(QJsonDocument::fromJson(answer.body).object().value("error").toString().contains(QLatin1String(c.setting)))
+            << answer.body.toStdString();
+        expectUnchanged(*edit, before);
+        EXPECT_TRUE(readAll(crafted) == craftedBytes);
+    }
+    EXPECT_EQ(request(client, "POST", "/settings/import", R"({"file":"unit.kls"})").status, 200);
+}
+
+// A file that Tarn exported comes back whole in every settings version: after a
+// programming has changed every group, the file exported before it is imported and
+// programmed, and the unit holds what the file holds again.
+TEST_F(SettingsFileRoadTest, AnExportedFileOfEveryVersionIsImportedAndProgrammedWhole)
+{
+    struct Unit
+    {
+        int version;
+        QString mac;
+        SimUnitProcess *process;
+    };
+    std::vector<Unit> setups;
+    for (int version = 1; version <= 5; ++version) {
+        const int host = 204 + version;
+        const QString mac = QStringLiteral("02:AB:00:00:01:%1").arg(host, 2, 16, QLatin1Char('0')).toUpper();
+        SimUnitProcess *unit = startUnit(host, {"--serial", QStringLiteral("KL%1").arg(host, 7, 10, QLatin1Char('0')),
+                                                "--mac", mac, "--settings-version", QString::number(version)});
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->command("reboottime 300"));
+        setups.push_back({version, mac, unit});
+    }
+    // The import keeps the unit's location name: the system group's change is another.
+    std::vector<tarntest::GroupChange> changes = tarntest::everyGroupChange();
+    for (tarntest::GroupChange &c : changes) {
+        if (QByteArray(c.group) == "system") {
+            c.body = R"({"textActive": "Programmed on"})";
+            c.key = 1003;
+        }
+    }
+
+    TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "stuck in " << activeState(session).toStdString();
+    auto *edit = session.stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
+    ASSERT_NE(edit, nullptr);
+    const QString folder = SettingsFiles::folder(session.applDataDir);
+    ASSERT_TRUE(SettingsFiles::makeFolder(folder));
+    httptest::Client client(httpPort);
+    ASSERT_TRUE(client.connected());
+
+    // As the web application selects a unit, which also ends the search for one programmed
+    // before.
+    const auto logIn = [&](const QString &unitMac) {
+        if (!QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000))
+            return false;
+        const QByteArray target = "/selectLocation?mac=" + unitMac.toLatin1().replace(':', '_');
+        return request(client, "POST", target, "{}").status == 200
+            && QTest::qWaitFor([&] { return session.editSettingsState == edit && edit->settingsRead(); }, 15000);
+    };
+    // Programs what is staged; true once the unit has taken it and restarted, and Tarn is
+    // back at the unit list.
+    const auto program = [&](const Unit &u) {
+        SimUnitProcess &unit = *u.process;
+        const int closings = unit.countFrames(TP_COMMAND, u.version > 2 ? CMD_STOP_SETTINGS : CMD_REBOOT);
+        const int restarts = unit.unparsedLines().count("rebooted");
+        if (request(client, "POST", "/program/settings", "{}").status != 200)
+            return false;
+        if (u.version > 2) {
+            // A unit of these versions restarts by itself; the simulated one is told to.
+            if (!QTest::qWaitFor([&] { return unit.countFrames(TP_COMMAND, CMD_STOP_SETTINGS) > closings; }, 10000)
+                || !QTest::qWaitFor([&] { return edit->programResultFlag() == 1; }, 5000) || !unit.command("reboot"))
+                return false;
+        } else if (!QTest::qWaitFor([&] { return unit.countFrames(TP_COMMAND, CMD_REBOOT) > closings; }, 10000)) {
+            return false;
+        }
+        if (!QTest::qWaitFor([&] { return unit.unparsedLines().count("rebooted") > restarts; }, 5000))
+            return false;
+        session.postMachineEvent(StartNewDiscover, true, session.selectedIp);
+        return QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 5000);
+    };
+
+    // The file of each unit, then a programming of the changes; a unit programmed last is
+    // left out of the list for a while, so each is taken up again only after the others.
+    std::vector<QMap<quint16, QByteArray>> exported;
+    for (const Unit &u : setups) {
+        SCOPED_TRACE(u.version);
+        ASSERT_TRUE(logIn(u.mac)) << "stuck in " << activeState(session).toStdString();
+        QString file = folder + QStringLiteral("/version%1.kls").arg(u.version);
+        emit app.window->httpSrv->sigExportSettingsFile(file);
+        exported.push_back(fileValues(file, edit->imageInUse()));
+        ASSERT_FALSE(exported.back().isEmpty());
+        for (const tarntest::GroupChange &c : changes)
+            ASSERT_TRUE(c.apply(*edit, c.body)) << c.group;
+        ASSERT_TRUE(program(u)) << "stuck in " << activeState(session).toStdString();
+        for (const tarntest::GroupChange &c : changes)
+            ASSERT_NE(unitDump(*u.process).value(c.key), exported.back().value(c.key)) << c.group;
+    }
+
+    for (size_t i = 0; i < setups.size(); ++i) {
+        const Unit &u = setups[i];
+        SCOPED_TRACE(u.version);
+        ASSERT_TRUE(logIn(u.mac)) << "stuck in " << activeState(session).toStdString();
+        const QByteArray body = QStringLiteral(R"({"file":"version%1.kls"})").arg(u.version).toUtf8();
+        const tarntest::HttpAnswer imported = request(client, "POST", "/settings/import", body);
+        ASSERT_EQ(imported.status, 200) << imported.body.toStdString();
+        ASSERT_TRUE(program(u)) << "stuck in " << activeState(session).toStdString();
+
+        // The unit holds the file's values, but for its own location name (which an import
+        // keeps), the marks of the login and of a change, and Tarn's own mark of the edit
+        // permission.
+        const QMap<quint16, QByteArray> programmed = unitDump(*u.process);
+        for (auto it = exported[i].cbegin(); it != exported[i].cend(); ++it) {
+            if (it.key() == keyLocationName || it.key() == 1008 || it.key() == keySettingsChanged
+                || it.key() == keyAllowEditFixedSettings)
+                continue;
+            EXPECT_EQ(programmed.value(it.key()).toHex().toStdString(), it.value().toHex().toStdString()) << it.key();
+        }
+    }
 }
 
 // After an import the store works on the import's copy. A later import that is refused

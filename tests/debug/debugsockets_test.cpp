@@ -175,6 +175,8 @@ TEST_F(DebugRelayEndpointTest, NoAdapterOpensNoUnitChannel)
     EXPECT_EQ(relay->cliServerPort(), 0);
     EXPECT_EQ(relay->debugDatagramPort(), 0);
     EXPECT_TRUE(log.contains(QtCriticalMsg, "CliTcp server could not started!"));
+    // With its reason: nothing was tried, so the server itself has none to tell.
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "no network adapter with an IPv4 address is chosen"));
     EXPECT_TRUE(log.contains(QtCriticalMsg, "DbgUdp server could not bind!"));
 }
 

@@ -143,6 +143,9 @@ TEST_F(MemberFormsTest, WithDhcpTheStaticAddressesAreOptional)
     EXPECT_EQ(storedNumber(2006), 0x0A01A8C0u);
     EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 1, "ipaddr": "10.0.0.3"})"));
     EXPECT_EQ(storedNumber(2006), 0x0300000Au);
+    // An address that names no host is ignored as junk is.
+    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 1, "ipaddr": "255.255.255.255"})"));
+    EXPECT_EQ(storedNumber(2006), 0x0300000Au);
     // Without dhcp in the body an address is needed, even while the store has DHCP on.
     EXPECT_FALSE(json.setEthernetFromJsonKeyVal(R"({"ipaddr": "junk"})"));
     EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"ipaddr": "10.0.0.4"})"));

@@ -150,6 +150,14 @@ TEST_F(ReaderRefusalTest, BadAddresses)
         {Group::Server, R"({"serverurl": "http://h.example:99999/x"})", "serverurl has a port that is no number"},
         {Group::Server, R"({"serverurl": "http://h.example/a-path-longer-than-24-chars"})", "serverurl path is longer than 24"},
         {Group::Server, R"({"mqtturl": ""})", "mqtturl is not a valid URL"},
+        // A tolerant URL parse takes line breaks and blanks into a path; the unit would get them.
+        {Group::Server, R"({"mqtturl": "mqtt.example.com\r\nX"})", "mqtturl holds a blank or a control character"},
+        {Group::Server, R"({"mqtturl": "mqtt.example .com"})", "mqtturl holds a blank or a control character"},
+        {Group::Server, R"({"serverurl": "http://h.example/in\r\nX: 1"})", "serverurl holds a blank or a control character"},
+        // A unit's own static address names a host.
+        {Group::Ethernet, R"({"dhcp": 0, "ipaddr": "255.255.255.255"})", "ipaddr is not a host address"},
+        {Group::Ethernet, R"({"dhcp": 0, "ipaddr": "0.0.0.0"})", "ipaddr is not a host address"},
+        {Group::Ethernet, R"({"ipaddr": "224.0.0.1"})", "ipaddr is not a host address"},
         {Group::Fixed, R"({"mac": ""})", "invalid mac sz"},
         {Group::Fixed, R"({"mac": "00:11:22:33:44"})", "mac is not a MAC address"},
         {Group::Fixed, R"({"mac": "00:11:22:33:44:55:66"})", "mac is not a MAC address"},

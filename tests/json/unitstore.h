@@ -90,6 +90,8 @@ public:
         DbStoreInit(0);
         ASSERT_TRUE(setFactorySettings(static_cast<uint8_t>(version), QString(), 0));
     }
+    // The path of image `name` (the one open() made by default) in the store's folder.
+    QString path(const QString &name = QStringLiteral("unit.kls")) const { return m_image.path(name); }
     // An empty image of the version (nothing stored, not even the version).
     void openEmpty(int version, const QString &name)
     {

@@ -462,4 +462,26 @@ TEST_F(EditProgramTest, AProgrammingBegunJustAfterTheCheckForAnEmptyUnitListIsNo
     EXPECT_EQ(m.active(), "KL_EditSettings");
 }
 
+TEST_F(EditProgramTest, ASessionWithAUnitFoundAgainWhileTheCheckForAnEmptyUnitListWaitsIsNotLeft)
+{
+    // The check finds the list empty and starts a new search 2 s later; a unit that another
+    // search found meanwhile may be selected and edited, and the search would end that.
+    LoginUnit setup;
+    setup.settingsVersion = 5;
+    setup.host = 241;
+    SimUnitProcess unit;
+    EditMachine m;
+    ASSERT_TRUE(startEditing(unit, m, setup));
+    DialerInfo listed = *m.session->dialerList.items().first();
+    m.session->clearDialers();
+    m.session->startCheckDialersTmr(); // as a discovery broadcast does
+    spin(TarnConfig::scaledMs(10000) + 50);
+    m.session->dialerDiscovered(listed.locName, listed.type, listed.serial, listed.ip, listed.mac, listed.port,
+                                listed.passwdNeeded, listed.dbStatus);
+    spin(TarnConfig::scaledMs(2000) + 100);
+    const QStringList names = m.eventNames();
+    EXPECT_FALSE(names.contains(StartNewDiscover)) << names.join(", ").toStdString();
+    EXPECT_EQ(m.active(), "KL_EditSettings");
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 class StoreImage
@@ -30,6 +31,9 @@ public:
         ASSERT_NE(table, nullptr);
         openWithTable(name, table, count, version);
     }
+
+    // The path of image `name` in the image's folder.
+    QString path(const QString &name) const { return m_dir.filePath(name); }
 
     void openWithTable(const QString &name, const SchemaEntry *table, uint16_t count, int version)
     {
@@ -118,6 +122,30 @@ inline int settingsRecordOffset(uint16_t key)
         return DBS_NOT_FOUND;
     const int old = FindOldRecord(DBS_AREA_SETTINGS, key, row->type);
     return old >= 0 ? old : FindNewRecord(DBS_AREA_SETTINGS, key, row->type);
+}
+
+// A record written past the typed setters, as a file edited by hand and signed anew would
+// hold it (its check byte made for the bytes given): a text or raw bytes as they stand, an
+// integer as the four bytes of its record, first byte first.
+inline void putRawRecord(uint16_t key, const QByteArray &bytes)
+{
+    const SchemaEntry *row = altSettingsGetEntry(key);
+    ASSERT_NE(row, nullptr) << key;
+    ASSERT_EQ(WriteValue(DBS_AREA_SETTINGS, row->type, key, row->attr, bytes.constData(), uint32_t(bytes.size())), 0)
+        << key;
+}
+
+inline void putRawIntegerRecord(uint16_t key, uint32_t bigEndian)
+{
+    const SchemaEntry *row = altSettingsGetEntry(key);
+    ASSERT_NE(row, nullptr) << key;
+    const uint8_t field[4] = {uint8_t(bigEndian >> 24), uint8_t(bigEndian >> 16), uint8_t(bigEndian >> 8),
+                              uint8_t(bigEndian)};
+    uint32_t value = 0;
+    memcpy(&value, field, 4);
+    const int written = row->type == SINT ? WriteValue_SINT(DBS_AREA_SETTINGS, key, row->attr, int32_t(value))
+                                          : WriteValue_UINT(DBS_AREA_SETTINGS, key, row->attr, value);
+    ASSERT_EQ(written, 0) << key;
 }
 
 // A copy of a version's table without the row of one key (for failing writes).

@@ -131,7 +131,10 @@ TEST_F(SignatureCheckTest, OnlyAValidSignatureOfALiveKeyCounts)
         {"revoked key", "[GNUPG:] NEWSIG\n[GNUPG:] REVKEYSIG 96C2 publisher\n[GNUPG:] VALIDSIG 2E4D 2026-12-14\n", false},
         {"expired key", "[GNUPG:] EXPKEYSIG 96C2 publisher\n[GNUPG:] VALIDSIG 2E4D 2020-01-01\n", false},
         {"expired signature", "[GNUPG:] EXPSIG 96C2 publisher\n[GNUPG:] VALIDSIG 2E4D 2020-01-01\n", false},
-        {"one of two revoked", validSig + "[GNUPG:] REVKEYSIG 11AA other\n[GNUPG:] VALIDSIG 11AA 2026-12-14\n", false},
+        // A live key's signature counts beside one of a revoked key; a bad one spoils it.
+        {"one of two revoked", validSig + "[GNUPG:] NEWSIG\n[GNUPG:] REVKEYSIG 11AA other\n[GNUPG:] VALIDSIG 11AA 2026-12-14\n", true},
+        {"one of two bad", validSig + "[GNUPG:] NEWSIG\n[GNUPG:] BADSIG 11AA other\n", false},
+        {"one of two unreadable", validSig + "[GNUPG:] NEWSIG\n[GNUPG:] ERRSIG 11AA 22 8 00 1797308246 4 11AA\n", false},
         {"no status", QByteArray(), false},
         {"good but not valid", "[GNUPG:] GOODSIG 96C2 publisher\n", false},
     };
@@ -174,6 +177,61 @@ TEST_F(SignatureCheckTest, ARevokedOrExpiredKeysSignatureIsRefused)
     EXPECT_TRUE(why.contains("EXPKEYSIG")) << why.toStdString();
     EXPECT_FALSE(check(byStranger, publisher().keyringPath(), nullptr, &why));
     EXPECT_TRUE(check(publisher().sign(signedBytes), publisher().keyringPath(), nullptr, &why));
+}
+
+// A key change-over: the publisher signs with the old and the new key. The file counts when
+// a live key of the keyring signed it and no signature is bad; a revoked or expired key's
+// signature never counts by itself.
+TEST_F(SignatureCheckTest, ALiveKeysSignatureCountsBesideOthersUnlessOneIsBad)
+{
+    TestSigner &revoked = TestSigner::shared(QStringLiteral("retired publisher"));
+    TestSigner &expired = TestSigner::shared(QStringLiteral("expired publisher"), TestSigner::KeyLife::ExpiredLongAgo);
+    TestSigner &stranger = TestSigner::shared(QStringLiteral("stranger"));
+    for (TestSigner *signer : {&revoked, &expired, &stranger})
+        ASSERT_EQ(signer->error(), QString());
+    // The signatures are made before the key is withdrawn, as a publisher made them.
+    const QByteArray byLive = publisher().sign(signedBytes);
+    const QByteArray byRevoked = revoked.sign(signedBytes);
+    const QByteArray byExpired = expired.sign(signedBytes);
+    const QByteArray byStranger = stranger.sign(signedBytes);
+    const QByteArray badByLive = publisher().sign("another file\n");
+    for (const QByteArray *signature : {&byLive, &byRevoked, &byExpired, &byStranger, &badByLive})
+        ASSERT_FALSE(signature->isEmpty());
+    ASSERT_TRUE(revoked.revoke());
+    // One keyring with the live, the revoked and the expired key.
+    QByteArray keys;
+    for (TestSigner *signer : {&publisher(), &revoked, &expired}) {
+        QFile keyring(signer->keyringPath());
+        ASSERT_TRUE(keyring.open(QIODevice::ReadOnly));
+        keys += keyring.readAll();
+    }
+    write("keyring.gpg", keys);
+
+    struct Case
+    {
+        const char *name;
+        QByteArray signature; // detached signature packets, one after the other
+        bool valid;
+        const char *refusal;  // in why when refused
+    };
+    const Case cases[] = {
+        {"live and expired", byLive + byExpired, true, ""},
+        {"expired and live", byExpired + byLive, true, ""},
+        {"live and revoked", byLive + byRevoked, true, ""},
+        {"live and a key the keyring lacks", byLive + byStranger, true, ""},
+        {"expired alone", byExpired, false, "EXPKEYSIG"},
+        {"revoked alone", byRevoked, false, "REVKEYSIG"},
+        {"expired and revoked", byExpired + byRevoked, false, "KEYSIG"},
+        {"a key the keyring lacks alone", byStranger, false, "ERRSIG"},
+        {"live and bad", byLive + badByLive, false, "BADSIG"},
+        {"bad and live", badByLive + byLive, false, "BADSIG"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        EXPECT_EQ(check(c.signature, path("keyring.gpg"), nullptr, &why), c.valid) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String(c.refusal))) << why.toStdString();
+    }
 }
 
 // A "gpgv" early on PATH that accepts everything is never asked.

@@ -243,10 +243,44 @@ TEST_F(HttpServerTest, HeadDeadlineDoesNotCoverTheBody)
 
 // ---- bodies that trickle in ----
 
-// Clients that send a head with a large Content-Length and then a byte now and then, more
-// of them than the server takes connections: a new client is still served at once.
-TEST_F(HttpServerTest, SlowBodiesDoNotLockOutANewClient)
+// How a body comes: announced by Content-Length, or chunked (its length not known ahead).
+struct Framing
 {
+    const char *name;
+    bool chunked;
+
+    QByteArray head(qint64 contentLength) const
+    {
+        if (!chunked)
+            return postHead(contentLength);
+        return "POST /settings/import HTTP/1.1\r\nHost: tarn\r\nTransfer-Encoding: chunked\r\n\r\n";
+    }
+    // Body bytes as they go on the wire.
+    QByteArray piece(const QByteArray &bytes) const
+    {
+        return chunked ? QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n" : bytes;
+    }
+    QByteArray end() const { return chunked ? "0\r\n\r\n" : QByteArray(); }
+};
+
+void PrintTo(const Framing &f, std::ostream *os)
+{
+    *os << f.name;
+}
+
+const Framing kFramings[] = {{"ContentLength", false}, {"Chunked", true}};
+
+// One rule for bodies whatever their framing.
+class HttpSlowBodyTable : public HttpServerTest, public ::testing::WithParamInterface<Framing>
+{
+};
+
+// Clients that send a head (announcing a large body, or a chunked one) and then a byte now
+// and then, more of them than the server takes connections: a new client is still served at
+// once.
+TEST_P(HttpSlowBodyTable, SlowBodiesDoNotLockOutANewClient)
+{
+    const Framing &framing = GetParam();
     const int cap = 4;
     server->setMaxConnections(cap);
     server->setRequestTimeOut(60000); // the deadline is not what frees the connections here
@@ -254,15 +288,15 @@ TEST_F(HttpServerTest, SlowBodiesDoNotLockOutANewClient)
     for (int i = 0; i < 2 * cap; ++i) {
         slow.push_back(std::make_unique<Client>(port));
         ASSERT_TRUE(slow.back()->connected());
-        slow.back()->send(postHead(8 * 1024 * 1024 - 1) + "x");
+        slow.back()->send(framing.head(8 * 1024 * 1024 - 1) + framing.piece("x"));
         // Each announced before the next arrives, so every connection is in its body.
         ASSERT_TRUE(waitUntil([&] { return requests == i + 1; })) << i;
     }
     QTimer trickle;
-    QObject::connect(&trickle, &QTimer::timeout, [&slow] {
+    QObject::connect(&trickle, &QTimer::timeout, [&slow, &framing] {
         for (auto &c : slow) {
             if (c->socket.state() == QAbstractSocket::ConnectedState)
-                c->sendMore("x");
+                c->sendMore(framing.piece("x"));
         }
     });
     trickle.start(300);
@@ -288,17 +322,18 @@ TEST_F(HttpServerTest, SlowBodiesDoNotLockOutANewClient)
         c->reset();
 }
 
-TEST_F(HttpServerTest, BeyondTheCapTheConnectionStalledLongestInItsBodyMakesRoom)
+TEST_P(HttpSlowBodyTable, BeyondTheCapTheConnectionStalledLongestInItsBodyMakesRoom)
 {
+    const Framing &framing = GetParam();
     server->setMaxConnections(2);
     Client stalled(port), steady(port);
     ASSERT_TRUE(stalled.connected());
     ASSERT_TRUE(steady.connected());
-    stalled.send(postHead(10) + "0");
-    steady.send(postHead(10) + "0");
+    stalled.send(framing.head(10) + framing.piece("0"));
+    steady.send(framing.head(10) + framing.piece("0"));
     ASSERT_TRUE(waitUntil([&] { return requests == 2; }));
     QTest::qWait(1100); // a body that moved within the last second is never chosen
-    steady.sendMore("1234");
+    steady.sendMore(framing.piece("1234"));
     QTest::qWait(100); // the server reads the steady client's bytes
 
     Client newest(port);
@@ -309,11 +344,16 @@ TEST_F(HttpServerTest, BeyondTheCapTheConnectionStalledLongestInItsBodyMakesRoom
     newest.send(get("/status"));
     ASSERT_TRUE(newest.waitAnswers(1));
     EXPECT_EQ(newest.answer(0).status, 200);
-    steady.sendMore("56789");
+    steady.sendMore(framing.piece("56789") + framing.end());
     ASSERT_TRUE(steady.waitAnswers(1));
     EXPECT_EQ(steady.answer(0).status, 200);
     EXPECT_EQ(steady.answer(0).body, "0123456789");
 }
+
+INSTANTIATE_TEST_SUITE_P(Framings, HttpSlowBodyTable, ::testing::ValuesIn(kFramings),
+                         [](const ::testing::TestParamInfo<Framing> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- more connections than allowed ----
 
