@@ -9,10 +9,6 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 void DebugServerProcessTest::SetUp()
@@ -119,59 +115,4 @@ qint64 DebugServerProcessTest::cpuMs() const
         return -1;
     const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong(); // utime, stime
     return ticks * 1000 / sysconf(_SC_CLK_TCK);
-}
-
-RawTcpClient::RawTcpClient(quint16 port, const char *address, int receiveBuffer)
-{
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return;
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(port);
-    ::inet_pton(AF_INET, address, &peer.sin_addr);
-    isConnected = ::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) == 0;
-}
-
-RawTcpClient::~RawTcpClient()
-{
-    if (fd >= 0)
-        ::close(fd);
-}
-
-bool RawTcpClient::sendAll(const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t sent = ::send(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= sent;
-    }
-    return true;
-}
-
-void RawTcpClient::shutdown()
-{
-    ::shutdown(fd, SHUT_RDWR);
-}
-
-qint64 RawTcpClient::drain()
-{
-    char buffer[65536];
-    qint64 total = 0;
-    for (;;) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0) {
-            total += got;
-            continue;
-        }
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return total;
-        return -1; // reset, or the orderly end
-    }
 }

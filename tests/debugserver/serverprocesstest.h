@@ -2,6 +2,7 @@
 // The built VlkKlDebugServer as a separate process, with a private home (settings store,
 // application-data folder) on the offscreen platform, and plain blocking peers for floods.
 #include "tests/support/networkisolation.h"
+#include "tests/support/rawtcpclient.h"
 
 #include <QProcess>
 #include <QString>
@@ -34,23 +35,4 @@ protected:
     QTemporaryDir home;
     QString logPath;
     QProcess first, second;
-};
-
-// A blocking TCP connection to 127.0.0.1 without an event loop, usable from any thread.
-class RawTcpClient
-{
-public:
-    // receiveBuffer > 0 sets a small receive buffer before connecting.
-    explicit RawTcpClient(quint16 port, const char *address = "127.0.0.1", int receiveBuffer = 0);
-    ~RawTcpClient();
-    bool connected() const { return fd >= 0 && isConnected; }
-    // Sends all bytes; false once the peer is gone or the socket was shut down.
-    bool sendAll(const char *data, qint64 size);
-    void shutdown();
-    // Reads what has come so far without waiting; -1 once the peer has ended the connection.
-    qint64 drain();
-
-private:
-    int fd = -1;
-    bool isConnected = false;
 };
