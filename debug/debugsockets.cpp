@@ -3,6 +3,7 @@
 #include "debug/consoleorigin.h"
 #include "debug/debugtargets.h"
 #include "debug/debugtext.h"
+#include "frame/readturn.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "session/unitsession.h"
@@ -14,7 +15,6 @@
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUdpSocket>
 #include <QUrl>
 #include <QWebSocket>
@@ -82,10 +82,10 @@ DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const Debu
     cliTcpSrv = new QTcpServer(this);
     connect(cliTcpSrv, &QTcpServer::newConnection, this, &DebugSockets::newCliSckConnection);
     listenCliServer();
-    cliReadTurn = new QTimer(this);
-    cliReadTurn->setSingleShot(true);
-    cliReadTurn->setInterval(0);
-    connect(cliReadTurn, &QTimer::timeout, this, &DebugSockets::readCliClients);
+    // A flooding unit neither holds up the REST answers nor crowds out the others.
+    cliReadTurn = new ReadTurn(
+        cliBytesPerTurn, [this] { return cliSckClients; },
+        [this](QTcpSocket *client, qint64 share) { return relayCliData(client, share); }, this);
 
     configUpdSocket(true);
 
@@ -370,27 +370,8 @@ bool DebugSockets::isFromUnit(const QHostAddress &sender)
 void DebugSockets::readCliSckCltData()
 {
     // Read on the next turn, with the other connections' data.
-    if (findCliClient(cliSckClients, sender()) && !cliReadTurn->isActive())
-        cliReadTurn->start();
-}
-
-void DebugSockets::readCliClients()
-{
-    // One turn's share for each connection with data waiting: a flooding unit neither holds
-    // up the REST answers nor crowds out the others.
-    QList<QTcpSocket *> waiting;
-    for (QTcpSocket *client : qAsConst(cliSckClients)) {
-        if (client->bytesAvailable() > 0)
-            waiting.append(client);
-    }
-    if (waiting.isEmpty())
-        return;
-    const qint64 share = cliBytesPerTurn / waiting.size();
-    bool more = false;
-    for (QTcpSocket *client : qAsConst(waiting))
-        more = relayCliData(client, share) || more;
-    if (more)
-        cliReadTurn->start();
+    if (findCliClient(cliSckClients, sender()))
+        cliReadTurn->request();
 }
 
 // Relays up to share bytes of the client; true when more waits than it took.

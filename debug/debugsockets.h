@@ -32,7 +32,7 @@
 
 class QTcpServer;
 class QTcpSocket;
-class QTimer;
+class ReadTurn;
 class QUdpSocket;
 class QUrl;
 class QWebSocket;
@@ -114,7 +114,6 @@ private slots:
     void newCliSckConnection();
     void cliSckCltDisconnected();
     void readCliSckCltData();
-    void readCliClients();
     void readDbgData();
     void readExternalCliSckCltData();
     void checkConsoleOrigin(QWebSocketCorsAuthenticator *authenticator);
@@ -140,7 +139,7 @@ private:
     QTcpServer *cliTcpSrv = nullptr;
     quint16 cliTcpPort = 0;
     QList<QTcpSocket *> cliSckClients;
-    QTimer *cliReadTurn = nullptr; // reads the command-line connections on a turn of its own
+    ReadTurn *cliReadTurn = nullptr; // reads the command-line connections a share per turn
     QUdpSocket *dbgUdpSck = nullptr;
     quint16 dbgUdpPort = 0;
     QHostAddress unitAddress; // of the selected unit; null while none is selected
