@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 void DebugServerProcessTest::SetUp()
@@ -115,4 +118,50 @@ qint64 DebugServerProcessTest::cpuMs() const
         return -1;
     const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong(); // utime, stime
     return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+DatagramFlood::DatagramFlood(quint16 port, const QByteArray &datagram, const char *from)
+    : port(port)
+    , datagram(datagram)
+{
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+DatagramFlood::~DatagramFlood()
+{
+    stop();
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void DatagramFlood::start()
+{
+    thread = std::thread([this] {
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
+        for (qint64 n = 1; !stopping && fd >= 0; ++n) {
+            if (::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&peer),
+                         sizeof peer)
+                > 0)
+                ++datagrams;
+            if (burst > 0 && n % burst == 0)
+                ::usleep(useconds_t(pauseUs));
+        }
+    });
+}
+
+void DatagramFlood::stop()
+{
+    stopping = true;
+    if (thread.joinable())
+        thread.join();
 }

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <atomic>
+#include <thread>
+
 class DebugServerProcessTest : public NetworkIsolatedTest
 {
 protected:
@@ -35,4 +38,33 @@ protected:
     QTemporaryDir home;
     QString logPath;
     QProcess first, second;
+};
+
+// Sends the same datagram over and over to a UDP port of 127.0.0.1, from `from` and a
+// thread of its own.
+class DatagramFlood
+{
+public:
+    DatagramFlood(quint16 port, const QByteArray &datagram, const char *from = "127.0.0.1");
+    ~DatagramFlood();
+    // Sends burst datagrams, then pauses pauseUs microseconds, and so on; without a pace,
+    // as fast as they go.
+    void setPace(int burst, int pauseUs)
+    {
+        this->burst = burst;
+        this->pauseUs = pauseUs;
+    }
+    void start();
+    void stop();
+    qint64 sent() const { return datagrams; }
+
+private:
+    int fd = -1;
+    quint16 port;
+    const QByteArray datagram;
+    int burst = 0;
+    int pauseUs = 0;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<qint64> datagrams{0};
 };
