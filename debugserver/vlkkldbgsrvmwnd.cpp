@@ -7,6 +7,7 @@
 #include "debugserver/portnumber.h"
 #include "debugserver/portoptions.h"
 #include "debugserver/serverlog.h"
+#include "debugserver/sharedsettings.h"
 #include "debugserver/tracelog.h"
 #include "frame/readturn.h"
 #include "frame/tarnconfig.h"
@@ -58,7 +59,7 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
         QTimer::singleShot(0, this, &VlkKlDbgSrvMwnd::sayWhyNothingListens);
     initApplDataDir();
     loadCliCommands();
-    QSettings().setValue(SetDbgUdpSrvStarted, true);
+    storeShared({{SetDbgUdpSrvStarted, true}});
     ui->cbToBottom->setChecked(true);
     // A view that only grows needs no undo history, which would keep every line.
     ui->teDebugSrv->setUndoRedoEnabled(false);
@@ -85,7 +86,7 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
 
 VlkKlDbgSrvMwnd::~VlkKlDbgSrvMwnd()
 {
-    QSettings().setValue(SetDbgUdpSrvStarted, false);
+    storeShared({{SetDbgUdpSrvStarted, false}});
     on_actionStop_servers_triggered();
     if (ServerLog::mainWindow() == this)
         ServerLog::setMainWindow(nullptr);
@@ -134,8 +135,14 @@ void VlkKlDbgSrvMwnd::applyPortOptions(const QStringList &arguments)
         return;
     // Started by hand with ports: no CLI server, now and in later runs.
     cliTcpListenPort = 0;
-    QSettings settings;
-    storePortOptions(given, settings);
+    storeShared(portOptionSettings(given));
+}
+
+void VlkKlDbgSrvMwnd::storeShared(const QVariantMap &values)
+{
+    if (!writeSharedSettings(values))
+        qCCritical(main_d) << prefix("storeShared") << "Error! cannot write the shared settings:"
+                           << sharedSettingsPath() << values.keys();
 }
 
 void VlkKlDbgSrvMwnd::initApplDataDir()
@@ -552,11 +559,10 @@ void VlkKlDbgSrvMwnd::forwardLine(const QString &line)
 
 void VlkKlDbgSrvMwnd::on_actionCli_commands_triggered()
 {
-    QSettings settings;
     const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Load Cli commands file."),
-                                                        settings.value(CliCmdsFileLocation).toString(),
+                                                        QSettings().value(CliCmdsFileLocation).toString(),
                                                         QStringLiteral("Files (*.*)"));
-    settings.setValue(CliCmdsFileLocation, chosen.isEmpty() ? QString() : QFileInfo(chosen).absolutePath());
+    storeShared({{CliCmdsFileLocation, chosen.isEmpty() ? QString() : QFileInfo(chosen).absolutePath()}});
     importCliCommands(chosen);
 }
 

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 #include <memory>
 
@@ -124,6 +125,8 @@ private:
     QString prefix(const char *method) const;
     void appendToView(const QString &line);
     void readPortSettings();
+    // Writes the keys into the shared settings store, without losing what Tarn wrote.
+    void storeShared(const QVariantMap &values);
     void applyPortOptions(const QStringList &arguments);
     void loadCliCommands();
     void setCompleterEntries(const QStringList &entries);
