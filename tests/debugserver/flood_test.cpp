@@ -230,7 +230,7 @@ TEST_F(DebugServerFloodTest, ADatagramFloodKeepsTheTraceFilesWithinTheirCap)
     EXPECT_TRUE(QTest::qWaitFor([&] { return traced().contains(" unit line\r\n"); }, 10000));
 }
 
-// Short lines from one sender, some 80,000 a second (many times what the window can show),
+// Short lines from one sender, tens of thousands a second (many times what the window shows),
 // and now and then a line of the unit from another: every line of the unit reaches the trace.
 TEST_F(DebugServerFloodTest, AUnitsLinesAreNotLostBehindAnotherSendersFlood)
 {
