@@ -81,7 +81,12 @@ UnitDebugLog::StartResult UnitDebugLog::start(const QString &folder, const QStri
 
 QString UnitDebugLog::formatLine(const QString &line, const QDateTime &when)
 {
-    return QStringLiteral("%1 %2\r").arg(when.toString(QStringLiteral("dd-MM hh:mm:ss")), line);
+    return timeStamp(when) + line + QLatin1Char('\r');
+}
+
+QString UnitDebugLog::timeStamp(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("dd-MM hh:mm:ss ")); // with the blank before the line
 }
 
 QStringList UnitDebugLog::takeLines(const QString &text)
@@ -106,9 +111,11 @@ QStringList UnitDebugLog::append(const QString &text, const QDateTime &when, boo
 {
     if (fileError)
         *fileError = false;
+    // One time for the whole chunk: a flood of short lines costs no time formatting each.
+    const QString stamp = timeStamp(when);
     QStringList formatted;
     for (const QString &line : takeLines(text))
-        formatted.append(formatLine(line, when));
+        formatted.append(stamp + line + QLatin1Char('\r'));
     if (!formatted.isEmpty() && !filePath.isEmpty() && !appendToFile(formatted) && fileError)
         *fileError = true;
     return formatted;

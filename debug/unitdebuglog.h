@@ -55,6 +55,7 @@ public:
     static bool isSafeSerial(const QString &serial);
 
 private:
+    static QString timeStamp(const QDateTime &when);
     QStringList takeLines(const QString &text);
     bool appendToFile(const QStringList &lines) const;
 

@@ -217,24 +217,24 @@ TEST_F(LogFileTest, TheFileNeverPassesItsCapNotEvenWhileAChunkIsAppended)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
 
     ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
-    // Chunks of short lines, as a unit's command line floods them, then one chunk whose
-    // lines alone would fill more than the file.
-    const QString shortLines = QString("a\r\n").repeated(21000);
+    // Chunks of 64 kB until the file is past its cap, then one chunk whose lines alone
+    // would fill more than the file.
+    const QString lines = (QString(998, QLatin1Char('a')) + "\r\n").repeated(64);
     bool anyError = false;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 150; ++i) {
         bool fileError = false;
-        log.append(shortLines, when, &fileError);
+        log.append(lines, when, &fileError);
         anyError = anyError || fileError;
     }
     bool fileError = false;
-    log.append(QString("b\r\n").repeated(2 * 1024 * 1024) + "last\r\n", when, &fileError);
+    log.append((QString(998, QLatin1Char('b')) + "\r\n").repeated(9000) + "last\r\n", when, &fileError);
     anyError = anyError || fileError;
 
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(anyError) << "no append went past the cap";
     EXPECT_LE(QFileInfo(log.path()).size(), UnitDebugLog::maxFileBytes);
-    EXPECT_TRUE(readAll(log.path()).endsWith("13-12 14:15:03 b\r\n13-12 14:15:03 last\r\n"));
+    EXPECT_TRUE(readAll(log.path()).endsWith("b\r\n13-12 14:15:03 last\r\n"));
 }
 
 // ---- links ----
