@@ -136,11 +136,13 @@ TEST_F(RelayBoundsTest, ConsoleThatNeverReadsIsDropped)
     EXPECT_LT(residentBytes() - before, 24 * MiB);
     EXPECT_TRUE(log.contains(QtCriticalMsg, "console does not read, dropped"));
 
-    // The next console gets what is still read of the flood, then the next line.
+    // The next console gets what is still read of the flood (the system's buffers hold
+    // megabytes of it), then the next line.
     Console next;
     ASSERT_TRUE(next.open(relay->webSocketPort()));
     cli.socket.write("after\r\n");
-    EXPECT_TRUE(waitFor([&] { return next.messages.join(QString()).endsWith("after\r\n"); }));
+    EXPECT_TRUE(waitFor([&] { return !next.messages.isEmpty() && next.messages.last().endsWith("after\r\n"); },
+                        20000));
 }
 
 TEST_F(RelayBoundsTest, AFurtherConsoleTakesThePlaceOfTheOneIdleLongest)
