@@ -95,8 +95,9 @@ public:
     static constexpr int maxSenders = 16;
     static constexpr qint64 senderBacklog = 64 * 1024;
     // The system's receive buffer asked for the UDP listener: room for the datagrams that
-    // come while the window is busy (the system may give less).
-    static constexpr int udpReceiveBuffer = 1024 * 1024;
+    // come while the window is busy or the process waits for the processor (the system may
+    // give less).
+    static constexpr int udpReceiveBuffer = 4 * 1024 * 1024;
     // Bytes that may wait for one forward client; a client that lets more pile up does
     // not read and is dropped.
     static constexpr qint64 maxForwardBacklog = 1024 * 1024;

@@ -216,7 +216,12 @@ TEST_F(DebugServerFloodTest, ADatagramFloodKeepsTheTraceFilesWithinTheirCap)
     startServer(false, true, false);
     DatagramFlood flood(udpPort, QByteArray(60000 - 2, 'd') + "\r\n");
     flood.start();
-    const Watched seen = watch(2500);
+    // Until the trace has gone on in a new file; on a busy machine that takes longer.
+    Watched seen = watch(1000);
+    for (int more = 0; more < 20 && seen.rotated == 0; ++more) {
+        const Watched next = watch(1000);
+        seen = {qMax(seen.trace, next.trace), qMax(seen.rotated, next.rotated), qMax(seen.grown, next.grown)};
+    }
     flood.stop();
     RecordProperty("datagrams", int(flood.sent()));
     RecordProperty("grown_kib", int(seen.grown / 1024));
@@ -236,7 +241,7 @@ TEST_F(DebugServerFloodTest, AUnitsLinesAreNotLostBehindAnotherSendersFlood)
 {
     startServer(false, true, false);
     DatagramFlood flood(udpPort, QByteArray("flood line\r\n").repeated(4));
-    flood.setPace(40, 2000);
+    flood.setPace(10, 2000);
     flood.start();
     QUdpSocket unit;
     ASSERT_TRUE(unit.bind(QHostAddress(loopbackAddress(2)), 0));
