@@ -19,7 +19,7 @@
 // ethernetSettings().
 #include "debug/debugports.h"
 #include "debug/tracebound.h"
-#include "debug/trafficcount.h"
+#include "frame/trafficcount.h"
 #include "debug/unitdebuglog.h"
 
 #include <QHostAddress>

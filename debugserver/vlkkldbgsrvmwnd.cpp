@@ -326,7 +326,7 @@ void VlkKlDbgSrvMwnd::newCliSckConnection()
     if (!cliTcpServer)
         return;
     while (QTcpSocket *client = cliTcpServer->nextPendingConnection()) {
-        if (!hasRoomFor(cliClients, maxCliClients, client, &cliRefusalTold, "cli"))
+        if (!hasRoomFor(cliClients, maxCliClients, client, &cliRefusals, "cli"))
             continue;
         qCDebug(main_d) << prefix("newCliSckConnection") << "client IP:" << client->peerAddress().toString();
         client->setReadBufferSize(cliReadBuffer);
@@ -349,7 +349,7 @@ void VlkKlDbgSrvMwnd::newDbgTcpFwdConnection()
             client->deleteLater();
             continue;
         }
-        if (!hasRoomFor(dbgForwardClients, maxForwardClients, client, &forwardRefusalTold, "dbg forward"))
+        if (!hasRoomFor(dbgForwardClients, maxForwardClients, client, &forwardRefusals, "dbg forward"))
             continue;
         qCDebug(main_d) << prefix("newDbgTcpFwdConnection") << "client IP:" << peer.toString();
         connect(client, &QTcpSocket::disconnected, this, &VlkKlDbgSrvMwnd::dbgFwdCltDisconnected);
@@ -357,19 +357,16 @@ void VlkKlDbgSrvMwnd::newDbgTcpFwdConnection()
     }
 }
 
-bool VlkKlDbgSrvMwnd::hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client, bool *refusalTold,
-                                 const char *what)
+bool VlkKlDbgSrvMwnd::hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client,
+                                 TrafficCount *refusals, const char *what)
 {
-    if (clients.size() < cap) {
-        *refusalTold = false;
+    if (clients.size() < cap)
         return true;
-    }
-    // Closed at once, so connections beyond the cap cannot use up the descriptors; told
-    // once while the server is full, as every line the window shows costs.
-    if (!*refusalTold)
-        qCCritical(main_d) << prefix("newConnection") << what << "clients refused:" << cap
-                           << "are connected; first refused IP:" << client->peerAddress().toString();
-    *refusalTold = true;
+    // Closed at once, so connections beyond the cap cannot use up the descriptors; told at
+    // most once a second, as every line the window shows costs.
+    if (refusals->add())
+        qCCritical(main_d) << prefix("newConnection") << what << "clients refused:" << refusals->pieces() << "while"
+                           << cap << "are connected; IP:" << client->peerAddress().toString();
     client->abort();
     client->deleteLater();
     return false;
@@ -449,13 +446,9 @@ void VlkKlDbgSrvMwnd::readDbgData()
         if (size < 0)
             break;
         const quint64 sender = (quint64(address.toIPv4Address()) << 16) | port;
-        if (!dbgDatagrams.put(sender, QByteArray(buffer, int(size))))
-            ++droppedDatagrams;
-    }
-    if (droppedDatagrams > 0 && (!sinceDropReport.isValid() || sinceDropReport.elapsed() >= 1000)) {
-        qCWarning(main_d) << prefix("readDbgData") << "datagrams dropped of senders that flood:" << droppedDatagrams;
-        droppedDatagrams = 0;
-        sinceDropReport.start();
+        if (!dbgDatagrams.put(sender, QByteArray(buffer, int(size))) && droppedDatagrams.add(size))
+            qCWarning(main_d) << prefix("readDbgData") << "datagrams dropped of senders that flood:"
+                              << droppedDatagrams.pieces() << "bytes:" << droppedDatagrams.bytes();
     }
     if (!dbgDatagrams.isEmpty() && !datagramTurn->isActive())
         datagramTurn->start();

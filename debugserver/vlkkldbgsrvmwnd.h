@@ -5,8 +5,8 @@
 // clients receive every shown line as UTF-8 with CR LF.
 #include "debugserver/debuglinesplitter.h"
 #include "debugserver/senderqueues.h"
+#include "frame/trafficcount.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMainWindow>
 #include <QString>
@@ -141,7 +141,7 @@ private:
     void startTraceLog();
     QTcpSocket *findClient(QVector<QTcpSocket *> &clients, QObject *object, int *index);
     void dropClient(QVector<QTcpSocket *> &clients, QObject *object);
-    bool hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client, bool *refusalTold,
+    bool hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client, TrafficCount *refusals,
                     const char *what);
     bool showCliData(QTcpSocket *client, qint64 share);
     void showDatagrams();
@@ -153,18 +153,17 @@ private:
     quint16 cliTcpListenPort = 0;
     QVector<QTcpSocket *> cliClients;
     ReadTurn *cliReadTurn = nullptr;
-    bool cliRefusalTold = false; // told once while the CLI server is full
+    TrafficCount cliRefusals;
     QUdpSocket *dbgUdpSocket = nullptr;
     quint16 dbgUdpListenPort = 0;
     QTcpServer *dbgTcpForwardServer = nullptr;
     quint16 dbgTcpForwardListenPort = 0;
     QHostAddress dbgTcpForwardDestination; // null: forward to this PC only
     QVector<QTcpSocket *> dbgForwardClients;
-    bool forwardRefusalTold = false;
+    TrafficCount forwardRefusals;
     SenderQueues dbgDatagrams{maxSenders, senderBacklog};
     QTimer *datagramTurn = nullptr;
-    qint64 droppedDatagrams = 0;
-    QElapsedTimer sinceDropReport;
+    TrafficCount droppedDatagrams;
     QString traceLogFile;
     QString logDir;
     QStringList heldBackLines;

@@ -1,4 +1,4 @@
-#include "debug/trafficcount.h"
+#include "frame/trafficcount.h"
 
 #include <utility>
 
