@@ -208,13 +208,14 @@ TEST_F(DebugServerFloodTest, AForwardClientThatNeverReadsIsDropped)
     EXPECT_TRUE(QTest::qWaitFor([&] { return (drained = stuck.drain()) < 0; }, 3000)) << "the connection is gone";
 }
 
-// Datagrams of 60 kB as fast as they go: the trace file gives way to a new one at its cap,
-// memory stays bounded, and the unit's next line reaches the trace.
+// Datagrams of 60 kB, far more than the window takes: the trace file gives way to a new
+// one at its cap, memory stays bounded, and the unit's next line reaches the trace.
 TEST_F(DebugServerFloodTest, ADatagramFloodKeepsTheTraceFilesWithinTheirCap)
 {
     traceCap = MiB;
     startServer(false, true, false);
     DatagramFlood flood(udpPort, QByteArray(60000 - 2, 'd') + "\r\n");
+    flood.setPace(2, 1000); // some 100 MB a second, far more than the window takes
     flood.start();
     // Until the trace has gone on in a new file; on a busy machine that takes longer.
     Watched seen = watch(1000);
