@@ -3,6 +3,7 @@
 #include "debug/consoleorigin.h"
 #include "debug/debugtargets.h"
 #include "debug/debugtext.h"
+#include "frame/readturn.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "session/unitsession.h"
@@ -81,6 +82,10 @@ DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const Debu
     cliTcpSrv = new QTcpServer(this);
     connect(cliTcpSrv, &QTcpServer::newConnection, this, &DebugSockets::newCliSckConnection);
     listenCliServer();
+    // A flooding unit neither holds up the REST answers nor crowds out the others.
+    cliReadTurn = new ReadTurn(
+        cliBytesPerTurn, [this] { return cliSckClients; },
+        [this](QTcpSocket *client, qint64 share) { return relayCliData(client, share); }, this);
 
     configUpdSocket(true);
 
@@ -202,27 +207,50 @@ void DebugSockets::newWebSckConnection()
     while (QWebSocket *client = webSckSrv->nextPendingConnection()) {
         qCDebug(dsck_d).noquote() << logPrefix("newWebSckConnection") << "ipaddr=" << client->peerAddress().toString()
                                   << "port=" << client->peerPort() << "name=" << client->peerName();
-        if (webSckClients.size() >= maxConsoles) {
-            qCWarning(dsck_d).noquote() << logPrefix("newWebSckConnection") << "console refused:" << maxConsoles
-                                        << "consoles are open";
-            client->abort();
-            client->deleteLater();
-            continue;
-        }
-        // Qt closes a console that sends more, before it buffers the rest.
+        if (webSckClients.size() >= maxConsoles)
+            makeRoomForConsole();
+        // Qt closes a console that sends more, before it buffers the rest; and it takes in
+        // what one turn handles, so a console that types flat out waits for its turns.
         client->setMaxAllowedIncomingFrameSize(maxConsoleMessage);
         client->setMaxAllowedIncomingMessageSize(maxConsoleMessage);
+        client->setReadBufferSize(socketReadBuffer);
         webSckClients.append(client);
         connect(client, &QWebSocket::textMessageReceived, this, &DebugSockets::processTextMsg);
         connect(client, &QWebSocket::disconnected, this, &DebugSockets::webSckCltDisconnected);
     }
 }
 
+void DebugSockets::makeRoomForConsole()
+{
+    // Consoles left open and idle must not keep the next one out for good: the one that
+    // typed longest ago gives way.
+    QWebSocket *idle = webSckClients.takeFirst();
+    if (consolesGivingWay.add())
+        qCWarning(dsck_d).noquote() << logPrefix("newWebSckConnection") << "console gave way to a new one:"
+                                    << maxConsoles << "consoles are open; ipaddr=" << idle->peerAddress().toString()
+                                    << "port=" << idle->peerPort() << "consoles given way=" << consolesGivingWay.pieces();
+    idle->disconnect(this);
+    idle->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("another console took its place"));
+    idle->flush(); // the close frame goes out before the socket does
+    idle->deleteLater();
+}
+
 void DebugSockets::newCliSckConnection()
 {
     while (QTcpSocket *client = cliTcpSrv->nextPendingConnection()) {
+        if (cliSckClients.size() >= maxCliClients) {
+            // Closed at once: connections beyond the cap must not use up the descriptors.
+            if (cliRefusals.add())
+                qCWarning(dsck_d).noquote() << logPrefix("newCliSckConnection") << "cli client refused:"
+                                            << maxCliClients << "are connected; ipaddr="
+                                            << client->peerAddress().toString() << "refused=" << cliRefusals.pieces();
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
         qCDebug(dsck_d).noquote() << logPrefix("newCliSckConnection") << "ipaddr=" << client->peerAddress().toString()
                                   << "port=" << client->peerPort() << "name=" << client->peerName();
+        client->setReadBufferSize(socketReadBuffer);
         connect(client, &QTcpSocket::readyRead, this, &DebugSockets::readCliSckCltData);
         connect(client, &QTcpSocket::disconnected, this, &DebugSockets::cliSckCltDisconnected);
         cliSckClients.append(client);
@@ -300,7 +328,8 @@ void DebugSockets::readDbgData()
     auto *socket = qobject_cast<QUdpSocket *>(sender());
     if (!socket || socket != dbgUdpSck)
         return;
-    while (socket->hasPendingDatagrams()) {
+    // A bounded number per turn: the socket tells of the rest on the next turn.
+    for (int taken = 0; taken < datagramsPerTurn && socket->hasPendingDatagrams(); ++taken) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
         if (!datagram.isValid())
             break;
@@ -309,15 +338,19 @@ void DebugSockets::readDbgData()
         const QByteArray data = withoutClosingLineFeeds(datagram.data());
         const QString text = utf8UpToNul(data);
         if (!webSckClients.isEmpty() && !data.isEmpty()) {
-            qCDebug(dsck_l).noquote() << logPrefix("readDbgData") << "data to fe: #b=" << data.size();
+            if (datagramTraffic.add(data.size()))
+                qCDebug(dsck_l).noquote() << logPrefix("readDbgData") << "data to fe: #b=" << datagramTraffic.bytes()
+                                          << "datagrams=" << datagramTraffic.pieces();
             sendToConsole(text);
         }
         if (extDbgSck && !data.isEmpty()) {
-            qCDebug(dsck_l).noquote() << logPrefix("readDbgData")
-                                      << QStringLiteral("UDP data to %1:%2 #b=%3")
-                                             .arg(extDbgIpAddr)
-                                             .arg(extDbgPort)
-                                             .arg(data.size());
+            if (forwardedDatagrams.add(data.size()))
+                qCDebug(dsck_l).noquote() << logPrefix("readDbgData")
+                                          << QStringLiteral("UDP data to %1:%2 #b=%3 datagrams=%4")
+                                                 .arg(extDbgIpAddr)
+                                                 .arg(extDbgPort)
+                                                 .arg(forwardedDatagrams.bytes())
+                                                 .arg(forwardedDatagrams.pieces());
             extDbgSck->writeDatagram(data, QHostAddress(extDbgIpAddr), extDbgPort);
         }
         writeLogLines(text);
@@ -339,11 +372,23 @@ bool DebugSockets::isFromUnit(const QHostAddress &sender)
 
 void DebugSockets::readCliSckCltData()
 {
-    QTcpSocket *client = findCliClient(cliSckClients, sender());
-    if (!client)
-        return;
-    QByteArray data = client->readAll();
-    qCDebug(dsck_d).noquote() << logPrefix("readCliSckCltData") << "data= #b=" << data.size();
+    // Read on the next turn, with the other connections' data.
+    if (findCliClient(cliSckClients, sender()))
+        cliReadTurn->request();
+}
+
+// Relays up to share bytes of the client; true when more waits than it took.
+bool DebugSockets::relayCliData(QTcpSocket *client, qint64 share)
+{
+    const qint64 available = client->bytesAvailable();
+    // A character is never cut in two: its rest comes with the next bytes.
+    const int whole = utf8CompleteLength(client->peek(share));
+    if (whole == 0)
+        return false;
+    QByteArray data = client->read(whole);
+    if (cliTraffic.add(data.size()))
+        qCDebug(dsck_d).noquote() << logPrefix("readCliSckCltData") << "data= #b=" << cliTraffic.bytes()
+                                  << "reads=" << cliTraffic.pieces();
     data = withoutClosingLineFeeds(data);
     const QString text = utf8UpToNul(data);
     sendToConsole(text);
@@ -360,11 +405,20 @@ void DebugSockets::readCliSckCltData()
         }
     }
     writeLogLines(text);
+    return available > share;
 }
 
 void DebugSockets::processTextMsg(const QString &msg)
 {
-    qCDebug(dsck_d).noquote() << logPrefix("processTextMsg") << "#c=" << msg.size();
+    if (consoleTraffic.add(msg.size()))
+        qCDebug(dsck_d).noquote() << logPrefix("processTextMsg") << "#c=" << consoleTraffic.bytes()
+                                  << "messages=" << consoleTraffic.pieces();
+    // The console that typed last is the last to give way to a new one.
+    if (auto *console = qobject_cast<QWebSocket *>(sender())) {
+        const int at = webSckClients.indexOf(console);
+        if (at >= 0)
+            webSckClients.move(at, webSckClients.size() - 1);
+    }
     writeToCliClients(msg.toUtf8(), "msgSz=");
 }
 
@@ -372,8 +426,10 @@ void DebugSockets::readExternalCliSckCltData()
 {
     if (!extCliSck)
         return;
-    const QByteArray data = extCliSck->readAll();
-    qCDebug(dsck_d).noquote() << logPrefix("readExternalCliSckCltData") << "data= #b=" << data.size();
+    const QByteArray data = extCliSck->readAll(); // at most its read buffer
+    if (extCliTraffic.add(data.size()))
+        qCDebug(dsck_d).noquote() << logPrefix("readExternalCliSckCltData") << "data= #b=" << extCliTraffic.bytes()
+                                  << "reads=" << extCliTraffic.pieces();
     writeToCliClients(data, "baSz=");
 }
 
@@ -394,6 +450,7 @@ void DebugSockets::ethernetSettings()
     // An unset address or port names no server: nothing is opened for it.
     if (targets.cliServer.isUsable()) {
         extCliSck = new QTcpSocket(this);
+        extCliSck->setReadBufferSize(socketReadBuffer);
         connect(extCliSck, &QTcpSocket::readyRead, this, &DebugSockets::readExternalCliSckCltData);
         extCliSck->connectToHost(QHostAddress(extCliIpAddr), extCliPort, QIODevice::ReadWrite);
         extCliConnected = extCliSck->waitForConnected(TarnConfig::scaledMs(1000));

@@ -9,12 +9,17 @@
 // What a unit sends also goes to the unit's debug log and to traceLines, which the web
 // application fetches. Debug datagrams count only when they come from the selected unit's
 // address. Every peer is bounded: a console message is short, and a peer that lets more
-// than maxPendingBytes wait for it is dropped. The unit session drives the relay: every
+// than maxPendingBytes wait for it is dropped. Every input is read a bounded amount per
+// turn of the event loop, so a flood on one holds up neither the others nor the REST
+// answers, and the log tells the traffic once a second, not once a message. The listeners
+// have caps: a further command-line connection is closed at once, a further console takes
+// the place of the one that has been idle longest. The unit session drives the relay: every
 // selection starts with klSelected(false), a unit Tarn configures then gets
 // klSelected(true), and the editing state's reading of the Ethernet settings calls
 // ethernetSettings().
 #include "debug/debugports.h"
 #include "debug/tracebound.h"
+#include "frame/trafficcount.h"
 #include "debug/unitdebuglog.h"
 
 #include <QHostAddress>
@@ -27,6 +32,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class ReadTurn;
 class QUdpSocket;
 class QUrl;
 class QWebSocket;
@@ -50,8 +56,19 @@ public:
     static constexpr quint64 maxConsoleMessage = 64 * 1024;
     // A console or command-line peer with more than this waiting for it is dropped.
     static constexpr qint64 maxPendingBytes = 4 * 1024 * 1024;
-    // The web application needs a console or two; each costs memory, more are refused.
+    // The web application needs a console or two; each costs memory. A further one takes
+    // the place of the console that has typed nothing for the longest time.
     static constexpr int maxConsoles = 8;
+    // Units connect their command line one each; more connections are closed at once.
+    static constexpr int maxCliClients = 16;
+    // What one turn of the event loop reads of the command-line connections, shared among
+    // those with data waiting; a console message carries at most one such read.
+    static constexpr qint64 cliBytesPerTurn = 64 * 1024;
+    // What a connection's socket takes in before it is read; a flooding peer then waits,
+    // held back by TCP.
+    static constexpr qint64 socketReadBuffer = 64 * 1024;
+    // Debug datagrams taken in one turn of the event loop; the rest wait for the next.
+    static constexpr int datagramsPerTurn = 64;
 
     // Without a session the relay stays inert: no servers, no sockets.
     explicit DebugSockets(UnitSession *session, QObject *parent = nullptr, const DebugPorts &ports = DebugPorts());
@@ -110,16 +127,19 @@ private:
     void closeClients();
     bool isFromUnit(const QHostAddress &sender);
     QTcpSocket *findCliClient(const QList<QTcpSocket *> &list, QObject *sender) const;
+    void makeRoomForConsole();
+    bool relayCliData(QTcpSocket *client, qint64 share);
     void sendToConsole(const QString &text);
     void writeToCliClients(const QByteArray &bytes, const char *sizeLabel);
     void writeLogLines(const QString &text);
 
     UnitSession *const session;
     QWebSocketServer *webSckSrv = nullptr;
-    QList<QWebSocket *> webSckClients;
+    QList<QWebSocket *> webSckClients; // the one that typed longest ago first
     QTcpServer *cliTcpSrv = nullptr;
     quint16 cliTcpPort = 0;
     QList<QTcpSocket *> cliSckClients;
+    ReadTurn *cliReadTurn = nullptr; // reads the command-line connections a share per turn
     QUdpSocket *dbgUdpSck = nullptr;
     quint16 dbgUdpPort = 0;
     QHostAddress unitAddress; // of the selected unit; null while none is selected
@@ -136,4 +156,11 @@ private:
     quint16 extDbgPort = 0;
     bool extDbgConnected = false;
     FileOpener fileOpener;
+    TrafficCount cliTraffic;
+    TrafficCount cliRefusals;
+    TrafficCount consoleTraffic;
+    TrafficCount consolesGivingWay;
+    TrafficCount datagramTraffic;
+    TrafficCount forwardedDatagrams;
+    TrafficCount extCliTraffic;
 };

@@ -1,13 +1,18 @@
 #include "debug/unitdebuglog.h"
 
 #include "frame/logfile.h"
+#include "frame/ownfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTextStream>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,34 +47,46 @@ UnitDebugLog::StartResult UnitDebugLog::start(const QString &folder, const QStri
         return result;
     }
     filePath = QStringLiteral("%1/%2-log.txt").arg(folder, serial);
+    const QByteArray path = QFile::encodeName(filePath);
 
     const QFileInfo info(filePath);
     const QString archiveDir = info.absolutePath() + QLatin1Char('/') + archiveFolderName;
     QDir().mkpath(archiveDir); // a missing folder makes the copy below fail
-    if (info.exists() && info.size() > 0) {
+    // Only a log of the tool's own is archived; a link there is never followed.
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         // A name no other copy has: a second selection within the same second keeps both.
         result.archivePath =
             uniqueBackupName(archiveDir, info.completeBaseName(), info.suffix(), QDateTime::currentDateTime());
-        if (!QFile::copy(filePath, result.archivePath)) {
+        if (OwnFile::backUp(path, QFile::encodeName(result.archivePath), st.st_size) == OwnFile::Backup::Failed) {
             // Emptying now would lose the only copy; the log keeps its lines.
             result.copyFailed = true;
             result.error = QStringLiteral("Error! copy log file %1 to %2").arg(filePath, result.archivePath);
             return result;
         }
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        result.error = QStringLiteral("cannot empty %1: %2").arg(filePath, file.errorString());
+    // Whatever else stands at the path (a link, a second name of another file) gives way
+    // to an empty file of the tool's own.
+    const int fd = OwnFile::openReplacing(path, O_WRONLY | O_CREAT, &st);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0) {
+        result.error = QStringLiteral("cannot empty %1: %2").arg(filePath, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
         return result;
     }
-    file.close();
+    ::close(fd);
     result.ok = true;
     return result;
 }
 
 QString UnitDebugLog::formatLine(const QString &line, const QDateTime &when)
 {
-    return QStringLiteral("%1 %2\r").arg(when.toString(QStringLiteral("dd-MM hh:mm:ss")), line);
+    return timeStamp(when) + line + QLatin1Char('\r');
+}
+
+QString UnitDebugLog::timeStamp(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("dd-MM hh:mm:ss ")); // with the blank before the line
 }
 
 QStringList UnitDebugLog::takeLines(const QString &text)
@@ -94,9 +111,11 @@ QStringList UnitDebugLog::append(const QString &text, const QDateTime &when, boo
 {
     if (fileError)
         *fileError = false;
+    // One time for the whole chunk: a flood of short lines costs no time formatting each.
+    const QString stamp = timeStamp(when);
     QStringList formatted;
     for (const QString &line : takeLines(text))
-        formatted.append(formatLine(line, when));
+        formatted.append(stamp + line + QLatin1Char('\r'));
     if (!formatted.isEmpty() && !filePath.isEmpty() && !appendToFile(formatted) && fileError)
         *fileError = true;
     return formatted;
@@ -104,38 +123,31 @@ QStringList UnitDebugLog::append(const QString &text, const QDateTime &when, boo
 
 bool UnitDebugLog::appendToFile(const QStringList &lines) const
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
+    QByteArray bytes;
     for (const QString &line : lines)
-        out << line << '\n';
-    out.flush();
-    const bool ok = out.status() == QTextStream::Ok;
-    const qint64 size = file.size();
-    file.close();
-    if (!ok || file.error() != QFileDevice::NoError)
-        return false;
-    return size <= maxFileBytes || keepNewestLines();
-}
-
-bool UnitDebugLog::keepNewestLines() const
-{
-    QByteArray tail;
-    {
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - keptFileBytes))
-            return false;
-        tail = file.read(keptFileBytes);
-        if (tail.size() != keptFileBytes)
-            return false;
+        bytes += line.toUtf8() + '\n';
+    if (bytes.size() > keptFileBytes) {
+        // More than the file keeps: only the newest whole lines of it.
+        const int lineEnd = bytes.indexOf('\n', bytes.size() - int(keptFileBytes) - 1);
+        bytes.remove(0, lineEnd < 0 ? bytes.size() : lineEnd + 1);
     }
-    // The kept part starts with a whole line, time stamp and all.
-    const int cut = tail.indexOf(QByteArray("\r\n"));
-    tail.remove(0, cut < 0 ? tail.size() : cut + 2);
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(tail) != tail.size())
+    const QByteArray path = QFile::encodeName(filePath);
+    struct stat st;
+    int fd = OwnFile::openReplacing(path, O_RDWR | O_APPEND | O_CREAT, &st);
+    if (fd < 0)
         return false;
-    return file.commit();
+    if (qint64(st.st_size) + bytes.size() > maxFileBytes) {
+        // The file never passes its cap: its newest lines stay, with room for these. Should
+        // that fail, it starts empty rather than grow on.
+        const int kept = OwnFile::replaceWithNewest(path, fd, st.st_size, keptFileBytes - bytes.size(), &st);
+        if (kept >= 0) {
+            ::close(fd);
+            fd = kept;
+        } else if (::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            return false;
+        }
+    }
+    const bool written = OwnFile::writeAll(fd, bytes.constData(), size_t(bytes.size()));
+    return (::close(fd) == 0) && written;
 }

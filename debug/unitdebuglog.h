@@ -2,8 +2,11 @@
 // The debug log of the selected unit: what the unit sends over its debug and command-line
 // channels, cut into CR LF lines, time-stamped and appended to "<serial>-log.txt" in the
 // application-data folder. Selecting a unit archives its previous log into "KLx-Logs".
-// The file keeps only its newest lines once it grows past maxFileBytes: it is copied whole
-// at the next selection, and a unit that floods its debug port must not fill the disk.
+// The file never grows past maxFileBytes: an append that would pass it first cuts the file
+// down to its newest lines. It is copied whole at the next selection, and a unit that
+// floods its debug port must not fill the disk. The log is a regular file of the tool's
+// own: a link at its path is never followed, nor is a file with another name written,
+// copied or emptied; such an entry is replaced by a file of its own.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -14,7 +17,8 @@ public:
     // No line is longer than this: a longer one, with or without its CR LF, is let out in
     // pieces of this length, so a unit that never ends a line cannot fill the memory.
     static constexpr int maxLine = 64 * 1024;
-    // Past this size the file is cut down to its newest lines, about keptFileBytes of them.
+    // The file's cap; an append that would pass it keeps the file's newest lines, at most
+    // keptFileBytes together with the appended ones.
     static constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
     static constexpr qint64 keptFileBytes = maxFileBytes / 2;
 
@@ -51,9 +55,9 @@ public:
     static bool isSafeSerial(const QString &serial);
 
 private:
+    static QString timeStamp(const QDateTime &when);
     QStringList takeLines(const QString &text);
     bool appendToFile(const QStringList &lines) const;
-    bool keepNewestLines() const;
 
     QString filePath;
     QString logCarry;

@@ -3,6 +3,8 @@
 // maxLineLength characters: a longer line comes out in pieces of that length. Text after
 // the last CR LF waits for the next datagram; a wait that would grow beyond one piece is
 // let out, so a unit that never ends a line cannot fill the memory.
+#include "frame/utf8text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -28,10 +30,3 @@ private:
 // The debug text of one datagram: a closing "\n\n" is not part of it, bytes from the
 // first NUL on are ignored, the rest is UTF-8.
 QString debugDatagramText(const QByteArray &datagram);
-
-// UTF-8 bytes up to the first NUL, as text.
-QString utf8UpToNul(const QByteArray &bytes);
-
-// The length of `bytes` without a last character whose UTF-8 sequence is not complete
-// yet; a cut there keeps that character whole for the next piece.
-int utf8CompleteLength(const QByteArray &bytes);

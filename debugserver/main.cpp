@@ -1,11 +1,11 @@
 // Entry point of the debug server program VlkKlDebugServer.
 #include "debugserver/portoptions.h"
 #include "debugserver/serverlog.h"
+#include "debugserver/sharedsettings.h"
 #include "debugserver/vlkkldbgsrvmwnd.h"
 #include "frame/singleapplication.h"
 #include "frame/tarnconstants.h"
 
-#include <QSettings>
 #include <QStringList>
 #include <QtDebug>
 
@@ -20,11 +20,8 @@ void storeGivenPortOptions(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const PortOptions given = scanPortOptions(arguments);
-    if (!given.given)
-        return;
-    QSettings settings(QStringLiteral("Velkor"), QStringLiteral("Tarn"));
-    storePortOptions(given, settings);
-    settings.sync();
+    if (given.given && !writeSharedSettings(portOptionSettings(given)))
+        qWarning().noquote() << "Cannot write the shared settings:" << sharedSettingsPath();
 }
 
 } // namespace

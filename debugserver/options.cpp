@@ -3,6 +3,7 @@
 #include "debugserver/debugserverconstants.h"
 #include "debugserver/forwarddestination.h"
 #include "debugserver/portnumber.h"
+#include "debugserver/sharedsettings.h"
 #include "debugserver/vlkkldbgsrvmwnd.h"
 #include "frame/tarnconstants.h"
 #include "platform/net/linuxnetadapterprovider.h"
@@ -95,17 +96,16 @@ QString Options::ipAddress()
     return ip;
 }
 
-bool Options::takePort(QLineEdit *edit, const QString &key, quint16 *port)
+bool Options::takePort(QLineEdit *edit, const QString &key, quint16 *port, QVariantMap *store)
 {
-    QSettings settings;
     bool ok = false;
     const quint16 value = portFromText(edit->text(), &ok);
     if (!ok) {
         qCCritical(opt_d) << prefix("on_buttonBox_accepted") << "Invalid port number:" << edit->text();
-        edit->setText(settings.value(key).toString());
+        edit->setText(QSettings().value(key).toString());
         return false;
     }
-    settings.setValue(key, edit->text().trimmed());
+    store->insert(key, edit->text().trimmed());
     *port = value;
     return true;
 }
@@ -113,31 +113,34 @@ bool Options::takePort(QLineEdit *edit, const QString &key, quint16 *port)
 void Options::on_buttonBox_accepted()
 {
     qCDebug(opt_d) << prefix("on_buttonBox_accepted");
-    QSettings settings;
+    QVariantMap store;
 
     quint16 port = 0;
-    if (takePort(ui->leCliServerPort, SetCliTcpListenPort, &port) && dbgSrvWindow)
+    if (takePort(ui->leCliServerPort, SetCliTcpListenPort, &port, &store) && dbgSrvWindow)
         dbgSrvWindow->setCliTcpListenPort(port);
-    if (takePort(ui->leDbgUdpServerPort, SetDbgUdpListenPort, &port) && dbgSrvWindow)
+    if (takePort(ui->leDbgUdpServerPort, SetDbgUdpListenPort, &port, &store) && dbgSrvWindow)
         dbgSrvWindow->setDbgUdpListenPort(port);
 
     bool ok = false;
     const QHostAddress destination = forwardDestinationFromText(ui->leDbgTcpForwardDest->text(), &ok);
     if (ok) {
-        settings.setValue(SetDbgTcpForwardDestination, ui->leDbgTcpForwardDest->text().trimmed());
+        store.insert(SetDbgTcpForwardDestination, ui->leDbgTcpForwardDest->text().trimmed());
         if (dbgSrvWindow)
             dbgSrvWindow->setDbgTcpForwardDestination(destination);
     } else {
         qCCritical(opt_d) << prefix("on_buttonBox_accepted") << "Invalid forward destination:"
                           << ui->leDbgTcpForwardDest->text();
-        ui->leDbgTcpForwardDest->setText(settings.value(SetDbgTcpForwardDestination).toString());
+        ui->leDbgTcpForwardDest->setText(QSettings().value(SetDbgTcpForwardDestination).toString());
     }
 
     nwIntf = ui->cmbDbgUdpListenIp->currentText();
     adapterName = ui->cmbDbgUdpListenIp->currentData().toString();
     matchSelectedAdapter();
-    settings.setValue(SetDbgUdpListenAdapterIntf, nwIntf);
-    settings.setValue(SetDbgUdpListenAdapterName, adapterName);
+    store.insert(SetDbgUdpListenAdapterIntf, nwIntf);
+    store.insert(SetDbgUdpListenAdapterName, adapterName);
+    if (!writeSharedSettings(store))
+        qCCritical(opt_d) << prefix("on_buttonBox_accepted") << "Error! cannot write the shared settings:"
+                          << sharedSettingsPath();
 
     qCDebug(opt_d) << prefix("on_buttonBox_accepted") << "nwIntf=" << nwIntf << "name=" << adapterName
                    << "IP addr=" << ipAddress();

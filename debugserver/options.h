@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 #include <memory>
 
@@ -42,9 +43,9 @@ public slots:
 
 private:
     QString prefix(const char *method) const;
-    // A port text is stored and handed on only when it is a port; otherwise the edit
-    // shows the stored text again. Returns whether it was taken.
-    bool takePort(QLineEdit *edit, const QString &key, quint16 *port);
+    // A port text is put into store under key and handed on only when it is a port;
+    // otherwise the edit shows the stored text again. Returns whether it was taken.
+    bool takePort(QLineEdit *edit, const QString &key, quint16 *port, QVariantMap *store);
 
     Ui::Options *ui;
     VlkKlDbgSrvMwnd *dbgSrvWindow; // the parent window, not owned; null for another parent

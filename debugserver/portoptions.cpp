@@ -4,7 +4,6 @@
 #include "debugserver/portnumber.h"
 #include "frame/tarnconstants.h"
 
-#include <QSettings>
 
 namespace {
 
@@ -45,13 +44,15 @@ PortOptions scanPortOptions(const QStringList &arguments)
     return options;
 }
 
-void storePortOptions(const PortOptions &options, QSettings &settings)
+QVariantMap portOptionSettings(const PortOptions &options)
 {
+    QVariantMap values;
     if (!options.given)
-        return;
-    settings.setValue(SetCliTcpListenPort, 0);
+        return values;
+    values.insert(SetCliTcpListenPort, 0);
     if (options.udpGiven)
-        settings.setValue(SetDbgUdpListenPort, options.udpListenPort);
+        values.insert(SetDbgUdpListenPort, options.udpListenPort);
     if (options.forwardGiven)
-        settings.setValue(SetDbgTcpForwardListenPort, options.forwardListenPort);
+        values.insert(SetDbgTcpForwardListenPort, options.forwardListenPort);
+    return values;
 }

@@ -2,9 +2,8 @@
 // The debug server's command-line options "-udp_listen_port" and
 // "-tcp_dbg_forward_listen_port".
 #include <QStringList>
+#include <QVariantMap>
 #include <QtGlobal>
-
-class QSettings;
 
 struct PortOptions
 {
@@ -21,6 +20,6 @@ struct PortOptions
 // the scan.
 PortOptions scanPortOptions(const QStringList &arguments);
 
-// Writes what the options set into the shared settings store: the CLI server off and the
-// ports given. Nothing without a port option.
-void storePortOptions(const PortOptions &options, QSettings &settings);
+// What the options set in the shared settings store: the CLI server off and the ports
+// given. Nothing without a port option.
+QVariantMap portOptionSettings(const PortOptions &options);

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 
 bool isSafeSerial(const QString &serial)
 {
@@ -42,16 +41,38 @@ ArchiveResult archiveAndEmpty(const QString &path, const QString &archiveDir)
     return result;
 }
 
-bool appendLogLines(const QString &path, const QStringList &lines)
+qint64 traceFileMaxBytes()
 {
+    const qint64 smallest = 1024 * 1024; // the lines of the largest datagram fit
+    bool ok = false;
+    const qint64 bytes = qEnvironmentVariable("TARN_TRACE_MAX_BYTES").toLongLong(&ok);
+    return (ok && bytes > 0) ? qMax(bytes, smallest) : 16 * 1024 * 1024;
+}
+
+QString rotatedTracePath(const QString &path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("%1/%2.1.%3").arg(info.path(), info.completeBaseName(), info.suffix());
+}
+
+bool appendLogLines(const QString &path, const QStringList &lines, qint64 maxBytes)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    const qint64 size = QFileInfo(path).size();
+    if (size > 0 && size + bytes.size() > maxBytes) {
+        // A flood must not fill the disk: the file gives way to a new one, and the one that
+        // gave way before goes. Should that fail, the file starts empty rather than grow on.
+        const QString rotated = rotatedTracePath(path);
+        QFile::remove(rotated);
+        if (!QFile::rename(path, rotated) && !QFile::resize(path, 0))
+            return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    for (const QString &line : lines)
-        out << line << "\r\n";
-    out.flush();
+    const bool written = file.write(bytes) == bytes.size();
     file.close();
-    return true;
+    return written && file.error() == QFileDevice::NoError;
 }

@@ -23,5 +23,14 @@ struct ArchiveResult
 // emptied only when that copy succeeded; a missing file is created empty.
 ArchiveResult archiveAndEmpty(const QString &path, const QString &archiveDir);
 
-// Appends each line followed by CR LF, as UTF-8. False when the file cannot be opened.
-bool appendLogLines(const QString &path, const QStringList &lines);
+// The trace file's cap in bytes (TARN_TRACE_MAX_BYTES, default 16 MiB, at least 1 MiB):
+// an append that would pass it first makes the file the rotated one (see below) and starts
+// a new file, so the traces of a unit take at most twice the cap.
+qint64 traceFileMaxBytes();
+// Where a trace file goes at its cap: its name with ".1" before the suffix; the one there
+// before gives way.
+QString rotatedTracePath(const QString &path);
+
+// Appends each line followed by CR LF, as UTF-8, rotating the file at maxBytes. False when
+// the file cannot be written.
+bool appendLogLines(const QString &path, const QStringList &lines, qint64 maxBytes = traceFileMaxBytes());

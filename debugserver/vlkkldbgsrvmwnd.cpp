@@ -7,7 +7,9 @@
 #include "debugserver/portnumber.h"
 #include "debugserver/portoptions.h"
 #include "debugserver/serverlog.h"
+#include "debugserver/sharedsettings.h"
 #include "debugserver/tracelog.h"
+#include "frame/readturn.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "platform/net/netadapterprovider.h"
@@ -57,7 +59,7 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
         QTimer::singleShot(0, this, &VlkKlDbgSrvMwnd::sayWhyNothingListens);
     initApplDataDir();
     loadCliCommands();
-    QSettings().setValue(SetDbgUdpSrvStarted, true);
+    storeShared({{SetDbgUdpSrvStarted, true}});
     ui->cbToBottom->setChecked(true);
     // A view that only grows needs no undo history, which would keep every line.
     ui->teDebugSrv->setUndoRedoEnabled(false);
@@ -67,6 +69,13 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
     heapTrim = new QTimer(this);
     heapTrim->setSingleShot(true);
     heapTrim->setInterval(1000);
+    cliReadTurn = new ReadTurn(
+        cliReadBuffer, [this] { return QList<QTcpSocket *>::fromVector(cliClients); },
+        [this](QTcpSocket *client, qint64 share) { return showCliData(client, share); }, this);
+    datagramTurn = new QTimer(this);
+    datagramTurn->setSingleShot(true);
+    datagramTurn->setInterval(0);
+    connect(datagramTurn, &QTimer::timeout, this, &VlkKlDbgSrvMwnd::showDatagrams);
     connect(heapTrim, &QTimer::timeout, this, [this] {
 #ifdef __GLIBC__
         malloc_trim(0);
@@ -77,7 +86,7 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
 
 VlkKlDbgSrvMwnd::~VlkKlDbgSrvMwnd()
 {
-    QSettings().setValue(SetDbgUdpSrvStarted, false);
+    storeShared({{SetDbgUdpSrvStarted, false}});
     on_actionStop_servers_triggered();
     if (ServerLog::mainWindow() == this)
         ServerLog::setMainWindow(nullptr);
@@ -126,8 +135,14 @@ void VlkKlDbgSrvMwnd::applyPortOptions(const QStringList &arguments)
         return;
     // Started by hand with ports: no CLI server, now and in later runs.
     cliTcpListenPort = 0;
-    QSettings settings;
-    storePortOptions(given, settings);
+    storeShared(portOptionSettings(given));
+}
+
+void VlkKlDbgSrvMwnd::storeShared(const QVariantMap &values)
+{
+    if (!writeSharedSettings(values))
+        qCCritical(main_d) << prefix("storeShared") << "Error! cannot write the shared settings:"
+                           << sharedSettingsPath() << values.keys();
 }
 
 void VlkKlDbgSrvMwnd::initApplDataDir()
@@ -243,6 +258,7 @@ void VlkKlDbgSrvMwnd::startUdpListener(const QHostAddress &address)
     }
     qCInfo(main_d) << prefix("on_actionStart_servers_triggered") << "DbgUdp server start listen on IP=" << ip
                    << "port=" << dbgUdpListenPort;
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, udpReceiveBuffer);
     connect(socket, &QUdpSocket::readyRead, this, &VlkKlDbgSrvMwnd::readDbgData);
     dbgUdpSocket = socket;
 }
@@ -257,13 +273,23 @@ void VlkKlDbgSrvMwnd::startTraceLog()
     }
     traceLogFile = traceLogFilePath(applDataDir, serial, dbgUdpListenPort);
     setWindowTitle(QFileInfo(traceLogFile).completeBaseName());
-    const ArchiveResult archived = archiveAndEmpty(traceLogFile, logDir);
+    // What an earlier run rotated at the cap is archived too, and goes.
+    const QString rotated = rotatedTracePath(traceLogFile);
+    if (QFileInfo::exists(rotated)) {
+        startTraceFile(rotated);
+        QFile::remove(rotated);
+    }
+    startTraceFile(traceLogFile);
+}
+
+void VlkKlDbgSrvMwnd::startTraceFile(const QString &path)
+{
+    const ArchiveResult archived = archiveAndEmpty(path, logDir);
     if (archived.copyFailed)
-        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "Error! copy log file " << traceLogFile
-                           << "to" << archived.archivePath;
+        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "Error! copy log file " << path << "to"
+                           << archived.archivePath;
     else if (!archived.emptied)
-        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "Error! cannot write trace file:"
-                           << traceLogFile;
+        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "Error! cannot write trace file:" << path;
 }
 
 void VlkKlDbgSrvMwnd::on_actionStop_servers_triggered()
@@ -300,6 +326,8 @@ void VlkKlDbgSrvMwnd::newCliSckConnection()
     if (!cliTcpServer)
         return;
     while (QTcpSocket *client = cliTcpServer->nextPendingConnection()) {
+        if (!hasRoomFor(cliClients, maxCliClients, client, &cliRefusals, "cli"))
+            continue;
         qCDebug(main_d) << prefix("newCliSckConnection") << "client IP:" << client->peerAddress().toString();
         client->setReadBufferSize(cliReadBuffer);
         connect(client, &QTcpSocket::disconnected, this, &VlkKlDbgSrvMwnd::cliSckCltDisconnected);
@@ -321,10 +349,27 @@ void VlkKlDbgSrvMwnd::newDbgTcpFwdConnection()
             client->deleteLater();
             continue;
         }
+        if (!hasRoomFor(dbgForwardClients, maxForwardClients, client, &forwardRefusals, "dbg forward"))
+            continue;
         qCDebug(main_d) << prefix("newDbgTcpFwdConnection") << "client IP:" << peer.toString();
         connect(client, &QTcpSocket::disconnected, this, &VlkKlDbgSrvMwnd::dbgFwdCltDisconnected);
         dbgForwardClients.append(client);
     }
+}
+
+bool VlkKlDbgSrvMwnd::hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client,
+                                 TrafficCount *refusals, const char *what)
+{
+    if (clients.size() < cap)
+        return true;
+    // Closed at once, so connections beyond the cap cannot use up the descriptors; told at
+    // most once a second, as every line the window shows costs.
+    if (refusals->add())
+        qCCritical(main_d) << prefix("newConnection") << what << "clients refused:" << refusals->pieces() << "while"
+                           << cap << "are connected; IP:" << client->peerAddress().toString();
+    client->abort();
+    client->deleteLater();
+    return false;
 }
 
 QTcpSocket *VlkKlDbgSrvMwnd::findClient(QVector<QTcpSocket *> &clients, QObject *object, int *index)
@@ -369,32 +414,54 @@ void VlkKlDbgSrvMwnd::dbgFwdCltDisconnected()
 void VlkKlDbgSrvMwnd::readCliSckCltData()
 {
     int index = -1;
-    QTcpSocket *client = findClient(cliClients, sender(), &index);
-    if (!client)
-        return;
+    if (findClient(cliClients, sender(), &index))
+        cliReadTurn->request();
+}
+
+// Shows up to share bytes of the client; true when more waits than it took.
+bool VlkKlDbgSrvMwnd::showCliData(QTcpSocket *client, qint64 share)
+{
     // Each chunk is one line; a flood is cut into lines of bounded size, between two
-    // characters. The socket holds at most cliReadBuffer bytes, so one call ends soon.
-    while (client->bytesAvailable() > 0) {
-        const QByteArray chunk = client->peek(maxCliChunk);
-        const int whole = utf8CompleteLength(chunk);
-        if (whole == 0 && chunk.size() < maxCliChunk)
-            return; // the rest of the one character comes with the next bytes
-        showLine(utf8UpToNul(client->read(whole > 0 ? whole : chunk.size())));
+    // characters.
+    const qint64 available = client->bytesAvailable();
+    for (qint64 taken = 0; taken < share && client->bytesAvailable() > 0;) {
+        const int whole = utf8CompleteLength(client->peek(qMin<qint64>(maxCliChunk, share - taken)));
+        if (whole == 0)
+            break; // the rest of the one character comes with the next bytes
+        showLine(utf8UpToNul(client->read(whole)));
+        taken += whole;
     }
+    return available > share;
 }
 
 void VlkKlDbgSrvMwnd::readDbgData()
 {
-    while (dbgUdpSocket && dbgUdpSocket->hasPendingDatagrams()) {
-        const qint64 size = dbgUdpSocket->pendingDatagramSize();
-        QByteArray datagram(static_cast<int>(qMax<qint64>(size, 0)), Qt::Uninitialized);
-        const qint64 read = dbgUdpSocket->readDatagram(datagram.data(), datagram.size());
-        if (read < 0)
+    // Taken in quickly, a bounded number per turn, into the queue of their sender: a
+    // flooding sender's datagrams must not push the unit's out of the system's buffer.
+    static char buffer[65536]; // the largest datagram; what it holds is copied at once
+    for (int n = 0; n < datagramsPerTurn && dbgUdpSocket && dbgUdpSocket->hasPendingDatagrams(); ++n) {
+        QHostAddress address;
+        quint16 port = 0;
+        const qint64 size = dbgUdpSocket->readDatagram(buffer, sizeof buffer, &address, &port);
+        if (size < 0)
             break;
-        datagram.truncate(static_cast<int>(read));
+        const quint64 sender = (quint64(address.toIPv4Address()) << 16) | port;
+        if (!dbgDatagrams.put(sender, QByteArray(buffer, int(size))) && droppedDatagrams.add(size))
+            qCWarning(main_d) << prefix("readDbgData") << "datagrams dropped of senders that flood:"
+                              << droppedDatagrams.pieces() << "bytes:" << droppedDatagrams.bytes();
+    }
+    if (!dbgDatagrams.isEmpty() && !datagramTurn->isActive())
+        datagramTurn->start();
+}
+
+void VlkKlDbgSrvMwnd::showDatagrams()
+{
+    for (const QByteArray &datagram : dbgDatagrams.take(shownDatagramsPerTurn)) {
         QString text = debugDatagramText(datagram);
         writeDbgLines(text);
     }
+    if (!dbgDatagrams.isEmpty())
+        datagramTurn->start();
 }
 
 void VlkKlDbgSrvMwnd::writeDbgLines(QString &text)
@@ -485,11 +552,10 @@ void VlkKlDbgSrvMwnd::forwardLine(const QString &line)
 
 void VlkKlDbgSrvMwnd::on_actionCli_commands_triggered()
 {
-    QSettings settings;
     const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Load Cli commands file."),
-                                                        settings.value(CliCmdsFileLocation).toString(),
+                                                        QSettings().value(CliCmdsFileLocation).toString(),
                                                         QStringLiteral("Files (*.*)"));
-    settings.setValue(CliCmdsFileLocation, chosen.isEmpty() ? QString() : QFileInfo(chosen).absolutePath());
+    storeShared({{CliCmdsFileLocation, chosen.isEmpty() ? QString() : QFileInfo(chosen).absolutePath()}});
     importCliCommands(chosen);
 }
 

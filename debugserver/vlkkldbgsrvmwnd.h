@@ -4,11 +4,14 @@
 // TCP server whose clients' text is shown and forwarded, and a forward TCP server whose
 // clients receive every shown line as UTF-8 with CR LF.
 #include "debugserver/debuglinesplitter.h"
+#include "debugserver/senderqueues.h"
+#include "frame/trafficcount.h"
 
 #include <QHostAddress>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 #include <memory>
 
@@ -18,6 +21,7 @@ class VlkKlDbgSrvMwnd;
 class NetAdapterProvider;
 class Options;
 class QTcpServer;
+class ReadTurn;
 class QTimer;
 class QTcpSocket;
 class QUdpSocket;
@@ -75,10 +79,25 @@ public:
     static constexpr int maxHeldBackLines = 1000;
     // Text a CLI client sends at once is shown in lines of at most this many bytes.
     static constexpr int maxCliChunk = DebugLineSplitter::maxLineLength;
-    // What a CLI client's socket takes in before it is read: the window handles one such
-    // portion at a time, so a flooding client waits (TCP holds it) and the unit's debug
-    // datagrams get their turn in between.
+    // What a CLI client's socket takes in before it is read, and what one turn of the event
+    // loop reads of all CLI clients together: a flooding client waits (TCP holds it) and
+    // the unit's debug datagrams and the other clients get their turns in between.
     static constexpr qint64 cliReadBuffer = 64 * 1024;
+    // Connections the servers take at once; further ones are closed at once.
+    static constexpr int maxCliClients = 16;
+    static constexpr int maxForwardClients = 8;
+    // Debug datagrams taken in from the system in one turn of the event loop, and shown in
+    // one turn. Taken-in datagrams wait in a queue for each sender, shown one of each
+    // sender in turn; a sender with senderBacklog bytes waiting, or one more than
+    // maxSenders with datagrams waiting, loses its further datagrams.
+    static constexpr int datagramsPerTurn = 1024;
+    static constexpr int shownDatagramsPerTurn = 16;
+    static constexpr int maxSenders = 16;
+    static constexpr qint64 senderBacklog = 64 * 1024;
+    // The system's receive buffer asked for the UDP listener: room for the datagrams that
+    // come while the window is busy or the process waits for the processor (the system may
+    // give less).
+    static constexpr int udpReceiveBuffer = 4 * 1024 * 1024;
     // Bytes that may wait for one forward client; a client that lets more pile up does
     // not read and is dropped.
     static constexpr qint64 maxForwardBacklog = 1024 * 1024;
@@ -107,6 +126,8 @@ private:
     QString prefix(const char *method) const;
     void appendToView(const QString &line);
     void readPortSettings();
+    // Writes the keys into the shared settings store, without losing what Tarn wrote.
+    void storeShared(const QVariantMap &values);
     void applyPortOptions(const QStringList &arguments);
     void loadCliCommands();
     void setCompleterEntries(const QStringList &entries);
@@ -120,18 +141,29 @@ private:
     void startTraceLog();
     QTcpSocket *findClient(QVector<QTcpSocket *> &clients, QObject *object, int *index);
     void dropClient(QVector<QTcpSocket *> &clients, QObject *object);
+    bool hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client, TrafficCount *refusals,
+                    const char *what);
+    bool showCliData(QTcpSocket *client, qint64 share);
+    void showDatagrams();
+    void startTraceFile(const QString &path);
 
     Ui::VlkKlDbgSrvMwnd *ui;
     Options *options = nullptr;
     QTcpServer *cliTcpServer = nullptr;
     quint16 cliTcpListenPort = 0;
     QVector<QTcpSocket *> cliClients;
+    ReadTurn *cliReadTurn = nullptr;
+    TrafficCount cliRefusals;
     QUdpSocket *dbgUdpSocket = nullptr;
     quint16 dbgUdpListenPort = 0;
     QTcpServer *dbgTcpForwardServer = nullptr;
     quint16 dbgTcpForwardListenPort = 0;
     QHostAddress dbgTcpForwardDestination; // null: forward to this PC only
     QVector<QTcpSocket *> dbgForwardClients;
+    TrafficCount forwardRefusals;
+    SenderQueues dbgDatagrams{maxSenders, senderBacklog};
+    QTimer *datagramTurn = nullptr;
+    TrafficCount droppedDatagrams;
     QString traceLogFile;
     QString logDir;
     QStringList heldBackLines;

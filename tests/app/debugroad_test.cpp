@@ -20,6 +20,7 @@
 #include "settings/typedsettings.h"
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/approadtest.h"
+#include "tests/app/debugrelayroadtest.h"
 #include "tests/app/restroad.h"
 #include "tests/support/networkisolation.h"
 #include "ui_dlgdebugsrv.h"
@@ -220,39 +221,9 @@ TEST_F(DebugRoadTest, TheDebugServerStartsForTheEditedUnitAndTheIoWindowShowsAnd
 
 constexpr qint64 MiB = 1024 * 1024;
 
-class DebugRelayRoadTest : public TarnProcessTest
-{
-protected:
-
-    // Tarn's resident memory in bytes; 0 when it cannot be read.
-    qint64 tarnMemory() const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(tarn.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-        return 0;
-    }
-
-    QByteArray dataFile(const QString &name) const
-    {
-        QFile file(home + "/data/Velkor/Tarn/" + name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-};
-
 TEST_F(DebugRelayRoadTest, AHugeConsoleMessageAndADatagramFloodLeaveTarnRunningAndBounded)
 {
-    const QString mac = QStringLiteral("02:AB:00:00:00:5E");
-    SimUnitProcess *unit = startUnit(94, {"--serial", "KL0000094", "--mac", mac, "--settings-version", "5"});
-    ASSERT_NE(unit, nullptr);
-    tarn.start(tarnProgram(), {"-mac_to_select", mac, "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
-    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
-    ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "the unit is not edited";
+    ASSERT_TRUE(startEditedUnit(94, "KL0000094", "02:AB:00:00:00:5E")) << "the unit is not edited";
     const qint64 before = tarnMemory();
     ASSERT_GT(before, 0);
 

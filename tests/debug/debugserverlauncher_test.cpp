@@ -3,6 +3,7 @@
 // ports and of debug targets other than the adapter's own address, and the real program
 // of this build started detached and stopped again.
 #include "debug/debugserverlauncher.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "session/sessionui.h"
 #include "statemachine/states/kleditsettings.h"
@@ -313,9 +314,9 @@ TEST_F(DebugServerProgramStartTest, TheRealProgramStartsOnTheChosenPortAndStops)
     ASSERT_TRUE(launcher.startDebugServer({QString::number(port), false, false, true}));
     const qint64 pid = launcher.lastPid();
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(debugtest::waitFor([] { return stored(SetDbgUdpSrvStarted).toBool(); }, 8000));
-    EXPECT_TRUE(running(pid));
-    // It listens where the unit was pointed.
+    // Its own sign that it runs: it listens where the unit was pointed. It logs that once
+    // its start delay has passed after its window was built; a process started under load
+    // is given as long as the other program tests give one to show its banner.
     QFile log(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/Debug_Server_log.txt");
     const QString listening = QStringLiteral("DbgUdp server start listen on IP= \"127.0.0.1\" port= %1").arg(port);
     EXPECT_TRUE(debugtest::waitFor(
@@ -326,7 +327,10 @@ TEST_F(DebugServerProgramStartTest, TheRealProgramStartsOnTheChosenPortAndStops)
             log.close();
             return found;
         },
-        5000));
+        10000 + TarnConfig::scaledMs(1000)));
+    EXPECT_TRUE(running(pid));
+    // Written before that line, into the file Tarn writes too: it is there.
+    EXPECT_TRUE(stored(SetDbgUdpSrvStarted).toBool());
     EXPECT_EQ(appliers.calls.first(),
               QStringLiteral(R"(ethernet {"dbgUdpClientEnable":1,"dbgUdpServerIpAddr":"127.0.0.1","dbgUdpServerPort":%1})")
                   .arg(port));

@@ -110,9 +110,9 @@ TEST_P(OversizedConsoleMessageTest, DropsTheConsoleBeforeItIsBufferedAndServesTh
     cli.socket.write("still here\r\n");
     ASSERT_TRUE(next.waitForMessages(1));
     EXPECT_EQ(next.messages.first(), "still here\r\n");
-    next.socket.sendTextMessage(QString(int(DebugSockets::maxConsoleMessage) / 2, QLatin1Char('c')));
-    EXPECT_TRUE(cli.waitForData(QByteArray(int(DebugSockets::maxConsoleMessage) / 2, 'c')))
-        << "a message within the limit still goes through";
+    next.socket.sendTextMessage(QString(int(DebugSockets::maxConsoleMessage), QLatin1Char('c')));
+    EXPECT_TRUE(cli.waitForData(QByteArray(int(DebugSockets::maxConsoleMessage), 'c')))
+        << "a message of the largest size still goes through";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OversizedConsoleMessageTest,
@@ -136,35 +136,44 @@ TEST_F(RelayBoundsTest, ConsoleThatNeverReadsIsDropped)
     EXPECT_LT(residentBytes() - before, 24 * MiB);
     EXPECT_TRUE(log.contains(QtCriticalMsg, "console does not read, dropped"));
 
+    // The next console gets what is still read of the flood (the system's buffers hold
+    // megabytes of it), then the next line.
     Console next;
     ASSERT_TRUE(next.open(relay->webSocketPort()));
     cli.socket.write("after\r\n");
-    ASSERT_TRUE(next.waitForMessages(1));
-    EXPECT_EQ(next.messages.first(), "after\r\n");
+    EXPECT_TRUE(waitFor([&] { return !next.messages.isEmpty() && next.messages.last().endsWith("after\r\n"); },
+                        20000));
 }
 
-TEST_F(RelayBoundsTest, ConsolesBeyondTheLimitAreRefusedAndTheOthersServed)
+TEST_F(RelayBoundsTest, AFurtherConsoleTakesThePlaceOfTheOneIdleLongest)
 {
     selectUnit(QStringLiteral("KL1"));
+    UnitCli cli;
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
     std::vector<std::unique_ptr<Console>> consoles;
     for (int i = 0; i < DebugSockets::maxConsoles; ++i) {
         consoles.push_back(std::make_unique<Console>());
         ASSERT_TRUE(consoles.back()->open(relay->webSocketPort()));
     }
     ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == DebugSockets::maxConsoles; }));
+    // The first one types: the second is now the one idle longest.
+    consoles.front()->socket.sendTextMessage(QStringLiteral("status\r\n"));
+    ASSERT_TRUE(cli.waitForData("status\r\n"));
+
     tarntest::LogCapture log;
     Console extra;
-    extra.open(relay->webSocketPort());
-    EXPECT_TRUE(waitFor([&] { return log.contains(QtWarningMsg, "console refused"); }));
-    EXPECT_TRUE(extra.closed || extra.waitForClose());
+    ASSERT_TRUE(extra.open(relay->webSocketPort()));
+    EXPECT_TRUE(consoles.at(1)->waitForClose());
+    EXPECT_EQ(consoles.at(1)->socket.closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+    EXPECT_TRUE(log.contains(QtWarningMsg, "console gave way to a new one"));
     EXPECT_EQ(relay->consoleCount(), DebugSockets::maxConsoles);
 
-    // One leaves: its place is free again.
-    consoles.front()->socket.close();
-    ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == DebugSockets::maxConsoles - 1; }));
-    Console next;
-    ASSERT_TRUE(next.open(relay->webSocketPort()));
-    ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == DebugSockets::maxConsoles; }));
+    // The newest and the one that typed are served; the one that gave way is not.
+    cli.socket.write("to all\r\n");
+    ASSERT_TRUE(extra.waitForMessages(1));
+    EXPECT_EQ(extra.messages.first(), "to all\r\n");
+    ASSERT_TRUE(consoles.front()->waitForMessages(1));
+    EXPECT_TRUE(consoles.at(1)->messages.isEmpty());
 }
 
 // ---- command-line peers ----

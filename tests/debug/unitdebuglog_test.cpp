@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 const QDateTime when(QDate(2024, 12, 13), QTime(14, 15, 3));
@@ -201,6 +205,90 @@ TEST_F(LogFileTest, FloodedLogKeepsItsNewestLines)
     ASSERT_TRUE(again.ok);
     EXPECT_LE(QFileInfo(again.archivePath).size(), UnitDebugLog::maxFileBytes);
 }
+
+TEST_F(LogFileTest, TheFileNeverPassesItsCapNotEvenWhileAChunkIsAppended)
+{
+    // The system refuses every write past the cap, as a disk that is full there would.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit capped = saved;
+    capped.rlim_cur = rlim_t(UnitDebugLog::maxFileBytes);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    // Chunks of 64 kB until the file is past its cap, then one chunk whose lines alone
+    // would fill more than the file.
+    const QString lines = (QString(998, QLatin1Char('a')) + "\r\n").repeated(64);
+    bool anyError = false;
+    for (int i = 0; i < 150; ++i) {
+        bool fileError = false;
+        log.append(lines, when, &fileError);
+        anyError = anyError || fileError;
+    }
+    bool fileError = false;
+    log.append((QString(998, QLatin1Char('b')) + "\r\n").repeated(9000) + "last\r\n", when, &fileError);
+    anyError = anyError || fileError;
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(anyError) << "no append went past the cap";
+    EXPECT_LE(QFileInfo(log.path()).size(), UnitDebugLog::maxFileBytes);
+    EXPECT_TRUE(readAll(log.path()).endsWith("b\r\n13-12 14:15:03 last\r\n"));
+}
+
+// ---- links ----
+
+struct LinkCase
+{
+    const char *name;
+    bool hardLink;   // a second name of the other file, else a symbolic link
+    bool atSelection; // planted before the unit is selected, else while its log runs
+};
+
+void PrintTo(const LinkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LogLinkTest : public LogFileTest, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(LogLinkTest, TheLogReplacesALinkAndLeavesItsTargetAlone)
+{
+    const QString target = folder.path() + "/someone-elses.txt";
+    const QByteArray targetText = "someone else's text\r\n";
+    ASSERT_TRUE(writeFile(target, targetText));
+    const auto plant = [&] {
+        QFile::remove(logPath("KL1"));
+        if (GetParam().hardLink)
+            return ::link(QFile::encodeName(target).constData(), QFile::encodeName(logPath("KL1")).constData()) == 0;
+        return QFile::link(target, logPath("KL1"));
+    };
+    if (GetParam().atSelection) {
+        ASSERT_TRUE(plant());
+    }
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    if (!GetParam().atSelection) {
+        ASSERT_TRUE(plant());
+    }
+    bool fileError = true;
+    log.append("unit line\r\n", when, &fileError);
+
+    EXPECT_FALSE(fileError);
+    EXPECT_EQ(readAll(target), targetText);
+    EXPECT_FALSE(QFileInfo(logPath("KL1")).isSymLink());
+    EXPECT_EQ(readAll(logPath("KL1")), QByteArray("13-12 14:15:03 unit line\r\n"));
+    EXPECT_TRUE(archives().isEmpty()) << "another's file is not archived as the unit's log";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LogLinkTest,
+                         ::testing::Values(LinkCase{"LinkAtSelection", false, true},
+                                           LinkCase{"LinkWhileLogging", false, false},
+                                           LinkCase{"SecondNameAtSelection", true, true},
+                                           LinkCase{"SecondNameWhileLogging", true, false}),
+                         [](const ::testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
 
 TEST_F(LogFileTest, EmptyOrMissingLogMakesNoArchiveCopy)
 {

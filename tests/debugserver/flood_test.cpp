@@ -1,6 +1,7 @@
 // The program under floods and careless peers: its window keeps a bounded number of
 // bounded lines, a CLI flood does not hold up the unit's debug lines, a forward client
 // that never reads is dropped, and its CLI server listens only on the chosen adapter.
+#include "debugserver/vlkkldbgsrvmwnd.h"
 #include "tests/debugserver/serverprocesstest.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,8 @@ protected:
         store("SetDbgTcpForwardListenPort", forwardPort);
         QProcessEnvironment env = first.processEnvironment();
         env.insert("TARN_TIMER_SCALE", "0.1");
+        if (traceCap > 0)
+            env.insert("TARN_TRACE_MAX_BYTES", QString::number(traceCap));
         first.setProcessEnvironment(env);
         first.start(program(), QStringList());
         ASSERT_TRUE(waitForBanner());
@@ -52,11 +56,40 @@ protected:
         ASSERT_GT(startMemory, 0);
     }
     QString traceFile() const { return QStringLiteral("%1/KL-UDP-DbgSrv_%2_log.txt").arg(dataDir()).arg(udpPort); }
+    // Where the trace file goes at its cap.
+    QString rotatedTraceFile() const
+    {
+        return QStringLiteral("%1/KL-UDP-DbgSrv_%2_log.1.txt").arg(dataDir()).arg(udpPort);
+    }
     qint64 traceSize() const { return QFileInfo(traceFile()).size(); }
+    QByteArray traced() const
+    {
+        QFile rotated(rotatedTraceFile()), file(traceFile());
+        return (rotated.open(QIODevice::ReadOnly) ? rotated.readAll() : QByteArray())
+            + (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
     bool traceHas(const QByteArray &text) const
     {
         QFile file(traceFile());
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    }
+    // The largest sizes of the trace files and the most memory gained, every 100 ms for ms.
+    struct Watched
+    {
+        qint64 trace = 0, rotated = 0, grown = 0;
+    };
+    Watched watch(int ms)
+    {
+        Watched seen;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            seen.trace = qMax(seen.trace, traceSize());
+            seen.rotated = qMax(seen.rotated, QFileInfo(rotatedTraceFile()).size());
+            seen.grown = qMax(seen.grown, residentBytes() - startMemory);
+            QTest::qWait(100);
+        }
+        return seen;
     }
     // Resident memory gained since the start, also kept in the test's XML output.
     // Once lines have paused for a second the program hands freed memory back.
@@ -92,6 +125,7 @@ protected:
     }
 
     quint16 cliPort = 0, udpPort = 0, forwardPort = 0;
+    qint64 traceCap = 0; // the program's own when 0
     qint64 startMemory = 0;
     std::unique_ptr<RawTcpClient> cli;
     std::thread flood;
@@ -172,6 +206,102 @@ TEST_F(DebugServerFloodTest, AForwardClientThatNeverReadsIsDropped)
     EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
     qint64 drained = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (drained = stuck.drain()) < 0; }, 3000)) << "the connection is gone";
+}
+
+// Datagrams of 60 kB, far more than the window takes: the trace file gives way to a new
+// one at its cap, memory stays bounded, and the unit's next line reaches the trace.
+TEST_F(DebugServerFloodTest, ADatagramFloodKeepsTheTraceFilesWithinTheirCap)
+{
+    traceCap = MiB;
+    startServer(false, true, false);
+    DatagramFlood flood(udpPort, QByteArray(60000 - 2, 'd') + "\r\n");
+    flood.setPace(2, 1000); // some 100 MB a second, far more than the window takes
+    flood.start();
+    // Until the trace has gone on in a new file; on a busy machine that takes longer.
+    Watched seen = watch(1000);
+    for (int more = 0; more < 20 && seen.rotated == 0; ++more) {
+        const Watched next = watch(1000);
+        seen = {qMax(seen.trace, next.trace), qMax(seen.rotated, next.rotated), qMax(seen.grown, next.grown)};
+    }
+    flood.stop();
+    RecordProperty("datagrams", int(flood.sent()));
+    RecordProperty("grown_kib", int(seen.grown / 1024));
+
+    EXPECT_LE(seen.trace, traceCap);
+    EXPECT_LE(seen.rotated, traceCap);
+    EXPECT_GT(seen.rotated, 0) << "the trace went on in a new file";
+    EXPECT_LT(seen.grown, 16 * MiB) << seen.grown / MiB << " MiB";
+    QUdpSocket unit;
+    ASSERT_GT(unit.writeDatagram("unit line\r\n", QHostAddress::LocalHost, udpPort), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traced().contains(" unit line\r\n"); }, 10000));
+}
+
+// Short lines from one sender, tens of thousands a second (many times what the window shows),
+// and now and then a line of the unit from another: every line of the unit reaches the trace.
+TEST_F(DebugServerFloodTest, AUnitsLinesAreNotLostBehindAnotherSendersFlood)
+{
+    startServer(false, true, false);
+    DatagramFlood flood(udpPort, QByteArray("flood line\r\n").repeated(4));
+    flood.setPace(10, 2000);
+    flood.start();
+    QUdpSocket unit;
+    ASSERT_TRUE(unit.bind(QHostAddress(loopbackAddress(2)), 0));
+    const int lines = 20;
+    for (int i = 0; i < lines; ++i) {
+        QTest::qWait(100);
+        const QByteArray line = QByteArrayLiteral("unit line ") + QByteArray::number(i) + "\r\n";
+        ASSERT_GT(unit.writeDatagram(line, QHostAddress::LocalHost, udpPort), 0);
+    }
+    flood.stop();
+    RecordProperty("flood_datagrams", int(flood.sent()));
+    const auto arrived = [&] {
+        const QByteArray text = traced();
+        int count = 0;
+        for (int i = 0; i < lines; ++i)
+            count += text.contains(QByteArrayLiteral(" unit line ") + QByteArray::number(i) + "\r\n") ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrived() == lines; }, 10000)) << arrived() << " of " << lines;
+    EXPECT_LT(grownBy(), 16 * MiB) << grownBy() / MiB << " MiB";
+}
+
+// More connections than the servers take: the further ones are closed at once, the unit's
+// lines are traced meanwhile, and the ones taken are served.
+TEST_F(DebugServerFloodTest, ConnectionsBeyondTheCapsAreClosedAtOnce)
+{
+    startServer(true, true, true);
+    const auto flood = [](quint16 port, int count) {
+        std::vector<std::unique_ptr<RawTcpClient>> peers;
+        for (int i = 0; i < count; ++i)
+            peers.push_back(std::make_unique<RawTcpClient>(port));
+        return peers;
+    };
+    const auto open = [](std::vector<std::unique_ptr<RawTcpClient>> &peers) {
+        int count = 0;
+        for (auto &peer : peers)
+            count += peer->connected() && peer->drain() >= 0 ? 1 : 0;
+        return count;
+    };
+    auto cliPeers = flood(cliPort, VlkKlDbgSrvMwnd::maxCliClients + 48);
+    auto forwardPeers = flood(forwardPort, VlkKlDbgSrvMwnd::maxForwardClients + 48);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return open(cliPeers) <= VlkKlDbgSrvMwnd::maxCliClients
+                && open(forwardPeers) <= VlkKlDbgSrvMwnd::maxForwardClients;
+        },
+        5000))
+        << open(cliPeers) << " CLI and " << open(forwardPeers) << " forward connections open";
+    EXPECT_EQ(open(cliPeers), VlkKlDbgSrvMwnd::maxCliClients);
+    EXPECT_EQ(open(forwardPeers), VlkKlDbgSrvMwnd::maxForwardClients);
+
+    QUdpSocket unit;
+    ASSERT_GT(unit.writeDatagram("unit line\r\n", QHostAddress::LocalHost, udpPort), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traceHas(" unit line\r\n"); }, 5000));
+    ASSERT_TRUE(cliPeers.front()->sendAll(QByteArray("cli line\r\n")));
+    QByteArray forwarded;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return forwardPeers.front()->receive(&forwarded, 50) < 0 || forwarded.contains("cli line"); }, 5000));
+    EXPECT_TRUE(forwarded.contains("cli line"));
 }
 
 TEST_F(DebugServerFloodTest, TheCliServerListensOnTheChosenAdapterOnly)

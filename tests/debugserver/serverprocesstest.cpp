@@ -10,7 +10,6 @@
 #include <QUdpSocket>
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -121,57 +120,48 @@ qint64 DebugServerProcessTest::cpuMs() const
     return ticks * 1000 / sysconf(_SC_CLK_TCK);
 }
 
-RawTcpClient::RawTcpClient(quint16 port, const char *address, int receiveBuffer)
+DatagramFlood::DatagramFlood(quint16 port, const QByteArray &datagram, const char *from)
+    : port(port)
+    , datagram(datagram)
 {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return;
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(port);
-    ::inet_pton(AF_INET, address, &peer.sin_addr);
-    isConnected = ::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) == 0;
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
 }
 
-RawTcpClient::~RawTcpClient()
+DatagramFlood::~DatagramFlood()
 {
+    stop();
     if (fd >= 0)
         ::close(fd);
 }
 
-bool RawTcpClient::sendAll(const char *data, qint64 size)
+void DatagramFlood::start()
 {
-    while (size > 0) {
-        const ssize_t sent = ::send(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= sent;
-    }
-    return true;
-}
-
-void RawTcpClient::shutdown()
-{
-    ::shutdown(fd, SHUT_RDWR);
-}
-
-qint64 RawTcpClient::drain()
-{
-    char buffer[65536];
-    qint64 total = 0;
-    for (;;) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0) {
-            total += got;
-            continue;
+    thread = std::thread([this] {
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
+        for (qint64 n = 1; !stopping && fd >= 0; ++n) {
+            if (::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&peer),
+                         sizeof peer)
+                > 0)
+                ++datagrams;
+            if (burst > 0 && n % burst == 0)
+                ::usleep(useconds_t(pauseUs));
         }
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return total;
-        return -1; // reset, or the orderly end
-    }
+    });
+}
+
+void DatagramFlood::stop()
+{
+    stopping = true;
+    if (thread.joinable())
+        thread.join();
 }

@@ -2,11 +2,15 @@
 // The built VlkKlDebugServer as a separate process, with a private home (settings store,
 // application-data folder) on the offscreen platform, and plain blocking peers for floods.
 #include "tests/support/networkisolation.h"
+#include "tests/support/rawtcpclient.h"
 
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <atomic>
+#include <thread>
 
 class DebugServerProcessTest : public NetworkIsolatedTest
 {
@@ -36,21 +40,31 @@ protected:
     QProcess first, second;
 };
 
-// A blocking TCP connection to 127.0.0.1 without an event loop, usable from any thread.
-class RawTcpClient
+// Sends the same datagram over and over to a UDP port of 127.0.0.1, from `from` and a
+// thread of its own.
+class DatagramFlood
 {
 public:
-    // receiveBuffer > 0 sets a small receive buffer before connecting.
-    explicit RawTcpClient(quint16 port, const char *address = "127.0.0.1", int receiveBuffer = 0);
-    ~RawTcpClient();
-    bool connected() const { return fd >= 0 && isConnected; }
-    // Sends all bytes; false once the peer is gone or the socket was shut down.
-    bool sendAll(const char *data, qint64 size);
-    void shutdown();
-    // Reads what has come so far without waiting; -1 once the peer has ended the connection.
-    qint64 drain();
+    DatagramFlood(quint16 port, const QByteArray &datagram, const char *from = "127.0.0.1");
+    ~DatagramFlood();
+    // Sends burst datagrams, then pauses pauseUs microseconds, and so on; without a pace,
+    // as fast as they go.
+    void setPace(int burst, int pauseUs)
+    {
+        this->burst = burst;
+        this->pauseUs = pauseUs;
+    }
+    void start();
+    void stop();
+    qint64 sent() const { return datagrams; }
 
 private:
     int fd = -1;
-    bool isConnected = false;
+    quint16 port;
+    const QByteArray datagram;
+    int burst = 0;
+    int pauseUs = 0;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<qint64> datagrams{0};
 };

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -59,6 +60,15 @@ protected:
     QStringList archives() const
     {
         return QDir(appDataDir + "/" + serverLogDirName).entryList(QDir::Files, QDir::Name);
+    }
+    // The texts of the archive copies, sorted.
+    QStringList archivedTexts() const
+    {
+        QStringList texts;
+        for (const QString &copy : archives())
+            texts << readFile(window->logDirectory() + "/" + copy);
+        texts.sort();
+        return texts;
     }
     void startWithPort(quint16 udpPort, const QString &serial = QString())
     {
@@ -138,11 +148,7 @@ TEST_F(TraceLogTest, TwoStartsWithinOneSecondKeepBothArchives)
     writeFile(path, "second\r\n");
     window->on_actionStart_servers_triggered();
 
-    QStringList contents;
-    for (const QString &copy : archives())
-        contents << readFile(window->logDirectory() + "/" + copy);
-    contents.sort();
-    EXPECT_EQ(contents, (QStringList{"first\r\n", "second\r\n"}));
+    EXPECT_EQ(archivedTexts(), (QStringList{"first\r\n", "second\r\n"}));
 }
 
 TEST_F(TraceLogTest, AFailedArchiveCopyKeepsTheTraceFile)
@@ -158,6 +164,42 @@ TEST_F(TraceLogTest, AFailedArchiveCopyKeepsTheTraceFile)
 
     EXPECT_EQ(readFile(path), "only copy\r\n");
     EXPECT_TRUE(log.contains(QtCriticalMsg, "Error! copy log file "));
+}
+
+TEST_F(TraceLogTest, ARotatedTraceOfAnEarlierRunIsArchivedAndGoes)
+{
+    startWithPort(0);
+    const QString path = appDataDir + "/KL-UDP-DbgSrv_0_log.txt";
+    writeFile(rotatedTracePath(path), "older\r\n");
+    writeFile(path, "newer\r\n");
+    window->on_actionStart_servers_triggered();
+
+    EXPECT_FALSE(QFileInfo::exists(rotatedTracePath(path)));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(archivedTexts(), (QStringList{"newer\r\n", "older\r\n"}));
+}
+
+TEST(TraceRotation, AtItsCapTheTraceGoesOnInANewFileAndTheOneBeforeGives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/KL-UDP-DbgSrv_7_log.txt";
+    EXPECT_EQ(rotatedTracePath(path), dir.path() + "/KL-UDP-DbgSrv_7_log.1.txt");
+    const qint64 cap = 100;
+    const QString line(38, QLatin1Char('x')); // 40 bytes with CR LF
+    QStringList written;
+    for (int i = 0; i < 7; ++i) {
+        const QString numbered = QString::number(i) + line.mid(1);
+        ASSERT_TRUE(appendLogLines(path, {numbered}, cap)) << i;
+        written << numbered;
+        EXPECT_LE(QFileInfo(path).size(), cap) << i;
+        EXPECT_LE(QFileInfo(rotatedTracePath(path)).size(), cap) << i;
+    }
+    // Two lines a file: the current file holds line 6, the rotated one lines 4 and 5.
+    QFile older(rotatedTracePath(path)), newer(path);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly) && newer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(older.readAll() + newer.readAll()),
+              written.mid(4).join("\r\n") + "\r\n");
 }
 
 TEST(ArchiveAndEmpty, CreatesAMissingFileEmpty)

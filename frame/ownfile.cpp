@@ -1,0 +1,122 @@
+#include "frame/ownfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool isOwnRegularFile(const struct stat &st)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// What OwnFile::open() says of an entry that stands where the file should be and is no file
+// of the program's own: a link, a socket or FIFO, a file with another name too.
+bool isForeignEntry(int error)
+{
+    return error == ELOOP || error == ENXIO;
+}
+
+} // namespace
+
+namespace OwnFile {
+
+int open(const QByteArray &path, int flags, struct stat *st)
+{
+    // O_NONBLOCK keeps a FIFO at the path from holding the open.
+    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, st) != 0 || !isOwnRegularFile(*st)) {
+        ::close(fd);
+        errno = ELOOP;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int openReplacing(const QByteArray &path, int flags, struct stat *st)
+{
+    int fd = open(path, flags, st);
+    if (fd < 0 && isForeignEntry(errno) && ::unlink(path.constData()) == 0)
+        fd = open(path, flags | O_EXCL, st);
+    return fd;
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+qint64 copyNewest(int from, qint64 size, qint64 limit, int to)
+{
+    char buffer[65536];
+    off_t offset = off_t(size > limit ? size - limit : 0);
+    if (offset > 0) {
+        // Skip the cut line; a piece without any line end is kept from the cut on.
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, offset);
+        if (n < 0)
+            return -1;
+        if (const void *end = std::memchr(buffer, '\n', size_t(n)))
+            offset += static_cast<const char *>(end) - buffer + 1;
+    }
+    qint64 copied = 0;
+    while (offset < off_t(size)) {
+        const ssize_t n = ::pread(from, buffer, size_t(std::min<qint64>(sizeof buffer, size - offset)), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || !writeAll(to, buffer, size_t(n)))
+            return n == 0 ? copied : -1;
+        offset += n;
+        copied += n;
+    }
+    return copied;
+}
+
+int replaceWithNewest(const QByteArray &path, int from, qint64 size, qint64 limit, struct stat *st)
+{
+    const QByteArray newPath = path + ".new";
+    ::unlink(newPath.constData()); // a leftover of an earlier run
+    const int fd = ::open(newPath.constData(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    if (copyNewest(from, size, limit, fd) >= 0 && ::fstat(fd, st) == 0
+        && ::rename(newPath.constData(), path.constData()) == 0)
+        return fd;
+    ::close(fd);
+    ::unlink(newPath.constData());
+    return -1;
+}
+
+Backup backUp(const QByteArray &path, const QByteArray &backupPath, qint64 limit)
+{
+    struct stat st;
+    const int from = open(path, O_RDONLY, &st);
+    if (from < 0)
+        return Backup::NoFile;
+    const int to = ::open(backupPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool copied = false;
+    if (to >= 0) {
+        copied = copyNewest(from, qint64(st.st_size), limit, to) >= 0;
+        copied = (::close(to) == 0) && copied;
+        if (!copied)
+            ::unlink(backupPath.constData());
+    }
+    ::close(from);
+    return copied ? Backup::Copied : Backup::Failed;
+}
+
+} // namespace OwnFile

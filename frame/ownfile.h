@@ -1,0 +1,42 @@
+#pragma once
+// Files a program writes for itself in its folders (logs, traces): a link at such a path is
+// never followed, nor is a file that has another name too written, copied or emptied.
+// Plain POSIX descriptors, so a caller can keep one open and write each line with one call.
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <sys/stat.h>
+
+namespace OwnFile {
+
+// Opens path (O_NOFOLLOW and O_CLOEXEC added); the open file must be a regular file with no
+// other name. -1 otherwise, errno ELOOP when something else stands at the path.
+int open(const QByteArray &path, int flags, struct stat *st);
+
+// The same, but whatever else stands at the path is removed first (a link goes, never what
+// it points at) and the file is created anew. flags should hold O_CREAT.
+int openReplacing(const QByteArray &path, int flags, struct stat *st);
+
+// Writes all bytes, going on after interruptions; false when the file took less.
+bool writeAll(int fd, const char *data, size_t size);
+
+// Copies the newest bytes of `from` (size bytes long), at most limit, to `to`, starting at
+// the beginning of a line. The number copied, or -1.
+qint64 copyNewest(int from, qint64 size, qint64 limit, int to);
+
+// Puts a new file at path that holds the newest bytes of `from` (size bytes long), at most
+// limit, from the beginning of a line; it is written beside it as path + ".new" and then
+// takes the name. Its descriptor, open for appending, or -1 when that failed (path is
+// unchanged then). `from` stays open.
+int replaceWithNewest(const QByteArray &path, int from, qint64 size, qint64 limit, struct stat *st);
+
+enum class Backup {
+    NoFile, // nothing to copy: no file, or no regular file of the program's own at the path
+    Copied, // the newest bytes, at most the limit, are in the backup file
+    Failed, // the backup file could not be made or written; none is left behind
+};
+// Copies the file at path into backupPath, a new file that must not exist yet: its newest
+// bytes, at most limit, from the beginning of a line.
+Backup backUp(const QByteArray &path, const QByteArray &backupPath, qint64 limit);
+
+} // namespace OwnFile

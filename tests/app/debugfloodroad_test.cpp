@@ -1,0 +1,189 @@
+// Tarn's debug relay under floods from the unit network and from local processes, each
+// with GET /settings/system asked every quarter of a second beside it: a command-line
+// flood, more command-line connections than the relay takes, consoles that do nothing and
+// a console that types flat out. Tarn's memory and files stay bounded, REST answers come,
+// and the legitimate console or unit line is still served. And the unit's log replaces a
+// link planted at its path instead of writing through it.
+#include "debug/debugsockets.h"
+#include "debug/unitdebuglog.h"
+#include "tests/app/debugrelayroadtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+// What the test lets a flood cost: far above what the bounds allow, far below what an
+// unbounded relay takes within seconds.
+constexpr qint64 memoryMargin = 64 * MiB;
+// A REST answer within this while a flood lasts; a relay that lets a flood hold up its
+// event loop leaves answers waiting for seconds or unanswered.
+constexpr qint64 slowestGetMs = 2000;
+constexpr int floodMs = 3000;
+const QByteArray legitLine = "legit line\r\n";
+
+QByteArray repeated(const QByteArray &piece, int size)
+{
+    QByteArray bytes;
+    bytes.reserve(size + piece.size());
+    while (bytes.size() < size)
+        bytes += piece;
+    return bytes;
+}
+
+void expectServed(const FloodWatch &seen)
+{
+    EXPECT_GT(seen.gets, 3);
+    EXPECT_EQ(seen.failedGets, 0);
+    EXPECT_LT(seen.slowestGetMs, slowestGetMs);
+    EXPECT_LT(seen.memoryGrowth, memoryMargin) << seen.memoryGrowth / MiB << " MiB";
+    ::testing::Test::RecordProperty("slowest_get_ms", int(seen.slowestGetMs));
+    ::testing::Test::RecordProperty("memory_growth_kib", int(seen.memoryGrowth / 1024));
+}
+
+TEST_F(DebugRelayRoadTest, ACommandLineFloodLeavesRestAnswersAndTheReadingConsoleServed)
+{
+    ASSERT_TRUE(startEditedUnit(96, "KL0000096", "02:AB:00:00:00:60")) << "the unit is not edited";
+    ThreadConsole console;
+    ASSERT_TRUE(console.open());
+    console.startReading(legitLine);
+
+    // Short lines flat out, as a unit gone wild or a host of the unit network sends them.
+    TcpFlood flood(cliPort, repeated("a\r\n", 64 * 1024));
+    ASSERT_TRUE(flood.connected());
+    flood.start();
+    const FloodWatch seen = watch(floodMs, "KL0000096-log.txt");
+    flood.stop();
+    RecordProperty("flood_kib", int(flood.sent() / 1024));
+
+    expectServed(seen);
+    EXPECT_LE(seen.largestFile, UnitDebugLog::maxFileBytes) << "the unit's log stays within its cap";
+    RawTcpClient unit(cliPort);
+    ASSERT_TRUE(unit.connected());
+    ASSERT_TRUE(unit.sendAll(legitLine));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return console.sawMarker() || console.ended(); }, 10000));
+    EXPECT_TRUE(console.sawMarker()) << console.received() << " bytes came";
+    EXPECT_FALSE(console.ended()) << "a console that reads is not dropped";
+}
+
+TEST_F(DebugRelayRoadTest, CommandLineConnectionsBeyondTheCapAreClosedAtOnce)
+{
+    ASSERT_TRUE(startEditedUnit(97, "KL0000097", "02:AB:00:00:00:61")) << "the unit is not edited";
+    const int opened = DebugSockets::maxCliClients + 48;
+    std::vector<std::unique_ptr<RawTcpClient>> peers;
+    for (int i = 0; i < opened; ++i) {
+        peers.push_back(std::make_unique<RawTcpClient>(cliPort));
+        ASSERT_TRUE(peers.back()->connected()) << i;
+    }
+    const auto open = [&] {
+        int count = 0;
+        for (auto &peer : peers)
+            count += peer->drain() < 0 ? 0 : 1;
+        return count;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open() <= DebugSockets::maxCliClients; }, 5000)) << open();
+    const FloodWatch seen = watch(1000);
+    EXPECT_EQ(open(), DebugSockets::maxCliClients) << "the first ones stay";
+    expectServed(seen);
+
+    ThreadConsole console;
+    ASSERT_TRUE(console.open());
+    console.startReading(legitLine);
+    ASSERT_TRUE(peers.front()->sendAll(legitLine));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return console.sawMarker(); }, 5000));
+}
+
+TEST_F(DebugRelayRoadTest, IdleConsolesGiveWayToANewOne)
+{
+    ASSERT_TRUE(startEditedUnit(98, "KL0000098", "02:AB:00:00:00:62")) << "the unit is not edited";
+    std::vector<std::unique_ptr<ThreadConsole>> idle;
+    for (int i = 0; i < DebugSockets::maxConsoles; ++i) {
+        idle.push_back(std::make_unique<ThreadConsole>());
+        ASSERT_TRUE(idle.back()->open()) << i;
+        QTest::qWait(20); // in this order
+    }
+
+    ThreadConsole fresh;
+    ASSERT_TRUE(fresh.open());
+    fresh.startReading(legitLine);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idle.front()->endedByTarn(); }, 5000)) << "the longest idle gives way";
+    for (int i = 1; i < DebugSockets::maxConsoles; ++i)
+        EXPECT_FALSE(idle.at(i)->endedByTarn()) << i;
+
+    RawTcpClient unit(cliPort);
+    ASSERT_TRUE(unit.connected());
+    ASSERT_TRUE(unit.sendAll(legitLine));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fresh.sawMarker() || fresh.ended(); }, 5000));
+    EXPECT_TRUE(fresh.sawMarker());
+}
+
+TEST_F(DebugRelayRoadTest, AConsoleTypingFlatOutLeavesRestAnswersAndTheLogSmall)
+{
+    ASSERT_TRUE(startEditedUnit(99, "KL0000099", "02:AB:00:00:00:63")) << "the unit is not edited";
+    const qint64 logBefore = QFileInfo(dataPath("Tarn_log.txt")).size();
+
+    // One-character messages, 10,000 at a time, flat out.
+    ThreadConsole typist;
+    ASSERT_TRUE(typist.open());
+    typist.startSending(repeated(ThreadConsole::textFrame("x"), 10000 * 7));
+    const FloodWatch seen = watch(floodMs);
+    typist.stop();
+    RecordProperty("typed_kib", int(typist.received() / 1024));
+
+    expectServed(seen);
+    const qint64 logged = QFileInfo(dataPath("Tarn_log.txt")).size() - logBefore;
+    RecordProperty("log_growth_kib", int(logged / 1024));
+    EXPECT_LT(logged, MiB) << "Tarn logs the typing in a line now and then, not a line a message";
+
+    // What the next console types reaches the unit.
+    RawTcpClient unit(cliPort);
+    ASSERT_TRUE(unit.connected());
+    ThreadConsole console;
+    ASSERT_TRUE(console.open());
+    QTest::qWait(100); // the unit's connection is taken in
+    console.startSending(ThreadConsole::textFrame(legitLine));
+    QByteArray received;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return unit.receive(&received, 50) < 0 || received.contains(legitLine); }, 5000));
+    EXPECT_TRUE(received.contains(legitLine));
+}
+
+TEST_F(DebugRelayRoadTest, TheUnitLogReplacesALinkAndLeavesItsTargetAlone)
+{
+    // Planted before Tarn starts: the unit's log is a link to a file of someone else's.
+    const QString target = home + "/not-tarns.txt";
+    const QByteArray targetText = "someone else's text\r\n";
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(targetText);
+    }
+    const QString log = dataPath("KL0000095-log.txt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, log));
+
+    ASSERT_TRUE(startEditedUnit(95, "KL0000095", "02:AB:00:00:00:5F")) << "the unit is not edited";
+    RawTcpClient unit(cliPort);
+    ASSERT_TRUE(unit.connected());
+    ASSERT_TRUE(unit.sendAll(legitLine));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dataFile("KL0000095-log.txt").contains("legit line"); }, 5000));
+
+    EXPECT_FALSE(QFileInfo(log).isSymLink());
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), targetText);
+    const QDir archive(dataPath("KLx-Logs"));
+    for (const QString &name : archive.entryList(QDir::Files)) {
+        QFile copy(archive.filePath(name));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(copy.readAll().contains(targetText)) << name.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// The road tests of Tarn's debug relay under floods: Tarn runs as a process of its own with
+// a simulated unit selected and edited, peers on threads of their own flood its debug ports,
+// and the test meanwhile asks for REST answers and watches Tarn's memory and files.
+#include "tests/app/approadtest.h"
+#include "tests/support/rawtcpclient.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+constexpr quint16 consolePort = 13031;
+constexpr quint16 cliPort = 10233;
+
+// What Tarn did while a flood lasted, sampled every quarter of a second.
+struct FloodWatch
+{
+    int gets = 0;
+    int failedGets = 0;        // no answer 200 to GET /settings/system
+    qint64 slowestGetMs = 0;
+    qint64 memoryGrowth = 0;   // the largest resident memory seen, less that at the start
+    qint64 largestFile = 0;    // the largest size seen of the watched file
+};
+
+class DebugRelayRoadTest : public TarnProcessTest
+{
+protected:
+    // Starts a simulated unit on loopbackAddress(host) and Tarn, which selects it by its MAC
+    // address; true once the editing session polls the unit's status.
+    bool startEditedUnit(int host, const QString &serial, const QString &mac);
+
+    // Tarn's resident memory in bytes; 0 when it cannot be read.
+    qint64 tarnMemory() const;
+    QString dataPath(const QString &name) const;
+    QByteArray dataFile(const QString &name) const;
+    // Asks for GET /settings/system, Tarn's memory and the size of the file (in the
+    // application-data folder) every 250 ms, for ms.
+    FloodWatch watch(int ms, const QString &file = QString());
+};
+
+// Sends the same bytes over and over to a TCP port of 127.0.0.1, from a thread of its own.
+class TcpFlood
+{
+public:
+    TcpFlood(quint16 port, const QByteArray &piece);
+    ~TcpFlood() { stop(); }
+    bool connected() const { return socket.connected(); }
+    void start();
+    void stop();
+    qint64 sent() const { return bytes; }
+
+private:
+    RawTcpClient socket;
+    const QByteArray piece;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<qint64> bytes{0};
+};
+
+// A console of the web application on a blocking socket, with the tool's origin. After the
+// handshake a thread of its own either reads what Tarn sends, or sends the same frames over
+// and over; a console without a thread does nothing at all.
+class ThreadConsole
+{
+public:
+    ~ThreadConsole() { stop(); }
+    bool open(quint16 port = consolePort);
+    // Reads until stopped or the connection ends, and notes whether `marker` came.
+    void startReading(const QByteArray &marker);
+    void startSending(const QByteArray &frames);
+    void stop();
+    bool sawMarker() const { return marker; }
+    bool ended() const { return closed; }
+    qint64 received() const { return bytes; }
+    // For a console without a thread: Tarn has ended its connection.
+    bool endedByTarn() { return socket && socket->drain() < 0; }
+
+    // One masked client text frame, as the web application sends it.
+    static QByteArray textFrame(const QByteArray &text);
+
+private:
+    std::unique_ptr<RawTcpClient> socket;
+    QByteArray early; // what came with the handshake's answer
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> marker{false};
+    std::atomic<bool> closed{false};
+    std::atomic<qint64> bytes{0};
+};
