@@ -12,6 +12,7 @@
 #include "protocol/klcpscrambler.h"
 #include "protocol/settingsmessages.h"
 #include "settings/typedsettings.h"
+#include "statemachine/programming/programmingengine.h"
 #include "statemachine/states/kleditsettings.h"
 #include "store/dbschema.h"
 #include "tests/support/logcapture.h"
@@ -187,7 +188,9 @@ TEST_F(EditProgramTest, TheEndOfProgrammingRunsOncePerProgramming)
     ASSERT_TRUE(waitFor([&] { return unitReported(unit, "rebooted"); }, 3000));
     // The poll goes on after the restart, each time emptying the queue.
     const int polls = unit.countFrames(TP_ALL_STATUS);
-    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_ALL_STATUS) >= polls + 8; }, 5000));
+    // Each of them within a poll's pause and, on a busy machine, a response time-out.
+    const int pollBoundMs = TarnConfig::scaledMs(KL_EditSettings::statusPollMs) + ProgrammingEngine::responseTimeoutMs();
+    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_ALL_STATUS) >= polls + 8; }, 8 * pollBoundMs + 2000));
     EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
     EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_REBOOT), 1);
 
