@@ -10,8 +10,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 
 namespace {
@@ -129,19 +131,29 @@ bool importMismatchCheck(const QString &unitImage, const QString &folder, const 
                          QJsonObject &object)
 {
     object = QJsonObject();
-    QString why;
-    const QString path = fileInFolder(folder, fileName, why);
-    if (path.isEmpty()) {
+    const auto notChecked = [&object](const QString &why) {
         qCWarning(app_d).noquote() << "::importMismatchToJson(): not checked:" << why;
         object.insert(QStringLiteral("error"), why);
         return false;
-    }
+    };
+    QString why;
+    const QString path = fileInFolder(folder, fileName, why);
+    if (path.isEmpty())
+        return notChecked(why);
+
+    // The store opens its image for writing (and makes one where the file has gone since):
+    // it gets a private copy, never the user's file, which may well be read-only.
+    QTemporaryDir copyFolder;
+    const QString copy = copyFolder.filePath(QStringLiteral("checked.kls"));
+    if (!copyFolder.isValid() || !QFile::copy(path, copy)
+        || !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return notChecked(QStringLiteral("the file cannot be read"));
 
     const Identity unit = openImageIdentity();
     const QVector<quint16> held = settingsKeysHeld();
-    // Indexes only: nothing is written to the file. A file that cannot be opened leaves no
+    // Indexes only: nothing is written to the copy. A copy that cannot be opened leaves no
     // image open, so each of its settings reads as empty or 0.
-    Board_Flash_Open(path.toUtf8().constData(), 0);
+    Board_Flash_Open(copy.toUtf8().constData(), 0);
     DbStoreInit(1);
     const Identity file = openImageIdentity();
     const QString problem = settingsProblem(held);

@@ -1,8 +1,8 @@
 #pragma once
 // The check before a settings file is imported into the unit being edited: the file's
-// hardware type, software special and settings version must be the unit's. The file is read
-// with the store itself, as its open image for the time of the check; the unit's image is
-// open again afterwards.
+// hardware type, software special and settings version must be the unit's. A private copy of
+// the file is read with the store itself, as its open image for the time of the check; the
+// unit's image is open again afterwards. The file itself is only read.
 #include <QJsonObject>
 #include <QString>
 #include <QVector>
