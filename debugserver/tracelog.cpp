@@ -2,11 +2,16 @@
 
 #include "debugserver/debugserverconstants.h"
 #include "frame/logfile.h"
+#include "frame/ownfile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool isSafeSerial(const QString &serial)
 {
@@ -23,21 +28,28 @@ QString traceLogFilePath(const QString &folder, const QString &serial, quint16 u
 ArchiveResult archiveAndEmpty(const QString &path, const QString &archiveDir)
 {
     ArchiveResult result;
-    const QFileInfo info(path);
-    if (info.exists() && info.size() > 0) {
+    const QByteArray file = QFile::encodeName(path);
+    // Only a file of the server's own is archived; a link there is never followed.
+    struct stat st;
+    if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const QFileInfo info(path);
         result.archivePath = uniqueBackupName(archiveDir, info.completeBaseName(), info.suffix(),
                                               QDateTime::currentDateTime());
-        if (!QFile::copy(path, result.archivePath)) {
+        const OwnFile::Backup backup = OwnFile::backUp(file, QFile::encodeName(result.archivePath), st.st_size);
+        if (backup == OwnFile::Backup::Failed) {
             // Emptying now would lose the only copy; the file keeps its lines.
             result.copyFailed = true;
             return result;
         }
+        if (backup == OwnFile::Backup::NoFile)
+            result.archivePath.clear();
     }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.close();
-        result.emptied = true;
-    }
+    // Whatever else stands at the path (a link, a second name of another file) gives way
+    // to an empty file of the server's own.
+    const int fd = OwnFile::openReplacing(file, O_WRONLY | O_CREAT, &st);
+    result.emptied = fd >= 0 && ::ftruncate(fd, 0) == 0;
+    if (fd >= 0)
+        ::close(fd);
     return result;
 }
 
@@ -60,19 +72,26 @@ bool appendLogLines(const QString &path, const QStringList &lines, qint64 maxByt
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    const qint64 size = QFileInfo(path).size();
-    if (size > 0 && size + bytes.size() > maxBytes) {
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st;
+    int fd = OwnFile::openReplacing(file, O_WRONLY | O_APPEND | O_CREAT, &st);
+    if (fd < 0)
+        return false;
+    if (st.st_size > 0 && qint64(st.st_size) + bytes.size() > maxBytes) {
         // A flood must not fill the disk: the file gives way to a new one, and the one that
         // gave way before goes. Should that fail, the file starts empty rather than grow on.
-        const QString rotated = rotatedTracePath(path);
-        QFile::remove(rotated);
-        if (!QFile::rename(path, rotated) && !QFile::resize(path, 0))
+        const QByteArray rotated = QFile::encodeName(rotatedTracePath(path));
+        ::unlink(rotated.constData());
+        if (::rename(file.constData(), rotated.constData()) == 0) {
+            ::close(fd);
+            fd = OwnFile::openReplacing(file, O_WRONLY | O_APPEND | O_CREAT, &st);
+            if (fd < 0)
+                return false;
+        } else if (::ftruncate(fd, 0) != 0) {
+            ::close(fd);
             return false;
+        }
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    const bool written = OwnFile::writeAll(fd, bytes.constData(), size_t(bytes.size()));
+    return (::close(fd) == 0) && written;
 }

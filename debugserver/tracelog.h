@@ -20,7 +20,9 @@ struct ArchiveResult
 
 // Starts a log afresh: a non-empty file is first copied into archiveDir under its base
 // name, the time stamp "dd-MM_hhmmss" and its suffix (a name no other copy has), and is
-// emptied only when that copy succeeded; a missing file is created empty.
+// emptied only when that copy succeeded; a missing file is created empty. These files are
+// the server's own: a link or a second name of another file at the path is replaced by an
+// empty file, never followed, copied or emptied.
 ArchiveResult archiveAndEmpty(const QString &path, const QString &archiveDir);
 
 // The trace file's cap in bytes (TARN_TRACE_MAX_BYTES, default 16 MiB, at least 1 MiB):
@@ -31,6 +33,6 @@ qint64 traceFileMaxBytes();
 // before gives way.
 QString rotatedTracePath(const QString &path);
 
-// Appends each line followed by CR LF, as UTF-8, rotating the file at maxBytes. False when
-// the file cannot be written.
+// Appends each line followed by CR LF, as UTF-8, rotating the file at maxBytes; a link or a
+// second name at the path is replaced, as above. False when the file cannot be written.
 bool appendLogLines(const QString &path, const QStringList &lines, qint64 maxBytes = traceFileMaxBytes());
