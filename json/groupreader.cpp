@@ -127,6 +127,7 @@ GroupReader::GroupReader(const QJsonObject &body, const MemberSchema &schema, Se
 bool GroupReader::take(const SettingGroup &members)
 {
     m_dhcp = dhcpDecision(members);
+    m_dhcpOff = dhcpTurnedOff(members);
     for (const SettingMember &member : members) {
         if (!takeMember(member))
             return false;
@@ -145,6 +146,25 @@ bool GroupReader::dhcpDecision(const SettingGroup &members) const
     return false;
 }
 
+bool GroupReader::dhcpTurnedOff(const SettingGroup &members) const
+{
+    for (const SettingMember &member : members) {
+        const SchemaEntry *row = member.form == MemberForm::DhcpSwitch ? m_schema.row(member.key) : nullptr;
+        if (row && wholeNumber(m_body.value(memberName(*row))) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool GroupReader::storedHostAddressUsable(const SchemaEntry &row, const QString &name)
+{
+    quint32 stored = 0;
+    if (!m_dhcpOff || row.size != sizeof stored || getNewKeyValue(row.key, &stored, sizeof stored) < 0)
+        return true;
+    const QString misfit = hostAddressMisfit(stored);
+    return misfit.isEmpty() || refuse(name, misfit + QStringLiteral(" (stored; DHCP off needs a static address)"));
+}
+
 bool GroupReader::takeMember(const SettingMember &member)
 {
     const SchemaEntry *row = m_schema.row(member.key);
@@ -157,7 +177,7 @@ bool GroupReader::takeMember(const SettingMember &member)
     const QString name = memberName(*row);
     const auto found = m_body.constFind(name);
     if (found == m_body.constEnd())
-        return true;
+        return member.form == MemberForm::HostAddress ? storedHostAddressUsable(*row, name) : true;
     ++m_present;
     const QJsonValue value = found.value();
     switch (member.form) {

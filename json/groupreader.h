@@ -34,6 +34,11 @@ public:
 
 private:
     bool dhcpDecision(const SettingGroup &members) const;
+    // The body switches DHCP off.
+    bool dhcpTurnedOff(const SettingGroup &members) const;
+    // With DHCP switched off and no address in the body, the stored one stays: it must be
+    // one a unit can use.
+    bool storedHostAddressUsable(const SchemaEntry &row, const QString &name);
     bool takeMember(const SettingMember &member);
     bool takeNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, const SettingMember &member);
     bool takeText(const SchemaEntry &row, const QString &name, const QJsonValue &value);
@@ -50,6 +55,7 @@ private:
     const MemberSchema &m_schema;
     SettingsWriteBatch &m_batch;
     bool m_dhcp = false;
+    bool m_dhcpOff = false;
     int m_present = 0;
     QString m_refusal;
 };

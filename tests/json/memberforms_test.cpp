@@ -152,6 +152,20 @@ TEST_F(MemberFormsTest, WithDhcpTheStaticAddressesAreOptional)
     EXPECT_EQ(storedNumber(2006), 0x0400000Au);
 }
 
+// Switching DHCP off without an address keeps the stored one: it must name a host, or the
+// unit would be left without a usable address and the group's own document refused.
+TEST_F(MemberFormsTest, DhcpOffWithoutAnAddressNeedsAStoredHostAddress)
+{
+    ASSERT_TRUE(setUint8Setting(2002, 1, 1, true));
+    ASSERT_TRUE(setUint32Setting(2006, 0u, 0xFFFFFFFFu, true));
+    EXPECT_FALSE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 0, "serverPort": 0})"));
+    EXPECT_EQ(storedNumber(2002), 1u) << "nothing of the refused body is taken";
+    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 0, "ipaddr": "10.0.0.5"})"));
+    EXPECT_EQ(storedNumber(2002), 0u);
+    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 0})")) << "the stored host address stays";
+    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(json.setEthernetToJsonKeyVal())) << "the group's own document";
+}
+
 TEST_F(MemberFormsTest, ThePartialDebugTargetObjectWritesItsThreeKeysOnly)
 {
     const StoreValues before = StoreValues::read();

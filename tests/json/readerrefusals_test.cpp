@@ -138,7 +138,7 @@ TEST_F(ReaderRefusalTest, BadAddresses)
     const Refusal cases[] = {
         {Group::Ethernet, R"({"ipaddr": "192.168.01.10"})", "ipaddr is not an IPv4 address"},
         {Group::Ethernet, R"({"ipaddr": ""})", "ipaddr is not an IPv4 address"},
-        {Group::Ethernet, R"({"dhcp": 0, "gateway": "1.2.3"})", "gateway is not an IPv4 address"},
+        {Group::Ethernet, R"({"dhcp": 0, "ipaddr": "10.0.0.1", "gateway": "1.2.3"})", "gateway is not an IPv4 address"},
         {Group::Ethernet, R"({"netmask": "1.2.3.256"})", "netmask is not an IPv4 address"},
         {Group::Ethernet, R"({"dnsserver": "1.2.3.4.5"})", "dnsserver is not an IPv4 address"},
         {Group::Ethernet, R"({"dbgUdpServerIpAddr": "0255.1.1.1"})", "dbgUdpServerIpAddr is not an IPv4 address"},
