@@ -162,9 +162,11 @@ bool takeServerAddress(GroupReader &members, const MemberSchema &schema, Setting
     } else {
         address.port = -1;  // the stored address stays, with the body's port when it names one
     }
-    // A port in a new address text comes first, then the body's port, then the stored one.
+    // A port in a new address text comes first, then the body's port. A new address that
+    // names none has none (the scheme's default): the port of the address before belongs to
+    // another server.
     if (address.port < 0)
-        address.port = port ? static_cast<int>(*port) : storedPort;
+        address.port = port ? static_cast<int>(*port) : (url ? 0 : storedPort);
 
     const QString urlName = memberName(*hostRow);
     if (!members.addText(*hostRow, address.hostKeyText(), urlName + QStringLiteral(" host")) ||

@@ -1,5 +1,5 @@
-// The data server's address: three keys in the store, one text in the document. The
-// scheme and the port stay as stored unless the body sets them.
+// The data server's address: three keys in the store, one text in the document. A body
+// without an address keeps the stored one; a new address brings its own scheme and port.
 #include "json/serveraddress.h"
 #include "tests/json/groupcalls.h"
 #include "tests/json/unitstore.h"
@@ -72,7 +72,10 @@ TEST_F(ServerAddressTest, BodiesSetWhatTheyNameAndKeepTheRest)
         {{"a.example", 8080, "/old"}, R"({"serverurl": "http://10.1.2.3:8080/data", "port": 0})", {"10.1.2.3", 8080, "/data"}},
         {{"a.example", 8080, "/old"}, R"({"serverurl": "http://b.example/x", "port": 9000})", {"b.example", 9000, "/x"}},
         {{"a.example", 8080, "/old"}, R"({"serverurl": "http://b.example:81/x", "port": 9000})", {"b.example", 81, "/x"}},
-        {{"a.example", 8080, "/old"}, R"({"serverurl": "http://b.example/x"})", {"b.example", 8080, "/x"}},
+        // A new address without a port has none, whatever port the address before had.
+        {{"a.example", 8080, "/old"}, R"({"serverurl": "http://b.example/x"})", {"b.example", 0, "/x"}},
+        {{"a.example", 8080, "/old"}, R"({"serverurl": "https://b.example/x"})", {"https://b.example", 0, "/x"}},
+        {{"https://a.example", 8443, "/p"}, R"({"serverurl": "b.example"})", {"b.example", 0, ""}},
         {{"a.example", 8080, "/old"}, R"({"dnsserver": "1.1.1.1"})", {"a.example", 8080, "/old"}},
         {{"a.example", 8080, "/old"}, R"({"port": 9000})", {"a.example", 9000, "/old"}},
         {{"https://a.example", 8443, "/p"}, R"({"mqttport": 1883})", {"https://a.example", 8443, "/p"}},
