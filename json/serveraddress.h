@@ -35,6 +35,13 @@ QString storedServerAddressText();
 // settings file that is to be imported), empty when it passes.
 QString storedServerAddressMisfit(const MemberSchema &schema);
 
+// Brings the stored address into the three keys as the readers store them, and commits: a
+// whole address that an older tool left in the host key ("host[:port]/path", or joined as
+// "http://host:port/path") is split, an https one keeping its scheme; the keys as this tool
+// stores them stay as they are. False, with nothing written, when the stored address is one
+// that storedServerAddressMisfit() refuses.
+bool splitStoredServerAddress();
+
 // Takes the body's serverurl and port into batch as the three keys. A new address takes
 // its port from its text, else from the body's port member, else none (0, the scheme's
 // default). Without serverurl the stored address stays, with the body's port when it names

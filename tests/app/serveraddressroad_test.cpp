@@ -1,5 +1,7 @@
-// The data server's address on the user's road, through the REST interface: a new address
-// without a port stores none, whatever address came before.
+// The data server's address on the user's road, through the REST interface: an address
+// put in comes back whole (scheme, host, port, path) through an export, an import, a
+// programming and the unit's restart, and an older file's whole address in the host key is
+// still split; a new address without a port stores none, whatever address came before.
 // The assertions look at the simulated unit's own keys and at what the web application reads.
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
@@ -136,6 +138,19 @@ protected:
                 textOf(values.value(keyScriptPath))};
     }
 
+    // Changes the settings file of the export folder as an older tool would have left it;
+    // the image Tarn works on is open again afterwards.
+    void editExportedFile(const QString &name, const std::function<void()> &change)
+    {
+        const QString file = SettingsFiles::folder(app->session->applDataDir) + '/' + name;
+        ASSERT_EQ(Board_Flash_Open(file.toUtf8().constData(), 0), 1);
+        DbStoreInit(0);
+        change();
+        DbStoreInit(0);
+        ASSERT_EQ(Board_Flash_Open(edit->imageInUse().toUtf8().constData(), 0), 1);
+        DbStoreInit(1);
+    }
+
     QString mac;
     int version = 0;
     SimUnitProcess *unit = nullptr;
@@ -143,6 +158,63 @@ protected:
     std::unique_ptr<Rest> rest;
     KL_EditSettings *edit = nullptr;
 };
+
+class ServerAddressFileRoadTest : public ServerAddressRoadTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// Put in, exported, replaced by another address, imported, programmed; the unit holds the
+// address of the file after its restart, and the web application reads it whole again.
+TEST_P(ServerAddressFileRoadTest, AnExportedAddressComesBackWholeThroughImportAndProgramming)
+{
+    ASSERT_TRUE(start(220 + GetParam(), GetParam()));
+    struct Case
+    {
+        const char *what;
+        const char *put;
+        std::function<void()> olderFile; // what an older tool left in the file, if anything
+        const char *shown;
+        ServerKeys unit;
+    };
+    const Case cases[] = {
+        {"https with port and path", "https://a.example:8443/x/y", nullptr, "https://a.example:8443/x/y",
+         {"https://a.example", 8443, "/x/y"}},
+        {"https with a path", "https://a.example/x/y", nullptr, "https://a.example/x/y", {"https://a.example", 0, "/x/y"}},
+        {"http with port and path", "http://b.example:8080/data", nullptr, "http://b.example:8080/data",
+         {"b.example", 8080, "/data"}},
+        {"a whole address in the host key", "http://b.example:8080/data",
+         [] {
+             ASSERT_TRUE(setQStringSetting(keyServerUrl, QStringLiteral("old.example:8081/legacy"), false));
+             ASSERT_TRUE(setUint16Setting(keyServerPort, 99, 65535, false));
+             ASSERT_TRUE(setQStringSetting(keyScriptPath, QStringLiteral("/stale"), false));
+         },
+         "http://old.example:8081/legacy", {"old.example", 8081, "/legacy"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(logIn()) << "stuck in " << activeState(*app->session).toStdString();
+        ASSERT_EQ(rest->put("/settings/server", serverBody(c.put)).status, 200);
+        ASSERT_EQ(shownAddress(), c.put);
+        const QByteArray file = "case" + QByteArray::number(++n) + ".kls";
+        ASSERT_EQ(rest->post("/settings/export", R"({"file":")" + file + R"("})").status, 200);
+        if (c.olderFile)
+            editExportedFile(file, c.olderFile);
+        ASSERT_EQ(rest->put("/settings/server", serverBody("http://other.example:9/z")).status, 200);
+
+        const tarntest::HttpAnswer imported = rest->post("/settings/import", R"({"file":")" + file + R"("})");
+        ASSERT_EQ(imported.status, 200) << imported.body.toStdString();
+        EXPECT_EQ(shownAddress(), c.shown);
+        ASSERT_TRUE(programAndRestart()) << "stuck in " << activeState(*app->session).toStdString();
+        EXPECT_EQ(unitKeys(), c.unit);
+
+        ASSERT_TRUE(logIn()) << "stuck in " << activeState(*app->session).toStdString();
+        EXPECT_EQ(shownAddress(), c.shown);
+        ASSERT_TRUE(backToTheList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsVersions, ServerAddressFileRoadTest, ::testing::Values(1, 5));
 
 // Each new address stores its own port, none when it names none: never the port of the
 // address before it (the factory address names 80). Only a port member of the same body
