@@ -1,10 +1,12 @@
 #include "json/serveraddress.h"
 
+#include "frame/tarnconstants.h"
 #include "json/groupreader.h"
 #include "json/memberschema.h"
 #include "json/settinggroups.h"
 #include "json/settingswritebatch.h"
 #include "settings/typedsettings.h"
+#include "store/dbstore.h"
 
 #include <QUrl>
 
@@ -162,9 +164,11 @@ bool takeServerAddress(GroupReader &members, const MemberSchema &schema, Setting
     } else {
         address.port = -1;  // the stored address stays, with the body's port when it names one
     }
-    // A port in a new address text comes first, then the body's port, then the stored one.
+    // A port in a new address text comes first, then the body's port. A new address that
+    // names none has none (the scheme's default): the port of the address before belongs to
+    // another server.
     if (address.port < 0)
-        address.port = port ? static_cast<int>(*port) : storedPort;
+        address.port = port ? static_cast<int>(*port) : (url ? 0 : storedPort);
 
     const QString urlName = memberName(*hostRow);
     if (!members.addText(*hostRow, address.hostKeyText(), urlName + QStringLiteral(" host")) ||
@@ -174,22 +178,56 @@ bool takeServerAddress(GroupReader &members, const MemberSchema &schema, Setting
     return true;
 }
 
+namespace {
+
+// The stored address as a body would give it, in address; empty when the keys can hold it as
+// the readers store it, else why not. A whole address kept in the host key without a scheme
+// (the form of older tools, "host[:port]/path") is that text alone: the port and path keys
+// beside it are no part of it. Any other is the three keys, an https host with its scheme.
+QString readStoredServerAddress(const SchemaEntry &hostRow, const SchemaEntry &pathRow, ServerAddress &address)
+{
+    const QString host = getQStringSettingValue(keyServerUrl);
+    const bool whole = host.contains(QLatin1Char('/')) && !host.contains(schemeSeparator);
+    QString why;
+    if (!ServerAddress::parse(whole ? host : storedServerAddressText(), address, why))
+        return why;
+    why = textMisfit(hostRow, address.hostKeyText());
+    if (why.isEmpty())
+        why = textMisfit(pathRow, address.path);
+    return why;
+}
+
+} // namespace
+
 QString storedServerAddressMisfit(const MemberSchema &schema)
 {
     const SchemaEntry *hostRow = schema.row(keyServerUrl);
     const SchemaEntry *pathRow = schema.row(keyServerScriptPath);
     if (!hostRow || !pathRow)
         return QString();
-    // A whole address kept in the host key (the form of older tools) is split before it goes
-    // out; any other is the three keys.
-    const QString host = getQStringSettingValue(keyServerUrl);
-    const bool whole = host.contains(QLatin1Char('/')) && !host.contains(schemeSeparator);
     ServerAddress address;
-    QString why;
-    if (!ServerAddress::parse(whole ? host : storedServerAddressText(), address, why))
-        return why;
-    why = textMisfit(*hostRow, address.hostKeyText());
-    if (why.isEmpty())
-        why = textMisfit(*pathRow, address.path);
-    return why;
+    return readStoredServerAddress(*hostRow, *pathRow, address);
+}
+
+bool splitStoredServerAddress()
+{
+    const MemberSchema schema;
+    const SchemaEntry *hostRow = schema.row(keyServerUrl);
+    const SchemaEntry *portRow = schema.row(keyServerPort);
+    const SchemaEntry *pathRow = schema.row(keyServerScriptPath);
+    if (!hostRow || !portRow || !pathRow)
+        return true;
+    ServerAddress address;
+    const QString why = readStoredServerAddress(*hostRow, *pathRow, address);
+    bool written = false;
+    if (!why.isEmpty()) {
+        qCWarning(app_d).noquote() << "::splitStoredServerAddress(): not split: the stored address" << why;
+    } else {
+        // Checked whole before: no key is written unless all three can be.
+        written = setQStringSetting(keyServerUrl, address.hostKeyText(), false)
+            && setUint16Setting(keyServerPort, qMax(address.port, 0), 65535, false)
+            && setQStringSetting(keyServerScriptPath, address.path, false);
+    }
+    DbStoreInit(0);
+    return written;
 }

@@ -35,8 +35,16 @@ QString storedServerAddressText();
 // settings file that is to be imported), empty when it passes.
 QString storedServerAddressMisfit(const MemberSchema &schema);
 
-// Takes the body's serverurl and port over the stored address into batch as the three keys:
-// a part the body does not set (the scheme, the port) keeps its stored value. The text that
-// storedServerAddressText() gives is always taken back: when it cannot be parsed (a host that
-// another tool stored, or none), the stored keys stay as they are.
+// Brings the stored address into the three keys as the readers store them, and commits: a
+// whole address that an older tool left in the host key ("host[:port]/path", or joined as
+// "http://host:port/path") is split, an https one keeping its scheme; the keys as this tool
+// stores them stay as they are. False, with nothing written, when the stored address is one
+// that storedServerAddressMisfit() refuses.
+bool splitStoredServerAddress();
+
+// Takes the body's serverurl and port into batch as the three keys. A new address takes
+// its port from its text, else from the body's port member, else none (0, the scheme's
+// default). Without serverurl the stored address stays, with the body's port when it names
+// one. The text that storedServerAddressText() gives is always taken back: when it cannot be
+// parsed (a host that another tool stored, or none), the stored keys stay as they are.
 bool takeServerAddress(GroupReader &members, const MemberSchema &schema, SettingsWriteBatch &batch);

@@ -4,10 +4,10 @@
 
 #include "frame/tarnconstants.h"
 #include "json/importcheck.h"
+#include "json/serveraddress.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
-#include "settings/settingtexts.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/importcopies.h"
 #include "statemachine/editing/settingsframes.h"
@@ -109,8 +109,10 @@ void KL_EditSettings::importSettings(const QString &newSetFile)
     }
 
     _queue.dropWaiting();
+    // A whole address in the host key (an older tool's file) is split, the way the web's
+    // reader would take it; the keys as Tarn stores them, an https host included, stay.
     if (getQStringSettingValue(keyServerUrl).contains(QLatin1Char('/')))
-        normaliseServerUrl(true);
+        splitStoredServerAddress();
     stageAllGroups();
     setUint8Setting(KEY_SETTINGS_CHANGED, 1, 255, false);
     _importOk = true;

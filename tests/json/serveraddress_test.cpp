@@ -1,5 +1,6 @@
-// The data server's address: three keys in the store, one text in the document. The
-// scheme and the port stay as stored unless the body sets them.
+// The data server's address: three keys in the store, one text in the document. A body
+// without an address keeps the stored one; a new address brings its own scheme and port.
+// An import splits a whole address that an older tool left in the host key.
 #include "json/serveraddress.h"
 #include "tests/json/groupcalls.h"
 #include "tests/json/unitstore.h"
@@ -72,7 +73,10 @@ TEST_F(ServerAddressTest, BodiesSetWhatTheyNameAndKeepTheRest)
         {{"a.example", 8080, "/old"}, R"({"serverurl": "http://10.1.2.3:8080/data", "port": 0})", {"10.1.2.3", 8080, "/data"}},
         {{"a.example", 8080, "/old"}, R"({"serverurl": "http://b.example/x", "port": 9000})", {"b.example", 9000, "/x"}},
         {{"a.example", 8080, "/old"}, R"({"serverurl": "http://b.example:81/x", "port": 9000})", {"b.example", 81, "/x"}},
-        {{"a.example", 8080, "/old"}, R"({"serverurl": "http://b.example/x"})", {"b.example", 8080, "/x"}},
+        // A new address without a port has none, whatever port the address before had.
+        {{"a.example", 8080, "/old"}, R"({"serverurl": "http://b.example/x"})", {"b.example", 0, "/x"}},
+        {{"a.example", 8080, "/old"}, R"({"serverurl": "https://b.example/x"})", {"https://b.example", 0, "/x"}},
+        {{"https://a.example", 8443, "/p"}, R"({"serverurl": "b.example"})", {"b.example", 0, ""}},
         {{"a.example", 8080, "/old"}, R"({"dnsserver": "1.1.1.1"})", {"a.example", 8080, "/old"}},
         {{"a.example", 8080, "/old"}, R"({"port": 9000})", {"a.example", 9000, "/old"}},
         {{"https://a.example", 8443, "/p"}, R"({"mqttport": 1883})", {"https://a.example", 8443, "/p"}},
@@ -133,6 +137,36 @@ TEST_F(ServerAddressTest, EveryDocumentServedIsTakenBack)
             EXPECT_EQ(getQStringSettingValue(3003), c.path) << context;
         }
         EXPECT_EQ(json.setServerToJsonKeyVal(), document) << context;
+    }
+}
+
+TEST_F(ServerAddressTest, AnImportSplitsAWholeAddressInTheHostKeyAndKeepsTheKeysAsStored)
+{
+    struct Case {
+        Parts stored;
+        Parts after;
+        bool split;
+    };
+    const Case cases[] = {
+        // As this tool stores them.
+        {{"https://a.example", 8443, "/x/y"}, {"https://a.example", 8443, "/x/y"}, true},
+        {{"https://a.example", 0, "/x/y"}, {"https://a.example", 0, "/x/y"}, true},
+        {{"https://[fe80::1]", 443, ""}, {"https://[fe80::1]", 443, ""}, true},
+        // Whole, as older tools left it: without a scheme the port and path keys are no part
+        // of it; joined, they are 0 and empty.
+        {{"old.example:8081/legacy", 99, "/stale"}, {"old.example", 8081, "/legacy"}, true},
+        {{"old.example/legacy", 99, "/stale"}, {"old.example", 0, "/legacy"}, true},
+        {{"b.example/", 8080, "/data"}, {"b.example", 0, "/"}, true},
+        {{"10.1.2.3:8080/data?unit=1", 0, ""}, {"10.1.2.3", 8080, "/data?unit=1"}, true},
+        {{"http://old.example:81/whole", 0, ""}, {"old.example", 81, "/whole"}, true},
+        {{"https://old.example:8443/whole", 0, ""}, {"https://old.example", 8443, "/whole"}, true},
+        // No address the keys can hold: left as it is.
+        {{"ftp://old.example/x", 21, "/y"}, {"ftp://old.example/x", 21, "/y"}, false},
+    };
+    for (const Case &c : cases) {
+        store(c.stored);
+        EXPECT_EQ(splitStoredServerAddress(), c.split) << c.stored.host;
+        expectStored(c.after, c.stored.host);
     }
 }
 
