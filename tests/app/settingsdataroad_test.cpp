@@ -1,7 +1,9 @@
-// Settings kept whole on the user's road, through the REST interface alone: an export after
-// an import saves the settings the web application shows; and a name in the export folder
-// that is no settings file is refused with its reason. The assertions look at what the
-// program reads back and at what the simulated unit received.
+// Settings kept whole on the user's road, through the REST interface alone: a session of
+// settings version 1 or 2 left without programming lets the unit go with its own system
+// settings, never with staged changes (from a PUT or an import); an export after an import
+// saves the settings the web application shows; and a name in the export folder that is no
+// settings file is refused with its reason. The assertions look at the simulated unit's own
+// image and at what the program reads back.
 #include "app/tarnapp.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
@@ -21,9 +23,21 @@
 
 namespace {
 
+constexpr quint16 keyLocationName = 1001;
+constexpr quint16 keyTextActive = 1003;
+constexpr quint16 keyLoginActive = 1008;
+constexpr quint16 keySettingsChanged = 1009;
+
 QByteArray systemBody(const QJsonObject &members)
 {
     return QJsonDocument(members).toJson(QJsonDocument::Compact);
+}
+
+// A text of the unit's image as the unit holds it, up to its end.
+std::string textOf(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    return (end < 0 ? bytes : bytes.left(end)).toStdString();
 }
 
 std::string member(const QJsonObject &document, const char *name)
@@ -57,9 +71,71 @@ protected:
             && QTest::qWaitFor([&] { return rest->ready(); }, 20000);
     }
 
+    // Logs out through the web's logout; true once the unit received the frame that ends its
+    // session and the program lists units again.
+    bool logout(SimUnitProcess &unit)
+    {
+        unit.clearFrames();
+        return rest->post("/login/logoutUser").status == 200 && unit.waitForFrame(TP_SETTINGS, PUT_SYSTEM, 5000)
+            && QTest::qWaitFor([&] { return !rest->ready(); }, 5000)
+            && QTest::qWaitFor([&] { return rest->listed(mac) || (rest->post("/searchLocations"), false); }, 30000);
+    }
+
     QString mac;
     QString folder;
 };
+
+// Settings versions 1 and 2 end a session with PUT_SYSTEM, which the unit stores.
+class LeftWithoutProgramming : public SettingsDataRoadTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(LeftWithoutProgramming, TheUnitKeepsItsOwnSystemSettingsWhateverWasStaged)
+{
+    const int version = GetParam();
+    SimUnitProcess *unit = editUnit(150 + version, QStringLiteral("02:AB:00:00:01:5%1").arg(version), version);
+    ASSERT_NE(unit, nullptr);
+    const QMap<quint16, QByteArray> before = unitDump(*unit);
+    ASSERT_TRUE(before.contains(keyLocationName) && before.contains(keyTextActive));
+    const std::string location = textOf(before.value(keyLocationName));
+    const std::string textActive = textOf(before.value(keyTextActive));
+
+    // Staged over PUT, and saved into a file for the import below.
+    ASSERT_EQ(rest->put("/settings/system", systemBody({{"locationName", "Staged name"}, {"textActive", "Staged on"}}))
+                  .status,
+              200);
+    ASSERT_EQ(member(rest->getObject("/settings/system"), "locationName"), "Staged name");
+    ASSERT_EQ(rest->post("/settings/export", R"({"file":"staged.kls"})").status, 200);
+    ASSERT_TRUE(logout(*unit));
+    QMap<quint16, QByteArray> now = unitDump(*unit);
+    EXPECT_EQ(textOf(now.value(keyLocationName)), location) << "a change staged over PUT";
+    EXPECT_EQ(textOf(now.value(keyTextActive)), textActive);
+    EXPECT_EQ(now.value(keyLoginActive), QByteArray(1, '\0')) << "the unit is let go";
+    EXPECT_EQ(now.value(keySettingsChanged), before.value(keySettingsChanged));
+
+    // Staged by an import of that file (the unit keeps its location name, the file gives
+    // the rest).
+    ASSERT_TRUE(selectAgain());
+    const tarntest::HttpAnswer imported = rest->post("/settings/import", R"({"file":"staged.kls"})");
+    ASSERT_EQ(imported.status, 200) << imported.body.toStdString();
+    ASSERT_EQ(member(rest->getObject("/settings/system"), "textActive"), "Staged on");
+    ASSERT_TRUE(logout(*unit));
+    now = unitDump(*unit);
+    EXPECT_EQ(textOf(now.value(keyTextActive)), textActive) << "a change staged by an import";
+    EXPECT_EQ(now.value(keyLoginActive), QByteArray(1, '\0'));
+    EXPECT_EQ(now.value(keySettingsChanged), before.value(keySettingsChanged));
+
+    // Logged in again: the unit's own settings are read, and they are what it held.
+    ASSERT_TRUE(selectAgain());
+    const QJsonObject system = rest->getObject("/settings/system");
+    EXPECT_EQ(member(system, "locationName"), location);
+    EXPECT_EQ(member(system, "textActive"), textActive);
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsVersions, LeftWithoutProgramming, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Version" + std::to_string(info.param);
+                         });
 
 TEST_F(SettingsDataRoadTest, AnExportAfterAnImportSavesTheImportedSettingsWithTheLaterChanges)
 {
