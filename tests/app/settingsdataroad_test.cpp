@@ -1,15 +1,17 @@
-// Settings kept whole on the user's road, through the REST interface alone: a session of
-// settings version 1 or 2 left without programming lets the unit go with its own system
-// settings, never with staged changes (from a PUT or an import); an export after an import
-// saves the settings the web application shows; and a name in the export folder that is no
-// settings file is refused with its reason. The assertions look at the simulated unit's own
-// image and at what the program reads back.
+// Settings kept whole on the user's road, through the REST interface: a session of settings
+// version 1 or 2 left without programming lets the unit go with its own system settings,
+// never with staged changes (from a PUT or an import); an export after an import, over REST
+// or from the File menu, saves the settings the web application shows; and a name in the
+// export folder that is no settings file is refused with its reason. The assertions look at
+// the simulated unit's own image and at what the program reads back.
 #include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "tests/app/restroad.h"
 #include "tests/support/simunitprocess.h"
 #include "web/settingsfiles.h"
+#include "web/tarnhttpsrv.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,12 @@ std::string textOf(const QByteArray &bytes)
 {
     const int end = bytes.indexOf('\0');
     return (end < 0 ? bytes : bytes.left(end)).toStdString();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 std::string member(const QJsonObject &document, const char *name)
@@ -155,6 +163,10 @@ TEST_F(SettingsDataRoadTest, AnExportAfterAnImportSavesTheImportedSettingsWithTh
     ASSERT_EQ(imported.status, 200) << imported.body.toStdString();
     ASSERT_EQ(rest->put("/settings/system", systemBody({{"textInactive", "Changed after"}})).status, 200);
     ASSERT_EQ(rest->post("/settings/export", R"({"file":"after.kls"})").status, 200);
+    // Export Settings of the File menu saves the same.
+    QString menuExport = QDir(folder).filePath("menu.kls");
+    emit app->window->httpSrv->sigExportSettingsFile(menuExport);
+    EXPECT_TRUE(fileBytes(menuExport) == fileBytes(QDir(folder).filePath("after.kls"))) << "the menu's export";
 
     // What the file holds shows once it is imported over other values.
     ASSERT_EQ(rest->put("/settings/system", systemBody({{"textActive", "Neither"}, {"textInactive", "Neither"}})).status,
