@@ -222,7 +222,11 @@ void SettingsFileActions::exportSettings(SettingsEditTarget *target)
 SettingsFileActions::ExportResult SettingsFileActions::exportSettingsFile(const QString &dirFile)
 {
     ExportResult result;
-    const QString source = session->settingsFile;
+    // While a unit is edited, the image its store works on (after an import, that import's
+    // copy): the file holds the settings the web application shows.
+    const EditStateTarget editing(session);
+    const QString source = editing.isNull() || session->settingsFile.isEmpty() ? session->settingsFile
+                                                                               : editing.imageInUse();
     if (source.isEmpty())
         return result;
     result.attempted = true;

@@ -64,8 +64,9 @@ public:
         bool ok = false;
         QString error;          // why it failed, for the user
     };
-    // Copies the unit's image to dirFile. A failure is logged and returned; the caller
-    // tells the user.
+    // Copies the unit's settings image to dirFile: while the unit is edited, the image the
+    // store works on (after an import, that import's copy). A failure is logged and
+    // returned; the caller tells the user.
     ExportResult exportSettingsFile(const QString &dirFile);
     // Shows why an export failed, in a warning box.
     void reportExportFailure(const ExportResult &result);

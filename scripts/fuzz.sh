@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (their own configure, beside the main g++ build) and runs
-# them one after the other: the KLCP receive path, the settings JSON readers, then the
-# request-body readers. Fails when a fuzzer finds anything.
+# them one after the other: the KLCP receive path, the settings JSON readers, the request-body
+# readers, then the settings files offered for import. Fails when a fuzzer finds anything.
 #   bash scripts/fuzz.sh                  the short run of the test command: TARN_FUZZ_SECONDS
 #                                         (default 30) for all together, split evenly
 #   bash scripts/fuzz.sh --long [SECONDS] a long run: SECONDS (default 3600) for each target
@@ -22,12 +22,14 @@ if [ "${1:-}" = --long ]; then
   klcp_seconds=${2:-3600}
   json_seconds=$klcp_seconds
   request_seconds=$klcp_seconds
+  import_seconds=$klcp_seconds
 else
   seconds=${TARN_FUZZ_SECONDS:-30}
-  json_seconds=$((seconds / 3))
+  json_seconds=$((seconds / 4))
   [ "$json_seconds" -ge 1 ] || json_seconds=1
   request_seconds=$json_seconds
-  klcp_seconds=$((seconds - json_seconds - request_seconds))
+  import_seconds=$json_seconds
+  klcp_seconds=$((seconds - json_seconds - request_seconds - import_seconds))
   [ "$klcp_seconds" -ge 1 ] || klcp_seconds=1
 fi
 
@@ -79,8 +81,16 @@ run json_reader_fuzz "$json_seconds" 2048 "$seeds" -dict="$build/json.dict"
 # name, output switch), the rest is the body.
 run json_request_fuzz "$request_seconds" 1024 tests/fuzz/request-seeds -dict=tests/fuzz/request.dict
 
+# The settings files offered for import: byte 0 chooses the unit, the rest is the file's
+# settings and status areas; seeded with the file an export saves for every settings version
+# and hardware type.
+seeds="$build/import-seeds"
+rm -rf "$seeds" && mkdir -p "$seeds"
+"$build/import_fuzz_corpus" "$seeds"
+run import_file_fuzz "$import_seconds" $((1 + 2 * 65536)) "$seeds"
+
 if compgen -G "$findings/*" >/dev/null; then
   echo "fuzz: findings in $findings" >&2
   exit 1
 fi
-echo "fuzz: clean runs of ${klcp_seconds}s (KLCP), ${json_seconds}s (JSON readers) and ${request_seconds}s (request bodies)"
+echo "fuzz: clean runs of ${klcp_seconds}s (KLCP), ${json_seconds}s (JSON readers), ${request_seconds}s (request bodies) and ${import_seconds}s (settings files)"

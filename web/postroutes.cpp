@@ -355,7 +355,9 @@ void answerExport(KlResponder &r, EditingSession *editing)
     }
     const QString name = r.statusJson()->fileFromJson(r.body, folder, true);
     QString why;
-    if (name.isEmpty() || !SettingsFiles::exportImage(r.session().settingsFile, folder, name, &why)) {
+    // The image the store works on, which after an import is that import's copy: the file
+    // holds the settings the web application shows.
+    if (name.isEmpty() || !SettingsFiles::exportImage(editing->imageInUse(), folder, name, &why)) {
         r.critical("postRequestEnd", QStringLiteral("error export settings: ") + (name.isEmpty() ? "no usable name" : why));
         r.sendEmpty(404);
         return;
@@ -373,19 +375,21 @@ void answerImport(KlResponder &r)
     const QString folder = SettingsFiles::folder(r.session().applDataDir);
     const QString name = folder.isEmpty() ? QString() : r.statusJson()->fileFromJson(r.body, folder, false);
     QString why = QStringLiteral("no usable name");
+    bool missing = true;
     const std::optional<QByteArray> bytes =
-        name.isEmpty() ? std::nullopt : SettingsFiles::readImport(folder, name, &why);
-    if (!bytes) {
+        name.isEmpty() ? std::nullopt : SettingsFiles::readImport(folder, name, &why, &missing);
+    if (!bytes && missing) {
         r.critical("postRequestEnd", QStringLiteral("import settings: ") + why);
         r.sendEmpty(404);
         return;
     }
-    // A settings image has one size; anything else is refused with its reason before the
-    // store opens it.
-    if (bytes->size() != SettingsFiles::maxFileBytes) {
-        const QString notAnImage = QStringLiteral("not a settings image (%1 bytes)").arg(bytes->size());
-        r.critical("postRequestEnd", QStringLiteral("import settings: ") + notAnImage);
-        r.sendJson(QJsonDocument(QJsonObject{{QStringLiteral("error"), notAnImage}}).toJson(), 400);
+    // A settings image has one size; anything else that stands under the name is refused
+    // with its reason before the store opens it.
+    if (bytes && bytes->size() != SettingsFiles::maxFileBytes)
+        why = QStringLiteral("not a settings image (%1 bytes)").arg(bytes->size());
+    if (!bytes || bytes->size() != SettingsFiles::maxFileBytes) {
+        r.critical("postRequestEnd", QStringLiteral("import settings: ") + why);
+        r.sendJson(QJsonDocument(QJsonObject{{QStringLiteral("error"), why}}).toJson(), 400);
         return;
     }
     // The check and the import work on a private copy: the store opens its image for

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,17 +61,26 @@ bool exportImage(const QString &image, const QString &folder, const QString &nam
     return true;
 }
 
-std::optional<QByteArray> readImport(const QString &folder, const QString &name, QString *why)
+std::optional<QByteArray> readImport(const QString &folder, const QString &name, QString *why, bool *missing)
 {
+    *missing = false;
     if (!isSettingsFileName(name)) {
         *why = QStringLiteral("no settings file name");
+        *missing = true;
         return std::nullopt;
     }
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
     // No link is followed, and a FIFO does not block the open.
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *why = QStringLiteral("the file cannot be opened");
+        const int error = errno;
+        *missing = error == ENOENT || error == ENOTDIR;
+        if (*missing)
+            *why = QStringLiteral("the file does not exist");
+        else if (error == ELOOP)
+            *why = QStringLiteral("the name is no regular file");
+        else
+            *why = QStringLiteral("the file cannot be opened: %1").arg(qt_error_string(error));
         return std::nullopt;
     }
     struct stat info {};

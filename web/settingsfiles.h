@@ -27,7 +27,9 @@ bool isSettingsFileName(const QString &name);
 // removed).
 bool exportImage(const QString &image, const QString &folder, const QString &name, QString *why);
 
-// The bytes of folder/name, or none, with why.
-std::optional<QByteArray> readImport(const QString &folder, const QString &name, QString *why);
+// The bytes of folder/name, or none, with why; missing is set when no file of that name is
+// there (else what stands there cannot be imported: no regular file, larger than an image,
+// unreadable).
+std::optional<QByteArray> readImport(const QString &folder, const QString &name, QString *why, bool *missing);
 
 } // namespace SettingsFiles

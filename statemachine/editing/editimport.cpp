@@ -80,26 +80,11 @@ void KL_EditSettings::importSettings(const QString &newSetFile)
         QFile::remove(copy);
         fail(reason);
     };
-    if (!Board_Flash_Open(copy.toUtf8().constData(), 0)) {
-        backOut(QStringLiteral("cannot open the copy"));
+    const QString refused = settingsimport::takeOver(copy, identity, held);
+    if (!refused.isEmpty()) {
+        backOut(refused);
         return;
     }
-    // Checked before the full open, which would drop a damaged record and leave its key blank.
-    DbStoreInit(1);
-    const QString problem = settingsProblem(held);
-    if (!problem.isEmpty()) {
-        backOut(problem);
-        return;
-    }
-    if (DbStoreInit(0) & DBS_STATUS_SETTINGS_EMPTY) {
-        backOut(QStringLiteral("the file holds no settings"));
-        return;
-    }
-    if (!identity.write()) {
-        backOut(QStringLiteral("the unit's identity cannot be kept"));
-        return;
-    }
-    DbStoreInit(0);
 
     if (DiscoverKLNs *parent = discover()) {
         const QString earlier = parent->_tempFile;

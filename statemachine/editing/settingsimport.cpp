@@ -1,8 +1,10 @@
 #include "statemachine/editing/settingsimport.h"
 
+#include "json/importcheck.h"
 #include "protocol/settingsmessages.h"
 #include "settings/typedsettings.h"
 #include "store/boardflash.h"
+#include "store/dbstore.h"
 
 #include <QFileInfo>
 
@@ -58,6 +60,23 @@ bool KeptIdentity::write() const
             && ok;
     }
     return ok;
+}
+
+QString takeOver(const QString &copy, const KeptIdentity &identity, const QVector<quint16> &held)
+{
+    if (!Board_Flash_Open(copy.toUtf8().constData(), 0))
+        return QStringLiteral("cannot open the copy");
+    // Checked before the full open, which would drop a damaged record and leave its key blank.
+    DbStoreInit(1);
+    const QString problem = settingsProblem(held);
+    if (!problem.isEmpty())
+        return problem;
+    if (DbStoreInit(0) & DBS_STATUS_SETTINGS_EMPTY)
+        return QStringLiteral("the file holds no settings");
+    if (!identity.write())
+        return QStringLiteral("the unit's identity cannot be kept");
+    DbStoreInit(0);
+    return {};
 }
 
 } // namespace settingsimport

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 
@@ -32,5 +33,11 @@ private:
     };
     QList<Value> values;
 };
+
+// Makes the image at copy the store's open image, with the unit's identity kept and its
+// settings committed; held: the keys that the unit's image holds a value for. Empty once the
+// store works on the copy; else why the copy must not take the place of the unit's image (the
+// copy may be open then: the caller opens its own image again).
+QString takeOver(const QString &copy, const KeptIdentity &identity, const QVector<quint16> &held);
 
 } // namespace settingsimport

@@ -14,7 +14,7 @@ bool readNewest(const SchemaEntry &row, QByteArray &bytes)
 
 } // namespace
 
-StoreSnapshot StoreSnapshot::take()
+StoreSnapshot StoreSnapshot::take(uint16_t first, uint16_t last)
 {
     StoreSnapshot snapshot;
     const SchemaEntry *table = altSettingsGetSchemaTable();
@@ -24,7 +24,7 @@ StoreSnapshot StoreSnapshot::take()
     snapshot.values.reserve(rows);
     for (uint16_t i = 0; i < rows; ++i) {
         const SchemaEntry &row = table[i];
-        if (row.size == 0)
+        if (row.size == 0 || row.key < first || row.key > last)
             continue;
         Value value{row.key, false, {}};
         value.stored = readNewest(row, value.bytes);

@@ -9,8 +9,8 @@
 class StoreSnapshot
 {
 public:
-    // Takes the newest value of every key of the installed table.
-    static StoreSnapshot take();
+    // Takes the newest value of every key of the installed table from first to last.
+    static StoreSnapshot take(uint16_t first = 0, uint16_t last = UINT16_MAX);
     // Writes back every key whose newest value differs from the snapshot and commits; true
     // when nothing differed or every write was taken.
     bool restore() const;

@@ -31,6 +31,9 @@ namespace {
 constexpr quint16 keyLocationName = 1001;
 constexpr quint16 keyPeriodicReset = 1002;
 constexpr quint16 keyLoginActive = 1008;
+// The keys of the system settings group, below the Ethernet group's.
+constexpr quint16 keySystemFirst = 1001;
+constexpr quint16 keySystemLast = 1999;
 // DbStatus bits of the PT100 calibrations a unit still needs.
 constexpr quint8 dbStatusPt100Calibration = 0x20;
 constexpr quint8 dbStatusPt100WireCalibration = 0x40;
@@ -110,6 +113,7 @@ void KL_EditSettings::onEntry(QEvent *event)
     _settingsReadDone = false;
     _hwtype.clear();
     _queue.clear();
+    _unitSystem = StoreSnapshot();
 
     if (_klnBp) {
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_EditSettings::dataFromDeviceRcvd, Qt::UniqueConnection);
@@ -197,6 +201,14 @@ void KL_EditSettings::endConfigSession()
     if (altSettingsGetSchemaType() > lastVersionWithoutConfigCommands) {
         _packetLen = klcpBuildCommand(_packet, CMD_STOP_CONFIG);
     } else {
+        // The unit stores the system settings that end its session: they are its own, with
+        // the login flag cleared. What is merely staged reaches it only through a programming.
+        if (!_unitSystem.restore()) {
+            qCCritical(edset_d).noquote() << logPrefix("endConfigSession")
+                                          << "Error! the unit's own system settings cannot be put back: the unit is "
+                                             "not let go, it would store staged changes";
+            return;
+        }
         setUint8Setting(keyLoginActive, 0, 255, true);
         _packetLen = quint16(klcpKeyValPutSettingsSystem(_packet, 1));
     }
@@ -204,6 +216,11 @@ void KL_EditSettings::endConfigSession()
     // frame would go to whichever unit is addressed by then.
     if (_packetLen > 0)
         _klnBp->sendMessageNow(_packet, _packetLen, false);
+}
+
+void KL_EditSettings::takeUnitSystemSettings()
+{
+    _unitSystem = StoreSnapshot::take(keySystemFirst, keySystemLast);
 }
 
 // ---- the request queue ----
@@ -494,6 +511,7 @@ void KL_EditSettings::settingsReadComplete()
 {
     // The unit's settings become the image's committed values.
     DbStoreInit(0);
+    takeUnitSystemSettings();
     _settingsReadDone = true;
     _klcpType = TP_ALL_STATUS;
     if (_session)

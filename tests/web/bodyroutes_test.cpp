@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStateMachine>
 #include <QTest>
@@ -655,10 +656,16 @@ TEST_F(BodyRoutesTest, AnImportIsReadFromARegularSettingsFileOfTheExportFolderAn
     ASSERT_EQ(mkfifo(QFile::encodeName(exportedPath("fifo.kls")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::copy(imagePath, top.filePath("outside.kls")));
     ASSERT_TRUE(QFile::copy(imagePath, exportedPath("same.txt")));
-    for (const char *name : {"missing.kls", "big.kls", "link.kls", "folder.kls", "fifo.kls", "../outside.kls",
-                             "same.txt", ""}) {
+    for (const char *name : {"missing.kls", "link.kls", "../outside.kls", "same.txt", ""}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(post("/settings/import", QByteArray("{\"file\":\"") + name + "\"}").status, 354);
+    }
+    // What stands under the name is no settings file: 400 with the reason.
+    for (const char *name : {"big.kls", "folder.kls", "fifo.kls"}) {
+        SCOPED_TRACE(name);
+        const HttpAnswer refused = post("/settings/import", QByteArray("{\"file\":\"") + name + "\"}");
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_TRUE(QJsonDocument::fromJson(refused.body).object().contains("error")) << refused.body.toStdString();
     }
     EXPECT_TRUE(editing.calls.isEmpty());
     EXPECT_EQ(QFile(exportedPath("big.kls")).size(), SettingsFiles::maxFileBytes + 1);
