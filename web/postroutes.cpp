@@ -91,7 +91,8 @@ std::optional<QString> password(KlResponder &r)
     return accepted ? std::optional<QString>(text) : std::nullopt;
 }
 
-// 429 (Too Many Requests) while repeated wrong tries hold the login back.
+// 429 (Too Many Requests) while repeated wrong tries hold the login back; 412 (try again)
+// while the unit's password is still being read, never 401: the password may be right.
 int loginStatus(LoginTry verdict)
 {
     switch (verdict) {
@@ -101,6 +102,8 @@ int loginStatus(LoginTry verdict)
         return 401;
     case LoginTry::TooEarly:
         return 429;
+    case LoginTry::NotYet:
+        return 412;
     }
     return 401;
 }
@@ -146,7 +149,10 @@ void selectWithoutPassword(KlResponder &r, const QString &mac)
         [&r, mac] {
             UnitSession &session = r.session();
             const SelectionOutcome outcome = session.selectionOutcome(mac);
-            if (outcome == SelectionOutcome::Configure && !session.waitsForSelection())
+            // An editing session still registered is on its way out (answerSelection): the
+            // selection would only unregister it, and leave its state running without it.
+            if (outcome == SelectionOutcome::ReopenSockets
+                || (outcome == SelectionOutcome::Configure && !session.waitsForSelection()))
                 return false;
             if (outcome == SelectionOutcome::NoWebAddress || outcome == SelectionOutcome::RefusedImageName) {
                 r.critical("postRequestEnd", QStringLiteral("selection of %1 refused: the unit cannot be used").arg(mac));
@@ -202,6 +208,19 @@ void answerSelection(KlResponder &r)
         r.trace("postRequestEnd", QStringLiteral("selection refused: a programming is under way"));
         r.sendEmpty(503);
         return;
+    }
+    if (session.editSettingsState) {
+        // The unit being edited: its session goes on, nothing to do. Another unit: the session
+        // ends as a logout ends it (the unit is let go), and the selection waits for the
+        // machine to be back at the unit list.
+        if (mac.compare(session.selectedMac, Qt::CaseInsensitive) == 0) {
+            r.trace("postRequestEnd", QStringLiteral("selection of the unit being edited: the session goes on"));
+            r.sendEmpty(200);
+            return;
+        }
+        r.trace("postRequestEnd", QStringLiteral("selection of another unit: the session with %1 ends first")
+                                      .arg(session.selectedMac));
+        emit r.server->sigLogoutUser();
     }
     if (!session.isPasswdNeeded(mac)) {
         selectWithoutPassword(r, mac);
