@@ -337,12 +337,23 @@ void answerCliCommand(KlResponder &r, EditingSession *editing)
 
 void answerDebugLevel(KlResponder &r, EditingSession *editing)
 {
-    if (!editing)
+    if (!editing) {
         r.sendEmpty(503);
-    else if (!isJsonObjectBody(r.body))
+        return;
+    }
+    if (!isJsonObjectBody(r.body)) {
         r.sendEmpty(400);
-    else
-        r.sendEmpty(editing->setSystem(r.body, true) ? 200 : 400);
+        return;
+    }
+    // A word the unit does not know would switch its level off, the opposite of what was
+    // asked for.
+    const QString why = debugLevelMisfit(r.body);
+    if (!why.isEmpty()) {
+        r.critical("postRequestEnd", QStringLiteral("debug level refused: ") + why);
+        r.sendEmpty(400);
+        return;
+    }
+    r.sendEmpty(editing->setSystem(r.body, true) ? 200 : 400);
 }
 
 void answerOutput(KlResponder &r, EditingSession *editing)

@@ -257,6 +257,26 @@ TEST_F(BodyRoutesTest, ABodyThatIsNoJsonObjectIsRefusedAndReachesNothing)
     EXPECT_EQ(put("/settings/fixed", "[]").status, 350);
 }
 
+TEST_F(BodyRoutesTest, ADebugLevelThatIsNoLevelWordIsRefusedAndReachesNothing)
+{
+    enterColumn(Editing);
+    // The unit's levels would be switched off by any other word.
+    for (const char *body : {R"({"bcplLvl":"DEBUG"})", R"({"httpLvl":"on"})", R"({"gsmLvl":""})",
+                             R"({"bcplLvl":"debug","mqttLvl":"Info"})"}) {
+        SCOPED_TRACE(body);
+        editing.calls.clear();
+        EXPECT_EQ(post("/debug/level", body).status, 350);
+        EXPECT_TRUE(editing.calls.isEmpty()) << editing.calls.value(0).toStdString();
+    }
+    for (const char *word : {"off", "info", "debug", "details", "verbose"}) {
+        SCOPED_TRACE(word);
+        editing.calls.clear();
+        EXPECT_EQ(post("/debug/level", QStringLiteral(R"({"bcplLvl":"%1"})").arg(QLatin1String(word)).toUtf8()).status,
+                  200);
+        EXPECT_EQ(editing.calls.size(), 1);
+    }
+}
+
 TEST_F(BodyRoutesTest, OutOfRangeValuesAreRefusedWith400)
 {
     enterColumn(Editing);
