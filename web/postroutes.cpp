@@ -134,6 +134,13 @@ void answerTempLogin(KlResponder &r)
         r.sendEmpty(loginStatus(r.loginTempPwd->tryTempPasswd(*text)));
 }
 
+// Once the unit took a programming it restarts and its session ends: a change, an import
+// or another programming meets no unit to program, as after the session's end.
+bool programmedAndRestarting(const EditingSession *editing)
+{
+    return editing && editing->programmed() && !editing->programmingUnderWay();
+}
+
 void handOver(KlResponder &r, const QString &mac)
 {
     QString selected = mac;
@@ -210,16 +217,17 @@ void answerSelection(KlResponder &r)
         return;
     }
     if (session.editSettingsState) {
-        // The unit being edited: its session goes on, nothing to do. Another unit: the session
+        // The unit being edited: its session goes on, nothing to do, unless the unit took a
+        // programming and restarts, when the session ends anyway. Another unit: the session
         // ends as a logout ends it (the unit is let go), and the selection waits for the
         // machine to be back at the unit list.
-        if (mac.compare(session.selectedMac, Qt::CaseInsensitive) == 0) {
+        if (mac.compare(session.selectedMac, Qt::CaseInsensitive) == 0 && !programmedAndRestarting(r.editingNow())) {
             r.trace("postRequestEnd", QStringLiteral("selection of the unit being edited: the session goes on"));
             r.sendEmpty(200);
             return;
         }
-        r.trace("postRequestEnd", QStringLiteral("selection of another unit: the session with %1 ends first")
-                                      .arg(session.selectedMac));
+        r.trace("postRequestEnd", QStringLiteral("selection of %1: the session with %2 ends first")
+                                      .arg(mac, session.selectedMac));
         emit r.server->sigLogoutUser();
     }
     if (!session.isPasswdNeeded(mac)) {
@@ -283,13 +291,6 @@ void answerSearch(KlResponder &r)
     r.searchRetries = 0;
     QTimer::singleShot(TarnConfig::scaledMs(searchTickMs), &r, &KlResponder::checkStartSearchLocsTimeout);
     r.sendEmpty(200);
-}
-
-// Once the unit took a programming it restarts and its session ends: a change, an import
-// or another programming meets no unit to program, as after the session's end.
-bool programmedAndRestarting(const EditingSession *editing)
-{
-    return editing && editing->programmed() && !editing->programmingUnderWay();
 }
 
 void answerProgramming(KlResponder &r, EditingSession *editing)

@@ -294,6 +294,37 @@ TEST_F(RestRetryRoadTest, TheRightPasswordIsNeverWrongWhileTheUnitAnswersLate)
     EXPECT_FALSE(log.contains(QStringLiteral("wrong password for unit")));
 }
 
+// Right after its programming the unit restarts and its session is about to end: choosing it
+// again then keeps no session. The unit is chosen anew, at once or once it is back in the
+// list, and its settings are read again.
+TEST_F(RestRetryRoadTest, TheUnitChosenAgainAfterItsProgrammingIsReadAnew)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:68");
+    SimUnitProcess *unit = startUnitAs(104, mac, 4);
+    ASSERT_NE(unit, nullptr);
+    startWithUnitsListed({mac});
+    ASSERT_TRUE(chooseAndLogIn(mac, QString()));
+    EXPECT_EQ(rest->put("/settings/system", R"({"locationName":"Programmed"})").status, 200);
+    EXPECT_EQ(rest->post("/program/settings").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->getObject("/program/result").value("programResult").toBool(); },
+                                10000));
+    ASSERT_TRUE(rest->ready()) << "the session ends only once the unit list's check has run";
+
+    unit->clearFrames();
+    const int again = rest->post(selectTarget(mac)).status;
+    if (again == 362) {
+        // Not listed while it restarts: chosen once it is back.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest->listed(mac) || (rest->post("/searchLocations"), false); },
+                                    30000));
+        EXPECT_EQ(rest->post(selectTarget(mac)).status, 200);
+    } else {
+        EXPECT_EQ(again, 200);
+    }
+    EXPECT_TRUE(unit->waitForFrame(TP_SETTINGS, GET_FIXED, 20000)) << "its login starts anew";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    EXPECT_EQ(rest->getObject("/settings/system").value("locationName").toString(), "Programmed");
+}
+
 // The unit being edited is chosen again (with the password body its unit list entry calls
 // for), or another unit is chosen: either way the chosen unit is ready and takes a change.
 struct ChoiceWhileEditing
