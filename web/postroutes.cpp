@@ -91,7 +91,8 @@ std::optional<QString> password(KlResponder &r)
     return accepted ? std::optional<QString>(text) : std::nullopt;
 }
 
-// 429 (Too Many Requests) while repeated wrong tries hold the login back.
+// 429 (Too Many Requests) while repeated wrong tries hold the login back; 412 (try again)
+// while the unit's password is still being read, never 401: the password may be right.
 int loginStatus(LoginTry verdict)
 {
     switch (verdict) {
@@ -101,6 +102,8 @@ int loginStatus(LoginTry verdict)
         return 401;
     case LoginTry::TooEarly:
         return 429;
+    case LoginTry::NotYet:
+        return 412;
     }
     return 401;
 }
@@ -131,6 +134,13 @@ void answerTempLogin(KlResponder &r)
         r.sendEmpty(loginStatus(r.loginTempPwd->tryTempPasswd(*text)));
 }
 
+// Once the unit took a programming it restarts and its session ends: a change, an import
+// or another programming meets no unit to program, as after the session's end.
+bool programmedAndRestarting(const EditingSession *editing)
+{
+    return editing && editing->programmed() && !editing->programmingUnderWay();
+}
+
 void handOver(KlResponder &r, const QString &mac)
 {
     QString selected = mac;
@@ -146,7 +156,10 @@ void selectWithoutPassword(KlResponder &r, const QString &mac)
         [&r, mac] {
             UnitSession &session = r.session();
             const SelectionOutcome outcome = session.selectionOutcome(mac);
-            if (outcome == SelectionOutcome::Configure && !session.waitsForSelection())
+            // An editing session still registered is on its way out (answerSelection): the
+            // selection would only unregister it, and leave its state running without it.
+            if (outcome == SelectionOutcome::ReopenSockets
+                || (outcome == SelectionOutcome::Configure && !session.waitsForSelection()))
                 return false;
             if (outcome == SelectionOutcome::NoWebAddress || outcome == SelectionOutcome::RefusedImageName) {
                 r.critical("postRequestEnd", QStringLiteral("selection of %1 refused: the unit cannot be used").arg(mac));
@@ -202,6 +215,20 @@ void answerSelection(KlResponder &r)
         r.trace("postRequestEnd", QStringLiteral("selection refused: a programming is under way"));
         r.sendEmpty(503);
         return;
+    }
+    if (session.editSettingsState) {
+        // The unit being edited: its session goes on, nothing to do, unless the unit took a
+        // programming and restarts, when the session ends anyway. Another unit: the session
+        // ends as a logout ends it (the unit is let go), and the selection waits for the
+        // machine to be back at the unit list.
+        if (mac.compare(session.selectedMac, Qt::CaseInsensitive) == 0 && !programmedAndRestarting(r.editingNow())) {
+            r.trace("postRequestEnd", QStringLiteral("selection of the unit being edited: the session goes on"));
+            r.sendEmpty(200);
+            return;
+        }
+        r.trace("postRequestEnd", QStringLiteral("selection of %1: the session with %2 ends first")
+                                      .arg(mac, session.selectedMac));
+        emit r.server->sigLogoutUser();
     }
     if (!session.isPasswdNeeded(mac)) {
         selectWithoutPassword(r, mac);
@@ -266,13 +293,6 @@ void answerSearch(KlResponder &r)
     r.sendEmpty(200);
 }
 
-// Once the unit took a programming it restarts and its session ends: a change, an import
-// or another programming meets no unit to program, as after the session's end.
-bool programmedAndRestarting(const EditingSession *editing)
-{
-    return editing && editing->programmed() && !editing->programmingUnderWay();
-}
-
 void answerProgramming(KlResponder &r, EditingSession *editing)
 {
     if (!editing && r.klProgSettings) {
@@ -318,12 +338,23 @@ void answerCliCommand(KlResponder &r, EditingSession *editing)
 
 void answerDebugLevel(KlResponder &r, EditingSession *editing)
 {
-    if (!editing)
+    if (!editing) {
         r.sendEmpty(503);
-    else if (!isJsonObjectBody(r.body))
+        return;
+    }
+    if (!isJsonObjectBody(r.body)) {
         r.sendEmpty(400);
-    else
-        r.sendEmpty(editing->setSystem(r.body, true) ? 200 : 400);
+        return;
+    }
+    // A word the unit does not know would switch its level off, the opposite of what was
+    // asked for.
+    const QString why = debugLevelMisfit(r.body);
+    if (!why.isEmpty()) {
+        r.critical("postRequestEnd", QStringLiteral("debug level refused: ") + why);
+        r.sendEmpty(400);
+        return;
+    }
+    r.sendEmpty(editing->setSystem(r.body, true) ? 200 : 400);
 }
 
 void answerOutput(KlResponder &r, EditingSession *editing)

@@ -24,6 +24,8 @@ enum class LoginTry {
     Accepted, // the secret matched
     Refused,  // it did not, or there was nothing to compare with
     TooEarly, // not compared: the pause after the last wrong try has not passed
+    NotYet,   // not compared: the unit's secret is still being read; the same try may
+              // match in a moment, and it is no guess
 };
 
 class LoginGuard

@@ -238,10 +238,11 @@ bool CheckLogin::verifyPasswd(const QString &password)
 
 LoginTry CheckLogin::tryPasswd(const QString &password)
 {
-    // Before the unit's password is known there is nothing to compare, and nothing to count.
+    // Before the unit's password is known there is nothing to compare, and nothing to count:
+    // the user's password may well be the right one.
     if (!_passwdKnown) {
-        qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << "no match: no password known yet";
-        return LoginTry::Refused;
+        qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << "not compared: no password known yet";
+        return LoginTry::NotYet;
     }
     const LoginTry verdict = _guard.attempt(_unitKey, [&] { return password == _unitPasswd; });
     qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");

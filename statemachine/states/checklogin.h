@@ -33,7 +33,8 @@ public:
     // The unit's system settings have arrived in this visit (the store holds them).
     bool systemSettingsKnown() const { return _passwdKnown; }
     // verifyPasswd with the guard's verdict: a try within the pause after repeated wrong
-    // ones is not compared (TooEarly).
+    // ones is not compared (TooEarly), nor one before the unit's system settings have
+    // arrived in this visit (NotYet).
     LoginTry tryPasswd(const QString &password);
 
 public slots:

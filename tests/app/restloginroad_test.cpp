@@ -1,10 +1,14 @@
 // Choosing and logging in to a unit through the REST interface alone, where timing and
 // persistence decide: a unit chosen in the first seconds after the start, before the tool
-// waits for a choice, is logged in to all the same; and guessing the password or the
+// waits for a choice, is logged in to all the same; guessing the password or the
 // temporary code is bounded: after a few wrong tries each further try waits longer, so
 // hammering the routes gets only a handful of tries compared per minute; the count stays
 // with the unit when it comes back at another address, and a right try at another unit
-// leaves it.
+// leaves it. A script that does what the answers tell it gets on: "412: try again" is never
+// followed by a "wrong password" for the right one while the unit is slow to answer, and
+// choosing a unit while one is being edited never leaves a session that nothing can use:
+// the same unit keeps its session, another one is chosen once the edited one has been let
+// go as by a logout.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
@@ -20,6 +24,7 @@
 #include <QTest>
 
 #include <iostream>
+#include <ostream>
 
 namespace {
 
@@ -227,5 +232,151 @@ TEST_F(RestLoginBoundTest, TheCountStaysWithTheUnitAtANewAddressAndPastAnotherUn
     EXPECT_TRUE(wrongTriesLogged(3)) << log.lines().filter("wrong").join('\n').toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("matched after")));
 }
+
+// The login's response time-out (1.5 s here) stays well above a unit 300 ms late.
+class RestRetryRoadTest : public RestToolTest
+{
+protected:
+    RestRetryRoadTest() { timerScale = 0.25; }
+
+    void startWithUnitsListed(const QStringList &macs)
+    {
+        app = startTool();
+        rest = std::make_unique<Rest>(httpPort);
+        for (const QString &mac : macs)
+            ASSERT_TRUE(rest->searchUntilListed(mac)) << mac.toStdString();
+    }
+
+    // The login of the unit has its password to compare with.
+    bool passwordKnown(const QString &mac) const
+    {
+        auto *checkLogin = qobject_cast<CheckLogin *>(app->session->activeState);
+        return checkLogin && checkLogin->systemSettingsKnown() && app->session->selectedMac == mac;
+    }
+
+    // Chosen from the unit list and logged in to; true once its settings are read.
+    bool chooseAndLogIn(const QString &mac, const QString &unitPassword)
+    {
+        if (unitPassword.isEmpty()) {
+            EXPECT_EQ(rest->post(selectTarget(mac)).status, 200);
+        } else {
+            EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(unitPassword)).status, 362);
+            if (!QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000))
+                return false;
+            EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(unitPassword)).status, 200);
+        }
+        return QTest::qWaitFor([&] { return rest->ready(); }, 20000);
+    }
+};
+
+TEST_F(RestRetryRoadTest, TheRightPasswordIsNeverWrongWhileTheUnitAnswersLate)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:65");
+    SimUnitProcess *unit = startUnitAs(101, mac, 4, password);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->command(QStringLiteral("delay 300")));
+    startWithUnitsListed({mac});
+    tarntest::LogCapture log;
+
+    EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(password)).status, 362) << "handed over, the login starts";
+    // Sent again at once, through both routes that take it, while the unit's fixed and system
+    // settings are still on their way: "try again", not "wrong".
+    for (const QByteArray &target : {selectTarget(mac), QByteArray("/login/passwd")}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(rest->post(target, passwordBody(password)).status, 362);
+    }
+    ASSERT_FALSE(passwordKnown(mac)) << "the tries must come before the unit's password is read";
+    EXPECT_FALSE(log.contains(QStringLiteral("wrong password for unit"))) << "no guess was counted";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000));
+    EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(password)).status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    EXPECT_FALSE(log.contains(QStringLiteral("wrong password for unit")));
+}
+
+// Right after its programming the unit restarts and its session is about to end: choosing it
+// again then keeps no session. The unit is chosen anew, at once or once it is back in the
+// list, and its settings are read again.
+TEST_F(RestRetryRoadTest, TheUnitChosenAgainAfterItsProgrammingIsReadAnew)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:68");
+    SimUnitProcess *unit = startUnitAs(104, mac, 4);
+    ASSERT_NE(unit, nullptr);
+    startWithUnitsListed({mac});
+    ASSERT_TRUE(chooseAndLogIn(mac, QString()));
+    EXPECT_EQ(rest->put("/settings/system", R"({"locationName":"Programmed"})").status, 200);
+    EXPECT_EQ(rest->post("/program/settings").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->getObject("/program/result").value("programResult").toBool(); },
+                                10000));
+    ASSERT_TRUE(rest->ready()) << "the session ends only once the unit list's check has run";
+
+    unit->clearFrames();
+    const int again = rest->post(selectTarget(mac)).status;
+    if (again == 362) {
+        // Not listed while it restarts: chosen once it is back.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest->listed(mac) || (rest->post("/searchLocations"), false); },
+                                    30000));
+        EXPECT_EQ(rest->post(selectTarget(mac)).status, 200);
+    } else {
+        EXPECT_EQ(again, 200);
+    }
+    EXPECT_TRUE(unit->waitForFrame(TP_SETTINGS, GET_FIXED, 20000)) << "its login starts anew";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    EXPECT_EQ(rest->getObject("/settings/system").value("locationName").toString(), "Programmed");
+}
+
+// The unit being edited is chosen again (with the password body its unit list entry calls
+// for), or another unit is chosen: either way the chosen unit is ready and takes a change.
+struct ChoiceWhileEditing
+{
+    const char *name;
+    QString password; // of the unit being edited
+    bool anotherUnit;
+};
+
+void PrintTo(const ChoiceWhileEditing &choice, std::ostream *out)
+{
+    *out << choice.name;
+}
+
+class RestChoiceWhileEditingTest : public RestRetryRoadTest, public ::testing::WithParamInterface<ChoiceWhileEditing>
+{
+};
+
+TEST_P(RestChoiceWhileEditingTest, LeavesAUsableSession)
+{
+    const ChoiceWhileEditing &c = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:00:66");
+    const QString otherMac = QStringLiteral("02:AB:00:00:00:67");
+    SimUnitProcess *edited = startUnitAs(102, mac, 4, c.password);
+    ASSERT_NE(edited, nullptr);
+    if (c.anotherUnit) {
+        ASSERT_NE(startUnitAs(103, otherMac, 4), nullptr);
+    }
+    startWithUnitsListed(c.anotherUnit ? QStringList{mac, otherMac} : QStringList{mac});
+    ASSERT_TRUE(chooseAndLogIn(mac, c.password));
+    edited->clearFrames();
+
+    const QString chosen = c.anotherUnit ? otherMac : mac;
+    const QByteArray body = c.password.isEmpty() || c.anotherUnit ? QByteArray("{}") : passwordBody(c.password);
+    EXPECT_EQ(rest->post(selectTarget(chosen), body).status, 200);
+    if (c.anotherUnit) {
+        EXPECT_TRUE(edited->waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)) << "the edited unit is let go";
+    } else {
+        EXPECT_TRUE(rest->ready()) << "the session goes on";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    EXPECT_EQ(app->session->selectedMac, chosen);
+    EXPECT_EQ(rest->put("/settings/system", R"({"locationName":"Chosen again"})").status, 200);
+    if (!c.anotherUnit) {
+        EXPECT_EQ(edited->countFrames(TP_COMMAND, CMD_STOP_CONFIG), 0) << "the unit is not let go";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RestRetryRoad, RestChoiceWhileEditingTest,
+                         ::testing::Values(ChoiceWhileEditing{"SameUnitWithoutPassword", QString(), false},
+                                           ChoiceWhileEditing{"SameUnitWithPassword", password, false},
+                                           ChoiceWhileEditing{"AnotherUnit", password, true}),
+                         [](const ::testing::TestParamInfo<ChoiceWhileEditing> &info) { return info.param.name; });
 
 } // namespace

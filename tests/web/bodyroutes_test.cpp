@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStateMachine>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -175,7 +176,8 @@ TEST_F(BodyRoutesTest, EveryRouteAnswersInEveryStateAsTheStatusRuleSays)
         {"POST", "/selectLocation", "{}", {200, 200, 200, 200, 200, 200, 200, 200, 200}},
         {"POST", "/searchLocations", "{}", {200, 200, 200, 200, 200, 200, 200, 200, 200}},
         {"POST", "/setLanguage", "{}", {200, 200, 200, 200, 200, 200, 200, 200, 200}},
-        {"POST", "/login/passwd", R"({"loginPasswd":"guess"})", {374, 362, 351, 353, 362, 362, 362, 362, 362}},
+        // CheckLogin has not read the unit's password here: "try again", never "wrong".
+        {"POST", "/login/passwd", R"({"loginPasswd":"guess"})", {374, 362, 362, 353, 362, 362, 362, 362, 362}},
         {"POST", "/login/tempPasswd", R"({"loginPasswd":"ABCDEFGH"})", {374, 359, 359, 359, 351, 359, 359, 359, 359}},
         // A CheckLogin that has not got the unit's system settings keeps the answer back,
         // then refuses: it has no recovery contacts to show, and sends no code.
@@ -254,6 +256,26 @@ TEST_F(BodyRoutesTest, ABodyThatIsNoJsonObjectIsRefusedAndReachesNothing)
     session->allowEditFixedSettings = true;
     enterColumn(EditState);
     EXPECT_EQ(put("/settings/fixed", "[]").status, 350);
+}
+
+TEST_F(BodyRoutesTest, ADebugLevelThatIsNoLevelWordIsRefusedAndReachesNothing)
+{
+    enterColumn(Editing);
+    // The unit's levels would be switched off by any other word.
+    for (const char *body : {R"({"bcplLvl":"DEBUG"})", R"({"httpLvl":"on"})", R"({"gsmLvl":""})",
+                             R"({"bcplLvl":"debug","mqttLvl":"Info"})"}) {
+        SCOPED_TRACE(body);
+        editing.calls.clear();
+        EXPECT_EQ(post("/debug/level", body).status, 350);
+        EXPECT_TRUE(editing.calls.isEmpty()) << editing.calls.value(0).toStdString();
+    }
+    for (const char *word : {"off", "info", "debug", "details", "verbose"}) {
+        SCOPED_TRACE(word);
+        editing.calls.clear();
+        EXPECT_EQ(post("/debug/level", QStringLiteral(R"({"bcplLvl":"%1"})").arg(QLatin1String(word)).toUtf8()).status,
+                  200);
+        EXPECT_EQ(editing.calls.size(), 1);
+    }
 }
 
 TEST_F(BodyRoutesTest, OutOfRangeValuesAreRefusedWith400)
@@ -390,7 +412,7 @@ TEST_F(BodyRoutesTest, AUnitWithAPasswordIsChosenFromTheUnitListAndThenLoggedInT
     // CheckLogin of that unit verifies the password; the unit is not selected again.
     session->selectedIp = "127.0.0.12";
     enterColumn(Login);
-    EXPECT_EQ(post(target, body).status, 351) << "the unit's password is not known yet";
+    EXPECT_EQ(post(target, body).status, 362) << "the unit's password is not known yet: try again";
     EXPECT_EQ(post(target, "[]").status, 350);
     EXPECT_EQ(selected.count(), 1);
     // Another unit without password is handed over (no state machine runs here to be busy).
@@ -424,6 +446,11 @@ TEST_F(BodyRoutesTest, ASelectionThatWouldBeDroppedIsRefused)
     QStringList selected;
     QObject::connect(server.get(), &TarnHttpSrv::macAddressSelected, [&selected](QString &mac) { selected << mac; });
     KL_EditSettings registered(nullptr);
+    // The logout ends the editing session a moment later, as the machine does.
+    QSignalSpy logout(server.get(), &TarnHttpSrv::sigLogoutUser);
+    QObject::connect(server.get(), &TarnHttpSrv::sigLogoutUser, [this] {
+        QTimer::singleShot(0, [this] { session->setEditSettingsState(nullptr); });
+    });
     const struct
     {
         const char *mac;
@@ -431,28 +458,36 @@ TEST_F(BodyRoutesTest, ASelectionThatWouldBeDroppedIsRefused)
         const char *serial;
         const char *ip;
         const char *port;
-        bool editingRegistered;
+        const char *edited; // the unit being edited, if any
         int wire;
+        int selections;
     } cases[] = {
-        {"02:00:00:00:00:21", "XYZ", "S1", "N O IP", "80", false, 362},          // foreign, no address
-        {"02:00:00:00:00:22", "XYZ", "S2", "127.0.0.22", "0", false, 362},       // foreign, no port
-        {"02:00:00:00:00:23", "XYZ", "S3", "127.0.0.23", "8080", false, 200},    // its own page is shown
-        {"02:00:00:00:00:24", "KLT", "../KL1", "127.0.0.24", "80", false, 362},  // no safe image name
-        {"02:00:00:00:00:25", "KLT", ".hidden", "127.0.0.25", "80", false, 362}, // no safe image name
-        {"02:00:00:00:00:26", "KLT", "../KL1", "127.0.0.26", "80", true, 200},   // sockets re-opened only
-        {"02:00:00:00:00:27", "KLT", "KL0000027", "127.0.0.27", "80", false, 200},
-        {"02:00:00:00:00:28", nullptr, nullptr, nullptr, nullptr, false, 362},   // not listed
+        {"02:00:00:00:00:21", "XYZ", "S1", "N O IP", "80", nullptr, 362, 0},          // foreign, no address
+        {"02:00:00:00:00:22", "XYZ", "S2", "127.0.0.22", "0", nullptr, 362, 0},       // foreign, no port
+        {"02:00:00:00:00:23", "XYZ", "S3", "127.0.0.23", "8080", nullptr, 200, 1},    // its own page is shown
+        {"02:00:00:00:00:24", "KLT", "../KL1", "127.0.0.24", "80", nullptr, 362, 0},  // no safe image name
+        {"02:00:00:00:00:25", "KLT", ".hidden", "127.0.0.25", "80", nullptr, 362, 0}, // no safe image name
+        // While a unit is edited: another unit is selected once that session has ended (a
+        // logout); the unit being edited keeps its session and is not selected anew.
+        {"02:00:00:00:00:26", "KLT", "KL0000026", "127.0.0.26", "80", "02:00:00:00:00:01", 200, 1},
+        {"02:00:00:00:00:29", "KLT", "KL0000029", "127.0.0.29", "80", "02:00:00:00:00:29", 200, 0},
+        {"02:00:00:00:00:27", "KLT", "KL0000027", "127.0.0.27", "80", nullptr, 200, 1},
+        {"02:00:00:00:00:28", nullptr, nullptr, nullptr, nullptr, nullptr, 362, 0},   // not listed
     };
     enterColumn(Waiting);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mac);
         if (c.type)
             session->dialerList.append(new DialerInfo("Loc", c.type, c.serial, c.ip, c.mac, c.port, false, 8));
-        if (c.editingRegistered)
+        if (c.edited) {
             session->setEditSettingsState(&registered);
+            session->selectedMac = c.edited;
+        }
         selected.clear();
+        logout.clear();
         EXPECT_EQ(post("/selectLocation?mac=" + QByteArray(c.mac).replace(':', '_')).status, c.wire);
-        EXPECT_EQ(selected.count(), c.wire == 200 ? 1 : 0);
+        EXPECT_EQ(selected.count(), c.selections);
+        EXPECT_EQ(logout.count(), c.edited && QLatin1String(c.edited) != QLatin1String(c.mac) ? 1 : 0);
         session->setEditSettingsState(nullptr);
     }
 }
