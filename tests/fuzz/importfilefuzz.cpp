@@ -10,6 +10,7 @@
 #include "importfuzzfile.h"
 
 #include "json/importcheck.h"
+#include "json/serveraddress.h"
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "settings/settingtexts.h"
@@ -195,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!settingsimport::takeOver(QString::fromStdString(copyPath), identity, held).isEmpty())
         return 0;
     if (getQStringSettingValue(keyServerUrl).contains(QLatin1Char('/')))
-        normaliseServerUrl(true);
+        splitStoredServerAddress();
     buildFrames();
     setUint8Setting(KEY_SETTINGS_CHANGED, 1, 255, false);
     writeDocuments(c);
