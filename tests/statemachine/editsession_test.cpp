@@ -2,8 +2,8 @@
 // into the tool's image, the status poll of both firmware kinds, a unit that falls silent or
 // refuses, late answers, and answers about another channel or call list.
 #include "tests/statemachine/editmachine.h"
+#include "tests/statemachine/statuspollbound.h"
 
-#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
@@ -88,24 +88,12 @@ protected:
         qRegisterMetaType<IoChannelStatus *>();
     }
 
-    // As long as the program lets a request go unanswered: asked and asked again after
-    // each time-out until it gives up (a status request) or asks once more.
-    static int resendsBoundMs(int sends)
+    // Waits until pred holds, for as long as the program lets that many poll cycles (of
+    // that many requests) take; false at once when the session gave the unit up meanwhile.
+    static bool waitWhilePolling(EditMachine &m, const std::function<bool()> &pred, int cycles, int requests = 1)
     {
-        return sends * (TarnConfig::scaledMs(responseTimeout()) + TarnConfig::scaledMs(KL_EditSettings::resendDelayMs));
-    }
-    // As long as the program lets one cycle of the status poll take: its pause, a request
-    // asked until the unit is given up, and the moment it settles after an answer.
-    static int pollBoundMs()
-    {
-        return TarnConfig::scaledMs(KL_EditSettings::statusPollMs) + resendsBoundMs(KL_EditSettings::maxResends + 1)
-               + TarnConfig::scaledMs(KL_EditSettings::resendDelayMs);
-    }
-    // Waits until pred holds, for as long as the program lets that many poll cycles take;
-    // false at once when the session gave the unit up meanwhile.
-    static bool waitWhilePolling(EditMachine &m, const std::function<bool()> &pred, int cycles)
-    {
-        return waitFor([&] { return pred() || m.disconnected->count() > 0; }, cycles * pollBoundMs()) && pred();
+        return waitFor([&] { return pred() || m.disconnected->count() > 0; }, cycles * pollBoundMs(requests))
+               && pred();
     }
 
     // A unit logged in to and read; false (with the reason) when the read did not complete.
@@ -228,7 +216,7 @@ TEST_F(EditSessionTest, TheStatusOfBothFirmwareKindsLandsWhereTheWebInterfaceRea
             ASSERT_NE(getUint8SettingValue(ioChannelKey(c2, IOCH_IO_TYPE)), IOTYPE_PT100_THIRD_WIRE) << c2;
 
         const int polled = c.keyValue ? ALLSTAT_COUNTERS_GET : ALLSTAT_GET;
-        ASSERT_TRUE(waitWhilePolling(m, [&] { return statusAnswers(unit, polled).size() >= 3; }, 3));
+        ASSERT_TRUE(waitWhilePolling(m, [&] { return statusAnswers(unit, polled).size() >= 3; }, 3, c.keyValue ? 4 : 1));
         settle(m);
 
         const QList<int> kinds = {ALLSTAT_GET, ALLSTAT_IOCHANNEL_GET, ALLSTAT_SYSERRORS_GET, ALLSTAT_GSMINFO_GET,
