@@ -79,9 +79,6 @@ SimIoStatus *fakeIoStatusWindow()
 class EditSessionTest : public EditStateTest
 {
 protected:
-    // The response time-out becomes 1 s, which a busy machine keeps; a poll every 300 ms.
-    EditSessionTest() { scale = 0.1; }
-
     void SetUp() override
     {
         EditStateTest::SetUp();
