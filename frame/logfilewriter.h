@@ -1,9 +1,11 @@
 #pragma once
 // Where the lines of the log go: the file at logFilePath, kept open for appending. Each
-// line is one write; no stat or open per line. Once a second (at the first line of a new
-// second) the writer checks that the path still names the file it holds, so a log file
-// removed or replaced while the program runs is created again, and a file that could not
-// be opened is tried again.
+// line is one write; no stat or open per line. Once a second (at the first line whose time
+// stamp is of a new second) the writer checks that the path still names the file it holds,
+// so a log file removed or replaced while the program runs is created again, and a file
+// that could not be opened is tried again. The lines logged between such a change and that
+// check go into the file the writer holds, which no longer has the log's name: they are
+// lost with it (at most a second of lines), and none reaches what now stands at the path.
 //
 // The log is a regular file of its own: a link at its path is never followed (nor is a
 // file that has another name too written or emptied); such an entry is removed and the log

@@ -11,6 +11,7 @@
 #include "statemachine/states/kleditsettings.h"
 #include "store/dbschema.h"
 #include "tests/app/approadtest.h"
+#include "tests/statemachine/statuspollbound.h"
 
 #include <QState>
 #include <QStateMachine>
@@ -70,9 +71,10 @@ TEST_F(EditRoadTest, AFoundUnitIsReadCompletelyAndItsStatusPolled)
     EXPECT_EQ(getQStringSettingValue(4222).toStdString(), "List 2 entry 7");
 
     // The status poll goes on, every 3 s (scaled), the unit's firmware counting as older.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET) >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET) >= 1; }, tarntest::pollBoundMs()));
     const int polls = unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET) >= polls + 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET) >= polls + 3; },
+                                3 * tarntest::pollBoundMs()));
     EXPECT_EQ(activeState(session).toStdString(), "KL_EditSettings");
     EXPECT_EQ(edit->waitAcks, 0);
 

@@ -9,6 +9,7 @@
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "tests/app/approadtest.h"
+#include "tests/statemachine/statuspollbound.h"
 #include "tests/support/testsigner.h"
 #include "update/firmwareimage.h"
 #include "update/signaturecheck.h"
@@ -166,7 +167,9 @@ TEST_F(SwUpdateRoadTest, WithoutAnUpdateCheckAUnitWithNewFirmwareIsPolledByKeyAn
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "KL_EditSettings"; }, 15000))
         << "stuck in " << activeState(session).toStdString();
     EXPECT_EQ(session.klSwVersion, 10603);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unit.countFrames(TP_ALL_STATUS, ALLSTAT_COUNTERS_GET) >= 2; }, 10000));
+    // Two cycles of the four key/value requests.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit.countFrames(TP_ALL_STATUS, ALLSTAT_COUNTERS_GET) >= 2; },
+                                2 * tarntest::pollBoundMs(4)));
     EXPECT_EQ(unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET), 0);
 }
 

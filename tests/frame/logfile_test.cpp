@@ -135,12 +135,31 @@ TEST_F(LogFileTest, BackupNameIsUniqueWhenTheStampRepeats)
     EXPECT_EQ(second, dir.path() + "/Tarn_log_13-12_141503_1.txt");
 }
 
-// The writer looks at the log file's path once a second: waits for the next second.
+// The second of the system's real-time clock, which stamps the log lines. (time() reads a
+// coarser copy of that clock, which may show the second before for some milliseconds.)
+time_t logClockSecond()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
+// The writer looks at the log file's path at the first line of each new second of the
+// lines' time stamps: waits until that clock is in the next second.
 void waitForNextSecond()
 {
-    const time_t start = std::time(nullptr);
-    while (std::time(nullptr) == start)
+    const time_t start = logClockSecond();
+    while (logClockSecond() == start)
         QThread::msleep(20);
+}
+
+// Waits until that clock has just begun a new second, so that a line logged now is the
+// first of its second, the one that makes the writer look at the path.
+void waitForTheStartOfASecond()
+{
+    const time_t start = logClockSecond();
+    while (logClockSecond() == start)
+        QThread::usleep(200);
 }
 
 TEST_F(LogFileTest, RemovedLogFileIsCreatedAgain)
@@ -283,9 +302,17 @@ TEST_F(LogFileTest, AnotherFileAtTheLogPathIsNeverWrittenCopiedOrEmptied)
 
         logFilePath = "Tarn_log.txt";
         LogFile log(folder);
+        if (!c.atStart) {
+            // The first line is the first of its second: the writer has just looked at the
+            // path, so the entry placed next stands there for the rest of the second, and
+            // the lines meanwhile go into the file the writer holds (no longer named at
+            // the path), never into the other file.
+            waitForTheStartOfASecond();
+        }
         qCDebug(app_d) << "first line";
         if (!c.atStart) {
             ASSERT_TRUE(placeEntry());
+            qCDebug(app_d) << "line before the writer looks";
             waitForNextSecond();
         }
         qCDebug(app_d) << "line after the link";

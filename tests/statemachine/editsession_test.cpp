@@ -2,6 +2,7 @@
 // into the tool's image, the status poll of both firmware kinds, a unit that falls silent or
 // refuses, late answers, and answers about another channel or call list.
 #include "tests/statemachine/editmachine.h"
+#include "tests/statemachine/statuspollbound.h"
 
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
@@ -17,6 +18,7 @@
 #include "tests/support/simunit/simunitstatusvalues.h"
 
 #include <cstring>
+#include <functional>
 
 Q_DECLARE_METATYPE(IoChannelStatus *)
 
@@ -81,6 +83,14 @@ protected:
     {
         EditStateTest::SetUp();
         qRegisterMetaType<IoChannelStatus *>();
+    }
+
+    // Waits until pred holds, for as long as the program lets that many poll cycles (of
+    // that many requests) take; false at once when the session gave the unit up meanwhile.
+    static bool waitWhilePolling(EditMachine &m, const std::function<bool()> &pred, int cycles, int requests = 1)
+    {
+        return waitFor([&] { return pred() || m.disconnected->count() > 0; }, cycles * pollBoundMs(requests))
+               && pred();
     }
 
     // A unit logged in to and read; false (with the reason) when the read did not complete.
@@ -203,7 +213,7 @@ TEST_F(EditSessionTest, TheStatusOfBothFirmwareKindsLandsWhereTheWebInterfaceRea
             ASSERT_NE(getUint8SettingValue(ioChannelKey(c2, IOCH_IO_TYPE)), IOTYPE_PT100_THIRD_WIRE) << c2;
 
         const int polled = c.keyValue ? ALLSTAT_COUNTERS_GET : ALLSTAT_GET;
-        ASSERT_TRUE(waitFor([&] { return statusAnswers(unit, polled).size() >= 3; }));
+        ASSERT_TRUE(waitWhilePolling(m, [&] { return statusAnswers(unit, polled).size() >= 3; }, 3, c.keyValue ? 4 : 1));
         settle(m);
 
         const QList<int> kinds = {ALLSTAT_GET, ALLSTAT_IOCHANNEL_GET, ALLSTAT_SYSERRORS_GET, ALLSTAT_GSMINFO_GET,
@@ -344,7 +354,7 @@ TEST_F(EditSessionTest, AUnitThatFallsSilentEndsTheSession)
         int sentBefore = 0;
         int takenBefore = 0;
         if (c.silenceAt.isEmpty()) {
-            ASSERT_TRUE(waitFor([&] { return statusAnswers(unit, ALLSTAT_GET).size() >= 3; }));
+            ASSERT_TRUE(waitWhilePolling(m, [&] { return statusAnswers(unit, ALLSTAT_GET).size() >= 3; }, 3));
             ASSERT_TRUE(unit.command(c.midSession));
             sentBefore = unit.countFrames(c.type, c.subtype);
             takenBefore = taken.count();
@@ -384,7 +394,7 @@ TEST_F(EditSessionTest, ARequestOfTheReadIsAskedAgainUntilTheUnitAnswers)
     ASSERT_TRUE(m.reach("KL_EditSettings"));
     // Only an unanswered status poll means the unit is gone: the read goes on asking, past
     // the four resends that end a poll.
-    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, GET_GSM) >= 7; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, GET_GSM) >= 7; }, resendsBoundMs(7)));
     EXPECT_EQ(m.active(), "KL_EditSettings");
     EXPECT_FALSE(m.eventNames().contains(StartNewDiscover));
     EXPECT_EQ(m.disconnected->count(), 0);
@@ -440,7 +450,7 @@ TEST_F(EditSessionTest, FiveRefusalsInARowEndTheSession)
     ASSERT_TRUE(startSession(unit, m, setup));
     const int before = unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET);
     ASSERT_TRUE(unit.command("mode nack"));
-    ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(StartNewDiscover); }));
+    ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(StartNewDiscover); }, resendsBoundMs(5)));
     ASSERT_TRUE(m.reach("WaitSelectKLN"));
     // Each refusal asks again.
     EXPECT_GE(unit.countFrames(TP_ALL_STATUS, ALLSTAT_GET) - before, 5);
@@ -449,8 +459,8 @@ TEST_F(EditSessionTest, FiveRefusalsInARowEndTheSession)
 
 TEST_F(EditSessionTest, ALateAnswerDoesNotShiftTheQueue)
 {
-    // One answer comes 700 ms late, after the time-out (500 ms) and the resend (100 ms later);
-    // the answer to the resend follows it, as the unit answers in order.
+    // The unit holds one answer until the tool, after its time-out, asks again; then it
+    // answers both copies in order, the late answer first.
     {
         SCOPED_TRACE("the status poll");
         LoginUnit setup;
@@ -464,17 +474,20 @@ TEST_F(EditSessionTest, ALateAnswerDoesNotShiftTheQueue)
         LogCapture log;
         ASSERT_TRUE(startSession(unit, m, setup));
         // Once the poll runs, its requests pile up behind the late one.
-        ASSERT_TRUE(waitFor([&] { return taken.size() >= 2; }));
-        ASSERT_TRUE(unit.command("late 700 7 1"));
-        ASSERT_TRUE(waitFor([&] { return taken.size() >= 12; }, 10000));
-        settle(m);
+        ASSERT_TRUE(waitWhilePolling(m, [&] { return taken.size() >= 2; }, 2));
+        ASSERT_TRUE(unit.command("late again 7 1"));
+        ASSERT_TRUE(waitWhilePolling(m, [&] { return unitReported(unit, "late 7 1 again"); }, 1));
         // The answer held back is the one the unit reported last before "late"; the next
         // request it received was the resend. Taking the answer to the resend would give the
         // requests after it the answers of their predecessors.
         const QStringList lines = unit.unparsedLines();
-        const int lateLine = lines.indexOf(QStringLiteral("late 7 1 700"));
+        const int lateLine = lines.indexOf(QStringLiteral("late 7 1 again"));
         ASSERT_GT(lateLine, 0);
         const int lateAnswer = lines.at(lateLine - 1).section(QLatin1Char(' '), 2).toInt();
+        // The held request and the one after it.
+        ASSERT_TRUE(waitWhilePolling(m, [&] { return !taken.isEmpty() && taken.last() > lateAnswer + 1; }, 2))
+            << text(lines);
+        settle(m);
         EXPECT_TRUE(taken.contains(lateAnswer));
         EXPECT_FALSE(taken.contains(lateAnswer + 1));
         for (int i = 1; i < taken.size(); ++i)
@@ -490,7 +503,7 @@ TEST_F(EditSessionTest, ALateAnswerDoesNotShiftTheQueue)
         SimUnitProcess unit;
         EditMachine m;
         LogCapture log;
-        ASSERT_TRUE(startSession(unit, m, setup, {"late 700 5 5"}));
+        ASSERT_TRUE(startSession(unit, m, setup, {"late again 5 5"}));
         EXPECT_EQ(requestsSeen(unit, fullReadWithRepeat("GET_IO_CHANNEL 0")), text(fullReadWithRepeat("GET_IO_CHANNEL 0")));
         const QStringList differences = settingsDifferences(imageSettings(), unitSettings(unit));
         EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();

@@ -85,7 +85,9 @@ protected:
     // Starts a simulated unit; false (with the reason in the test output) when it does not run.
     bool startUnit(SimUnitProcess &process, const LoginUnit &unit);
 
-    double scale = 0.05;
+    // The response time-outs become 1 s, which a busy machine keeps (the login's first
+    // 600 ms are followed by a pause of 1 s in which its answer is still taken).
+    double scale = 0.1;
     QTemporaryDir work;
     QString savedCwd;
 };

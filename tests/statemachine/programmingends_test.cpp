@@ -54,7 +54,7 @@ class ProgrammingEndsTest : public EditStateTest, public ::testing::WithParamInt
 };
 
 // The unit falls silent at the opening frame (the fixed settings' request in KL_ProgInit) and
-// then sends one packet that answers nothing every 300 ms (a response time-out is 500 ms).
+// then sends one packet that answers nothing every 300 ms (a response time-out is 1 s).
 // Ten response time-outs are far more than three passes with their waits for quiet.
 TEST_P(ProgrammingEndsTest, AUnitThatFellSilentIsGivenUpThoughItChatters)
 {

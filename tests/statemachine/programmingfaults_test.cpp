@@ -34,7 +34,7 @@ enum class Fault {
 
 constexpr int refusalLimit = 5;
 static_assert(ProgrammingEngine::maxNacks + 1 == refusalLimit, "the limit of refusals in a row");
-// Longer than the unit takes to answer, shorter than a time-out and resend (at scale 0.05).
+// Longer than the unit takes to answer, shorter than a time-out and resend (1 s and more).
 constexpr int silenceMs = 300;
 
 struct Case

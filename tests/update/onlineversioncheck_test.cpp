@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         NetworkIsolatedTest::SetUp();
-        TarnConfig::setTimerScale(0.01);
+        TarnConfig::setTimerScale(tarntest::downloadTimerScale);
         ASSERT_TRUE(applData.isValid() && downloads.isValid());
         ASSERT_TRUE(server.listen(loopbackAddress(1)));
         TarnConfig::setDownloadHost(server.hostAndPort());
@@ -83,11 +83,16 @@ protected:
         return check;
     }
 
+    // As long as the program lets a whole check take: the probe, the release (the package,
+    // or the version file beside the image), its signature, the installer and its
+    // signature, with the release's signature checked (twice for two checks at once).
+    static int checkBoundMs() { return tarntest::downloadsBoundMs(5, 2); }
+
     // Runs a check to its end: the installer offered or refused, or the chain over.
     void runCheck(OnlineVersionCheck &check, const std::function<bool()> &done)
     {
         check.startDownloads();
-        ASSERT_TRUE(tarntest::waitFor(done, 10000)) << server.requests.join("\n").toStdString();
+        ASSERT_TRUE(tarntest::waitFor(done, checkBoundMs())) << server.requests.join("\n").toStdString();
         // Whatever would still follow has its chance.
         QTest::qWait(100);
     }
@@ -292,7 +297,7 @@ TEST_F(OnlineVersionCheckTest, ManualCheckWithoutServerShowsNoConnection)
     server.answer("/klx/test_download.txt", ScriptedHttpServer::status(404, "Not Found"));
     auto check = makeCheck();
     check->startManualCheck();
-    ASSERT_TRUE(tarntest::waitFor([&] { return ui.aboutShown > 0; }));
+    ASSERT_TRUE(tarntest::waitFor([&] { return ui.aboutShown > 0; }, checkBoundMs()));
     EXPECT_EQ(ui.aboutToolName, "No internet connection!");
     EXPECT_EQ(ui.aboutProgVersion, "not available!");
     EXPECT_EQ(ui.aboutBinVersion, "not available!");
@@ -314,7 +319,7 @@ TEST_F(OnlineVersionCheckTest, ManualCheckShowsTheVersionsFound)
     ui.answer = false;
     auto check = makeCheck();
     check->startManualCheck();
-    ASSERT_TRUE(tarntest::waitFor([&] { return ui.aboutShown > 0; }));
+    ASSERT_TRUE(tarntest::waitFor([&] { return ui.aboutShown > 0; }, checkBoundMs()));
     EXPECT_EQ(ui.aboutToolName, "Checked software versions");
     EXPECT_EQ(ui.aboutProgVersion, "1.3.0 (new version)");
     EXPECT_EQ(ui.aboutBinVersion, "KL-1.6.5");
@@ -415,7 +420,7 @@ TEST_P(UnsignedReleaseTest, IsNeitherUnpackedNorBelieved)
     ui.answer = true;
     auto check = makeCheck(options);
     check->startManualCheck();
-    ASSERT_TRUE(tarntest::waitFor([&] { return ui.aboutShown > 0; }, 10000));
+    ASSERT_TRUE(tarntest::waitFor([&] { return ui.aboutShown > 0; }, checkBoundMs()));
     QTest::qWait(100);
 
     EXPECT_TRUE(server.requests.contains(signedPath));
@@ -467,7 +472,7 @@ TEST_F(OnlineVersionCheckTest, AHostileSignatureIsRefusedAtOnceWithTheWindowResp
     clock.start();
     tick.start(10);
     check->startDownloads();
-    ASSERT_TRUE(tarntest::waitFor([&] { return ui.versionInfoReads > 0; }, 10000));
+    ASSERT_TRUE(tarntest::waitFor([&] { return ui.versionInfoReads > 0; }, checkBoundMs()));
     const qint64 took = clock.elapsed();
     tick.stop();
     EXPECT_LT(took, 3000);

@@ -17,8 +17,6 @@
 
 namespace {
 
-// The 30 s idle time-out becomes 300 ms, the 10 min deadline 6 s.
-constexpr double timerScale = 0.01;
 const QByteArray content = "firmware package contents\n";
 
 struct Outcome
@@ -34,7 +32,7 @@ protected:
     void SetUp() override
     {
         NetworkIsolatedTest::SetUp();
-        TarnConfig::setTimerScale(timerScale);
+        TarnConfig::setTimerScale(tarntest::downloadTimerScale);
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(server.listen(loopbackAddress(1)));
         ASSERT_TRUE(otherHost.listen(loopbackAddress(2)));
@@ -51,11 +49,13 @@ protected:
         download->saveAs = saveAs;
         if (configure)
             configure(download);
+        const int deadlineMs = TarnConfig::scaledMs(download->deadlineMs);
         download->startDownload();
         // Connected after the start, as every creator does.
         QSignalSpy ready(download, &QVlkDownloadFile::downloadReady);
         QSignalSpy failed(download, &QVlkDownloadFile::downloadFailed);
-        tarntest::waitFor([&] { return alive.isNull(); }, 10000);
+        // The download ends by its deadline at the latest (twice that is room for its end).
+        tarntest::waitFor([&] { return alive.isNull(); }, 2 * deadlineMs);
         return {ready.count(), failed.count(), alive.isNull()};
     }
 
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr, "TooManyRedirectsError"},
         BadAnswer{"SilentServer",
                   [](ScriptedHttpServer &s, ScriptedHttpServer &) { s.answer("/klx/file.bin", ScriptedHttpServer::silent()); },
-                  nullptr, "no data for 300 ms"},
+                  nullptr, "no data for 1500 ms"},
         BadAnswer{"SlowServerPastTheDeadline",
                   [](ScriptedHttpServer &s, ScriptedHttpServer &) {
                       ScriptedHttpServer::Answer slow = ScriptedHttpServer::ok(QByteArray(200, 'x'));
@@ -263,9 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](QVlkDownloadFile *d) {
                       d->idleTimeoutMs = 100000;
-                      d->deadlineMs = 50000;
+                      d->deadlineMs = 20000;
                   },
-                  "not complete within 500 ms"},
+                  "not complete within 1000 ms"},
         BadAnswer{"LargerThanAllowed",
                   [](ScriptedHttpServer &s, ScriptedHttpServer &) {
                       s.answer("/klx/file.bin", ScriptedHttpServer::ok(QByteArray(4096, 'x')));

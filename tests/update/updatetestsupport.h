@@ -2,6 +2,10 @@
 // Waiting in the update tests, and the stand-ins for the desktop and the installer start.
 #include "tests/update/recordingversioncheck.h"
 
+#include "frame/tarnconfig.h"
+#include "update/qvlkdownloadfile.h"
+#include "update/signaturecheck.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QTest>
@@ -28,6 +32,18 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000
         QTest::qWait(5);
     }
     return true;
+}
+
+// The timer scale of the download tests: a download's 30 s idle time-out becomes 1.5 s,
+// which a busy machine keeps, and its 10 min deadline 30 s.
+constexpr double downloadTimerScale = 0.05;
+
+// As long as the program lets a chain of downloads take: each download ends by its scaled
+// deadline at the latest, and each signature check within gpgv's limit.
+inline int downloadsBoundMs(int downloads, int signatureChecks = 0)
+{
+    return downloads * TarnConfig::scaledMs(QVlkDownloadFile::defaultDeadlineMs)
+           + signatureChecks * GpgvSignatureCheck::gpgvTimeoutMs;
 }
 
 } // namespace tarntest

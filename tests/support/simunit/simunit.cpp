@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -171,28 +172,50 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
         report(QStringLiteral("unhandled %1 %2").arg(type).arg(subtype));
         return;
     }
-    const qint64 due = clock.elapsed() + replyDelayFor(type, subtype);
+    releaseHeldAnswerOn(type, subtype);
+    const int delay = replyDelayFor(type, subtype);
+    if (delay == heldMs)
+        held = {type, subtype};
+    const qint64 due = delay == heldMs ? std::numeric_limits<qint64>::max() : clock.elapsed() + delay;
     if (pendingAnswers.isEmpty() && due <= clock.elapsed()) {
         sendReplies(replies);
         return;
     }
     // Never before an answer that is still to go out.
     pendingAnswers.append({pendingAnswers.isEmpty() ? due : std::max(due, pendingAnswers.last().dueMs), replies});
-    if (!answerTimer.isActive())
+    if (!answerTimer.isActive() && pendingAnswers.first().dueMs != std::numeric_limits<qint64>::max())
         answerTimer.start(int(std::max<qint64>(0, pendingAnswers.first().dueMs - clock.elapsed())));
+}
+
+void SimUnit::releaseHeldAnswerOn(uint8_t type, uint8_t subtype)
+{
+    if (held.type != type || held.subtype != subtype)
+        return;
+    held = {};
+    for (PendingAnswer &answer : pendingAnswers) {
+        if (answer.dueMs == std::numeric_limits<qint64>::max())
+            answer.dueMs = clock.elapsed();
+    }
+    answerTimer.stop();
+    answerTimer.start(0);
 }
 
 void SimUnit::sendDueAnswers()
 {
     while (!pendingAnswers.isEmpty() && pendingAnswers.first().dueMs <= clock.elapsed())
         sendReplies(pendingAnswers.takeFirst().replies);
-    if (!pendingAnswers.isEmpty())
+    if (!pendingAnswers.isEmpty() && pendingAnswers.first().dueMs != std::numeric_limits<qint64>::max())
         answerTimer.start(int(std::max<qint64>(0, pendingAnswers.first().dueMs - clock.elapsed())));
 }
 
 void SimUnit::answerLateOnce(int ms, int type, int subtype)
 {
     lateAnswer = {true, ms, type, subtype};
+}
+
+void SimUnit::answerWhenAskedAgain(int type, int subtype)
+{
+    lateAnswer = {true, heldMs, type, subtype};
 }
 
 void SimUnit::silenceAt(int type, int subtype)
@@ -230,7 +253,10 @@ int SimUnit::replyDelayFor(uint8_t type, uint8_t subtype)
     if (lateAnswer.armed && (lateAnswer.type < 0 || lateAnswer.type == type)
         && (lateAnswer.subtype < 0 || lateAnswer.subtype == subtype)) {
         lateAnswer.armed = false;
-        report(QStringLiteral("late %1 %2 %3").arg(type).arg(subtype).arg(lateAnswer.ms));
+        report(QStringLiteral("late %1 %2 %3")
+                   .arg(type)
+                   .arg(subtype)
+                   .arg(lateAnswer.ms == heldMs ? QStringLiteral("again") : QString::number(lateAnswer.ms)));
         return lateAnswer.ms;
     }
     return replyDelayMs;

@@ -44,6 +44,10 @@ public:
     // Answers keep their order, as a unit that works through its requests one by one
     // answers: those after a late one wait for it.
     void answerLateOnce(int ms, int type = -1, int subtype = -1);
+    // The answer to the next request of this type and subtype is held until the tool asks
+    // it again (after its time-out, however long that took): then it goes out, the answer
+    // to the repeat right after it.
+    void answerWhenAskedAgain(int type, int subtype);
     // From the next request of this type and subtype on, the unit is silent (mid-session).
     void silenceAt(int type, int subtype);
     // From the next request of this type and subtype on, the unit takes no request for ms
@@ -83,10 +87,19 @@ private:
     struct LateAnswer
     {
         bool armed = false;
-        int ms = 0;
+        int ms = 0; // heldMs: until asked again
         int type = -1;
         int subtype = -1;
     } lateAnswer;
+    static constexpr int heldMs = -1;
+    // The request whose answer is held until it comes again; type -1 while none is.
+    struct HeldRequest
+    {
+        int type = -1;
+        int subtype = -1;
+    } held;
+    // A repeat of the held request lets its answer, and those waiting behind it, go.
+    void releaseHeldAnswerOn(uint8_t type, uint8_t subtype);
     struct Silence
     {
         bool armed = false;

@@ -22,6 +22,9 @@
 //   password check <text>      ok when the image holds exactly this password
 //   late <ms> [<type> <sub>]  answer the next request (of that type and subtype) that much
 //                              later, once
+//   late again <type> <sub>    hold the answer to the next request of that type and subtype
+//                              until the tool asks it again: then it goes out, the answer to
+//                              the repeat right after it
 //   silenceat <type> <sub>     silent from the next request of that type and subtype on
 //   silencefor <ms> <type> <sub>  from the next request of that type and subtype on, every
 //                              request is lost for ms; then the unit answers again
@@ -48,7 +51,7 @@
 // datagram sent; "temppwd <hex>" with the 12 plain code bytes of a CMD_SEND_TEMPPWD;
 // "otheruser released" when the other tool lets go after its polls; "status <kind> <n>" for
 // each status answer (simunitstatus.h); "late <type> <sub> <ms>" when an answer is held back
-// by "late"; "stray <type> <sub>" when "strayat" sends its acknowledgement; "silent <type> <sub> <ms>" when "silencefor" starts.
+// by "late" ("late <type> <sub> again" by "late again"); "stray <type> <sub>" when "strayat" sends its acknowledgement; "silent <type> <sub> <ms>" when "silencefor" starts.
 #include <QObject>
 #include <QSocketNotifier>
 
