@@ -1,7 +1,9 @@
 #include "debug/unitdebuglog.h"
 
+#include "frame/archivefolder.h"
 #include "frame/logfile.h"
 #include "frame/ownfile.h"
+#include "frame/tarnconfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +66,10 @@ UnitDebugLog::StartResult UnitDebugLog::start(const QString &folder, const QStri
             result.error = QStringLiteral("Error! copy log file %1 to %2").arg(filePath, result.archivePath);
             return result;
         }
+        // A copy at every selection: the archive must not fill the disk.
+        const ArchiveFolder::Trim trim = ArchiveFolder::keepNewest(archiveDir, TarnConfig::unitLogArchiveMaxBytes());
+        result.archiveRemoved = trim.removed;
+        result.archiveKeptFailed = trim.failed;
     }
     // Whatever else stands at the path (a link, a second name of another file) gives way
     // to an empty file of the tool's own.
