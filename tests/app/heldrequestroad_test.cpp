@@ -6,6 +6,7 @@
 #include "debug/unitdebuglog.h"
 #include "tests/app/debugrelayroadtest.h"
 #include "tests/app/restroad.h"
+#include "tests/platform/http/httptestclient.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -154,6 +155,22 @@ private:
 
 using HeldRequestRoadTest = DebugRelayRoadTest;
 
+// A new client asks GET /settings/system: true when it was answered 200, false once Tarn
+// closed the connection without an answer or none came within 10 s.
+bool answeredAsNewClient()
+{
+    httptest::Client client(8888);
+    if (!client.connected())
+        return false;
+    client.send("GET /settings/system HTTP/1.1\r\nHost: 127.0.0.1:8888\r\n\r\n");
+    (void)httptest::waitUntil([&] {
+        client.pump();
+        return !client.reader.answers.isEmpty() || client.socket.state() == QAbstractSocket::UnconnectedState;
+    }, 10000);
+    client.pump();
+    return !client.reader.answers.isEmpty() && client.answer(0).status == 200;
+}
+
 TEST_F(HeldRequestRoadTest, NewClientsAreAnsweredBesideClientsThatKeepEveryPlaceHeld)
 {
     const int host = 86;
@@ -170,11 +187,10 @@ TEST_F(HeldRequestRoadTest, NewClientsAreAnsweredBesideClientsThatKeepEveryPlace
     // Every place has been held once and given back: they are sent again and again now.
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.answers() >= 300; }, 60000)) << held.answers();
 
-    restroad::Rest rest(8888);
     constexpr int gets = 40;
     int answered = 0;
     for (int i = 0; i < gets; ++i) {
-        answered += rest.get("/settings/system").status == 200 ? 1 : 0;
+        answered += answeredAsNewClient() ? 1 : 0;
         QTest::qWait(100); // spread over several rounds of the held requests
     }
     const int heldAnswers = held.answers();
