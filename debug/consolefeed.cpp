@@ -63,5 +63,5 @@ QString ConsoleFeed::droppedNotice(qint64 lines, qint64 bytes)
 qint64 ConsoleFeed::lineCount(const QString &text)
 {
     const qint64 ends = text.count(QLatin1Char('\n'));
-    return text.endsWith(QLatin1Char('\n')) ? ends : ends + 1;
+    return (text.isEmpty() || text.endsWith(QLatin1Char('\n'))) ? ends : ends + 1;
 }

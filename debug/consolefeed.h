@@ -31,7 +31,8 @@ public:
 
     // The line a console gets once it caught up after lines were dropped for it.
     static QString droppedNotice(qint64 lines, qint64 bytes);
-    // Lines in text: its line feeds, and one more for an unterminated tail.
+    // Lines in text: its line feeds, and one more for an unterminated tail (none in an
+    // empty text).
     static qint64 lineCount(const QString &text);
 
 private:

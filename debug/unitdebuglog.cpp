@@ -66,11 +66,12 @@ UnitDebugLog::StartResult UnitDebugLog::start(const QString &folder, const QStri
             result.error = QStringLiteral("Error! copy log file %1 to %2").arg(filePath, result.archivePath);
             return result;
         }
-        // A copy at every selection: the archive must not fill the disk.
-        const ArchiveFolder::Trim trim = ArchiveFolder::keepNewest(archiveDir, TarnConfig::unitLogArchiveMaxBytes());
-        result.archiveRemoved = trim.removed;
-        result.archiveKeptFailed = trim.failed;
     }
+    // A copy at every selection: the archive must not fill the disk. Trimmed at every
+    // selection, so a cap set lower takes effect at the next one.
+    const ArchiveFolder::Trim trim = ArchiveFolder::keepNewest(archiveDir, TarnConfig::unitLogArchiveMaxBytes());
+    result.archiveRemoved = trim.removed;
+    result.archiveKeptFailed = trim.failed;
     // Whatever else stands at the path (a link, a second name of another file) gives way
     // to an empty file of the tool's own.
     const int fd = OwnFile::openReplacing(path, O_WRONLY | O_CREAT, &st);

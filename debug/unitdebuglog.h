@@ -34,8 +34,8 @@ public:
     };
 
     // Starts the log of the unit with this serial number in folder: a non-empty previous
-    // log is copied into folder/KLx-Logs first and emptied only once that copy exists; then
-    // the archive's oldest copies go while it holds more than its cap. A serial number that
+    // log is copied into folder/KLx-Logs first and emptied only once that copy exists; the
+    // archive's oldest copies go while it holds more than its cap. A serial number that
     // is no plain file name gets no log at all.
     StartResult start(const QString &folder, const QString &serial);
 
