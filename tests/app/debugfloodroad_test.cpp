@@ -177,7 +177,7 @@ class ReadingConsoleTable : public DebugRelayRoadTest, public ::testing::WithPar
 {
 };
 
-// Tarn takes the lines in faster than the console takes them out (it reads a quarter of
+// Tarn takes the lines in faster than the console takes them out (it reads an eighth of
 // what comes): what waits for it reaches its cap within seconds. It misses lines, is told
 // how many once it caught up, and stays for the whole flood, while the unit's log keeps
 // every line within its own cap.
@@ -191,7 +191,7 @@ TEST_P(ReadingConsoleTable, IsKeptForTheWholeFloodAndToldOfTheLinesItMissed)
     const int sources = c.cliFlooders + (c.datagramFlood ? 1 : 0);
     ThreadConsole console;
     ASSERT_TRUE(console.open(consolePort, 64 * 1024));
-    console.startReading(legitLine, sources * floodPace / 4);
+    console.startReading(legitLine, sources * floodPace / 8);
 
     const QByteArray line = QByteArray(98, 'l') + "\r\n";
     std::vector<std::unique_ptr<TcpFlood>> cliFloods;
