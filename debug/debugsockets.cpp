@@ -1,5 +1,6 @@
 #include "debug/debugsockets.h"
 
+#include "debug/consolefeed.h"
 #include "debug/consoleorigin.h"
 #include "debug/debugtargets.h"
 #include "debug/debugtext.h"
@@ -15,6 +16,7 @@
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QUrl>
 #include <QWebSocket>
@@ -78,6 +80,8 @@ DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const Debu
         qCDebug(dsck_d).noquote() << logPrefix("DebugSockets") << "WebSck server start listen on port:"
                                   << webSckSrv->serverPort();
     connect(webSckSrv, &QWebSocketServer::newConnection, this, &DebugSockets::newWebSckConnection);
+    consoleWatch = new QTimer(this);
+    connect(consoleWatch, &QTimer::timeout, this, &DebugSockets::closeStalledConsoles);
 
     cliTcpSrv = new QTcpServer(this);
     connect(cliTcpSrv, &QTcpServer::newConnection, this, &DebugSockets::newCliSckConnection);
@@ -214,7 +218,10 @@ void DebugSockets::newWebSckConnection()
         client->setMaxAllowedIncomingFrameSize(maxConsoleMessage);
         client->setMaxAllowedIncomingMessageSize(maxConsoleMessage);
         client->setReadBufferSize(socketReadBuffer);
+        new ConsoleFeed(client, maxPendingBytes);
         webSckClients.append(client);
+        if (!consoleWatch->isActive()) // a stream of new consoles must not put it off
+            consoleWatch->start(TarnConfig::scaledMs(consoleStallMs / 10));
         connect(client, &QWebSocket::textMessageReceived, this, &DebugSockets::processTextMsg);
         connect(client, &QWebSocket::disconnected, this, &DebugSockets::webSckCltDisconnected);
     }
@@ -294,16 +301,42 @@ QTcpSocket *DebugSockets::findCliClient(const QList<QTcpSocket *> &list, QObject
 void DebugSockets::sendToConsole(const QString &text)
 {
     const qint64 size = text.toUtf8().size();
-    const QList<QWebSocket *> clients = webSckClients;
+    const QList<QWebSocket *> clients = webSckClients; // a failing send may remove one
     for (QWebSocket *client : clients) {
-        if (client->bytesToWrite() > maxPendingBytes) {
-            dropClient(webSckClients, client, this, logPrefix("sendToConsole") + " console does not read, dropped");
+        ConsoleFeed *feed = ConsoleFeed::of(client);
+        if (!feed)
             continue;
-        }
-        const qint64 sent = client->sendTextMessage(text);
-        if (sent != size)
+        const qint64 sent = feed->send(text, size);
+        if (sent < 0) {
+            // Tarn takes lines in faster than a console can read them: that console misses
+            // some, counted, and the log tells it once a second.
+            if (consoleLinesDropped.add(size))
+                qCWarning(dsck_d).noquote() << logPrefix("sendToConsole") << "console falls behind, lines dropped:"
+                                            << "ipaddr=" << client->peerAddress().toString() << "port="
+                                            << client->peerPort() << "waiting=" << client->bytesToWrite()
+                                            << "#b=" << consoleLinesDropped.bytes()
+                                            << "messages=" << consoleLinesDropped.pieces();
+        } else if (sent != size) {
             qCCritical(dsck_d).noquote() << logPrefix("sendToConsole") << "not all data written nb=" << sent
                                          << "baSz=" << size;
+        }
+    }
+}
+
+void DebugSockets::closeStalledConsoles()
+{
+    if (webSckClients.isEmpty()) {
+        consoleWatch->stop();
+        return;
+    }
+    const int limit = TarnConfig::scaledMs(consoleStallMs);
+    const QList<QWebSocket *> clients = webSckClients;
+    for (QWebSocket *client : clients) {
+        ConsoleFeed *feed = ConsoleFeed::of(client);
+        if (feed && feed->stalledFor(limit))
+            dropClient(webSckClients, client, this,
+                       logPrefix("closeStalledConsoles")
+                           + QStringLiteral(" console took nothing for %1 ms, closed").arg(limit));
     }
 }
 
@@ -534,7 +567,11 @@ void DebugSockets::klSelected(bool selected)
         qCCritical(dsck_d).noquote() << logPrefix("klSelected") << started.error;
     else
         qCDebug(dsck_d).noquote() << logPrefix("klSelected") << "log=" << unitLog.path()
-                                  << "archive=" << started.archivePath;
+                                  << "archive=" << started.archivePath << "oldest copies removed="
+                                  << started.archiveRemoved;
+    if (started.archiveKeptFailed > 0)
+        qCCritical(dsck_d).noquote() << logPrefix("klSelected") << "cannot remove" << started.archiveKeptFailed
+                                     << "old copies of the unit logs: the archive is over its cap";
 }
 
 void DebugSockets::adapterChanged()

@@ -8,8 +8,10 @@
 //   - an outgoing UDP socket that forwards the datagrams to its debug server (2012/2013).
 // What a unit sends also goes to the unit's debug log and to traceLines, which the web
 // application fetches. Debug datagrams count only when they come from the selected unit's
-// address. Every peer is bounded: a console message is short, and a peer that lets more
-// than maxPendingBytes wait for it is dropped. Every input is read a bounded amount per
+// address. Every peer is bounded: a console message is short; a console that lets more
+// than maxPendingBytes wait for it misses lines (counted, and told once it caught up), and
+// only one that took nothing for consoleStallMs is closed; a command-line peer that lets
+// more than maxPendingBytes wait for it is dropped. Every input is read a bounded amount per
 // turn of the event loop, so a flood on one holds up neither the others nor the REST
 // answers, and the log tells the traffic once a second, not once a message. The listeners
 // have caps: a further command-line connection is closed at once, a further console takes
@@ -32,6 +34,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class ReadTurn;
 class QUdpSocket;
 class QUrl;
@@ -54,8 +57,12 @@ public:
     static constexpr qint64 maxTraceBytes = 4 * 1024 * 1024;
     // Console commands are short: a longer frame or message drops the console.
     static constexpr quint64 maxConsoleMessage = 64 * 1024;
-    // A console or command-line peer with more than this waiting for it is dropped.
+    // A console with more than this waiting for it misses lines until it has caught up; a
+    // command-line peer is dropped.
     static constexpr qint64 maxPendingBytes = 4 * 1024 * 1024;
+    // A console that takes nothing of what waits for it for this long (scaled by the
+    // program's timer factor) is closed.
+    static constexpr int consoleStallMs = 30000;
     // The web application needs a console or two; each costs memory. A further one takes
     // the place of the console that has typed nothing for the longest time.
     static constexpr int maxConsoles = 8;
@@ -128,6 +135,7 @@ private:
     bool isFromUnit(const QHostAddress &sender);
     QTcpSocket *findCliClient(const QList<QTcpSocket *> &list, QObject *sender) const;
     void makeRoomForConsole();
+    void closeStalledConsoles();
     bool relayCliData(QTcpSocket *client, qint64 share);
     void sendToConsole(const QString &text);
     void writeToCliClients(const QByteArray &bytes, const char *sizeLabel);
@@ -136,6 +144,7 @@ private:
     UnitSession *const session;
     QWebSocketServer *webSckSrv = nullptr;
     QList<QWebSocket *> webSckClients; // the one that typed longest ago first
+    QTimer *consoleWatch = nullptr;    // looks for stalled consoles while there are any
     QTcpServer *cliTcpSrv = nullptr;
     quint16 cliTcpPort = 0;
     QList<QTcpSocket *> cliSckClients;
@@ -160,6 +169,7 @@ private:
     TrafficCount cliRefusals;
     TrafficCount consoleTraffic;
     TrafficCount consolesGivingWay;
+    TrafficCount consoleLinesDropped;
     TrafficCount datagramTraffic;
     TrafficCount forwardedDatagrams;
     TrafficCount extCliTraffic;

@@ -1,7 +1,9 @@
 #include "debug/unitdebuglog.h"
 
+#include "frame/archivefolder.h"
 #include "frame/logfile.h"
 #include "frame/ownfile.h"
+#include "frame/tarnconfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +67,11 @@ UnitDebugLog::StartResult UnitDebugLog::start(const QString &folder, const QStri
             return result;
         }
     }
+    // A copy at every selection: the archive must not fill the disk. Trimmed at every
+    // selection, so a cap set lower takes effect at the next one.
+    const ArchiveFolder::Trim trim = ArchiveFolder::keepNewest(archiveDir, TarnConfig::unitLogArchiveMaxBytes());
+    result.archiveRemoved = trim.removed;
+    result.archiveKeptFailed = trim.failed;
     // Whatever else stands at the path (a link, a second name of another file) gives way
     // to an empty file of the tool's own.
     const int fd = OwnFile::openReplacing(path, O_WRONLY | O_CREAT, &st);

@@ -1,7 +1,8 @@
 #pragma once
 // The debug log of the selected unit: what the unit sends over its debug and command-line
 // channels, cut into CR LF lines, time-stamped and appended to "<serial>-log.txt" in the
-// application-data folder. Selecting a unit archives its previous log into "KLx-Logs".
+// application-data folder. Selecting a unit archives its previous log into "KLx-Logs",
+// which keeps within TarnConfig::unitLogArchiveMaxBytes(), its oldest copies going first.
 // The file never grows past maxFileBytes: an append that would pass it first cuts the file
 // down to its newest lines. It is copied whole at the next selection, and a unit that
 // floods its debug port must not fill the disk. The log is a regular file of the tool's
@@ -27,12 +28,15 @@ public:
         bool ok = false;         // the log exists and is empty
         bool copyFailed = false; // the previous log could not be archived and keeps its lines
         QString archivePath;     // where the previous log was (to be) copied; empty when it was empty
+        int archiveRemoved = 0;  // older copies removed to keep the archive within its cap
+        int archiveKeptFailed = 0; // older copies that should have gone and could not be removed
         QString error;           // what went wrong when not ok
     };
 
     // Starts the log of the unit with this serial number in folder: a non-empty previous
-    // log is copied into folder/KLx-Logs first and emptied only once that copy exists. A
-    // serial number that is no plain file name gets no log at all.
+    // log is copied into folder/KLx-Logs first and emptied only once that copy exists; the
+    // archive's oldest copies go while it holds more than its cap. A serial number that
+    // is no plain file name gets no log at all.
     StartResult start(const QString &folder, const QString &serial);
 
     // "<folder>/<serial>-log.txt"; empty until a log has been started.

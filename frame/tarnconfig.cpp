@@ -17,11 +17,23 @@ std::optional<QStringList> accessCodesOverride;
 std::optional<qint64> httpMaxBodyOverride;
 std::optional<quint16> httpPortOverride;
 std::optional<qint64> logFileMaxOverride;
+std::optional<qint64> unitLogArchiveMaxOverride;
 
 QString envText(const char *name, const QString &fallback)
 {
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? fallback : value;
+}
+
+// A size cap: the override, else a positive value of the variable, else the default; never
+// below smallest.
+qint64 byteCap(const std::optional<qint64> &override, const char *variable, qint64 fallback, qint64 smallest)
+{
+    if (override)
+        return std::max(*override, smallest);
+    bool ok = false;
+    const qint64 bytes = qEnvironmentVariable(variable).toLongLong(&ok);
+    return (ok && bytes > 0) ? std::max(bytes, smallest) : fallback;
 }
 
 } // namespace
@@ -112,17 +124,23 @@ void setHttpMaxBodySize(qint64 bytes)
 
 qint64 logFileMaxBytes()
 {
-    const qint64 smallest = 4096;
-    if (logFileMaxOverride)
-        return std::max(*logFileMaxOverride, smallest);
-    bool ok = false;
-    const qint64 bytes = qEnvironmentVariable("TARN_LOG_MAX_BYTES").toLongLong(&ok);
-    return (ok && bytes > 0) ? std::max(bytes, smallest) : 32 * 1024 * 1024;
+    return byteCap(logFileMaxOverride, "TARN_LOG_MAX_BYTES", 32 * 1024 * 1024, 4096);
 }
 
 void setLogFileMaxBytes(qint64 bytes)
 {
     logFileMaxOverride = bytes;
+}
+
+qint64 unitLogArchiveMaxBytes()
+{
+    // At least a unit's log at its own cap, so that the newest copy always stays.
+    return byteCap(unitLogArchiveMaxOverride, "TARN_UNIT_LOG_ARCHIVE_MAX_BYTES", 64 * 1024 * 1024, 8 * 1024 * 1024);
+}
+
+void setUnitLogArchiveMaxBytes(qint64 bytes)
+{
+    unitLogArchiveMaxOverride = bytes;
 }
 
 quint16 httpPort()
@@ -166,6 +184,7 @@ void resetOverrides()
     httpMaxBodyOverride.reset();
     httpPortOverride.reset();
     logFileMaxOverride.reset();
+    unitLogArchiveMaxOverride.reset();
 }
 
 } // namespace TarnConfig

@@ -36,6 +36,12 @@ void setHttpMaxBodySize(qint64 bytes);
 qint64 logFileMaxBytes();
 void setLogFileMaxBytes(qint64 bytes);
 
+// Total size cap of the unit log archive "KLx-Logs" in bytes (TARN_UNIT_LOG_ARCHIVE_MAX_BYTES,
+// default 64 MiB, at least 8 MiB so that the newest copy of a unit's log always fits): past
+// it the oldest copies go.
+qint64 unitLogArchiveMaxBytes();
+void setUnitLogArchiveMaxBytes(qint64 bytes);
+
 // TCP port of the local HTTP server, which the web view loads: 8888. Tests move it to a
 // port of their own; 0 lets the system choose one when the server listens.
 quint16 httpPort();

@@ -268,8 +268,11 @@ void KlResponder::answerWhen(const std::function<bool()> &attempt, const std::fu
     clock.start();
     const int limit = TarnConfig::scaledMs(limitMs);
     connect(holdTimer, &QTimer::timeout, this, [this, attempt, giveUp, clock, limit] {
-        if (!server || !response) {
-            endHold(); // the server or the client has gone: nobody to answer
+        if (!server || !response || response->isEnded()) {
+            // The server or the client has gone, or the server answered in the handler's
+            // place (its connection made room for a new one): nothing may happen now that
+            // the client was not told of.
+            endHold();
             return;
         }
         if (attempt()) {

@@ -76,6 +76,7 @@ QHttpConnection::QHttpConnection(TcpStream *stream, QHttpServer *server)
     if (m_server->timeOut() > 0)
         m_idleTimer.start(m_server->timeOut());
     m_lastInput.start();
+    m_age.start();
     m_stream->setReading(true);
 }
 
@@ -299,6 +300,7 @@ int QHttpConnection::onMessageComplete()
     switch (m_exchange) {
     case Exchange::Active:
         m_idleTimer.stop();
+        m_heldSince.start();
         if (m_server->answerTimeOut() > 0)
             m_answerTimer.start(m_server->answerTimeOut());
         http_parser_pause(&m_parser, 1);
@@ -733,8 +735,8 @@ void QHttpConnection::evict()
                                      << "closed to make room for a new connection";
     if (answerPending())
         m_stream->reset(); // the client takes nothing of its answer: nothing to wait for
-    else if (m_inMessage && (m_exchange == Exchange::None || m_exchange == Exchange::Active))
-        fail(503);
+    else if (m_exchange == Exchange::Active || (m_inMessage && m_exchange == Exchange::None))
+        fail(503); // in place of the handler, which then answers nothing
     else
         closeGracefully();
 }
@@ -762,6 +764,14 @@ void QHttpConnection::onSendTimeOut()
     qCWarning(logCategory()).noquote() << "QHttpConnection::onSendTimeOut():" << peer()
                                        << "took nothing of its answer in" << limit << "ms, closing";
     m_stream->reset();
+}
+
+bool QHttpConnection::isHeld(qint64 *heldMs) const
+{
+    if (!isActive() || m_exchange != Exchange::Active || !m_messageComplete)
+        return false;
+    *heldMs = m_heldSince.elapsed();
+    return true;
 }
 
 bool QHttpConnection::transfer(Transfer *out) const

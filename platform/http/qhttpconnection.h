@@ -42,6 +42,10 @@ public:
     bool isActive() const { return !m_gone && !m_lingering; }
     // Active with no request announced (possibly part of one received).
     bool isIdle() const { return isActive() && m_exchange == Exchange::None; }
+    // Milliseconds since the connection was accepted.
+    qint64 ageMs() const { return m_age.elapsed(); }
+    // A complete request waits for its handler's answer; heldMs tells since when.
+    bool isHeld(qint64 *heldMs) const;
     // The body of a request is still coming from the client, and no answer is going out.
     bool isReceivingBody() const
     {
@@ -65,7 +69,7 @@ public:
     // False when no transfer is under way.
     bool transfer(Transfer *out) const;
     // Makes room for a newer connection: closes, answering 503 to a request begun and not
-    // yet answered.
+    // yet answered, also one its handler holds.
     void evict();
     // Bytes read from the client and not yet parsed.
     qint64 bufferedBytes() const { return m_in.size() - m_inPos; }
@@ -159,6 +163,8 @@ private:
     bool m_inHead = false;         // between message begin and headers complete
     QElapsedTimer m_messageClock;  // since the request's first byte
     QElapsedTimer m_lastInput;     // since the client's last byte
+    QElapsedTimer m_age;           // since the connection was accepted
+    QElapsedTimer m_heldSince;     // since the request in flight was complete
 
     // The request in flight.
     Exchange m_exchange = Exchange::None;

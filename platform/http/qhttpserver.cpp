@@ -145,7 +145,7 @@ void QHttpServer::admit(int descriptor)
             m_capReached = true;
             qCWarning(m_log).noquote() << "QHttpServer::admit():" << m_maxConnections
                                        << "connections open; closing the oldest idle one, else a stalled "
-                                          "transfer, else the new one";
+                                          "transfer, else the request held longest, else the new one";
         }
         if (!evicted) {
             ::close(descriptor);
@@ -158,9 +158,10 @@ void QHttpServer::admit(int descriptor)
 
 QHttpConnection *QHttpServer::connectionToEvict() const
 {
-    // The list is oldest first.
+    // The list is oldest first. A client that has just connected is not idle yet: its
+    // request may still be on its way.
     for (const auto &c : m_connections) {
-        if (c && c->isIdle())
+        if (c && c->isIdle() && c->ageMs() >= m_newConnectionGrace)
             return c;
     }
     // A client that sends its body a byte now and then, or takes nothing of its answer,
@@ -180,6 +181,19 @@ QHttpConnection *QHttpServer::connectionToEvict() const
             || (t.percentDone == chosen.percentDone && t.stalledMs > chosen.stalledMs)) {
             victim = c;
             chosen = t;
+        }
+    }
+    if (victim)
+        return victim;
+    // A handler may hold its answer for seconds (waiting for the unit, say); clients that
+    // send such requests again and again must not take every place. The one held longest
+    // gives way, answered 503.
+    qint64 longest = -1;
+    for (const auto &c : m_connections) {
+        qint64 heldMs = 0;
+        if (c && c->isHeld(&heldMs) && heldMs > longest) {
+            victim = c;
+            longest = heldMs;
         }
     }
     return victim;
@@ -314,6 +328,16 @@ void QHttpServer::setMaxConnections(int count)
 int QHttpServer::maxConnections() const
 {
     return m_maxConnections;
+}
+
+void QHttpServer::setNewConnectionGrace(int ms)
+{
+    m_newConnectionGrace = qMax(0, ms);
+}
+
+int QHttpServer::newConnectionGrace() const
+{
+    return m_newConnectionGrace;
 }
 
 qint64 QHttpServer::bufferedBytes() const

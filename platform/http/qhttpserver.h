@@ -52,6 +52,9 @@ public:
 
     // Connections open at once when the creator sets none.
     static constexpr int kDefaultMaxConnections = 256;
+    // How long a new connection counts as busy, not idle, when room is made: its first
+    // request may be on its way, or read but not yet parsed.
+    static constexpr int kDefaultNewConnectionGrace = 1000;
 
     // Limits. Header size counts the request line and all header lines (default 16 KiB,
     // larger: 431, or 414 when the request target alone is larger; the parser itself
@@ -68,11 +71,14 @@ public:
     // connection (default 30 s; 0 turns it off).
     // Connections: beyond the maximum (default kDefaultMaxConnections; 0 or less: no
     // limit) the oldest connection without a request in flight is closed for the new one
-    // (answered 503 when it had sent part of a request); failing that, a stalled transfer:
-    // a request body that has stopped coming or comes too slowly to be complete within the
-    // request time-out, a chunked one counted as long as the body limit (answered 503), or
-    // an answer the client has stopped taking (reset), chosen by the rule in
-    // connectionToEvict(); when none is stalled, the new one is closed at once.
+    // (answered 503 when it had sent part of a request), once it has had its grace (default
+    // kDefaultNewConnectionGrace) to send its first request; failing that, a stalled
+    // transfer: a request body that has stopped coming or comes too slowly to be complete
+    // within the request time-out, a chunked one counted as long as the body limit
+    // (answered 503), or an answer the client has stopped taking (reset), chosen by the rule
+    // in connectionToEvict(); failing that, the request its handler has held longest
+    // (answered 503 in the handler's place). When none of these is there, the new one is
+    // closed at once.
     void setMaxHeaderSize(int bytes);
     int maxHeaderSize() const;
     void setMaxBodySize(qint64 bytes);
@@ -89,6 +95,8 @@ public:
     int sendTimeOut() const;
     void setMaxConnections(int count);
     int maxConnections() const;
+    void setNewConnectionGrace(int ms);
+    int newConnectionGrace() const;
 
     // Open client connections (tests and diagnostics).
     int connectionCount() const;
@@ -135,6 +143,7 @@ private:
     int m_answerTimeOut = 60000;
     int m_sendTimeOut = 30000;
     int m_maxConnections = kDefaultMaxConnections;
+    int m_newConnectionGrace = kDefaultNewConnectionGrace;
 };
 
 } // namespace server

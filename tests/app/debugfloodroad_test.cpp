@@ -1,12 +1,16 @@
 // Tarn's debug relay under floods from the unit network and from local processes, each
 // with GET /settings/system asked every quarter of a second beside it: a command-line
 // flood, more command-line connections than the relay takes, consoles that do nothing and
-// a console that types flat out. Tarn's memory and files stay bounded, REST answers come,
-// and the legitimate console or unit line is still served. And the unit's log replaces a
-// link planted at its path instead of writing through it.
+// a console that types flat out; a console that reads slower than floods of the command
+// line or of debug datagrams come; selections again and again while the unit's debug
+// output floods. Tarn's memory and files (the unit's log and its archive) stay bounded,
+// REST answers come, and the legitimate console or unit line is still served. And the
+// unit's log replaces a link planted at its path instead of writing through it.
 #include "debug/debugsockets.h"
 #include "debug/unitdebuglog.h"
 #include "tests/app/debugrelayroadtest.h"
+#include "tests/app/restroad.h"
+#include "tests/support/networkisolation.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +156,137 @@ TEST_F(DebugRelayRoadTest, AConsoleTypingFlatOutLeavesRestAnswersAndTheLogSmall)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return unit.receive(&received, 50) < 0 || received.contains(legitLine); }, 5000));
     EXPECT_TRUE(received.contains(legitLine));
+}
+
+// ---- a console that reads, slower than the units send ----
+
+struct ReadingConsoleCase
+{
+    const char *name;
+    int host;
+    int cliFlooders;      // command-line connections, each sending lines at floodPace
+    bool datagramFlood;   // the unit's address sends debug datagrams at floodPace
+};
+
+void PrintTo(const ReadingConsoleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReadingConsoleTable : public DebugRelayRoadTest, public ::testing::WithParamInterface<ReadingConsoleCase>
+{
+};
+
+// Tarn takes the lines in faster than the console takes them out (it reads an eighth of
+// what comes): what waits for it reaches its cap within seconds. It misses lines, is told
+// how many once it caught up, and stays for the whole flood, while the unit's log keeps
+// every line within its own cap.
+TEST_P(ReadingConsoleTable, IsKeptForTheWholeFloodAndToldOfTheLinesItMissed)
+{
+    const ReadingConsoleCase &c = GetParam();
+    const QString serial = QStringLiteral("KL00000%1").arg(c.host);
+    ASSERT_TRUE(startEditedUnit(c.host, serial, QStringLiteral("02:AB:00:00:00:%1").arg(c.host, 2, 16, QChar('0'))))
+        << "the unit is not edited";
+    constexpr qint64 floodPace = 2 * MiB;
+    const int sources = c.cliFlooders + (c.datagramFlood ? 1 : 0);
+    ThreadConsole console;
+    ASSERT_TRUE(console.open(consolePort, 64 * 1024));
+    console.startReading(legitLine, sources * floodPace / 8);
+
+    const QByteArray line = QByteArray(98, 'l') + "\r\n";
+    std::vector<std::unique_ptr<TcpFlood>> cliFloods;
+    for (int i = 0; i < c.cliFlooders; ++i) {
+        cliFloods.push_back(std::make_unique<TcpFlood>(cliPort, repeated(line, 64 * 1024), floodPace));
+        ASSERT_TRUE(cliFloods.back()->connected()) << i;
+        cliFloods.back()->start();
+    }
+    std::unique_ptr<DatagramFlood> datagrams;
+    if (c.datagramFlood) {
+        datagrams = std::make_unique<DatagramFlood>(loopbackAddress(c.host), repeated(line, 8000), floodPace);
+        ASSERT_TRUE(datagrams->bound());
+        datagrams->start();
+    }
+    const FloodWatch seen = watch(20000, serial + "-log.txt");
+    EXPECT_FALSE(console.ended()) << "a console that reads is never closed; it took " << console.received() << " bytes";
+    cliFloods.clear();
+    datagrams.reset();
+
+    expectServed(seen);
+    EXPECT_LE(seen.largestFile, UnitDebugLog::maxFileBytes) << "the unit's log stays within its cap";
+    // It reads flat out now. The unit logs a line now and then (lines that come while the
+    // console is behind are dropped for it too): once it has caught up, it is told of the
+    // gap, and the unit's lines reach it again.
+    console.readFlatOut();
+    TcpFlood unitLogs(cliPort, legitLine, legitLine.size() * 10);
+    ASSERT_TRUE(unitLogs.connected());
+    unitLogs.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return console.sawMarker() || console.ended(); }, 30000));
+    EXPECT_TRUE(console.sawMarker()) << console.received() << " bytes came";
+    EXPECT_TRUE(console.sawDroppedNotice()) << "the flood came faster than the console read: it missed lines";
+    EXPECT_FALSE(console.ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, ReadingConsoleTable,
+                         ::testing::Values(ReadingConsoleCase{"TwoCommandLineFlooders", 88, 2, false},
+                                           ReadingConsoleCase{"ADatagramFlood", 89, 0, true}),
+                         [](const ::testing::TestParamInfo<ReadingConsoleCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- the unit log's archive ----
+
+qint64 folderBytes(const QString &path)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo &file : QDir(path).entryInfoList(QDir::Files))
+        bytes += file.size();
+    return bytes;
+}
+
+// Every selection copies the unit's log into the archive. With the unit's debug output
+// flooding and the unit chosen again and again (logged out, selected), the archive keeps
+// its newest copies within its cap, the oldest going first.
+TEST_F(DebugRelayRoadTest, TheUnitLogArchiveKeepsWithinItsCapUnderADebugFloodAndRepeatedSelections)
+{
+    constexpr qint64 archiveCap = 8 * MiB; // the least it can be set to
+    QProcessEnvironment env = tarn.processEnvironment();
+    env.insert("TARN_UNIT_LOG_ARCHIVE_MAX_BYTES", QString::number(archiveCap));
+    tarn.setProcessEnvironment(env);
+    const int host = 87;
+    const QString serial = QStringLiteral("KL0000087");
+    const QString mac = QStringLiteral("02:AB:00:00:00:57");
+    ASSERT_TRUE(startEditedUnit(host, serial, mac)) << "the unit is not edited";
+    const QString log = serial + "-log.txt";
+    const QString archive = dataPath("KLx-Logs");
+
+    DatagramFlood flood(loopbackAddress(host), repeated(QByteArray(98, 'd') + "\r\n", 8000), 4 * MiB);
+    ASSERT_TRUE(flood.bound());
+    flood.start();
+    restroad::Rest rest(8888);
+    const qint64 memoryBefore = tarnMemory();
+    qint64 largestArchive = 0;
+    qint64 largestLog = 0;
+    constexpr int selections = 5;
+    for (int i = 0; i < selections; ++i) {
+        // A log of some megabytes each time: five copies would take twice the cap.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(dataPath(log)).size() >= 3 * MiB; }, 30000))
+            << i << ": the flood does not reach the log";
+        largestLog = qMax(largestLog, QFileInfo(dataPath(log)).size());
+        ASSERT_EQ(rest.post("/login/logoutUser").status, 200) << i;
+        ASSERT_EQ(rest.post(restroad::selectTarget(mac)).status, 200) << i;
+        largestArchive = qMax(largestArchive, folderBytes(archive));
+        EXPECT_LE(folderBytes(archive), archiveCap) << i;
+    }
+    flood.stop();
+    RecordProperty("largest_archive_kib", int(largestArchive / 1024));
+    EXPECT_LE(largestLog, UnitDebugLog::maxFileBytes);
+    EXPECT_LT(tarnMemory() - memoryBefore, memoryMargin);
+    // The newest copy is there: the one made at the last selection, of at least the size
+    // the log had reached.
+    const QFileInfoList copies = QDir(archive).entryInfoList(QDir::Files, QDir::Time);
+    ASSERT_FALSE(copies.isEmpty());
+    EXPECT_GE(copies.first().size(), 3 * MiB);
+    EXPECT_LT(copies.size(), selections) << "the oldest copies went";
 }
 
 TEST_F(DebugRelayRoadTest, TheUnitLogReplacesALinkAndLeavesItsTargetAlone)

@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 bool DebugRelayRoadTest::startEditedUnit(int host, const QString &serial, const QString &mac)
 {
     SimUnitProcess *unit = startUnit(host, {"--serial", serial, "--mac", mac, "--settings-version", "5"});
@@ -66,17 +71,31 @@ FloodWatch DebugRelayRoadTest::watch(int ms, const QString &file)
     return seen;
 }
 
-TcpFlood::TcpFlood(quint16 port, const QByteArray &piece)
+void keepPace(qint64 sent, qint64 bytesPerSecond, const std::chrono::steady_clock::time_point &start)
+{
+    using namespace std::chrono;
+    if (bytesPerSecond <= 0)
+        return;
+    const auto due = start + milliseconds(sent * 1000 / bytesPerSecond);
+    if (due > steady_clock::now())
+        std::this_thread::sleep_until(due);
+}
+
+TcpFlood::TcpFlood(quint16 port, const QByteArray &piece, qint64 bytesPerSecond)
     : socket(port)
     , piece(piece)
+    , bytesPerSecond(bytesPerSecond)
 {
 }
 
 void TcpFlood::start()
 {
     thread = std::thread([this] {
-        while (!stopping && socket.sendAll(piece))
+        const auto start = std::chrono::steady_clock::now();
+        while (!stopping && socket.sendAll(piece)) {
             bytes += piece.size();
+            keepPace(bytes, bytesPerSecond, start);
+        }
     });
 }
 
@@ -89,9 +108,53 @@ void TcpFlood::stop()
     }
 }
 
-bool ThreadConsole::open(quint16 port)
+DatagramFlood::DatagramFlood(const QString &fromAddress, const QByteArray &datagram, qint64 bytesPerSecond)
+    : datagram(datagram)
+    , bytesPerSecond(bytesPerSecond)
 {
-    socket = std::make_unique<RawTcpClient>(port);
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, fromAddress.toLatin1().constData(), &from.sin_addr);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+void DatagramFlood::start()
+{
+    thread = std::thread([this] {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(10223);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const auto start = std::chrono::steady_clock::now();
+        while (!stopping) {
+            if (::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&to),
+                         sizeof to)
+                == datagram.size())
+                bytes += datagram.size();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the system's buffer is full
+            keepPace(bytes, bytesPerSecond, start);
+        }
+    });
+}
+
+void DatagramFlood::stop()
+{
+    stopping = true;
+    if (thread.joinable())
+        thread.join();
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+bool ThreadConsole::open(quint16 port, int receiveBuffer)
+{
+    socket = std::make_unique<RawTcpClient>(port, "127.0.0.1", receiveBuffer);
     if (!socket->connected())
         return false;
     socket->sendAll(QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1:") + QByteArray::number(port)
@@ -108,10 +171,15 @@ bool ThreadConsole::open(quint16 port)
     return answer.startsWith("HTTP/1.1 101");
 }
 
-void ThreadConsole::startReading(const QByteArray &text)
+void ThreadConsole::startReading(const QByteArray &text, qint64 bytesPerSecond)
 {
+    pace = bytesPerSecond;
     thread = std::thread([this, text] {
+        static const QByteArray notice = "dropped here: the console did not keep up";
+        const int kept = qMax(text.size(), notice.size()); // a marker may be cut between two reads
         QByteArray seen = early;
+        auto start = std::chrono::steady_clock::now();
+        qint64 paced = 0;
         while (!stopping) {
             const qint64 got = socket->receive(&seen, 100);
             if (got < 0) {
@@ -121,7 +189,11 @@ void ThreadConsole::startReading(const QByteArray &text)
             bytes += got;
             if (seen.contains(text))
                 marker = true;
-            seen = seen.right(text.size()); // a marker may be cut between two reads
+            if (seen.contains(notice))
+                droppedNotice = true;
+            seen = seen.right(kept);
+            paced += got;
+            keepPace(paced, pace, start);
         }
     });
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 constexpr quint16 consolePort = 13031;
@@ -40,11 +41,16 @@ protected:
     FloodWatch watch(int ms, const QString &file = QString());
 };
 
-// Sends the same bytes over and over to a TCP port of 127.0.0.1, from a thread of its own.
+// Sleeps until `sent` bytes are within bytesPerSecond since `start` (never with 0): a peer
+// on a thread of its own keeps to a pace.
+void keepPace(qint64 sent, qint64 bytesPerSecond, const std::chrono::steady_clock::time_point &start);
+
+// Sends the same bytes over and over to a TCP port of 127.0.0.1, from a thread of its own,
+// flat out or at most bytesPerSecond.
 class TcpFlood
 {
 public:
-    TcpFlood(quint16 port, const QByteArray &piece);
+    TcpFlood(quint16 port, const QByteArray &piece, qint64 bytesPerSecond = 0);
     ~TcpFlood() { stop(); }
     bool connected() const { return socket.connected(); }
     void start();
@@ -54,6 +60,28 @@ public:
 private:
     RawTcpClient socket;
     const QByteArray piece;
+    const qint64 bytesPerSecond;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<qint64> bytes{0};
+};
+
+// Sends the same debug datagram over and over from a loopback address (the unit's) to Tarn's
+// debug port, from a thread of its own, at most bytesPerSecond.
+class DatagramFlood
+{
+public:
+    DatagramFlood(const QString &fromAddress, const QByteArray &datagram, qint64 bytesPerSecond);
+    ~DatagramFlood() { stop(); }
+    bool bound() const { return fd >= 0; }
+    void start();
+    void stop();
+    qint64 sent() const { return bytes; }
+
+private:
+    int fd = -1;
+    const QByteArray datagram;
+    const qint64 bytesPerSecond;
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<qint64> bytes{0};
@@ -66,9 +94,14 @@ class ThreadConsole
 {
 public:
     ~ThreadConsole() { stop(); }
-    bool open(quint16 port = consolePort);
-    // Reads until stopped or the connection ends, and notes whether `marker` came.
-    void startReading(const QByteArray &marker);
+    // receiveBuffer > 0: a small receive buffer, so that the system holds little for it.
+    bool open(quint16 port = consolePort, int receiveBuffer = 0);
+    // Reads until stopped or the connection ends, at most bytesPerSecond (0: flat out), and
+    // notes whether `marker` came and whether Tarn told it of lines it missed.
+    void startReading(const QByteArray &marker, qint64 bytesPerSecond = 0);
+    // From now on it reads flat out.
+    void readFlatOut() { pace = 0; }
+    bool sawDroppedNotice() const { return droppedNotice; }
     void startSending(const QByteArray &frames);
     void stop();
     bool sawMarker() const { return marker; }
@@ -86,6 +119,8 @@ private:
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<bool> marker{false};
+    std::atomic<bool> droppedNotice{false};
+    std::atomic<qint64> pace{0};
     std::atomic<bool> closed{false};
     std::atomic<qint64> bytes{0};
 };

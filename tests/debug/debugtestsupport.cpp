@@ -1,5 +1,6 @@
 #include "tests/debug/debugtestsupport.h"
 
+#include "frame/tarnconfig.h"
 #include "platform/net/ipv4text.h"
 
 #include <QCoreApplication>
@@ -181,6 +182,7 @@ void DebugRelayTest::TearDown()
 {
     relay.reset();
     session.reset();
+    TarnConfig::resetOverrides(); // a test may have scaled the timers
 }
 
 void DebugRelayTest::selectUnit(const QString &serial)

@@ -2,6 +2,7 @@
 // never reads, a command-line peer that never reads, a flood of debug datagrams, datagrams
 // from another sender. Memory, trace and log stay bounded, the offender is dropped and the
 // relay serves the next peer.
+#include "frame/tarnconfig.h"
 #include "json/resultjson.h"
 #include "tests/debug/debugtestsupport.h"
 #include "tests/support/logcapture.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -47,6 +49,15 @@ qint64 traceBytes(const QStringList &trace)
 class RelayBoundsTest : public DebugRelayTest
 {
 protected:
+    // A unit selected, a console that does not read, and the unit's command line.
+    void connectStillConsole(RawConsole &console, UnitCli &cli)
+    {
+        selectUnit(QStringLiteral("KL1"));
+        ASSERT_TRUE(console.open(relay->webSocketPort(), false));
+        ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == 1; }));
+        ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    }
+
     // Sends 64 MiB of lines from the unit's command line; the sender holds no more than
     // 1 MiB at a time.
     static void floodFromCli(UnitCli &cli)
@@ -120,21 +131,23 @@ INSTANTIATE_TEST_SUITE_P(Table, OversizedConsoleMessageTest,
                                            OversizeCase{"FramesOf16KiBMakingUp1MiB", 16 * 1024, 64}),
                          [](const ::testing::TestParamInfo<OversizeCase> &info) { return info.param.name; });
 
-TEST_F(RelayBoundsTest, ConsoleThatNeverReadsIsDropped)
+// A console that never reads: what waits for it stays within its cap (the rest of the
+// flood is dropped for it), and once it has taken nothing for its time it is closed.
+TEST_F(RelayBoundsTest, ConsoleThatNeverReadsMissesLinesAndIsClosedOnceItTookNothingForItsTime)
 {
-    selectUnit(QStringLiteral("KL1"));
+    TarnConfig::setTimerScale(0.1);
     RawConsole stalled;
-    ASSERT_TRUE(stalled.open(relay->webSocketPort(), false));
-    ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == 1; }));
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_NO_FATAL_FAILURE(connectStillConsole(stalled, cli));
 
     tarntest::LogCapture log;
     const qint64 before = residentBytes();
     ASSERT_NO_FATAL_FAILURE(floodFromCli(cli));
-    EXPECT_TRUE(waitFor([&] { return relay->consoleCount() == 0; }));
+    EXPECT_TRUE(log.contains(QtWarningMsg, "console falls behind, lines dropped"));
+    EXPECT_TRUE(waitFor([&] { return relay->consoleCount() == 0; },
+                        TarnConfig::scaledMs(DebugSockets::consoleStallMs) + 5000));
     EXPECT_LT(residentBytes() - before, 24 * MiB);
-    EXPECT_TRUE(log.contains(QtCriticalMsg, "console does not read, dropped"));
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "console took nothing for"));
 
     // The next console gets what is still read of the flood (the system's buffers hold
     // megabytes of it), then the next line.
@@ -143,6 +156,37 @@ TEST_F(RelayBoundsTest, ConsoleThatNeverReadsIsDropped)
     cli.socket.write("after\r\n");
     EXPECT_TRUE(waitFor([&] { return !next.messages.isEmpty() && next.messages.last().endsWith("after\r\n"); },
                         20000));
+}
+
+// A console that reads slower than the unit sends misses lines, is told how many once it
+// has caught up, and stays.
+TEST_F(RelayBoundsTest, ConsoleThatReadsSlowlyIsToldOfTheLinesItMissedAndStays)
+{
+    RawConsole slow;
+    UnitCli cli;
+    ASSERT_NO_FATAL_FAILURE(connectStillConsole(slow, cli));
+
+    tarntest::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(floodFromCli(cli));
+    ASSERT_TRUE(log.contains(QtWarningMsg, "console falls behind, lines dropped"));
+    // It reads all now. Lines that come while it is behind are dropped for it too; the unit
+    // logs a line now and then: once the console has caught up, it is told of the gap, and
+    // the unit's lines reach it again.
+    slow.socket.setReadBufferSize(0);
+    QTimer unitLogs;
+    QObject::connect(&unitLogs, &QTimer::timeout, [&] { cli.socket.write("after\r\n"); });
+    unitLogs.start(50);
+    QByteArray tail;
+    bool notice = false;
+    EXPECT_TRUE(waitFor([&] {
+        tail += slow.socket.readAll();
+        notice = notice || tail.contains("dropped here: the console did not keep up");
+        const bool after = tail.contains("after\r\n");
+        tail = tail.right(128); // a text cut between two reads is still found
+        return after;
+    }, 20000));
+    EXPECT_TRUE(notice) << "the notice comes before the first line after the gap";
+    EXPECT_EQ(relay->consoleCount(), 1) << "a console that reads is never closed";
 }
 
 TEST_F(RelayBoundsTest, AFurtherConsoleTakesThePlaceOfTheOneIdleLongest)

@@ -28,4 +28,22 @@ TEST(TarnConfigTest, ScrambleSeedComesFromTheEnvironment)
     EXPECT_EQ(TarnConfig::scrambleSeed(), KLCP_DEFAULT_SCRAMBLE_SEED);
 }
 
+struct CapCase
+{
+    const char *text;
+    qint64 expected;
+};
+
+TEST(TarnConfigTest, UnitLogArchiveCapComesFromTheEnvironmentAndHoldsOneFullLog)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    const CapCase cases[] = {{"", 64 * MiB}, {"104857600", 100 * MiB}, {"1024", 8 * MiB},
+                             {"0", 64 * MiB}, {"-5", 64 * MiB}, {"lots", 64 * MiB}};
+    for (const CapCase &c : cases) {
+        setenv("TARN_UNIT_LOG_ARCHIVE_MAX_BYTES", c.text, 1);
+        EXPECT_EQ(TarnConfig::unitLogArchiveMaxBytes(), c.expected) << c.text;
+    }
+    unsetenv("TARN_UNIT_LOG_ARCHIVE_MAX_BYTES");
+}
+
 } // namespace

@@ -361,6 +361,7 @@ TEST_F(HttpServerTest, BeyondTheCapTheOldestIdleConnectionMakesRoom)
 {
     LogCapture log;
     server->setMaxConnections(2);
+    server->setNewConnectionGrace(0); // the grace of a new connection is a test of its own
     Client oldest(port);
     ASSERT_TRUE(oldest.connected());
     ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 1; }));
@@ -383,6 +384,7 @@ TEST_F(HttpServerTest, BeyondTheCapTheOldestIdleConnectionMakesRoom)
 TEST_F(HttpServerTest, BeyondTheCapAConnectionWithAPartialHeadIsAnswered503)
 {
     server->setMaxConnections(1);
+    server->setNewConnectionGrace(0);
     Client slow(port);
     ASSERT_TRUE(slow.connected());
     slow.send("GET /status HTTP/1.1\r\nX-Pad");
@@ -400,26 +402,67 @@ TEST_F(HttpServerTest, BeyondTheCapAConnectionWithAPartialHeadIsAnswered503)
     EXPECT_EQ(requests, 1);
 }
 
-TEST_F(HttpServerTest, BeyondTheCapWithEveryConnectionBusyTheNewOneIsClosed)
+// Handlers that hold their answers (waiting for a unit, say) and a client that has just
+// connected: the new client goes to neither; the request held longest gives way, answered
+// 503 in its handler's place, and the handler's late answer goes nowhere.
+TEST_F(HttpServerTest, BeyondTheCapTheRequestHeldLongestGivesWayNotAClientThatJustConnected)
+{
+    server->setMaxConnections(3);
+    server->setNewConnectionGrace(60000); // every connection here is in its grace
+    QList<QPointer<QHttpResponse>> held;
+    handler = [&held](QHttpRequest *req, QHttpResponse *resp) {
+        if (req->url().path() == "/held")
+            held.append(resp);
+        else
+            echoHandler(req, resp);
+    };
+    Client first(port), second(port);
+    ASSERT_TRUE(first.connected());
+    first.send(get("/held"));
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
+    ASSERT_TRUE(second.connected());
+    second.send(get("/held"));
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 2; }));
+    Client fresh(port); // its request is still to come
+    ASSERT_TRUE(fresh.connected());
+    ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 3; }));
+
+    Client newest(port);
+    ASSERT_TRUE(newest.connected());
+    ASSERT_TRUE(first.waitAnswers(1));
+    EXPECT_EQ(first.answer(0).status, 503);
+    EXPECT_TRUE(first.waitClosed());
+    for (Client *c : {&fresh, &newest}) {
+        c->send(get("/still"));
+        ASSERT_TRUE(c->waitAnswers(1));
+        EXPECT_EQ(c->answer(0).status, 200);
+    }
+    for (const auto &resp : qAsConst(held)) {
+        if (resp)
+            resp->end("late");
+    }
+    ASSERT_TRUE(second.waitAnswers(1));
+    EXPECT_EQ(second.answer(0).body, "late");
+    EXPECT_EQ(first.reader.answers.size(), 1) << "the late answer of the request that gave way goes nowhere";
+}
+
+TEST_F(HttpServerTest, BeyondTheCapWithEveryConnectionInItsGraceTheNewOneIsClosed)
 {
     server->setMaxConnections(2);
-    QList<QPointer<QHttpResponse>> held;
-    handler = [&held](QHttpRequest *, QHttpResponse *resp) { held.append(resp); };
+    server->setNewConnectionGrace(60000);
     Client a(port), b(port);
     ASSERT_TRUE(a.connected());
     ASSERT_TRUE(b.connected());
-    a.send(get("/a"));
-    b.send(get("/b"));
-    ASSERT_TRUE(waitUntil([&] { return held.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 2; }));
 
     Client refused(port);
     EXPECT_TRUE(refused.waitClosed());
     EXPECT_TRUE(refused.raw.isEmpty());
-    for (const auto &resp : qAsConst(held))
-        resp->end("late");
-    ASSERT_TRUE(a.waitAnswers(1));
-    ASSERT_TRUE(b.waitAnswers(1));
-    EXPECT_EQ(a.answer(0).body, "late");
+    for (Client *c : {&a, &b}) {
+        c->send(get("/still"));
+        ASSERT_TRUE(c->waitAnswers(1));
+        EXPECT_EQ(c->answer(0).status, 200);
+    }
     EXPECT_EQ(requests, 2);
 }
 

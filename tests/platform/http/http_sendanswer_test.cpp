@@ -134,10 +134,11 @@ TEST_F(HttpSendTest, BeyondTheCapAnAnswerTheClientStoppedTakingMakesRoom)
     RawClients stalled;
     ASSERT_TRUE(stalled.connect(port, 1, 4096));
     RawClients::sendTo(stalled.fds[0], request("GET", "/stream/8000000"));
+    // The other place: a client that has just connected, whose request is still to come.
+    server->setNewConnectionGrace(60000);
     Client busy(port);
     ASSERT_TRUE(busy.connected());
-    busy.send(request("GET", "/held"));
-    ASSERT_TRUE(waitUntil([&] { return !held.isNull() && RawClients::unread(stalled.fds[0]) > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 2 && RawClients::unread(stalled.fds[0]) > 0; }));
     QElapsedTimer sinceBegun;
     sinceBegun.start();
 
@@ -154,9 +155,9 @@ TEST_F(HttpSendTest, BeyondTheCapAnAnswerTheClientStoppedTakingMakesRoom)
     ASSERT_TRUE(newest.waitAnswers(1));
     EXPECT_EQ(newest.answer(0).body, "/newest");
     EXPECT_EQ(stalled.closedCount(), 1);
-    held->end("late");
+    busy.send(request("GET", "/busy"));
     ASSERT_TRUE(busy.waitAnswers(1));
-    EXPECT_EQ(busy.answer(0).body, "late");
+    EXPECT_EQ(busy.answer(0).body, "/busy");
 }
 
 } // namespace
