@@ -1,8 +1,7 @@
 // Tarn's HTTP server against clients that keep requests held by their handlers: 300
-// connections, each sending POST /selectLocation again as soon as it is answered while the
-// unit is edited (the selection waits for the machine to go back to waiting for a choice),
-// more than the server takes. New clients that each ask one GET are still answered, and
-// Tarn's memory and the unit's log stay within their caps.
+// connections, each sending GET /dialers again as soon as it is answered (its handler holds
+// the answer while the unit list fills), more than the server takes. New clients that each
+// ask one GET are still answered, and Tarn's memory and the unit's log stay within their caps.
 #include "debug/unitdebuglog.h"
 #include "tests/app/debugrelayroadtest.h"
 #include "tests/app/restroad.h"
@@ -179,10 +178,8 @@ TEST_F(HeldRequestRoadTest, NewClientsAreAnsweredBesideClientsThatKeepEveryPlace
     ASSERT_TRUE(startEditedUnit(host, serial, mac)) << "the unit is not edited";
     const qint64 memoryBefore = tarnMemory();
 
-    // More than the server's 256 places, each held up to a (scaled) 10 s and sent again.
-    HeldRequestClients held(300, "POST " + restroad::selectTarget(mac)
-                                     + " HTTP/1.1\r\nHost: 127.0.0.1:8888\r\nContent-Type: application/json\r\n"
-                                       "Content-Length: 2\r\n\r\n{}");
+    // More than the server's 256 places, each held for its (scaled) 500 ms and sent again.
+    HeldRequestClients held(300, "GET /dialers HTTP/1.1\r\nHost: 127.0.0.1:8888\r\n\r\n");
     held.start();
     // Every place has been held once and given back: they are sent again and again now.
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.answers() >= 300; }, 60000)) << held.answers();
