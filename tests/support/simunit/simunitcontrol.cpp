@@ -206,6 +206,16 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         settings.dump();
         return true;
     }
+    if (command == QLatin1String("late") && words.value(1) == QLatin1String("release")) {
+        uint8_t type = 0;
+        uint8_t subtype = 0;
+        if (words.size() != 4 || !readByte(words.value(2), &type) || !readByte(words.value(3), &subtype)) {
+            *error = QStringLiteral("late release takes a type and a subtype");
+            return false;
+        }
+        unit.releaseHeldAnswer(type, subtype);
+        return true;
+    }
     if (command == QLatin1String("late") && words.value(1) == QLatin1String("again")) {
         uint8_t type = 0;
         uint8_t subtype = 0;
