@@ -23,7 +23,8 @@ qint64 announcedLength(const QNetworkReply *reply)
     return digitsOnly ? text.toLongLong() : -2;
 }
 
-// A chunked body announces its own end, and the reply reports an error when it is missing.
+// A chunked body announces its own end, but the reply does not tell whether it came: when
+// the close arrives with the last bytes of a cut-off body, the reply can end as if whole.
 bool isChunked(const QNetworkReply *reply)
 {
     return reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
@@ -102,6 +103,7 @@ void QVlkDownloadFile::startDownload()
     connect(netReply, &QIODevice::readyRead, this, &QVlkDownloadFile::replyReadyRead);
     connect(netReply, &QNetworkReply::finished, this, &QVlkDownloadFile::replyFinished);
     connect(netReply, &QNetworkReply::errorOccurred, this, &QVlkDownloadFile::replyError);
+    connect(netReply, &QNetworkReply::metaDataChanged, this, &QVlkDownloadFile::replyMetaDataChanged);
 
     idleTimer.start(TarnConfig::scaledMs(idleTimeoutMs));
     deadlineTimer.start(TarnConfig::scaledMs(deadlineMs));
@@ -141,6 +143,16 @@ void QVlkDownloadFile::replyDownloadProgress(qint64 received, qint64 total)
     }
     idleTimer.start();
     takeAvailable();
+}
+
+void QVlkDownloadFile::replyMetaDataChanged()
+{
+    if (ended || netReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return;
+    // Not worth waiting for a body that could not be kept.
+    const QString why = unknownLengthReason();
+    if (!why.isEmpty())
+        fail(why);
 }
 
 void QVlkDownloadFile::replyReadyRead()
@@ -191,10 +203,17 @@ QString QVlkDownloadFile::incompleteReason() const
             .arg(QString::fromLatin1(netReply->rawHeader("Content-Length")), url());
     if (announced >= 0 && announced != data.size())
         return QStringLiteral("%1 bytes received of %2 announced downloading %3").arg(data.size()).arg(announced).arg(url());
+    return unknownLengthReason();
+}
+
+QString QVlkDownloadFile::unknownLengthReason() const
+{
+    if (announcedLength(netReply) != -1)
+        return QString();
     // A body that only ends when the connection closes cannot be told from a cut-off one.
-    if (announced == -1 && !isChunked(netReply))
+    if (!isChunked(netReply))
         return QStringLiteral("no Content-Length and not chunked: length unknown downloading %1").arg(url());
-    return QString();
+    return QStringLiteral("chunked without Content-Length: its end cannot be checked downloading %1").arg(url());
 }
 
 bool QVlkDownloadFile::saveData(QString *why)

@@ -5,9 +5,9 @@
 // exactly one of them follows, from the event loop, and the object then deletes itself.
 //
 // Only a complete answer is saved: status 200, no transfer error, and a body whose end
-// is known: as many bytes as Content-Length announced, or a chunked body that ended with
-// its last chunk. A body that just stops when the connection closes may be cut off, and
-// is not kept. The file is written to a temporary file beside the target and
+// is known: as many bytes as Content-Length announced. A body that just stops when the
+// connection closes may be cut off, and is not kept; nor is a chunked body without
+// Content-Length, since the reply can end one cut off at the close as if it were whole. The file is written to a temporary file beside the target and
 // renamed into place, so a failed download leaves no file and an existing file as it was.
 // Redirects are followed only to the same scheme, host and port.
 #include <QByteArray>
@@ -57,6 +57,7 @@ public slots:
     void startDownload();
     void downloadFinished(QNetworkReply *reply);
     void replyDownloadProgress(qint64 received, qint64 total);
+    void replyMetaDataChanged();
     void replyReadyRead();
     void replyFinished();
     void replyError(QNetworkReply::NetworkError error);
@@ -65,6 +66,8 @@ private:
     void takeAvailable();
     // Why the finished reply is not a complete answer; empty when it is.
     QString incompleteReason() const;
+    // Why the answer's length cannot be checked (its headers announce none); empty when it can.
+    QString unknownLengthReason() const;
     bool saveData(QString *why);
     void succeed();
     // Ends the download as failed (once): stops the transfer (unless it is ending by

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QFile>
@@ -36,6 +37,12 @@
 #include <QWebView>
 
 namespace {
+
+// The soonest a timer of the program fires: a coarse timer may come 5 % early.
+int coarseTimerEarliestMs(int intervalMs)
+{
+    return intervalMs * 95 / 100;
+}
 
 using tarntest::LogCapture;
 
@@ -367,10 +374,12 @@ TEST_F(MainWindowTest, UnitListServices)
     // A later filter runs its own full time, whatever an earlier one had left.
     session.setMacFilter("AA", 100);
     QTest::qWait(50);
+    QElapsedTimer later;
+    later.start();
     session.setMacFilter("BB", 1000);
-    QTest::qWait(200);
     EXPECT_EQ(session.dialerList.macFilter, "BB");
     EXPECT_TRUE(QTest::qWaitFor([&] { return session.dialerList.macFilter.isEmpty(); }, 3000));
+    EXPECT_GE(later.elapsed(), coarseTimerEarliestMs(1000));
 
     session.networkInterfaceChanged();
     EXPECT_EQ(session.dialerList.count(), 0);
@@ -379,21 +388,40 @@ TEST_F(MainWindowTest, UnitListServices)
 TEST_F(MainWindowTest, ExpectedUnitIsSoughtByOneChainOfDiscoveries)
 {
     TarnConfig::setTimerScale(0.1); // a discovery every 300 ms
+    const int periodMs = TarnConfig::scaledMs(3000);
     TarnApp app({"Tarn"});
     TarnMainWindow &window = *app.window;
     UnitSession &session = *app.session;
     QSignalSpy discovery(&session, &UnitSession::startDiscoveryBroadcast);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> at; // when each discovery came
+    QObject::connect(&session, &UnitSession::startDiscoveryBroadcast, [&] { at.append(clock.elapsed()); });
     session.rediscoverMac = "02:00:11:FF:D0:0A";
     // A search started from elsewhere while one is already under way.
     session.startNewDiscovery();
     window.on_actionStartSearch_triggered();
     EXPECT_EQ(discovery.count(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return discovery.count() >= 3; }, 3000));
-    EXPECT_EQ(discovery.count(), 3) << "two chains of discoveries run side by side";
+    // Two chains side by side would each bring a discovery a period after their start, one
+    // right after the other; one chain brings one a period.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return discovery.count() >= 4; }, 4 * periodMs));
+    for (int i = 2; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], coarseTimerEarliestMs(periodMs)) << "discovery " << i << " came too soon";
 
+    // The next turn of the chain finds nothing to seek and ends it.
+    QTimer *chain = nullptr;
+    for (QTimer *timer : session.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (timer->isActive() && timer->interval() == periodMs)
+            chain = timer;
+    }
+    ASSERT_NE(chain, nullptr) << "no timer brings the next discovery";
+    QSignalSpy turn(chain, &QTimer::timeout);
     session.rediscoverMac.clear();
-    QTest::qWait(400);
-    EXPECT_EQ(discovery.count(), 3);
+    const int seen = discovery.count();
+    ASSERT_TRUE(turn.wait(3 * periodMs));
+    EXPECT_EQ(discovery.count(), seen);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(chain->isActive());
 }
 
 TEST_F(MainWindowTest, EventsBeforeTheirReceiversExistAreHarmless)

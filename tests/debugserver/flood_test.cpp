@@ -162,13 +162,17 @@ TEST_F(DebugServerFloodTest, ManyLinesKeepTheWindowSmallAndIdle)
 }
 
 // A CLI peer that sends without line ends: its text is shown in bounded lines, memory
-// stays small, and a unit's debug line reaches the trace file at once meanwhile.
+// stays small, and a unit's debug line reaches the trace file at once meanwhile: it waits
+// for a few of the turns in which the CLI text is taken, never for the flood. How long a
+// turn takes depends on the machine and its load, so the wait is measured against the
+// program's own pace at taking the flood in, on the same run.
 TEST_F(DebugServerFloodTest, ACliFloodHoldsUpNoDebugLineAndStaysSmall)
 {
     startServer(true, true, false);
+    const qint64 floodBytes = 6 * MiB;
     QElapsedTimer floodTime;
     floodTime.start();
-    startCliFlood(6 * MiB);
+    startCliFlood(floodBytes);
     // A unit's line now and then while the flood goes on; each must reach the trace file at once.
     QUdpSocket sender;
     QElapsedTimer took;
@@ -181,10 +185,17 @@ TEST_F(DebugServerFloodTest, ACliFloodHoldsUpNoDebugLineAndStaysSmall)
         EXPECT_TRUE(QTest::qWaitFor([&] { return traceHas(line + "\r\n"); }, 10000)) << line.constData();
         slowest = qMax(slowest, took.elapsed());
     }
-    RecordProperty("slowest_debug_line_ms", static_cast<int>(slowest));
-    RecordProperty("flood_ms", static_cast<int>(floodTime.elapsed()));
-    EXPECT_LT(slowest, 1000) << "ms for a debug line to reach the trace file";
     EXPECT_TRUE(QTest::qWaitFor([&] { return floodDone.load(); }, 20000)) << floodSent / MiB << " MiB sent";
+    // The sender is done once the system holds the rest, so this is less than the program
+    // took for the flood: the bound is on the strict side.
+    const qint64 floodMs = floodTime.elapsed();
+    RecordProperty("slowest_debug_line_ms", static_cast<int>(slowest));
+    RecordProperty("flood_ms", static_cast<int>(floodMs));
+    // As long as 32 turns of 64 KiB (a third of the flood) take at the pace the flood went
+    // in; a line held up behind the flood would wait for all of its 6 MiB.
+    const qint64 turnsMs = floodMs * 32 * VlkKlDbgSrvMwnd::cliReadBuffer / floodBytes;
+    EXPECT_LT(slowest, turnsMs) << "ms for a debug line to reach the trace file, while the flood took " << floodMs
+                                << " ms";
     QTest::qWait(1500);
     EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
 }

@@ -362,18 +362,20 @@ TEST_F(LoginTest, AVersion1UnitAfterAnAbortedVersion3LoginGetsItsOwnTable)
 }
 
 
-// The reply windows of CheckLogin at a scale that leaves room on both sides: the response
-// time-out ends 600 ms after entry, the resend goes 1000 ms later.
+// The reply windows of CheckLogin: a reply held back by the unit goes out once the first
+// response time-out has fired, so it comes after it and before the resend, which waits a
+// whole response time-out more (1 s at this scale), however late the time-out came.
 class LoginLateReplyTest : public LoginTest
 {
 protected:
     LoginLateReplyTest() { scale = 0.1; }
 
-    // A reply held back this long comes after the first time-out and before the resend.
-    static constexpr int inTheResendWindowMs = 1100;
-    QString late(int kind) const
+    static QString held(int kind) { return QStringLiteral("late again %1 %2").arg(int(TP_SETTINGS)).arg(kind); }
+    // Lets the held reply go when the login's first response time-out has fired.
+    static bool releasedAfterTheTimeOut(SimUnitProcess &unit, const LogCapture &log, int kind)
     {
-        return QStringLiteral("late %1 %2 %3").arg(inTheResendWindowMs).arg(int(TP_SETTINGS)).arg(kind);
+        return waitFor([&] { return log.contains(QStringLiteral("CheckLogin::klResponseTimeout(): nrTo= 1")); }, 3000)
+               && unit.command(QStringLiteral("late release %1 %2").arg(int(TP_SETTINGS)).arg(kind));
     }
 };
 
@@ -384,12 +386,13 @@ TEST_F(LoginLateReplyTest, ASystemReplyBeforeTheResendLeavesTheLoginWaitingForTh
     spec.host = 60;
     SimUnitProcess unit;
     ASSERT_TRUE(startUnit(unit, spec));
-    ASSERT_TRUE(unit.command(late(GET_SYSTEM)));
+    ASSERT_TRUE(unit.command(held(GET_SYSTEM)));
     LoginMachine m;
     ASSERT_TRUE(m.start());
     LogCapture log;
 
     m.select(spec);
+    ASSERT_TRUE(releasedAfterTheTimeOut(unit, log, GET_SYSTEM));
     ASSERT_TRUE(systemSettingsTaken(log, 3000));
     // Past the time the resend and the time-out after it would have given the unit up.
     spin(int((6000 + responseTimeout() + 6000) * scale) + 400);
@@ -409,12 +412,14 @@ TEST_F(LoginLateReplyTest, AfterALateFixedReplyTheSystemRequestHasItsOwnTimeOutA
     spec.host = 61;
     SimUnitProcess unit;
     ASSERT_TRUE(startUnit(unit, spec));
-    ASSERT_TRUE(unit.command(late(GET_FIXED)));
+    ASSERT_TRUE(unit.command(held(GET_FIXED)));
     ASSERT_TRUE(unit.command(QStringLiteral("silenceat %1 %2").arg(int(TP_SETTINGS)).arg(int(GET_SYSTEM))));
     LoginMachine m;
     ASSERT_TRUE(m.start());
+    LogCapture log;
 
     m.select(spec);
+    ASSERT_TRUE(releasedAfterTheTimeOut(unit, log, GET_FIXED));
     ASSERT_TRUE(waitFor([&] { return m.events.size() >= 2; }, 8000));
     ASSERT_TRUE(m.reach("WaitSelectKLN"));
     EXPECT_EQ(m.eventNames(), QStringList({KlSelected, NoResponse}));

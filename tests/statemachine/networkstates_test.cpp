@@ -286,38 +286,44 @@ TEST_F(Discovery, ButtonBroadcastsOnlyWhileWaitingForASelection)
     }
 }
 
+// The watchdog checks every second (scale 0.1); the checks are told apart by what they
+// received, so a late timer on a busy machine changes nothing.
+constexpr double watchdogScale = 0.1;
+int watchdogPeriodMs()
+{
+    return TarnConfig::scaledMs(DiscoverKLNs::watchdogMs);
+}
+
 TEST_F(Discovery, ButtonBroadcastSuppressesTheNextWatchdogBroadcast)
 {
-    TarnConfig::setTimerScale(0.03); // the watchdog checks every 300 ms
+    TarnConfig::setTimerScale(watchdogScale);
     BroadcastCatcher catcher(2);
     NetworkMachine m;
     m.listUnit(); // keeps the session's own search for units quiet
-    QElapsedTimer sinceEntry;
-    QObject::connect(m.discover, &QState::entered, [&] { sinceEntry.start(); });
+    WatchdogChecks checks(m.discover, catcher);
     ASSERT_TRUE(m.startAndReach("WaitSelectKLN"));
+    const int first = checks.before.size(); // the first check after the button
+    const int sentBefore = catcher.count();
     emit m.session->startDiscoveryBroadcast();
+    EXPECT_EQ(catcher.count(), sentBefore + 1) << "the button's broadcast goes at once";
 
-    ASSERT_TRUE(waitFor([&] { return catcher.count() >= 2; }, 3000));
-    const QList<qint64> at = catcher.arrivals(sinceEntry);
-    EXPECT_LT(at[0], 100);
-    // The first check (300 ms) saw the button's broadcast; the second (600 ms) sends.
-    EXPECT_GE(at[1], 540);
-    EXPECT_LT(at[1], 850);
+    ASSERT_TRUE(waitFor([&] { return checks.before.size() >= first + 3; }, (first + 5) * watchdogPeriodMs()));
+    // The first check saw the button's broadcast; the second sends.
+    EXPECT_EQ(checks.before[first + 1], checks.before[first]) << "the first check after the button sent";
+    EXPECT_EQ(checks.before[first + 2], checks.before[first + 1] + 1) << "the second check did not send";
 }
 
 TEST_F(Discovery, WatchdogBroadcastsWhenNothingElseDid)
 {
-    TarnConfig::setTimerScale(0.03); // checks every 300 ms
+    TarnConfig::setTimerScale(watchdogScale);
     BroadcastCatcher catcher(2);
     NetworkMachine m;
     m.listUnit(); // keeps the session's own search for units quiet
-    QElapsedTimer sinceEntry;
-    QObject::connect(m.discover, &QState::entered, [&] { sinceEntry.start(); });
+    WatchdogChecks checks(m.discover, catcher);
     ASSERT_TRUE(m.startAndReach("WaitSelectKLN"));
-    ASSERT_TRUE(waitFor([&] { return catcher.count() >= 2; }, 3000));
-    const QList<qint64> at = catcher.arrivals(sinceEntry);
-    EXPECT_GE(at[0], 270);
-    EXPECT_GE(at[1] - at[0], 240);
+    ASSERT_TRUE(waitFor([&] { return checks.before.size() >= 3; }, 5 * watchdogPeriodMs()));
+    // Nothing before the first check; then each check sends one.
+    EXPECT_EQ(checks.before.mid(0, 3), QList<int>({0, 1, 2}));
 }
 
 TEST_F(Discovery, WaitingForASelectionClosesTheSettingsImage)

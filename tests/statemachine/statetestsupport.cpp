@@ -23,6 +23,7 @@
 #include <QNetworkDatagram>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 namespace tarntest {
 
@@ -82,6 +83,22 @@ int BroadcastCatcher::count()
 {
     drain();
     return stamps.size();
+}
+
+WatchdogChecks::WatchdogChecks(DiscoverKLNs *discover, BroadcastCatcher &catcher)
+    : catcher(catcher)
+{
+    // The state's one timer of its own.
+    const QList<QTimer *> timers = discover->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (timers.size() == 1)
+        timers.first()->installEventFilter(this);
+}
+
+bool WatchdogChecks::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::Timer)
+        before.append(catcher.count());
+    return false;
 }
 
 void NetworkStateTest::SetUp()

@@ -132,6 +132,24 @@ private:
     QList<qint64> stamps; // QElapsedTimer::msecsSinceReference of each arrival
 };
 
+// The broadcasts a catcher had received at each check of the discovery watchdog, taken
+// as its timer fires and before the check runs: what a check sent shows at the next one,
+// so a test tells the checks apart by what they did, not by when they came.
+class WatchdogChecks : public QObject
+{
+public:
+    WatchdogChecks(DiscoverKLNs *discover, BroadcastCatcher &catcher);
+
+    // Broadcasts received before each check so far, one entry a check.
+    QList<int> before;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    BroadcastCatcher &catcher;
+};
+
 // Network tests of the states: loopback only, the network shell recorded instead of run,
 // an empty settings store, and the program-wide values of the store and the discovery
 // watchdog back at their start.

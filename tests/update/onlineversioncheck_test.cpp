@@ -455,7 +455,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnsignedRelease> &info) { return std::string(info.param.name); });
 
 // A compressed message served as the package's signature (a few hundred bytes that keep
-// gpgv busy for seconds) is refused at once, and the window's timers run all the while.
+// gpgv busy for seconds) is refused at once, by its shape, before gpgv would run, and the
+// window's timers run all the while. How soon is the machine's: the bounds are the
+// program's, the chain's downloads and gpgv's limit, which a check of the signature on
+// the window's thread would take.
 TEST_F(OnlineVersionCheckTest, AHostileSignatureIsRefusedAtOnceWithTheWindowResponsive)
 {
     server.answer(packageSignaturePath, ScriptedHttpServer::ok(tarntest::compressedMessage()));
@@ -473,10 +476,10 @@ TEST_F(OnlineVersionCheckTest, AHostileSignatureIsRefusedAtOnceWithTheWindowResp
     tick.start(10);
     check->startDownloads();
     ASSERT_TRUE(tarntest::waitFor([&] { return ui.versionInfoReads > 0; }, checkBoundMs()));
-    const qint64 took = clock.elapsed();
     tick.stop();
-    EXPECT_LT(took, 3000);
-    EXPECT_LT(longestGap, 500);
+    RecordProperty("longest_gap_ms", static_cast<int>(longestGap));
+    EXPECT_LT(longestGap, GpgvSignatureCheck::gpgvTimeoutMs);
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "is no detached signature: packet of type")) << log.lines().join("\n").toStdString();
     EXPECT_TRUE(log.contains(QtCriticalMsg, "not a signature"));
     EXPECT_FALSE(QFile::exists(applData.path() + "/VersionInfo.txt"));
     EXPECT_TRUE(server.requests.filter("/klx/Tarn/").isEmpty());

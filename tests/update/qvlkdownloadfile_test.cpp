@@ -131,12 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         GoodAnswer{"EmptyBody",
                    [](ScriptedHttpServer &s, ScriptedHttpServer &) { s.answer("/klx/file.bin", ScriptedHttpServer::ok("")); },
                    ""},
-        GoodAnswer{"Chunked",
-                   [](ScriptedHttpServer &s, ScriptedHttpServer &) {
-                       s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-                                                  "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"});
-                   },
-                   "hello world"},
         GoodAnswer{"RedirectOnTheSameHost",
                    [](ScriptedHttpServer &s, ScriptedHttpServer &) {
                        s.answer("/klx/file.bin", ScriptedHttpServer::redirect("/klx/moved/file.bin"));
@@ -213,12 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
                       s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nhalf of the fi"});
                   },
                   nullptr, "no Content-Length and not chunked"},
+        // When the close comes with the last bytes, the reply may end a cut-off chunked body as
+        // if it were whole: without a length to check, a whole one is no better evidence.
         BadAnswer{"ChunkedCutOffBeforeItsLastChunk",
                   [](ScriptedHttpServer &s, ScriptedHttpServer &) {
                       s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
                                                  "5\r\nhello\r\n6\r\n wor"});
                   },
-                  nullptr, "RemoteHostClosedError"},
+                  nullptr, "chunked without Content-Length"},
+        BadAnswer{"ChunkedWholeWithoutLength",
+                  [](ScriptedHttpServer &s, ScriptedHttpServer &) {
+                      s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                                                 "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"});
+                  },
+                  nullptr, "chunked without Content-Length"},
         BadAnswer{"BodyLongerThanAnnounced",
                   [](ScriptedHttpServer &s, ScriptedHttpServer &) {
                       s.answer("/klx/file.bin", {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n"

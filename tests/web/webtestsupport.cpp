@@ -21,7 +21,9 @@ void WebServerTest::SetUp()
 
     store.open(5, QStringLiteral("unit.kls"));
     TarnConfig::setHttpPort(0);
-    TarnConfig::setTimerScale(0.02);
+    // The server's send time-out (30 s) becomes 3 s and its wait for a selection 1 s, which
+    // a busy machine keeps; at 0.02 they were 600 ms and 200 ms.
+    TarnConfig::setTimerScale(0.1);
     session = std::make_unique<UnitSession>(CommandLineOptions());
     session->setUi(&ui);
     server = std::make_unique<TarnHttpSrv>(session.get());

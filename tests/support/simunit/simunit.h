@@ -48,6 +48,9 @@ public:
     // it again (after its time-out, however long that took): then it goes out, the answer
     // to the repeat right after it.
     void answerWhenAskedAgain(int type, int subtype);
+    // The answer held by answerWhenAskedAgain goes out now, as if the tool had asked again
+    // (nothing happens when none of that type and subtype is held).
+    void releaseHeldAnswer(uint8_t type, uint8_t subtype) { releaseHeldAnswerOn(type, subtype); }
     // From the next request of this type and subtype on, the unit is silent (mid-session).
     void silenceAt(int type, int subtype);
     // From the next request of this type and subtype on, the unit takes no request for ms

@@ -206,14 +206,18 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         settings.dump();
         return true;
     }
-    if (command == QLatin1String("late") && words.value(1) == QLatin1String("again")) {
+    const bool again = words.value(1) == QLatin1String("again");
+    if (command == QLatin1String("late") && (again || words.value(1) == QLatin1String("release"))) {
         uint8_t type = 0;
         uint8_t subtype = 0;
         if (words.size() != 4 || !readByte(words.value(2), &type) || !readByte(words.value(3), &subtype)) {
-            *error = QStringLiteral("late again takes a type and a subtype");
+            *error = QStringLiteral("late %1 takes a type and a subtype").arg(words.value(1));
             return false;
         }
-        unit.answerWhenAskedAgain(type, subtype);
+        if (again)
+            unit.answerWhenAskedAgain(type, subtype);
+        else
+            unit.releaseHeldAnswer(type, subtype);
         return true;
     }
     if (command == QLatin1String("late")) {
