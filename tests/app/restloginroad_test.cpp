@@ -8,7 +8,8 @@
 // followed by a "wrong password" for the right one while the unit is slow to answer, and
 // choosing a unit while one is being edited never leaves a session that nothing can use:
 // the same unit keeps its session, another one is chosen once the edited one has been let
-// go as by a logout.
+// go as by a logout; a login still waiting for a password is left by a logout or by
+// choosing another unit.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
