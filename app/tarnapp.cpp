@@ -185,6 +185,7 @@ void TarnApp::startHttpServer()
     connect(httpSrv, &TarnHttpSrv::macAddressSelected, session.get(), &UnitSession::macAddressSelected);
     connect(httpSrv, &TarnHttpSrv::sigStartSearchLocations, session.get(), &UnitSession::startSearchLocations);
     connect(httpSrv, &TarnHttpSrv::sigLogoutUser, session.get(), &UnitSession::logoutUser);
+    connect(httpSrv, &TarnHttpSrv::sigLeaveLogin, session.get(), &UnitSession::leaveLogin);
     httpSrv->setWebTexts(webTexts.get());
     connect(httpSrv, &TarnHttpSrv::sigExportSettingsFile, window.get(), &TarnMainWindow::slExportSettingsFile);
     connect(httpSrv, &QObject::destroyed, window.get(), &TarnMainWindow::httpServerDestroyed);

@@ -110,6 +110,13 @@ void UnitSession::logoutUser()
     postMachineEvent(Logout, true);
 }
 
+void UnitSession::leaveLogin()
+{
+    // A login has no logout of its own: before its claim nothing is held, and it ends as a
+    // unit given up ends it, back at the unit list.
+    postMachineEvent(StartNewDiscover, true);
+}
+
 // ---- unit list and selection ----
 
 void UnitSession::clearDialers()

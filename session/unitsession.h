@@ -171,6 +171,7 @@ public slots:
     void networkInterfaceChanged();
     void networkCableDisonnected();
     void logoutUser();
+    void leaveLogin();
     // A unit is being programmed: by the programming states, or from the editing session.
     bool programmingUnderWay() const;
 

@@ -141,6 +141,25 @@ bool programmedAndRestarting(const EditingSession *editing)
     return editing && editing->programmed() && !editing->programmingUnderWay();
 }
 
+// A login that holds nothing of the unit yet (its password is awaited) is left for the unit
+// list; a claim on its way is answered first (the login then ends in a session, which a
+// logout or another selection ends in turn).
+bool leaveUnclaimedLogin(KlResponder &r)
+{
+    const bool unclaimed = r.stillActive(r.checkLogin) && !r.checkLogin->claiming();
+    if (unclaimed)
+        emit r.server->sigLeaveLogin();
+    return unclaimed;
+}
+
+// The unit in login is known by its address, as its password's check knows it; a MAC not
+// listed (a typing error, a unit not found yet) leaves the login alone.
+bool anotherListedUnit(const UnitSession &session, const QString &mac)
+{
+    const QString ip = session.dialerList.getIp(mac);
+    return !ip.isEmpty() && ip != session.selectedIp;
+}
+
 void handOver(KlResponder &r, const QString &mac)
 {
     QString selected = mac;
@@ -216,6 +235,7 @@ void answerSelection(KlResponder &r)
         r.sendEmpty(503);
         return;
     }
+    bool loginLeft = false;
     if (session.editSettingsState) {
         // The unit being edited: its session goes on, nothing to do, unless the unit took a
         // programming and restarts, when the session ends anyway. Another unit: the session
@@ -229,12 +249,17 @@ void answerSelection(KlResponder &r)
         r.trace("postRequestEnd", QStringLiteral("selection of %1: the session with %2 ends first")
                                       .arg(mac, session.selectedMac));
         emit r.server->sigLogoutUser();
+    } else if (r.stillActive(r.checkLogin) && anotherListedUnit(session, mac) && (loginLeft = leaveUnclaimedLogin(r))) {
+        // Another unit while a login waits for its password: a script that chose otherwise
+        // sends no password, and the login would wait for it for ever.
+        r.trace("postRequestEnd", QStringLiteral("selection of %1: the login of %2 ends first")
+                                      .arg(mac, session.selectedMac));
     }
     if (!session.isPasswdNeeded(mac)) {
         selectWithoutPassword(r, mac);
         return;
     }
-    if (r.stillActive(r.checkLogin)) {
+    if (r.stillActive(r.checkLogin) && !loginLeft) {
         // The unit in login is this one: its password decides. Selecting it again would
         // start its login anew over the image that the login is reading.
         const QString ip = session.dialerList.getIp(mac);
@@ -590,7 +615,8 @@ void bodyEnded(KlResponder &r)
             r.sendEmpty(503);
             break;
         }
-        emit r.server->sigLogoutUser();
+        if (!leaveUnclaimedLogin(r))
+            emit r.server->sigLogoutUser();
         r.sendEmpty(200);
         break;
     case SelectLocation:

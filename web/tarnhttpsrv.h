@@ -57,6 +57,7 @@ signals:
     void macAddressSelected(QString &mac);
     void sigStartSearchLocations();
     void sigLogoutUser();
+    void sigLeaveLogin();
     void sigExportSettingsFile(QString &dirFile);
 
 public slots:

@@ -32,6 +32,9 @@ public:
 
     // The unit's system settings have arrived in this visit (the store holds them).
     bool systemSettingsKnown() const { return _passwdKnown; }
+    // The unit's login flag is on its way (its answer decides between a session and "Other
+    // user logged in"): until then the login cannot be left without leaving the flag set.
+    bool claiming() const { return _waitLoginAck; }
     // verifyPasswd with the guard's verdict: a try within the pause after repeated wrong
     // ones is not compared (TooEarly), nor one before the unit's system settings have
     // arrived in this visit (NotYet).

@@ -8,7 +8,8 @@
 // followed by a "wrong password" for the right one while the unit is slow to answer, and
 // choosing a unit while one is being edited never leaves a session that nothing can use:
 // the same unit keeps its session, another one is chosen once the edited one has been let
-// go as by a logout.
+// go as by a logout; a login still waiting for a password is left by a logout or by
+// choosing another unit.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
@@ -378,5 +379,39 @@ INSTANTIATE_TEST_SUITE_P(RestRetryRoad, RestChoiceWhileEditingTest,
                                            ChoiceWhileEditing{"SameUnitWithPassword", password, false},
                                            ChoiceWhileEditing{"AnotherUnit", password, true}),
                          [](const ::testing::TestParamInfo<ChoiceWhileEditing> &info) { return info.param.name; });
+
+// A login that waits for the unit's password is left the way an editing session is: a logout
+// takes the tool back to the unit list, and choosing another unit ends the login first and
+// logs in to the chosen one; neither waits for a password that a script no longer sends.
+TEST_F(RestRetryRoadTest, ALoginWaitingForThePasswordIsLeftByALogout)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:69");
+    ASSERT_NE(startUnitAs(105, mac, 4, password), nullptr);
+    startWithUnitsListed({mac});
+    EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(password)).status, 362);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000));
+
+    EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->session->waitsForSelection(); }, 5000)) << "the login goes on";
+    // The password the script would send next opens no session: the unit is chosen anew.
+    EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(password)).status, 362);
+    EXPECT_FALSE(rest->ready());
+}
+
+TEST_F(RestRetryRoadTest, ALoginWaitingForThePasswordEndsWhenAnotherUnitIsChosen)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:00:6A");
+    const QString otherMac = QStringLiteral("02:AB:00:00:00:6B");
+    ASSERT_NE(startUnitAs(106, mac, 4, password), nullptr);
+    ASSERT_NE(startUnitAs(107, otherMac, 4), nullptr);
+    startWithUnitsListed({mac, otherMac});
+    EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(password)).status, 362);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000));
+
+    EXPECT_EQ(rest->post(selectTarget(otherMac)).status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    EXPECT_EQ(app->session->selectedMac, otherMac);
+    EXPECT_EQ(rest->put("/settings/system", R"({"locationName":"Chosen instead"})").status, 200);
+}
 
 } // namespace
