@@ -3,7 +3,10 @@
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
 #include "frame/tarnconfig.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
 #include "session/unitsession.h"
+#include "statemachine/states/kleditsettings.h"
 #include "tests/platform/http/httptestclient.h"
 
 #include <QDir>
@@ -54,6 +57,22 @@ bool Rest::ready()
 int sessionEndAfterProgrammingMs()
 {
     return TarnConfig::scaledMs(10000 + 2000) + 5000;
+}
+
+bool programAndRestart(Rest &rest, SimUnitProcess &unit, int settingsVersion, KL_EditSettings &edit)
+{
+    const int restarts = unit.unparsedLines().count("rebooted");
+    const int closings = unit.countFrames(TP_COMMAND, settingsVersion > 2 ? CMD_STOP_SETTINGS : CMD_REBOOT);
+    if (rest.post("/program/settings").status != 200)
+        return false;
+    if (settingsVersion > 2) {
+        if (!QTest::qWaitFor([&] { return unit.countFrames(TP_COMMAND, CMD_STOP_SETTINGS) > closings; }, 10000)
+            || !QTest::qWaitFor([&] { return edit.programResultFlag() == 1; }, 5000) || !unit.command("reboot"))
+            return false;
+    } else if (!QTest::qWaitFor([&] { return unit.countFrames(TP_COMMAND, CMD_REBOOT) > closings; }, 10000)) {
+        return false;
+    }
+    return QTest::qWaitFor([&] { return unit.unparsedLines().count("rebooted") > restarts; }, 5000);
 }
 
 QByteArray selectTarget(const QString &mac)

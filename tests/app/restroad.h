@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class KL_EditSettings;
 class TarnApp;
 
 namespace restroad {
@@ -48,6 +49,11 @@ private:
 // check 10 s after it and the search 2 s after the check, at the test's timer scale, and
 // a margin for a busy machine.
 int sessionEndAfterProgrammingMs();
+
+// Programs what is staged through POST "/program/settings"; true once the unit of the
+// settings version has taken it and restarted. A unit of versions 3 to 5 restarts by
+// itself; the simulated one is told to once the programming succeeded.
+bool programAndRestart(Rest &rest, SimUnitProcess &unit, int settingsVersion, KL_EditSettings &edit);
 
 // "/selectLocation?mac=" with the MAC's colons as "_".
 QByteArray selectTarget(const QString &mac);

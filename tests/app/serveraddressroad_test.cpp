@@ -5,8 +5,6 @@
 // The assertions look at the simulated unit's own keys and at what the web application reads.
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
-#include "protocol/klcpcommand.h"
-#include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "settings/factorydefaults.h"
 #include "settings/typedsettings.h"
@@ -100,21 +98,7 @@ protected:
     // back at the unit list.
     bool programAndRestart()
     {
-        const int restarts = unit->unparsedLines().count("rebooted");
-        const int closings = unit->countFrames(TP_COMMAND, version > 2 ? CMD_STOP_SETTINGS : CMD_REBOOT);
-        if (rest->post("/program/settings").status != 200)
-            return false;
-        if (version > 2) {
-            // A unit of these versions restarts by itself; the simulated one is told to.
-            if (!QTest::qWaitFor([&] { return unit->countFrames(TP_COMMAND, CMD_STOP_SETTINGS) > closings; }, 10000)
-                || !QTest::qWaitFor([&] { return edit->programResultFlag() == 1; }, 5000)
-                || !unit->command("reboot"))
-                return false;
-        } else if (!QTest::qWaitFor([&] { return unit->countFrames(TP_COMMAND, CMD_REBOOT) > closings; }, 10000)) {
-            return false;
-        }
-        return QTest::qWaitFor([&] { return unit->unparsedLines().count("rebooted") > restarts; }, 5000)
-            && backToTheList();
+        return restroad::programAndRestart(*rest, *unit, version, *edit) && backToTheList();
     }
 
     bool backToTheList()

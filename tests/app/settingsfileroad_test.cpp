@@ -21,6 +21,7 @@
 #include "store/dbstore.h"
 #include "store/keyaccess.h"
 #include "tests/app/approadtest.h"
+#include "tests/app/settingsfileimage.h"
 #include "tests/desktop/filedialoganswers.h"
 #include "tests/statemachine/groupchanges.h"
 #include "tests/platform/http/httptestclient.h"
@@ -58,34 +59,11 @@ constexpr quint16 keyChannel0Name = 5006;
 constexpr quint16 keyChannel3Name = 5306;
 constexpr quint16 keyAllowEditFixedSettings = 65001;
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Every settings value of the open image by key, as stored (a missing value is empty).
-QMap<quint16, QByteArray> allValues()
-{
-    QMap<quint16, QByteArray> values;
-    const SchemaEntry *table = altSettingsGetSchemaTable();
-    for (uint16_t row = 0; row < altSettingsGetSchemaCount(); ++row) {
-        const SchemaEntry &entry = table[row];
-        if (entry.attr == SCHEMA_ATTR_TERMINATOR || entry.size == 0)
-            continue;
-        QByteArray value(entry.size, '\0');
-        if (getNewKeyValue(entry.key, value.data(), entry.size) < 0)
-            value.clear();
-        values.insert(entry.key, value);
-    }
-    return values;
-}
+using settingsimage::allValues;
+using settingsimage::fileValues;
+using settingsimage::readAll;
+using settingsimage::recordOffset;
+using settingsimage::writeFile;
 
 // Changes values in a settings file; the image open before is open again afterwards, its
 // values as they were.
@@ -97,33 +75,6 @@ void editFile(const QString &file, const QString &openImage, const std::function
     DbStoreInit(0);
     ASSERT_EQ(Board_Flash_Open(openImage.toUtf8().constData(), 0), 1);
     DbStoreInit(1);
-}
-
-// The image offset of the record that holds key in the settings file, read with the store;
-// the image open before is open again afterwards.
-int recordOffset(const QString &file, const QString &openImage, quint16 key)
-{
-    int offset = -1;
-    if (Board_Flash_Open(file.toUtf8().constData(), 0) == 1) {
-        DbStoreInit(1);
-        offset = settingsRecordOffset(key);
-    }
-    Board_Flash_Open(openImage.toUtf8().constData(), 0);
-    DbStoreInit(1);
-    return offset;
-}
-
-// Every settings value of a settings file; the image open before is open again afterwards.
-QMap<quint16, QByteArray> fileValues(const QString &file, const QString &openImage)
-{
-    QMap<quint16, QByteArray> values;
-    if (Board_Flash_Open(file.toUtf8().constData(), 0) == 1) {
-        DbStoreInit(1);
-        values = allValues();
-    }
-    Board_Flash_Open(openImage.toUtf8().constData(), 0);
-    DbStoreInit(1);
-    return values;
 }
 
 QByteArray withBitFlipped(QByteArray bytes, int offset, int bit)
