@@ -223,6 +223,7 @@ void DebugSockets::newWebSckConnection()
         if (!consoleWatch->isActive()) // a stream of new consoles must not put it off
             consoleWatch->start(TarnConfig::scaledMs(consoleStallMs / 10));
         connect(client, &QWebSocket::textMessageReceived, this, &DebugSockets::processTextMsg);
+        connect(client, &QWebSocket::bytesWritten, this, &DebugSockets::consoleTookBytes);
         connect(client, &QWebSocket::disconnected, this, &DebugSockets::webSckCltDisconnected);
     }
 }
@@ -230,7 +231,7 @@ void DebugSockets::newWebSckConnection()
 void DebugSockets::makeRoomForConsole()
 {
     // Consoles left open and idle must not keep the next one out for good: the one that
-    // typed longest ago gives way.
+    // has typed and taken nothing for the longest time gives way, never one that reads.
     QWebSocket *idle = webSckClients.takeFirst();
     if (consolesGivingWay.add())
         qCWarning(dsck_d).noquote() << logPrefix("newWebSckConnection") << "console gave way to a new one:"
@@ -446,13 +447,21 @@ void DebugSockets::processTextMsg(const QString &msg)
     if (consoleTraffic.add(msg.size()))
         qCDebug(dsck_d).noquote() << logPrefix("processTextMsg") << "#c=" << consoleTraffic.bytes()
                                   << "messages=" << consoleTraffic.pieces();
-    // The console that typed last is the last to give way to a new one.
-    if (auto *console = qobject_cast<QWebSocket *>(sender())) {
-        const int at = webSckClients.indexOf(console);
-        if (at >= 0)
-            webSckClients.move(at, webSckClients.size() - 1);
-    }
+    markConsoleActive(qobject_cast<QWebSocket *>(sender()));
     writeToCliClients(msg.toUtf8(), "msgSz=");
+}
+
+void DebugSockets::consoleTookBytes()
+{
+    markConsoleActive(qobject_cast<QWebSocket *>(sender()));
+}
+
+void DebugSockets::markConsoleActive(QWebSocket *console)
+{
+    // The console that typed or took something last is the last to give way to a new one.
+    const int at = webSckClients.indexOf(console);
+    if (at >= 0)
+        webSckClients.move(at, webSckClients.size() - 1);
 }
 
 void DebugSockets::readExternalCliSckCltData()

@@ -15,9 +15,10 @@
 // turn of the event loop, so a flood on one holds up neither the others nor the REST
 // answers, and the log tells the traffic once a second, not once a message. The listeners
 // have caps: a further command-line connection is closed at once, a further console takes
-// the place of the one that has been idle longest. The unit session drives the relay: every
-// selection starts with klSelected(false), a unit Tarn configures then gets
-// klSelected(true), and the editing state's reading of the Ethernet settings calls
+// the place of the one that has been idle longest (typed and took nothing), so a console
+// that reads stays. The unit session drives the relay: every selection starts with
+// klSelected(false), a unit Tarn configures then gets klSelected(true), and the editing
+// state's reading of the Ethernet settings calls
 // ethernetSettings().
 #include "debug/debugports.h"
 #include "debug/tracebound.h"
@@ -64,7 +65,7 @@ public:
     // program's timer factor) is closed.
     static constexpr int consoleStallMs = 30000;
     // The web application needs a console or two; each costs memory. A further one takes
-    // the place of the console that has typed nothing for the longest time.
+    // the place of the console that has typed and taken nothing for the longest time.
     static constexpr int maxConsoles = 8;
     // Units connect their command line one each; more connections are closed at once.
     static constexpr int maxCliClients = 16;
@@ -118,6 +119,7 @@ private slots:
     void newWebSckConnection();
     void webSckCltDisconnected();
     void processTextMsg(const QString &msg);
+    void consoleTookBytes();
     void newCliSckConnection();
     void cliSckCltDisconnected();
     void readCliSckCltData();
@@ -135,6 +137,7 @@ private:
     bool isFromUnit(const QHostAddress &sender);
     QTcpSocket *findCliClient(const QList<QTcpSocket *> &list, QObject *sender) const;
     void makeRoomForConsole();
+    void markConsoleActive(QWebSocket *console);
     void closeStalledConsoles();
     bool relayCliData(QTcpSocket *client, qint64 share);
     void sendToConsole(const QString &text);
@@ -143,7 +146,7 @@ private:
 
     UnitSession *const session;
     QWebSocketServer *webSckSrv = nullptr;
-    QList<QWebSocket *> webSckClients; // the one that typed longest ago first
+    QList<QWebSocket *> webSckClients; // the one quiet longest (typed and took nothing) first
     QTimer *consoleWatch = nullptr;    // looks for stalled consoles while there are any
     QTcpServer *cliTcpSrv = nullptr;
     quint16 cliTcpPort = 0;

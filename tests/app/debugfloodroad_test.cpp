@@ -127,6 +127,55 @@ TEST_F(DebugRelayRoadTest, IdleConsolesGiveWayToANewOne)
     EXPECT_TRUE(fresh.sawMarker());
 }
 
+// Every place is taken while the unit's lines flood: one console reads them, the others
+// take nothing. Each of those stops taking once what the system holds for it is full, so
+// once the reader has taken some times that much, a console that took something last is
+// the reader. A new console takes the place of one that took nothing: a console that
+// reads does not give way, however long ago it typed.
+TEST_F(DebugRelayRoadTest, AReadingConsoleDoesNotGiveWayToANewOne)
+{
+    ASSERT_TRUE(startEditedUnit(85, "KL0000085", "02:AB:00:00:00:55")) << "the unit is not edited";
+    ThreadConsole reader;
+    ASSERT_TRUE(reader.open());
+    reader.startReading(legitLine);
+    std::vector<std::unique_ptr<ThreadConsole>> idle;
+    for (int i = 1; i < DebugSockets::maxConsoles; ++i) {
+        idle.push_back(std::make_unique<ThreadConsole>());
+        ASSERT_TRUE(idle.back()->open(consolePort, 4096)) << i;
+    }
+    TcpFlood flood(cliPort, repeated(QByteArray(98, 'l') + "\r\n", 64 * 1024), 4 * MiB);
+    ASSERT_TRUE(flood.connected());
+    flood.start();
+    // What the system holds for a console that does not read: the largest send buffer
+    // Linux gives a socket (4 MiB) and a small receive buffer.
+    constexpr qint64 heldForIdle = 5 * MiB;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.received() >= 3 * heldForIdle || reader.ended(); }, 30000))
+        << reader.received() << " bytes came";
+    ASSERT_FALSE(reader.ended());
+
+    ThreadConsole fresh;
+    ASSERT_TRUE(fresh.open());
+    QByteArray gaveWay;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray log = dataFile("Tarn_log.txt");
+            const int at = log.indexOf("console gave way to a new one");
+            gaveWay = at < 0 ? QByteArray() : log.mid(at, log.indexOf('\n', at) - at);
+            return !gaveWay.isEmpty();
+        },
+        5000));
+    const auto names = [&](const ThreadConsole &console) {
+        return gaveWay.contains(" port= " + QByteArray::number(console.localPort()) + " ");
+    };
+    EXPECT_FALSE(names(reader)) << gaveWay.toStdString();
+    bool anIdleOne = false;
+    for (const auto &console : idle)
+        anIdleOne = anIdleOne || names(*console);
+    EXPECT_TRUE(anIdleOne) << gaveWay.toStdString();
+    flood.stop();
+    EXPECT_FALSE(reader.ended()) << "a console that reads is not dropped";
+}
+
 TEST_F(DebugRelayRoadTest, AConsoleTypingFlatOutLeavesRestAnswersAndTheLogSmall)
 {
     ASSERT_TRUE(startEditedUnit(99, "KL0000099", "02:AB:00:00:00:63")) << "the unit is not edited";

@@ -107,6 +107,7 @@ public:
     bool sawMarker() const { return marker; }
     bool ended() const { return closed; }
     qint64 received() const { return bytes; }
+    quint16 localPort() const { return socket ? socket->localPort() : 0; }
     // For a console without a thread: Tarn has ended its connection.
     bool endedByTarn() { return socket && socket->drain() < 0; }
 

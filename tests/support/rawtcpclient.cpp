@@ -27,6 +27,15 @@ RawTcpClient::~RawTcpClient()
         ::close(fd);
 }
 
+quint16 RawTcpClient::localPort() const
+{
+    sockaddr_in own{};
+    socklen_t length = sizeof own;
+    if (!connected() || ::getsockname(fd, reinterpret_cast<sockaddr *>(&own), &length) != 0)
+        return 0;
+    return ntohs(own.sin_port);
+}
+
 bool RawTcpClient::sendAll(const char *data, qint64 size)
 {
     while (size > 0) {

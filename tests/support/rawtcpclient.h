@@ -14,6 +14,8 @@ public:
     RawTcpClient &operator=(const RawTcpClient &) = delete;
 
     bool connected() const { return fd >= 0 && isConnected; }
+    // The connection's own port, as the peer logs it; 0 when not connected.
+    quint16 localPort() const;
     // Sends all bytes; false once the peer is gone or the socket was shut down.
     bool sendAll(const char *data, qint64 size);
     bool sendAll(const QByteArray &bytes) { return sendAll(bytes.constData(), bytes.size()); }
