@@ -313,7 +313,7 @@ protected:
     {
         unit->clearFrames();
         const quint8 type = version > 2 ? TP_COMMAND : TP_SETTINGS;
-        const quint8 command = version > 2 ? CMD_STOP_CONFIG : PUT_SYSTEM;
+        const quint8 command = version > 2 ? quint8(CMD_STOP_CONFIG) : quint8(PUT_SYSTEM);
         return rest->post("/login/logoutUser").status == 200 && unit->waitForFrame(type, command, 5000)
             && QTest::qWaitFor([&] { return !rest->ready(); }, 5000);
     }
