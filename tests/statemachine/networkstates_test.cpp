@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 using namespace tarntest;
 
@@ -81,15 +82,22 @@ TEST_F(NetworkSetup, StaticAdapterBroadcastsEveryThreeSecondsAfterAFirstStepUnti
     QElapsedTimer sinceEntry;
     QObject::connect(m.checkStatic, &QState::entered, [&] { sinceEntry.start(); });
     ASSERT_TRUE(m.startAndReach("CheckStaticInterface"));
+    // The pace is the state's step timer: armed for the first step at entry and for a whole
+    // step after each broadcast. How late a busy machine lets it fire is not the state's.
+    const auto *step = m.checkStatic->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(step);
+    EXPECT_TRUE(step->isActive());
+    EXPECT_EQ(step->interval(), TarnConfig::scaledMs(1000));
     ASSERT_TRUE(waitFor([&] { return catcher.count() >= 3; }));
+    EXPECT_TRUE(step->isActive());
+    EXPECT_EQ(step->interval(), TarnConfig::scaledMs(3000));
 
-    // 1 s, 4 s and 7 s after entry, scaled by 0.05.
+    // Never before 1 s, 4 s and 7 s after entry (scaled by 0.05), less the 5 % a coarse
+    // timer may fire early.
     const QList<qint64> at = catcher.arrivals(sinceEntry);
-    const qint64 expected[] = {50, 200, 350};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_GE(at[i], expected[i] * 9 / 10) << "broadcast " << i;
-        EXPECT_LT(at[i], expected[i] + 150) << "broadcast " << i;
-    }
+    const qint64 earliest[] = {50, 200, 350};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(at[i], earliest[i] * 95 / 100) << "broadcast " << i;
     EXPECT_EQ(m.ui.statusLines.last(), "Detected STATIC network interface adapter.");
     QPointer<KlnBp> ownEndpoint = m.checkStatic->endpoint();
     ASSERT_TRUE(ownEndpoint);
