@@ -60,6 +60,10 @@ protected:
     // (200 ms and 500 ms at this scale) unless a case drops it on purpose.
     SwUpdateStateTest() { scale = 0.1; }
 
+    // For a case where every answer comes: a block's time-out of 1 s, which a loaded machine
+    // keeps. At 0.1 a block answered after 200 ms was sent again and the update failed its check.
+    static void answersNeverLate() { TarnConfig::setTimerScale(0.5); }
+
     void SetUp() override
     {
         SwUpdateTest::SetUp();
@@ -115,6 +119,7 @@ TEST_F(SwUpdateStateTest, A512KiBImageReachesTheUnitWhichRestartsWithTheNewVersi
     const QByteArray bytes = image(512 * 1024, "1.6.5");
     placeFiles("std", bytes, "1.6.5", md5Hex(bytes));
     m.ui.answers = {true, true};
+    answersNeverLate();
 
     ASSERT_TRUE(loginAndCheck("DoSwUpdate"));
     ASSERT_TRUE(m.reach("WaitSelectKLN", 30000)) << m.active().toStdString();
@@ -436,7 +441,12 @@ TEST_F(SwUpdateStateTest, ASignedFirmwarePackageFromTheServerUpdatesTheUnit)
     m.ui.answers = {true, true};
     ASSERT_TRUE(loginAndCheck("DoSwUpdate"));
     ASSERT_TRUE(m.reach("WaitSelectKLN", 10000)) << m.active().toStdString();
-    EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, StartSwUpdate, StartNewDiscover}));
+    // The unit list stayed empty while the package came: the searches its check started then
+    // may come before the selection, and nothing else.
+    QStringList events = m.eventNames();
+    while (!events.isEmpty() && events.first() == StartNewDiscover)
+        events.removeFirst();
+    EXPECT_EQ(events, QStringList({KlSelected, LoginOk, StartSwUpdate, StartNewDiscover}));
     EXPECT_EQ(updateFrames(process, UPD_WRITE_BLK).size(), 80);
     EXPECT_EQ(unitImage(process), QStringList({"20480", md5Hex(bytes), "1.6.5"}));
     EXPECT_TRUE(m.ui.warnings.isEmpty());
