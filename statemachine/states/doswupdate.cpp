@@ -148,9 +148,18 @@ int DoSwUpdate::fillSendBlock(bool repeat)
 
 void DoSwUpdate::responseFromDeviceRcvd(uint8_t *data)
 {
-    _respTimer.stop();
     const bool timedOut = data == nullptr;
     const uint8_t code = timedOut ? 0 : klcpGetResponseCode(data);
+    if (!timedOut && answersAnEarlierStep(code)) {
+        // The second answer to a request sent again: the answer awaited keeps its time-out.
+        qCDebug(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "an earlier step's answer passed over, updSt="
+                                   << updSt << "resp=" << code;
+        return;
+    }
+    _respTimer.stop();
+    // An answer after a time-out answers the request in flight: the check of the sockets
+    // that the time-out started would send it again.
+    _readyTimer.stop();
     switch (updSt) {
     case UPD_ERASE_IMG:
         if (timedOut) {
@@ -214,6 +223,18 @@ void DoSwUpdate::responseFromDeviceRcvd(uint8_t *data)
         return;
     default:
         return; // nothing in flight, or the activation, which is not answered
+    }
+}
+
+bool DoSwUpdate::answersAnEarlierStep(uint8_t code) const
+{
+    switch (updSt) {
+    case UPD_WRITE_BLK:
+        return code == RESP_UPD_ERASE_OK;
+    case UPD_VERIFY_CRC:
+        return code == RESP_UPD_ERASE_OK || code == RESP_UPD_WRITE_OK;
+    default:
+        return false;
     }
 }
 

@@ -48,6 +48,9 @@ private:
     // 2: a block was sent; 3: no block is left; 0: the block failed too often.
     int fillSendBlock(bool repeat);
     void blockReply(bool repeat);
+    // A unit answers a request it got twice twice, and its answers name their step only by
+    // their code: an erase or block answer while a later step waits is one of those.
+    bool answersAnEarlierStep(uint8_t code) const;
     void sendEraseRequest();
     void sendVerifyRequest();
     void askActivation();

@@ -8,6 +8,7 @@
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "endpoint/klnbp.h"
+#include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "statemachine/states/doswupdate.h"
@@ -96,6 +97,20 @@ protected:
         const bool unitReady = process.command("otheruser off"); // the earlier session's login flag
         process.clearFrames();
         return unitReady;
+    }
+
+    // Editing the unit, with no events, warnings or unit frames recorded before the next round.
+    bool editingWithNothingRecorded()
+    {
+        m.events.clear();
+        m.ui.warnings.clear();
+        if (m.active() != "KL_EditSettings") {
+            m.select(unit);
+            if (!m.reach("KL_EditSettings"))
+                return false;
+        }
+        process.clearFrames();
+        return true;
     }
 
     // Logs in (no firmware files: the check lets the unit through) and sends the image.
@@ -272,13 +287,7 @@ TEST_F(SwUpdateStateTest, AnAnswerWaitingWhileTheProgressIsShownCountsOnce)
     const int blockCount = (bytes.size() + 255) / 256;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m.events.clear();
-        m.ui.warnings.clear();
-        if (m.active() != "KL_EditSettings") {
-            m.select(unit);
-            ASSERT_TRUE(m.reach("KL_EditSettings"));
-        }
-        process.clearFrames();
+        ASSERT_TRUE(editingWithNothingRecorded());
         ASSERT_TRUE(process.command(c.command));
 
         // Each step of the progress window waits until the unit's answer to the block just
@@ -333,6 +342,81 @@ TEST_F(SwUpdateStateTest, AnAnswerWaitingWhileTheProgressIsShownCountsOnce)
         EXPECT_EQ(unitImage(process).value(1), md5Hex(bytes));
     }
     ASSERT_TRUE(process.command("upd drop 2 0"));
+}
+
+// An answer that comes after its request's time-out: taken before the request is sent again,
+// it answers that request, and the check of the sockets the time-out started sends nothing
+// more; taken after the unit was asked again, the unit's answers to the one request come
+// twice, and the second one answers nothing the update waits for. Either way every block
+// reaches the unit and the check of the whole image is answered.
+TEST_F(SwUpdateStateTest, ALateOrDoubledAnswerNeverFailsTheUpdate)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList commands;
+        bool answerAfterTimeOut; // the test gives the dropped answer once the time-out fired
+        int erases;
+        QList<int> blocks; // in the order sent
+    };
+    answersNeverLate();
+    const QString held = QStringLiteral("late again %1 %2").arg(int(TP_SW_UPDATE));
+    // After the late answer the unit answers each request no sooner than half the sockets'
+    // check, so the two blocks and the image check still to come last longer than that check.
+    const QString slowerThanTheCheck =
+        QStringLiteral("delay %1").arg(TarnConfig::scaledMs(DoSwUpdate::readyPollMs) / 2);
+    const QList<Case> cases = {
+        {"a block's answer after its time-out", {"upd drop 2 1", slowerThanTheCheck}, true, 1, {1, 2, 3, 4}},
+        {"a block's answer with the answer to the block sent again", {held.arg(int(UPD_WRITE_BLK))}, false, 1,
+         {1, 1, 2, 3, 4}},
+        {"the erase answer with the answer to the erase sent again", {held.arg(int(UPD_ERASE_IMG))}, false, 2,
+         {1, 2, 3, 4}},
+    };
+    const QByteArray bytes = image(1000, "9.9.9");
+    const int blockCount = (bytes.size() + 255) / 256;
+    // The longest the update may take, each request sent as often as it may be.
+    const int attempts = DoSwUpdate::maxRetries + 1;
+    const int updateBoundMs = attempts
+        * (TarnConfig::scaledMs(DoSwUpdate::eraseTimeoutMs) + TarnConfig::scaledMs(DoSwUpdate::verifyTimeoutMs)
+           + blockCount * TarnConfig::scaledMs(DoSwUpdate::blockTimeoutMs)
+           + (blockCount + 2) * TarnConfig::scaledMs(DoSwUpdate::readyPollMs));
+    uint8_t writeOk[KLCP_MAX_PACKET_SIZE] = {};
+    klcpBuildResponse(writeOk, RESP_UPD_WRITE_OK);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(editingWithNothingRecorded());
+        for (const QString &command : c.commands)
+            ASSERT_TRUE(process.command(command));
+        LogCapture log;
+        if (c.answerAfterTimeOut) {
+            // Given right after the time-out's handling, before the sockets' check can run.
+            log.whenLogged(QStringLiteral("klcpResponseTimeout"), [&] {
+                QMetaObject::invokeMethod(
+                    m.doSwUpdate,
+                    [&] {
+                        if (m.session->klnBp)
+                            emit m.session->klnBp->sigResponseRcvd(writeOk);
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+        ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
+        ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, updateBoundMs));
+        ASSERT_TRUE(m.reach("KL_EditSettings"));
+
+        EXPECT_EQ(updateFrames(process, UPD_ERASE_IMG).size(), c.erases);
+        QList<int> sent;
+        for (const auto &frame : updateFrames(process, UPD_WRITE_BLK))
+            sent << ((uchar(frame.bytes.at(8)) << 8) | uchar(frame.bytes.at(9)));
+        EXPECT_EQ(sent, c.blocks);
+        EXPECT_EQ(updateFrames(process, UPD_VERIFY_CRC).size(), 1);
+        EXPECT_TRUE(m.ui.warnings.isEmpty()) << m.ui.warnings.join(" / ").toStdString();
+        EXPECT_EQ(m.ui.questions.value(m.ui.questions.size() - 1),
+                  "CRC OK|Programmed image CRC OK     \nActivate the new software ?");
+        EXPECT_EQ(unitImage(process).value(1), md5Hex(bytes));
+        ASSERT_TRUE(process.command("upd drop 2 0"));
+        ASSERT_TRUE(process.command("delay 0"));
+    }
 }
 
 // A refused check of the whole image, and a unit that stops answering at each step.

@@ -38,8 +38,21 @@ void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const
 {
     const QString category = QString::fromLatin1(context.category ? context.category : "default");
     QMutexLocker locker(&lock);
-    if (active)
-        active->m_messages.append({type, category, text});
+    if (!active)
+        return;
+    active->m_messages.append({type, category, text});
+    if (active->m_whenLogged && (category + QLatin1Char(' ') + text).contains(active->m_awaitedText)) {
+        const std::function<void()> action = std::move(active->m_whenLogged);
+        active->m_whenLogged = nullptr;
+        action();
+    }
+}
+
+void LogCapture::whenLogged(const QString &text, std::function<void()> action)
+{
+    QMutexLocker locker(&lock);
+    m_awaitedText = text;
+    m_whenLogged = std::move(action);
 }
 
 QList<LogCapture::Message> LogCapture::messages() const

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace tarntest {
 
 class LogCapture
@@ -36,11 +38,17 @@ public:
     bool contains(const QString &text) const;
     bool contains(QtMsgType type, const QString &text) const;
     void clear();
+    // Runs action once, for the first line logged from now on that holds text. It runs
+    // inside the logging call, before the code that logged goes on, so it must not log:
+    // to act after that code, it posts what it does.
+    void whenLogged(const QString &text, std::function<void()> action);
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text);
 
     QList<Message> m_messages;
+    QString m_awaitedText;
+    std::function<void()> m_whenLogged;
     LogCapture *m_outer = nullptr;
     QtMessageHandler m_previous = nullptr;
 };
