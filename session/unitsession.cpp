@@ -188,6 +188,7 @@ void UnitSession::macAddressSelected(QString &mac)
                                     << mac;
         return;
     }
+    ++selections;
     const QString serial = dialerList.getSerial(mac);
     const QString locName = dialerList.getLocName(mac);
     const QString port = dialerList.getPort(mac);

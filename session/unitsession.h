@@ -131,6 +131,8 @@ public:
     // The last programming of the selected unit succeeded; kept after its session ended (the
     // unit restarts with what it stored) until another selection or programming.
     bool lastProgrammingSucceeded = false;
+    // Selections made so far, so that a request made before one can tell it came later.
+    quint64 selections = 0;
     bool allowWebviewReload = true;
     bool checkDialersTmrArmed = false;
 

@@ -101,6 +101,8 @@ public:
     int postKind = 0;
     // Ticks of the wait that follows POST /searchLocations.
     int searchRetries = 0;
+    // The session's selections when the search began to wait.
+    quint64 selectionsAtSearch = 0;
 
     QPointer<TarnHttpSrv> server;
     QPointer<qhttp::server::QHttpRequest> request;

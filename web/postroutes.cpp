@@ -52,9 +52,7 @@ enum Kind {
     ExitTarn = 18,
 };
 
-constexpr int searchTickMs = 1000;
 constexpr int longProgrammingTickMs = 5000;
-constexpr int searchTicks = 6;
 // How long a selection waits for the machine to take it: the start-up lists units a few
 // seconds before it waits for a choice.
 constexpr int selectionWaitMs = 10000;
@@ -314,6 +312,7 @@ void answerSearch(KlResponder &r)
     if (r.response)
         QObject::disconnect(r.response, &qhttp::server::QHttpResponse::done, &r, &QObject::deleteLater);
     r.searchRetries = 0;
+    r.selectionsAtSearch = r.session().selections;
     QTimer::singleShot(TarnConfig::scaledMs(searchTickMs), &r, &KlResponder::checkStartSearchLocsTimeout);
     r.sendEmpty(200);
 }
@@ -679,6 +678,13 @@ void searchTick(KlResponder &r)
     UnitSession &session = r.session();
     r.trace("checkStartSearchLocsTimeout", QStringLiteral("active state= ")
                                                + (session.activeState ? session.activeState->objectName() : QString()));
+    if (session.selections != r.selectionsAtSearch) {
+        // The user chose a unit after asking for the search: a search now would end the
+        // session of that choice.
+        r.trace("checkStartSearchLocsTimeout", QStringLiteral("the wait ends: a unit was chosen since the search was asked"));
+        r.deleteLater();
+        return;
+    }
     ++r.searchRetries;
     bool start = false;
     int nextTickMs = searchTickMs;

@@ -8,6 +8,11 @@ class KlResponder;
 
 namespace PostRoutes {
 
+// A search asked while the machine is busy looks again every tick; after its ticks it
+// starts, or ends without a search when no editing session was there at the request.
+constexpr int searchTickMs = 1000;
+constexpr int searchTicks = 6;
+
 // On arrival, whatever state is active.
 void selectLocation(KlResponder &r);
 void searchLocations(KlResponder &r);

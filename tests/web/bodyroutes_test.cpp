@@ -15,8 +15,10 @@
 #include "statemachine/states/loginotheruser.h"
 #include "statemachine/states/logintemppwd.h"
 #include "store/boardflash.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/storeimage.h"
 #include "tests/web/webtestsupport.h"
+#include "web/postroutes.h"
 #include "web/settingsfiles.h"
 
 #include <QElapsedTimer>
@@ -592,6 +594,30 @@ TEST_F(BodyRoutesTest, ASearchWaitsUntilTheMachineCanTakeIt)
     enterColumn(Waiting);
     QTest::qWait(400);
     EXPECT_EQ(search.count(), 2);
+}
+
+// A search asked while the machine was busy, then a unit chosen before the search could
+// start: the choice came later, and the search would end the session it begins.
+TEST_F(BodyRoutesTest, ASearchStillWaitingWhenAUnitIsChosenEndsWithoutASearch)
+{
+    QSignalSpy search(server.get(), &TarnHttpSrv::sigStartSearchLocations);
+    tarntest::LogCapture log;
+    const auto waitEnded = [&] { return log.contains("the wait ends: a unit was chosen since the search was asked"); };
+    for (const Column busy : {Login, TempPwd}) {
+        SCOPED_TRACE(columnNames[busy]);
+        log.clear();
+        search.clear();
+        enterColumn(busy);
+        EXPECT_EQ(post("/searchLocations").status, 200);
+        EXPECT_EQ(search.count(), 0);
+        QString mac = QStringLiteral("02:00:00:00:00:07");
+        session->macAddressSelected(mac);
+        enterColumn(Waiting);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waitEnded() || search.count() > 0; },
+                                    TarnConfig::scaledMs((PostRoutes::searchTicks + 1) * PostRoutes::searchTickMs)));
+        EXPECT_TRUE(waitEnded());
+        EXPECT_EQ(search.count(), 0);
+    }
 }
 
 TEST_F(BodyRoutesTest, AnExportGoesIntoTheExportFolderAsANewFile)
