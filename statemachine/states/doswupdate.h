@@ -48,8 +48,9 @@ private:
     // 2: a block was sent; 3: no block is left; 0: the block failed too often.
     int fillSendBlock(bool repeat);
     void blockReply(bool repeat);
-    // A unit answers a request it got twice twice, and its answers name their step only by
-    // their code: an erase or block answer while a later step waits is one of those.
+    // A request sent again after its time-out can be answered twice, and the unit's answers
+    // name their step only by their code: an erase or block answer while a later step waits
+    // is such a second answer.
     bool answersAnEarlierStep(uint8_t code) const;
     void sendEraseRequest();
     void sendVerifyRequest();
