@@ -11,13 +11,16 @@
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
+#include "statemachine/states/checklogin.h"
 #include "statemachine/states/doswupdate.h"
 #include "update/crc16x25.h"
 #include "update/firmwareimage.h"
+#include "update/signaturecheck.h"
 #include "tests/support/logcapture.h"
 #include "tests/update/packagebuilder.h"
 #include "tests/update/recordingversioncheck.h"
 #include "update/onlineversioncheck.h"
+#include "update/qvlkdownloadfile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +38,23 @@ namespace {
 const QString imagePath = QStringLiteral("/klx/KL-1.6.x/std/KL.bin");
 const QString commFailure =
     QStringLiteral("Programming failed !|SW update failed due to communication error!");
+
+// As long as the login and the firmware check may take: each of the login's three requests
+// timed out, asked again and timed out once more, and the version file's signature checked
+// within gpgv's limit. (The check's own request to the unit waits without a time-out.)
+int loginBoundMs()
+{
+    const int request = 2 * TarnConfig::scaledMs(CheckLogin::respTimeoutMs) + TarnConfig::scaledMs(responseTimeout());
+    return 3 * request + GpgvSignatureCheck::gpgvTimeoutMs;
+}
+
+// As long as one step of the update may take: its request sent as often as it may be, each
+// under its time-out and followed by the check of the sockets.
+int updateStepBoundMs()
+{
+    const int longest = std::max({DoSwUpdate::eraseTimeoutMs, DoSwUpdate::blockTimeoutMs, DoSwUpdate::verifyTimeoutMs});
+    return (DoSwUpdate::maxRetries + 1) * (TarnConfig::scaledMs(longest) + TarnConfig::scaledMs(DoSwUpdate::readyPollMs));
+}
 
 // The length and CRC fields of the verify request for the whole image: the standard
 // CRC-16/X-25 low byte first.
@@ -80,10 +100,32 @@ protected:
     }
 
     // Logs in and waits until the machine has left the firmware check.
-    bool loginAndCheck(const QString &until, int timeoutMs = 5000)
+    bool loginAndCheck(const QString &until)
     {
         m.select(unit);
-        return m.reach(until, timeoutMs);
+        return m.reach(until, loginBoundMs());
+    }
+
+    // Waits until `ended`, however many blocks the update sends: it fails only when a step
+    // shows nothing new for longer than the step may take.
+    bool updateEnds(const std::function<bool()> &ended)
+    {
+        int shown = -1;
+        while (!ended()) {
+            if (m.ui.statusLines.size() == shown)
+                return false;
+            shown = m.ui.statusLines.size();
+            waitFor([&] { return ended() || m.ui.statusLines.size() != shown; }, updateStepBoundMs());
+        }
+        return true;
+    }
+    bool updateEndsIn(const QString &state)
+    {
+        return updateEnds([&] { return m.active() == state; });
+    }
+    bool updateFinishes()
+    {
+        return updateEnds([&] { return m.eventNames().contains(FinishedSwUpdate); });
     }
 
     // Leaves the editing of an earlier round for the selection, with nothing recorded.
@@ -137,7 +179,7 @@ TEST_F(SwUpdateStateTest, A512KiBImageReachesTheUnitWhichRestartsWithTheNewVersi
     answersNeverLate();
 
     ASSERT_TRUE(loginAndCheck("DoSwUpdate"));
-    ASSERT_TRUE(m.reach("WaitSelectKLN", 30000)) << m.active().toStdString();
+    ASSERT_TRUE(updateEndsIn("WaitSelectKLN")) << m.active().toStdString();
     EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, StartSwUpdate, StartNewDiscover}));
     ASSERT_EQ(m.ui.questions.size(), 2);
     EXPECT_EQ(m.ui.questions.at(0),
@@ -197,7 +239,7 @@ TEST_F(SwUpdateStateTest, BlocksFollowTheImageSize)
             process.clearFrames();
             ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
         }
-        ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, 5000));
+        ASSERT_TRUE(updateFinishes());
         ASSERT_TRUE(m.reach("KL_EditSettings"));
         QList<int> lengths;
         for (const auto &frame : updateFrames(process, UPD_WRITE_BLK))
@@ -245,7 +287,7 @@ TEST_F(SwUpdateStateTest, AFailedBlockIsSentAgainAtMostTwice)
         process.clearFrames();
         ASSERT_TRUE(process.command(c.command));
         ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
-        ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, 8000));
+        ASSERT_TRUE(updateFinishes());
         ASSERT_TRUE(m.reach("KL_EditSettings"));
 
         QList<QByteArray> sends;
@@ -317,7 +359,7 @@ TEST_F(SwUpdateStateTest, AnAnswerWaitingWhileTheProgressIsShownCountsOnce)
             }
         });
         ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
-        const bool ended = waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, 8000);
+        const bool ended = updateFinishes();
         QObject::disconnect(hook);
         for (const QMetaObject::Connection &stepHook : stepHooks)
             QObject::disconnect(stepHook);
@@ -451,7 +493,7 @@ TEST_F(SwUpdateStateTest, ARefusedCheckOrASilentUnitEndsTheUpdate)
         process.clearFrames();
         ASSERT_TRUE(process.command(c.command));
         ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
-        ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, 8000));
+        ASSERT_TRUE(updateFinishes());
         EXPECT_TRUE(m.reach("KL_EditSettings"));
         EXPECT_EQ(m.ui.warnings, QStringList{c.warning});
         EXPECT_EQ(m.ui.statusLines.last(), c.status);
@@ -514,17 +556,21 @@ TEST_F(SwUpdateStateTest, ASignedFirmwarePackageFromTheServerUpdatesTheUnit)
     server.serve("/klx/test_download.txt", "probe");
     server.serve("/klx/archive.php?rootpath=KL-1.6.x", package);
     server.serve("/klx/KL-1.6.x/klpack.fw.sig", publisher().sign(package));
+    answersNeverLate();
     QTemporaryDir downloads;
     RecordingVersionCheckUi versionUi;
     RecordingLauncher launcher;
     OnlineVersionCheck check(CommandLineOptions(), dataDir.path(), downloads.path(), &versionUi, &launcher);
     check.startDownloads();
-    ASSERT_TRUE(waitFor([&] { return versionUi.versionInfoReads > 0; }));
+    // The probe, the package and its signature, each by its deadline, and the package checked.
+    const int downloadsBoundMs =
+        3 * TarnConfig::scaledMs(QVlkDownloadFile::defaultDeadlineMs) + GpgvSignatureCheck::gpgvTimeoutMs;
+    ASSERT_TRUE(waitFor([&] { return versionUi.versionInfoReads > 0; }, downloadsBoundMs));
     ASSERT_TRUE(QFile::exists(dataDir.path() + "/std_KL.bin"));
 
     m.ui.answers = {true, true};
     ASSERT_TRUE(loginAndCheck("DoSwUpdate"));
-    ASSERT_TRUE(m.reach("WaitSelectKLN", 10000)) << m.active().toStdString();
+    ASSERT_TRUE(updateEndsIn("WaitSelectKLN")) << m.active().toStdString();
     // The unit list stayed empty while the package came: the searches its check started then
     // may come before the selection, and nothing else.
     QStringList events = m.eventNames();
