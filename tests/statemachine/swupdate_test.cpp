@@ -556,7 +556,6 @@ TEST_F(SwUpdateStateTest, ASignedFirmwarePackageFromTheServerUpdatesTheUnit)
     server.serve("/klx/test_download.txt", "probe");
     server.serve("/klx/archive.php?rootpath=KL-1.6.x", package);
     server.serve("/klx/KL-1.6.x/klpack.fw.sig", publisher().sign(package));
-    answersNeverLate();
     QTemporaryDir downloads;
     RecordingVersionCheckUi versionUi;
     RecordingLauncher launcher;
@@ -568,6 +567,8 @@ TEST_F(SwUpdateStateTest, ASignedFirmwarePackageFromTheServerUpdatesTheUnit)
     ASSERT_TRUE(waitFor([&] { return versionUi.versionInfoReads > 0; }, downloadsBoundMs));
     ASSERT_TRUE(QFile::exists(dataDir.path() + "/std_KL.bin"));
 
+    // The downloads ran at the fixture's scale (deadlines of a minute), the blocks under 1 s.
+    answersNeverLate();
     m.ui.answers = {true, true};
     ASSERT_TRUE(loginAndCheck("DoSwUpdate"));
     ASSERT_TRUE(updateEndsIn("WaitSelectKLN")) << m.active().toStdString();
