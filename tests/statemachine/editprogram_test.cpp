@@ -367,6 +367,23 @@ TEST_F(EditProgramTest, FixedSettingsThatCannotBeSentChangeNothingAndResetNothin
 
 namespace {
 
+// The frames the endpoint holds back for an answer that are not search broadcasts (those
+// carry no unit address).
+int heldFramesToTheUnit(const KlnBp &endpoint)
+{
+    const QByteArray &held = endpoint.delayedMsg;
+    int frames = 0;
+    for (int at = 0; at + 6 <= held.size();) {
+        const int length = (uchar(held.at(at)) << 8) | uchar(held.at(at + 1));
+        if (held.mid(at + 2, 4) != QByteArray(4, '\0'))
+            ++frames;
+        if (length <= 0)
+            break;
+        at += length;
+    }
+    return frames;
+}
+
 TEST_F(EditProgramTest, TheFrameThatEndsTheSessionLeavesAtOnceWhileARequestIsInFlight)
 {
     for (const int version : {2, 5}) {
@@ -383,10 +400,18 @@ TEST_F(EditProgramTest, TheFrameThatEndsTheSessionLeavesAtOnceWhileARequestIsInF
         ASSERT_TRUE(m.edit->resetPulseCounters());
         ASSERT_TRUE(m.edit->waitingForReply());
         const int putSystems = unit.countFrames(TP_SETTINGS, PUT_SYSTEM);
+        // The search's own timer may fire as soon as the selection is back: its broadcast
+        // waits behind the closing frame, which was sent before it.
+        LogCapture log;
+        log.whenLogged(QStringLiteral("WaitSelectKLN::onEntry"), [&] {
+            QMetaObject::invokeMethod(
+                m.session.get(), [&] { emit m.session->startDiscoveryBroadcast(); }, Qt::QueuedConnection);
+        });
         ASSERT_TRUE(m.post(StartNewDiscover));
         ASSERT_TRUE(m.reach("WaitSelectKLN"));
-        // Nothing is held back behind the unanswered command.
-        EXPECT_TRUE(m.session->klnBp->delayedMsg.isEmpty());
+        ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("DiscoverKLNs::startDiscovery")); }));
+        // Nothing for the unit is held back behind the unanswered command.
+        EXPECT_EQ(heldFramesToTheUnit(*m.session->klnBp), 0);
         if (version > 2) {
             EXPECT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 1000));
         } else {
