@@ -372,14 +372,16 @@ namespace {
 int heldFramesToTheUnit(const KlnBp &endpoint)
 {
     const QByteArray &held = endpoint.delayedMsg;
+    const auto *at = reinterpret_cast<const uint8_t *>(held.constData());
+    const auto *end = at + held.size();
     int frames = 0;
-    for (int at = 0; at + 6 <= held.size();) {
-        const int length = (uchar(held.at(at)) << 8) | uchar(held.at(at + 1));
-        if (held.mid(at + 2, 4) != QByteArray(4, '\0'))
-            ++frames;
-        if (length <= 0)
+    while (end - at >= int(KLCP_MIN_PACKET_SIZE)) {
+        const uint8_t *next = klcpPacketEnd(at);
+        if (!next || next > end)
             break;
-        at += length;
+        if (klcpGetDestIp(at) != 0)
+            ++frames;
+        at = next;
     }
     return frames;
 }

@@ -415,13 +415,6 @@ TEST_F(SwUpdateStateTest, ALateOrDoubledAnswerNeverFailsTheUpdate)
          {1, 2, 3, 4}},
     };
     const QByteArray bytes = image(1000, "9.9.9");
-    const int blockCount = (bytes.size() + 255) / 256;
-    // The longest the update may take, each request sent as often as it may be.
-    const int attempts = DoSwUpdate::maxRetries + 1;
-    const int updateBoundMs = attempts
-        * (TarnConfig::scaledMs(DoSwUpdate::eraseTimeoutMs) + TarnConfig::scaledMs(DoSwUpdate::verifyTimeoutMs)
-           + blockCount * TarnConfig::scaledMs(DoSwUpdate::blockTimeoutMs)
-           + (blockCount + 2) * TarnConfig::scaledMs(DoSwUpdate::readyPollMs));
     uint8_t writeOk[KLCP_MAX_PACKET_SIZE] = {};
     klcpBuildResponse(writeOk, RESP_UPD_WRITE_OK);
     for (const Case &c : cases) {
@@ -443,7 +436,7 @@ TEST_F(SwUpdateStateTest, ALateOrDoubledAnswerNeverFailsTheUpdate)
             });
         }
         ASSERT_TRUE(m.postImage(bytes, loopbackAddress(unit.host)));
-        ASSERT_TRUE(waitFor([&] { return m.eventNames().contains(FinishedSwUpdate); }, updateBoundMs));
+        ASSERT_TRUE(updateFinishes());
         ASSERT_TRUE(m.reach("KL_EditSettings"));
 
         EXPECT_EQ(updateFrames(process, UPD_ERASE_IMG).size(), c.erases);
