@@ -244,8 +244,7 @@ protected:
     {
         app = startTool();
         rest = std::make_unique<Rest>(httpPort);
-        for (const QString &mac : macs)
-            ASSERT_TRUE(rest->searchUntilListed(mac)) << mac.toStdString();
+        ASSERT_TRUE(rest->searchUntilAllListed(macs)) << macs.join(' ').toStdString();
     }
 
     // The login of the unit has its password to compare with.

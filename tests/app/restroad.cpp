@@ -34,19 +34,38 @@ QJsonObject Rest::getObject(const QByteArray &target)
     return answer.status == 200 ? QJsonDocument::fromJson(answer.body).object() : QJsonObject();
 }
 
+namespace {
+
+bool allListed(const QJsonObject &dialers, const QStringList &macs)
+{
+    QStringList listedMacs;
+    for (const QJsonValue &unit : dialers.value("dialers").toArray())
+        listedMacs << unit.toObject().value("mac").toString();
+    for (const QString &mac : macs) {
+        if (!listedMacs.contains(mac, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool Rest::listed(const QString &mac)
 {
-    const QJsonArray units = getObject("/dialers").value("dialers").toArray();
-    for (const QJsonValue &unit : units) {
-        if (unit.toObject().value("mac").toString().compare(mac, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return allListed(getObject("/dialers"), {mac});
 }
 
 bool Rest::searchUntilListed(const QString &mac)
 {
     return QTest::qWaitFor([&] { return post("/searchLocations").status == 200 && listed(mac); }, 20000);
+}
+
+bool Rest::searchUntilAllListed(const QStringList &macs)
+{
+    // The list fills again by the discovery's own broadcasts, whether or not this search
+    // may start one now.
+    return post("/searchLocations").status == 200
+        && QTest::qWaitFor([&] { return allListed(getObject("/dialers"), macs); }, 20000);
 }
 
 bool Rest::ready()

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,6 +39,10 @@ public:
     bool listed(const QString &mac);
     // Searches (POST "/searchLocations") until GET "/dialers" lists the unit.
     bool searchUntilListed(const QString &mac);
+    // Searches once and waits until one answer of GET "/dialers" lists every unit: each
+    // search empties the list, so searching for one unit after another would leave the
+    // units found before out of it until they answer again.
+    bool searchUntilAllListed(const QStringList &macs);
     // The unit is chosen and its editing session has read its settings.
     bool ready();
 
