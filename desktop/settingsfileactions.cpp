@@ -134,17 +134,20 @@ void SettingsFileActions::importSettings(SettingsEditTarget *target)
     }
     const QFileInfo chosen(path);
     settings.setValue(settingsImportDir, chosen.absolutePath());
-    // The unit may have been let go while the dialog was open: then there is nothing to
-    // import into, and no polling to resume.
-    if (!target->registered())
-        return;
 
     const auto refuse = [&](const QString &why) {
         qCWarning(main_d).noquote() << logPrefix(window, "on_actionImport_Settings_triggered")
                                     << "import refused:" << why;
         warn(tr("Import settings file refused"), tr("%1\n%2").arg(QDir::toNativeSeparators(path), why));
-        target->resumeGetStatus();
+        if (target->registered())
+            target->resumeGetStatus();
     };
+    // The unit may have been let go while the dialog was open: then there is nothing to
+    // import into, and no polling to resume.
+    if (!target->registered()) {
+        refuse(tr("The unit's session ended while the file was chosen; nothing was imported."));
+        return;
+    }
 
     const QString problem = importFileProblem(path);
     if (!problem.isEmpty()) {
@@ -162,7 +165,10 @@ void SettingsFileActions::importSettings(SettingsEditTarget *target)
     }
     const bool match = converter()->importMismatchToJson(imageInUse, chosen.absolutePath(), chosen.fileName(), json);
     const QJsonObject check = QJsonDocument::fromJson(json).object();
-    if (check.contains(QStringLiteral("error"))) {
+    // A file of another unit or settings version gets the mismatch box, whatever else it
+    // lacks: a file of an earlier version lacks the settings that later versions added.
+    const QString mismatch = match || session->allowEditFixedSettings ? QString() : mismatchMessage(json);
+    if (check.contains(QStringLiteral("error")) && mismatch.isEmpty()) {
         refuse(check.value(QStringLiteral("error")).toString());
         return;
     }
@@ -186,13 +192,12 @@ void SettingsFileActions::importSettings(SettingsEditTarget *target)
         return;
     }
 
-    const QString message = mismatchMessage(json);
-    if (message.isEmpty()) {
+    if (mismatch.isEmpty()) {
         // Not a mismatch: the check itself failed (the unit's image could not be opened again).
         refuse(tr("The file could not be checked."));
         return;
     }
-    warn(tr("Mismatch in import settings file!"), message);
+    warn(tr("Mismatch in import settings file!"), mismatch);
     target->resumeGetStatus();
 }
 

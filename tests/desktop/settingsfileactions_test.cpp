@@ -29,6 +29,7 @@ namespace {
 constexpr quint16 keySettingsVersion = 65002;
 constexpr quint16 keySerial = 65004;
 constexpr quint16 keySwSpecial = 65010;
+constexpr quint16 keyPeriodicCheck = 1027; // since settings version 4
 
 QByteArray readAll(const QString &path)
 {
@@ -101,22 +102,25 @@ protected:
         DesktopTest::TearDown();
     }
 
-    // A settings image of settings version 3's table with the given identity; the store's
-    // open image is left closed or as the caller reopens it.
-    void writeImage(const QString &path, const Identity &identity, const char *serial)
+    // A settings image of the given settings version's table (3 unless told) with the given
+    // identity; the store's open image is left closed or as the caller reopens it. An image
+    // of a later version holds a setting that version 3 lacks.
+    void writeImage(const QString &path, const Identity &identity, const char *serial, int tableVersion = 3)
     {
         uint16_t count = 0;
-        const SchemaEntry *table = schemaTableOfVersion(3, &count);
+        const SchemaEntry *table = schemaTableOfVersion(tableVersion, &count);
         ASSERT_NE(table, nullptr);
         ASSERT_EQ(Board_Flash_Open(path.toUtf8().constData(), 1), 1);
         ASSERT_EQ(altSettingsSetSchemaTable(table, count), 0);
-        altSettingsSetSchemaType(3);
+        altSettingsSetSchemaType(tableVersion);
         DbStoreInit(0);
         putTextKey(KEY_HWTYPE, identity.hwtype);
         putTextKey(keySwSpecial, identity.special);
         putTextKey(keySerial, serial);
         putU8Key(keySettingsVersion, identity.version);
         putTextKey(1001, "Location");
+        if (tableVersion > 3)
+            putU8Key(keyPeriodicCheck, 1);
         DbStoreInit(0);
     }
     void openUnitImage()
@@ -173,16 +177,22 @@ TEST_F(SettingsFileActionsTest, AMismatchListsEachItemAndImportsNothing)
         Identity file;
         bool accessCode;
         const char *message; // null: imported
+        int unitVersion = 3; // the unit's settings version and the table of its image
     } cases[] = {
         {{"KL-TEST", "AB", 5}, false, "Setings version mismatch: 3 / 5\n"},
         {{"KL-OTHER", "CD", 4}, false, "Type mismatch: KL-TEST / KL-OTHER\nSpecial mismatch: AB / CD\n"
                                        "Setings version mismatch: 3 / 4\n"},
         {{"KL-%2", "AB", 3}, false, "Type mismatch: KL-TEST / KL-%2\n"},
         {{"KL-OTHER", "CD", 4}, true, nullptr},
+        // A file of an earlier version lacks the settings that later versions added.
+        {{"KL-TEST", "AB", 3}, false, "Setings version mismatch: 5 / 3\n", 5},
     };
     for (const auto &c : cases) {
-        const QByteArray unitBefore = readAll(unitImage);
         const QString file = settingsFile("other.kls", c.file);
+        // The unit's image goes last: its table is the one installed, as after its login.
+        writeImage(unitImage, {unitIdentity.hwtype, unitIdentity.special, quint8(c.unitVersion)}, "KL0001",
+                   c.unitVersion);
+        const QByteArray unitBefore = readAll(unitImage);
         session->allowEditFixedSettings = c.accessCode;
         FakeTarget target(unitImage);
         BoxRecorder boxes;
@@ -269,7 +279,7 @@ TEST_F(SettingsFileActionsTest, ABadFileChangesNothingWhateverTheAccessCode)
     }
 }
 
-TEST_F(SettingsFileActionsTest, CancelledOrUnregisteredImportsDoNothing)
+TEST_F(SettingsFileActionsTest, CancelledImportsDoNothing)
 {
     const QString file = settingsFile("same.kls", unitIdentity);
     {
@@ -285,20 +295,31 @@ TEST_F(SettingsFileActionsTest, CancelledOrUnregisteredImportsDoNothing)
         EXPECT_EQ(target.resumes, 1);
         EXPECT_FALSE(QSettings().contains("SettingsImportDir"));
     }
-    {
-        // The unit was let go while the dialog was open.
-        FakeTarget target(unitImage);
-        BoxRecorder boxes;
-        FileDialogAnswers dialogs;
-        TarnFileDialog::setHook([&](const TarnFileDialog::Request &) {
-            target.isRegistered = false;
-            return file;
-        });
-        SettingsFileActions(window.get(), session.get(), nullptr).importSettings(&target);
-        EXPECT_TRUE(target.imports.isEmpty());
-        EXPECT_EQ(target.resumes, 0);
-        EXPECT_TRUE(boxes.requests.isEmpty());
-    }
+}
+
+TEST_F(SettingsFileActionsTest, AnImportChosenAfterTheSessionEndedSaysWhyNothingWasImported)
+{
+    const QString file = settingsFile("same.kls", unitIdentity);
+    const QByteArray unitBefore = readAll(unitImage);
+    // The unit was let go while the dialog was open.
+    FakeTarget target(unitImage);
+    BoxRecorder boxes;
+    FileDialogAnswers dialogs;
+    TarnFileDialog::setHook([&](const TarnFileDialog::Request &) {
+        target.isRegistered = false;
+        return file;
+    });
+    tarntest::LogCapture log;
+    SettingsFileActions(window.get(), session.get(), nullptr).importSettings(&target);
+    EXPECT_TRUE(target.imports.isEmpty());
+    EXPECT_EQ(target.resumes, 0); // no polling to resume
+    ASSERT_EQ(boxes.requests.size(), 1);
+    EXPECT_EQ(boxes.requests[0].kind, TarnMessageBox::Kind::Warning);
+    EXPECT_EQ(boxes.requests[0].title, "Import settings file refused");
+    EXPECT_TRUE(boxes.requests[0].text.contains("session")) << boxes.requests[0].text.toStdString();
+    EXPECT_TRUE(boxes.requests[0].text.contains(QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(log.contains(QtWarningMsg, "import refused"));
+    EXPECT_EQ(readAll(unitImage), unitBefore);
 }
 
 TEST_F(SettingsFileActionsTest, AFailedImportIsReported)
