@@ -276,12 +276,10 @@ void SettingsFileActions::reportExportFailure(const ExportResult &result)
 
 QString SettingsFileActions::proposedExportPath(const QString &folder, const QString &hwtype, const QString &serial)
 {
-    QString name;
-    if (!folder.contains(hwtype))
-        name = hwtype + QLatin1Char('-');
-    if (!folder.contains(serial))
-        name += serial + QLatin1Char(' ');
-    return folder + QLatin1Char('/') + name;
+    // A name the import's "*.kls" filter and the REST import both take. The values come
+    // from the unit: a name that would lead elsewhere is not proposed.
+    const QString name = hwtype + QLatin1Char('-') + serial + QStringLiteral(".kls");
+    return folder + QLatin1Char('/') + (isPlainFileName(name) ? name : QString());
 }
 
 QString SettingsFileActions::importFileProblem(const QString &path)

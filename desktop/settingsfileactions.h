@@ -71,8 +71,8 @@ public:
     // Shows why an export failed, in a warning box.
     void reportExportFailure(const ExportResult &result);
 
-    // The proposed export path: folder, "/", then the hardware type and "-" and the serial
-    // number and a blank, each only when the folder text does not already contain it.
+    // The proposed export path: folder, "/", then the hardware type, "-", the serial number
+    // and ".kls"; the folder alone when that is no plain file name.
     static QString proposedExportPath(const QString &folder, const QString &hwtype, const QString &serial);
     // Why the file cannot be imported, or empty when it may be checked.
     static QString importFileProblem(const QString &path);

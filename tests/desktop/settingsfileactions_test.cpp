@@ -353,16 +353,18 @@ TEST_F(SettingsFileActionsTest, TheMenuActionsWaitForTheEditingStateToRegister)
 
 // ---- export ----
 
-TEST_F(SettingsFileActionsTest, TheProposedNameLeavesOutWhatTheFolderNames)
+TEST_F(SettingsFileActionsTest, TheProposedNameIsOneTheImportTakes)
 {
     const struct {
         const char *folder, *hwtype, *serial, *proposal;
     } cases[] = {
-        {"C:/exports", "A", "B", "C:/exports/A-B "},
-        {"C:/A-B", "A", "B", "C:/A-B/"},
-        {"C:/A", "A", "B", "C:/A/B "},
-        {"C:/a-b", "A", "B", "C:/a-b/A-B "}, // case-sensitive
-        {"", "A", "B", "/A-B "},
+        {"/exports", "KLQ8-ETH", "SIM000001", "/exports/KLQ8-ETH-SIM000001.kls"},
+        {"/KLQ8-ETH-SIM000001", "KLQ8-ETH", "SIM000001", "/KLQ8-ETH-SIM000001/KLQ8-ETH-SIM000001.kls"},
+        {"/exports/KLQ8-ETH", "KLQ8-ETH", "SIM000001", "/exports/KLQ8-ETH/KLQ8-ETH-SIM000001.kls"},
+        {"", "A", "B", "/A-B.kls"},
+        // Values of the unit that would lead out of the folder: the folder alone.
+        {"/exports", "KL/..", "B", "/exports/"},
+        {"/exports", "A", "../../etc/x", "/exports/"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SettingsFileActions::proposedExportPath(c.folder, c.hwtype, c.serial).toStdString(), c.proposal);
@@ -380,7 +382,7 @@ TEST_F(SettingsFileActionsTest, ExportCopiesTheUnitsImageAndRemembersTheFolder)
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].kind, TarnFileDialog::Kind::SaveFile);
     EXPECT_EQ(dialogs.requests[0].caption, "Open File");
-    EXPECT_EQ(dialogs.requests[0].dir, dir.filePath("files") + "/KL-TEST-KL0001 ");
+    EXPECT_EQ(dialogs.requests[0].dir.toStdString(), (dir.filePath("files") + "/KL-TEST-KL0001.kls").toStdString());
     EXPECT_TRUE(dialogs.requests[0].options.testFlag(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(readAll(target), readAll(unitImage));
     EXPECT_TRUE(boxes.requests.isEmpty());
@@ -394,6 +396,30 @@ TEST_F(SettingsFileActionsTest, ExportCopiesTheUnitsImageAndRemembersTheFolder)
     EXPECT_EQ(editing.resumes, 2);
     SettingsFileActions(window.get(), session.get(), nullptr).exportSettings(nullptr);
     EXPECT_EQ(cancelled.requests.size(), 1);
+}
+
+TEST_F(SettingsFileActionsTest, AFileExportedUnderTheProposedNameImportsAgain)
+{
+    QSettings().setValue("SettingsExportDir", dir.filePath("files"));
+    FakeTarget editing(unitImage);
+    BoxRecorder boxes;
+    // The user takes the proposal, then chooses among the files the import's filter shows.
+    TarnFileDialog::setHook([](const TarnFileDialog::Request &request) {
+        if (request.kind == TarnFileDialog::Kind::SaveFile)
+            return request.dir;
+        const QString pattern = request.filter.section('(', 1).section(')', 0, 0);
+        const QStringList shown = QDir(request.dir).entryList({pattern}, QDir::Files);
+        return shown.size() == 1 ? QDir(request.dir).filePath(shown.first()) : QString();
+    });
+    SettingsFileActions actions(window.get(), session.get(), nullptr);
+    actions.exportSettings(&editing);
+    const QString exported = files("KL-TEST-KL0001.kls");
+    EXPECT_EQ(readAll(exported), readAll(unitImage));
+    QSettings().setValue("SettingsImportDir", dir.filePath("files"));
+    actions.importSettings(&editing);
+    TarnFileDialog::clearHook();
+    EXPECT_EQ(editing.imports, QStringList({exported}));
+    EXPECT_TRUE(boxes.requests.isEmpty());
 }
 
 TEST_F(SettingsFileActionsTest, ARefusedOrFailedExportIsReportedAndReplacesNothing)
