@@ -99,13 +99,22 @@ void TarnMainWindow::statusMessage(const QString &text, bool error, bool log)
 
 void TarnMainWindow::hideWebView()
 {
+    webViewWanted = false;
     if (ui)
         ui->webView->hide();
 }
 
 void TarnMainWindow::showWebView()
 {
-    if (ui && !messageDialog)
+    webViewWanted = true;
+    showWebViewUnlessHeld();
+}
+
+void TarnMainWindow::showWebViewUnlessHeld()
+{
+    // The information dialog of an automatic selection holds the page back while it is open;
+    // closed, it lets the page show as the states last asked.
+    if (ui && webViewWanted && !(messageDialog && messageDialog->isVisible()))
         ui->webView->show();
 }
 
@@ -142,8 +151,7 @@ void TarnMainWindow::openWebView()
 
     // The tool's own HTTP server on the loopback address.
     ui->webView->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(TarnConfig::httpPort())));
-    if (!messageDialog)
-        ui->webView->show();
+    showWebView();
 }
 
 void TarnMainWindow::loadWebPage(const QUrl &url)
@@ -169,9 +177,11 @@ void TarnMainWindow::appendMessageText(QString &text)
 
 void TarnMainWindow::openMessageDialog(const QString &text)
 {
-    hideWebView();
+    if (ui)
+        ui->webView->hide();
     messageDialog = new MessageDialog(text, this);
     messageDialog->setDialogSize(800, 75);
+    connect(messageDialog, &QDialog::finished, this, &TarnMainWindow::showWebViewUnlessHeld);
 }
 
 QObject *TarnMainWindow::openInfoWindow(const QString &text, int width, int height)

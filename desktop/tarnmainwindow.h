@@ -140,9 +140,12 @@ protected:
 
 private slots:
     void clearDialerView();
+    // Shows the web view when the states last asked for it and no information dialog is open.
+    void showWebViewUnlessHeld();
 
 private:
     QString logPrefix(const char *method) const;
+    bool webViewWanted = false; // the states' last word: shown (or hidden)
     int exitCode = 0; // 1 once a production run failed
     bool productionRunSucceeded = false;
 };

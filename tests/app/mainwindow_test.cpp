@@ -326,6 +326,23 @@ TEST_F(MainWindowTest, MessageTextAndWebViewFollowTheInformationDialog)
         << text.toStdString();
     EXPECT_EQ(window.messageDialog->text(), text);
     EXPECT_TRUE(window.messageDialog->isVisible());
+
+    // Closed, the dialog no longer holds the web view back, unless a state hid it meanwhile
+    // (a firmware update's question): then it waits for that state to show it.
+    const struct {
+        bool hiddenWhileOpen;
+        bool visibleAfterClose;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto &c : cases) {
+        window.openMessageDialog("KL selected");
+        window.showWebView();
+        if (c.hiddenWhileOpen)
+            window.hideWebView();
+        window.messageDialog->close();
+        EXPECT_EQ(window.ui->webView->isVisibleTo(&window), c.visibleAfterClose) << c.hiddenWhileOpen;
+        window.showWebView();
+        EXPECT_TRUE(window.ui->webView->isVisibleTo(&window));
+    }
 }
 
 TEST_F(MainWindowTest, EditingStateRegistration)

@@ -139,6 +139,30 @@ TEST_F(UnitSelectionWindowTest, MacFromTheCommandLineIsSelectedWithADialog)
     EXPECT_EQ(session.settingsFile, "KL77.kls");
 }
 
+TEST_F(UnitSelectionWindowTest, TheWebViewShowsOnceTheSelectionDialogIsClosed)
+{
+    TarnApp app({"Tarn", "-mac_to_select", "02:00:11:ff:d0:0a"});
+    TarnMainWindow &window = *app.window;
+    UnitSession &session = *app.session;
+    window.openWebView(); // as the start-up actions do, before any unit answers
+    offer(session, "Loc", "KLR7500Q", "KL77", "127.0.0.8", "02:00:11:FF:D0:0A");
+    ASSERT_NE(window.messageDialog, nullptr);
+    EXPECT_FALSE(window.ui->webView->isVisibleTo(&window));
+    // The login's states show the page while the dialog is open; it stays behind the dialog.
+    window.showWebView();
+    EXPECT_FALSE(window.ui->webView->isVisibleTo(&window));
+
+    window.messageDialog->close();
+    EXPECT_TRUE(window.ui->webView->isVisibleTo(&window));
+    EXPECT_EQ(window.ui->webView->page()->mainFrame()->requestedUrl().host(), "127.0.0.1");
+
+    // The dialog comes back with the unit's command lines; the page stays.
+    QString line = "cli output";
+    window.appendMessageText(line);
+    EXPECT_TRUE(window.messageDialog->isVisible());
+    EXPECT_TRUE(window.ui->webView->isVisibleTo(&window));
+}
+
 TEST_F(UnitSelectionWindowTest, UnitWithCorruptFlashIsSelectedAtOnce)
 {
     TarnApp app({"Tarn"});
