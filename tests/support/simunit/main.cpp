@@ -53,6 +53,7 @@ int main(int argc, char **argv)
     SimUnitStatus status(&SimUnitControl::writeLine);
     status.addHandlers(unit.dispatcher());
     SimUnitProgram program(unit, &SimUnitControl::writeLine);
+    program.rebootAfterStop = config.stopRestarts;
     program.addHandlers(unit.dispatcher());
     SimUnitUpdate update(&SimUnitControl::writeLine, [&program] { program.reboot(); });
     update.addHandlers(unit.dispatcher());

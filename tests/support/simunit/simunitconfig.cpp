@@ -103,6 +103,9 @@ bool SimUnitConfig::parse(const QStringList &arguments, QString *error)
         else if (option == QLatin1String("--empty")
                  && (ok = value == QLatin1String("fixed") || value == QLatin1String("settings")))
             empty = value;
+        else if (option == QLatin1String("--stoprestarts")
+                 && (ok = value == QLatin1String("on") || value == QLatin1String("off")))
+            stopRestarts = value == QLatin1String("on");
         else if (option == QLatin1String("--login-password")
                  && (ok = value.toUtf8().size() <= loginPasswordMaxBytes)) {
             loginPassword = value;

@@ -13,7 +13,8 @@
 // simunitempty.h); the login: --login-password (at most 11
 // bytes; an empty text stores the scrambled empty password, and without the option the
 // image keeps the factory's twelve zero bytes). A login password also sets the offer's
-// password flag unless --password is given.
+// password flag unless --password is given. --stoprestarts on|off: the unit restarts once it
+// answered CMD_STOP_SETTINGS, as the control command of that name (off unless told).
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,9 @@ struct SimUnitConfig
     QString loginPassword;
     bool loginPasswordGiven = false;
     static constexpr int loginPasswordMaxBytes = 11;
+
+    // Restarts after a programming's CMD_STOP_SETTINGS, as units of versions 3 to 5 do.
+    bool stopRestarts = false;
 
     // Reads "--name value" pairs (the program name excluded). False and *error on an
     // unknown option, a missing value or a value out of range.
