@@ -194,7 +194,7 @@ void SingleApplication::slotConnectionEstablished()
             if (connection->bytesAvailable() < productionKnock.size())
                 return;
             if (connection->read(productionKnock.size()) == productionKnock)
-                qWarning().noquote() << "SingleApplication: a production run started beside it ended with exit "
+                qWarning().noquote() << "SingleApplication: a production run started beside this one ended with exit "
                                         "code 1; it programmed no unit";
             connection->abort();
             connection->deleteLater();

@@ -145,7 +145,7 @@ TEST_F(SameUserSecondTarnTest, AProductionRunBesideARunningTarnEndsWithExitCodeO
     EXPECT_EQ(second.exitCode(), 1) << "a run that programmed nothing ended as a successful one";
     const QByteArray said = second.readAllStandardError();
     EXPECT_TRUE(said.contains(runsAlready)) << said.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains("a production run started beside it ended"); },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains("a production run started beside this one ended"); },
                                 5000))
         << readAll(log).right(2000).toStdString();
 
