@@ -11,9 +11,11 @@
 
 int main(int argc, char *argv[])
 {
-    SingleApplication app(argc, argv); // a second instance ends here with exit code 0
+    // The names first: they name the folder of the single-instance guard.
     QCoreApplication::setOrganizationName(QStringLiteral("Velkor"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
+    // A second instance ends here: exit code 0, or 1 for a production run.
+    SingleApplication app(argc, argv);
     // Ctrl+C, kill and a closed terminal end the program as File > Exit does, logging out of
     // the unit first, once the window is wired to take them; until then they end it at once.
     ExitSignals exitSignals;

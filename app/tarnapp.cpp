@@ -11,6 +11,7 @@
 #include "frame/accesscode.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "frame/unitclaim.h"
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
 #include "session/unitsession.h"
@@ -33,6 +34,8 @@
 #include <QStandardPaths>
 #include <QStateMachine>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -67,6 +70,7 @@ TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
     : QObject(parent)
     , arguments(preparedArguments(commandLine))
     , options(CommandLineOptions::parse(arguments))
+    , unitClaim(std::make_unique<UnitClaim>())
     , session(std::make_unique<UnitSession>(options))
     , window(std::make_unique<TarnMainWindow>(options, session.get()))
 {
@@ -238,8 +242,29 @@ void TarnApp::startDebugServerLauncher()
             });
 }
 
+void TarnApp::refuseUnits()
+{
+    const QString why = tr("Another Tarn works with the units on this machine (%1): this Tarn works with no "
+                           "unit beside it.")
+                            .arg(unitClaim->holder());
+    std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+    std::fflush(stderr);
+    qCCritical(main_d).noquote() << "TarnMain::refuseUnits():" << why;
+    if (session->productionMode) {
+        // It programmed nothing: a production line reads the exit code.
+        window->productionFailed();
+        return;
+    }
+    window->statusMessage(why, false, false);
+    window->showWarningBox(tr("One Tarn at a time"), why);
+}
+
 void TarnApp::startupActions()
 {
+    if (!unitClaim->held()) {
+        refuseUnits();
+        return;
+    }
     startVersionCheck();
     renewFirewallRules(arguments.value(0), QDir::currentPath());
     window->genBatDestDir = QSettings().value(GenBatDestDir).toString();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DebugServerLauncher;
+class UnitClaim;
 class InstallerLauncher;
 class OnlineVersionCheck;
 class ProcessRunner;
@@ -34,6 +35,9 @@ public:
 
     const QStringList arguments;
     const CommandLineOptions options;
+    // Taken before anything else and held for the program's life: without it this Tarn
+    // works with no unit.
+    const std::unique_ptr<UnitClaim> unitClaim;
     const std::unique_ptr<UnitSession> session;
     const std::unique_ptr<TarnMainWindow> window;
     // Starts the debug server program for the window's debug-server action and dialog;
@@ -54,6 +58,9 @@ private:
     void startDebugServerLauncher();
     // False when the production file was refused: the program only warns and ends.
     bool applyCommandLine();
+    // Another Tarn holds the units: said in the window, on the terminal and in the log;
+    // no unit socket is opened, and a production run ends with exit code 1.
+    void refuseUnits();
 
     // The adapter dialog has no Qt parent; it lives as long as the program.
     std::unique_ptr<SelectNetworkDlg> selectNetworkDlg;

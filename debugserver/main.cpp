@@ -29,12 +29,13 @@ void storeGivenPortOptions(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     storeGivenPortOptions(argc, argv);
+    // The names first: they name the folder of the single-instance guard.
+    QCoreApplication::setOrganizationName(QStringLiteral("Velkor"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
     // One debug server per user: a second one would bind the same ports and empty the
     // running one's log and trace files. A second start ends here and the running
     // window takes it over.
     SingleApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Velkor"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
 
     int exitCode = 0;
     {

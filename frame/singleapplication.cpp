@@ -1,12 +1,77 @@
 #include "frame/singleapplication.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QRegularExpression>
-#include <QDir>
 #include <QLockFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtDebug>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// What a later production run says when it knocks; an ordinary start says nothing.
+const QByteArray productionKnock = "production\n";
+constexpr int knockConnectMs = 100;
+constexpr int knockReadMs = 1000;
+
+void tell(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// The folder is the user's own and nobody else may write in it: what stands in it was put
+// there by the user's own programs.
+bool isOwnFolder(const QString &folder, QString *why)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        *why = QStringLiteral("not a folder of this user's own that only the user can write");
+        return false;
+    }
+    return true;
+}
+
+// Whatever stands at the marker's name and is not a marker of the user's own (a regular
+// file of the user with no other name) is removed, never followed or read. False when it
+// stays.
+bool clearForeignMarker(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_nlink == 1)
+        return true;
+    return (S_ISDIR(st.st_mode) ? ::rmdir(name.constData()) : ::unlink(name.constData())) == 0;
+}
+
+// "-production_ini" with a file after it.
+bool isProductionRun(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-production_ini") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 struct SingleApplication::Private
 {
@@ -15,6 +80,7 @@ struct SingleApplication::Private
     QLocalServer *localServer = nullptr;
     QLocalSocket *localSocket = nullptr;
     QString key;
+    QString programName;
 };
 
 QString SingleApplication::instanceKey(const QString &organisation, const QString &application)
@@ -29,30 +95,78 @@ SingleApplication::SingleApplication(int &argc, char **argv)
     , d(new Private)
 {
     d->self = this;
-    // Formed before main names the organisation and application: in effect the
-    // executable's file name, so copies under other names run side by side.
-    d->key = instanceKey(organizationName(), applicationName());
+    // The executable's file name, whatever names main gave the application: copies under
+    // other names run side by side.
+    d->programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    d->key = instanceKey(QString(), d->programName);
 
-    // The instance marker is a lock file holding the owner's process id: a marker left
-    // behind by a killed instance names a dead process and is taken over, so it never
-    // blocks later starts (a System V segment would survive the crash).
-    d->instanceMarker = new QLockFile(QDir::tempPath() + "/" + d->key + ".lock");
-    d->instanceMarker->setStaleLockTime(0); // stale only when its owner is gone
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!takeMarker(folder))
+        return;
     if (!d->instanceMarker->tryLock(0)) {
-        // Another instance runs: the connection itself asks it to come to the front.
-        d->localSocket = new QLocalSocket;
-        d->localSocket->connectToServer(d->key, QIODevice::ReadWrite);
-        d->localSocket->waitForConnected(100);
-        // Leave without destructors: no window, log file or settings store exists yet.
-        std::_Exit(0);
+        if (d->instanceMarker->error() == QLockFile::LockFailedError)
+            endLaterStart(folder, isProductionRun(argc, argv));
+        tell(QStringLiteral("%1: no single-instance marker can be made in %2; this start is not guarded")
+                 .arg(d->programName, folder));
+        return;
     }
+    listen(folder);
+}
 
+bool SingleApplication::takeMarker(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QString why;
+    const QString marker = folder + QLatin1Char('/') + d->key + QStringLiteral(".lock");
+    if (!isOwnFolder(folder, &why)) {
+        tell(QStringLiteral("%1: the single-instance marker cannot be kept in %2 (%3); this start is not guarded")
+                 .arg(d->programName, folder, why));
+        return false;
+    }
+    if (!clearForeignMarker(marker)) {
+        tell(QStringLiteral("%1: %2 is not a marker of this program and cannot be removed; this start is not "
+                            "guarded")
+                 .arg(d->programName, marker));
+        return false;
+    }
+    // The marker holds the owner's process id: one left behind by a killed instance names
+    // a dead process and is taken over, so it never blocks later starts.
+    d->instanceMarker = new QLockFile(marker);
+    d->instanceMarker->setStaleLockTime(0); // stale only when its owner is gone
+    return true;
+}
+
+void SingleApplication::endLaterStart(const QString &folder, bool productionRun)
+{
+    qint64 pid = 0;
+    QString host, application;
+    d->instanceMarker->getLockInfo(&pid, &host, &application);
+    const QString runs = QStringLiteral("%1 runs already for this user (process %2)").arg(d->programName).arg(pid);
+    if (productionRun)
+        tell(runs + QStringLiteral(": the production run programs no unit beside it and ends with exit code 1."));
+    else
+        tell(runs + QStringLiteral(": this start ends, and the running one comes to the front."));
+
+    // The connection itself asks the running one to come to the front.
+    d->localSocket = new QLocalSocket;
+    d->localSocket->connectToServer(folder + QLatin1Char('/') + d->key, QIODevice::ReadWrite);
+    if (d->localSocket->waitForConnected(knockConnectMs) && productionRun) {
+        d->localSocket->write(productionKnock);
+        d->localSocket->waitForBytesWritten(knockConnectMs);
+    }
+    // Leave without destructors: no window, log file or settings store exists yet.
+    std::_Exit(productionRun ? 1 : 0);
+}
+
+void SingleApplication::listen(const QString &folder)
+{
+    const QString name = folder + QLatin1Char('/') + d->key;
     d->localServer = new QLocalServer;
     d->localServer->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(d->key);
-    d->localServer->listen(d->key);
-    connect(d->localServer, &QLocalServer::newConnection, this,
-            &SingleApplication::slotConnectionEstablished);
+    QLocalServer::removeServer(name);
+    if (!d->localServer->listen(name))
+        tell(QStringLiteral("%1: later starts cannot reach this one: %2").arg(d->programName, d->localServer->errorString()));
+    connect(d->localServer, &QLocalServer::newConnection, this, &SingleApplication::slotConnectionEstablished);
 }
 
 SingleApplication::~SingleApplication()
@@ -73,8 +187,19 @@ QString SingleApplication::key() const
 void SingleApplication::slotConnectionEstablished()
 {
     while (QLocalSocket *connection = d->localServer->nextPendingConnection()) {
-        connection->close();
-        delete connection;
         emit showUp();
+        // A later production run says so in one short line; nothing more is read, and a
+        // knock that says nothing goes after a moment.
+        connect(connection, &QLocalSocket::readyRead, connection, [connection] {
+            if (connection->bytesAvailable() < productionKnock.size())
+                return;
+            if (connection->read(productionKnock.size()) == productionKnock)
+                qWarning().noquote() << "SingleApplication: a production run started beside this one ended with exit "
+                                        "code 1; it programmed no unit";
+            connection->abort();
+            connection->deleteLater();
+        });
+        connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+        QTimer::singleShot(knockReadMs, connection, &QObject::deleteLater);
     }
 }

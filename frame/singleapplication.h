@@ -1,8 +1,10 @@
 #pragma once
-// The application object of Tarn and its single-instance guard: the first instance
-// holds an instance marker and a local server under the instance key; a later
-// instance only knocks at that server, which makes the first one emit showUp(), and
-// ends with exit code 0.
+// The application object of Tarn and its single-instance guard: the first instance of a
+// user holds an instance marker and a local server in its application-data folder; a later
+// instance says so on standard error, knocks at that server, which makes the first one emit
+// showUp(), and ends: with exit code 0, or 1 for a production run, which programmed nothing.
+// The organisation and application names must be set before construction: they name the
+// folder, the same for every temporary folder and writable by the user alone.
 #include <QApplication>
 #include <QString>
 
@@ -30,6 +32,12 @@ private slots:
     void slotConnectionEstablished();
 
 private:
+    // False when the guard cannot be kept in the folder; the start then runs unguarded.
+    bool takeMarker(const QString &folder);
+    // Ends a later start; the first instance runs with its marker at `folder`.
+    [[noreturn]] void endLaterStart(const QString &folder, bool productionRun);
+    void listen(const QString &folder);
+
     struct Private;
     Private *d;
 };

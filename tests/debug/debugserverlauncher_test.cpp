@@ -261,7 +261,8 @@ protected:
     {
         DebugServerLauncherTest::SetUp();
         ASSERT_TRUE(tmp.isValid());
-        // The program allows one instance per temporary folder; this one is the test's own.
+        // The program allows one instance per application-data folder, which is the test
+        // program's own; its temporary files go to the test's own folder too.
         savedTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp.path().toUtf8());
         launcher.setStarter(nullptr);

@@ -1,10 +1,12 @@
-// The program itself: its log file at start and one debug server per user.
+// The program itself: its log file at start and one debug server per user, whatever its
+// temporary folder holds.
 #include "tests/debugserver/serverprocesstest.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
@@ -12,6 +14,9 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,5 +117,56 @@ TEST_F(DebugServerProgramTest, ASecondStartHandsItsPortOptionsToTheRunningOne)
     EXPECT_EQ(stored("SetDbgUdpListenPort").toInt(), udpPort);
     EXPECT_EQ(stored("SetDbgTcpForwardListenPort").toInt(), forwardPort);
 }
+
+// A second start in another temporary folder, and a first start whose shared temporary
+// folder holds a marker of another user's making under the guard's old name.
+struct GuardRow
+{
+    const char *name;
+    bool planted; // else a second start with another temporary folder
+};
+
+class DebugServerGuardTest : public DebugServerProcessTest, public ::testing::WithParamInterface<GuardRow>
+{
+};
+
+TEST_P(DebugServerGuardTest, OneDebugServerPerUserWhateverTheTemporaryFolder)
+{
+    const QString otherTmp = home.path() + "/other-tmp";
+    ASSERT_TRUE(QDir().mkpath(otherTmp));
+    ASSERT_EQ(::chmod(QFile::encodeName(otherTmp).constData(), 01777), 0);
+    QProcessEnvironment env = first.processEnvironment();
+    env.insert("TMPDIR", otherTmp);
+    env.insert("XDG_RUNTIME_DIR", otherTmp);
+    if (GetParam().planted) {
+        // A link to the lock file of a process that runs: this test program's.
+        QLockFile held(home.path() + "/held.lock");
+        ASSERT_TRUE(held.tryLock(0));
+        const QString planted = otherTmp + "/VlkKlDebugServer-uid" + QString::number(::getuid()) + ".lock";
+        ASSERT_EQ(::symlink(QFile::encodeName(home.path() + "/held.lock").constData(),
+                            QFile::encodeName(planted).constData()),
+                  0);
+        first.setProcessEnvironment(env);
+        first.start(program(), QStringList());
+        EXPECT_TRUE(waitForBanner()) << "the planted marker stopped the start";
+        return;
+    }
+    first.start(program(), QStringList());
+    ASSERT_TRUE(waitForBanner());
+
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    second.start(program(), QStringList());
+    ASSERT_TRUE(second.waitForFinished(10000)) << "a second debug server runs";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("VlkKlDebugServer runs already"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(log().count("============= START Debug Server ==============="), 1) << "the log was emptied";
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, DebugServerGuardTest,
+                         ::testing::Values(GuardRow{"AnotherTemporaryFolder", false},
+                                           GuardRow{"PlantedMarkerInASharedTemporaryFolder", true}),
+                         [](const ::testing::TestParamInfo<GuardRow> &info) { return info.param.name; });
 
 } // namespace

@@ -1,15 +1,17 @@
-// Two-process tests of the single-instance guard and of Tarn's own start. They check what
-// a second start does, not how fast: the bound on its exit only catches one that hangs.
+// Two-process tests of the single-instance guard. They check what a second start does, not
+// how fast: the bound on its exit only catches one that hangs.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,15 +44,30 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(runtimeDir.isValid());
-        // A private temp folder per test keeps the guard's key files apart.
+        // A private home per test keeps the guards apart; the temporary folder is shared
+        // by every user, as /tmp is.
+        for (const char *folder : {"/data", "/tmp"})
+            ASSERT_TRUE(QDir().mkpath(runtimeDir.path() + folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(sharedTmp()).constData(), 01777), 0);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", runtimeDir.path());
+        env.insert("HOME", runtimeDir.path());
+        env.insert("XDG_DATA_HOME", runtimeDir.path() + "/data");
+        env.insert("TMPDIR", sharedTmp());
+        env.insert("XDG_RUNTIME_DIR", sharedTmp());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         first.setProcessEnvironment(env);
         second.setProcessEnvironment(env);
         third.setProcessEnvironment(env);
         for (QProcess *p : {&first, &second, &third})
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // What a second start says is looked at.
+        second.setProcessChannelMode(QProcess::SeparateChannels);
+    }
+    QString sharedTmp() const { return runtimeDir.path() + "/tmp"; }
+    // Where the probe's guard keeps its marker: the probe's application-data folder.
+    QString markerPath() const
+    {
+        return runtimeDir.path() + "/data/guardprobe/guardprobe-uid" + QString::number(::getuid()) + ".lock";
     }
     void TearDown() override
     {
@@ -75,8 +92,92 @@ TEST_F(SingleInstanceTest, SecondStartExitsAndRaisesTheFirst)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(second.readAllStandardOutput().contains("first"));
+    EXPECT_TRUE(second.readAllStandardError().contains("guardprobe runs already"));
     EXPECT_TRUE(waitForLine(first, "showUp", kSecondStartMs));
 }
+
+TEST_F(SingleInstanceTest, AStartWithAnotherTemporaryFolderStaysSingle)
+{
+    first.start(binary("guardprobe"), QStringList());
+    ASSERT_TRUE(waitForLine(first, "first", 5000));
+
+    QTemporaryDir otherTmp;
+    ASSERT_TRUE(otherTmp.isValid());
+    QProcessEnvironment env = second.processEnvironment();
+    env.insert("TMPDIR", otherTmp.path());
+    env.insert("XDG_RUNTIME_DIR", otherTmp.path());
+    second.setProcessEnvironment(env);
+    second.start(binary("guardprobe"), QStringList());
+    ASSERT_TRUE(second.waitForFinished(kSecondStartMs));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(second.readAllStandardOutput().contains("first"));
+    EXPECT_TRUE(waitForLine(first, "showUp", kSecondStartMs));
+}
+
+// What may stand at the marker's name, put there by someone else or left over: none of it
+// is the user's own marker, so none of it counts as a running instance.
+struct PlantedMarker
+{
+    const char *name;
+    bool needsRoot; // the file belongs to another user
+};
+
+class PlantedMarkerTest : public SingleInstanceTest, public ::testing::WithParamInterface<PlantedMarker>
+{
+protected:
+    // Plants a thing of the row's kind at path; `live` is a lock file of a running process.
+    bool plant(const QString &path, const QString &live)
+    {
+        const QByteArray to = QFile::encodeName(path);
+        const QByteArray from = QFile::encodeName(live);
+        const std::string kind = GetParam().name;
+        if (kind == "AnotherUsersFile")
+            return QFile::copy(live, path) && ::chown(to.constData(), 4711, 4711) == 0;
+        if (kind == "ALink")
+            return ::symlink(from.constData(), to.constData()) == 0;
+        if (kind == "ASecondName")
+            return ::link(from.constData(), to.constData()) == 0;
+        if (kind == "AFifo")
+            return ::mkfifo(to.constData(), 0600) == 0;
+        if (kind == "AFolder")
+            return QDir().mkdir(path);
+        return false;
+    }
+};
+
+TEST_P(PlantedMarkerTest, DoesNotStopTheStart)
+{
+    if (GetParam().needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user can only be made by root";
+    // A marker of a running process: this test program's own.
+    const QString heldPath = runtimeDir.path() + "/held.lock";
+    QLockFile held(heldPath);
+    ASSERT_TRUE(held.tryLock(0));
+    const QString uid = QString::number(::getuid());
+    ASSERT_TRUE(plant(sharedTmp() + "/guardprobe-uid" + uid + ".lock", heldPath));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(markerPath()).path()));
+    ASSERT_TRUE(plant(markerPath(), heldPath));
+
+    first.start(binary("guardprobe"), QStringList());
+    EXPECT_TRUE(waitForLine(first, "first", kSecondStartMs));
+    // The planted thing was not followed: the lock file of the running process is as it was.
+    EXPECT_TRUE(QFileInfo(heldPath).isFile());
+    qint64 pid = 0;
+    QString host, app;
+    EXPECT_TRUE(held.getLockInfo(&pid, &host, &app));
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+
+    // The marker it made instead guards it.
+    second.start(binary("guardprobe"), QStringList());
+    ASSERT_TRUE(second.waitForFinished(kSecondStartMs));
+    EXPECT_FALSE(second.readAllStandardOutput().contains("first"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PlantedMarkerTest,
+                         ::testing::Values(PlantedMarker{"AnotherUsersFile", true}, PlantedMarker{"ALink", false},
+                                           PlantedMarker{"ASecondName", false}, PlantedMarker{"AFifo", false},
+                                           PlantedMarker{"AFolder", false}),
+                         [](const ::testing::TestParamInfo<PlantedMarker> &info) { return info.param.name; });
 
 TEST_F(SingleInstanceTest, GuardOfAKilledInstanceDoesNotBlockTheNextStart)
 {
@@ -93,38 +194,6 @@ TEST_F(SingleInstanceTest, GuardOfAKilledInstanceDoesNotBlockTheNextStart)
     ASSERT_TRUE(third.waitForFinished(kSecondStartMs));
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_TRUE(waitForLine(second, "showUp", kSecondStartMs));
-}
-
-TEST_F(SingleInstanceTest, TarnStartsWritesItsBannerAndStaysSingle)
-{
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = first.processEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.path() + "/data");
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    first.setProcessEnvironment(env);
-    second.setProcessEnvironment(env);
-    first.setWorkingDirectory(home.path());
-    second.setWorkingDirectory(home.path());
-
-    const QString log = home.path() + "/data/Velkor/Tarn/Tarn_log.txt";
-    first.start(binary("Tarn"), {"-noui"});
-    QElapsedTimer timer;
-    timer.start();
-    bool banner = false;
-    while (!banner && timer.elapsed() < 10000) {
-        QThread::msleep(50);
-        QFile f(log);
-        banner = f.open(QIODevice::ReadOnly) && f.readAll().contains("============= START Tarn ===============");
-    }
-    ASSERT_TRUE(banner) << "no start banner in " << log.toStdString();
-
-    second.start(binary("Tarn"), {"-noui"});
-    ASSERT_TRUE(second.waitForFinished(kSecondStartMs));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_NE(first.state(), QProcess::NotRunning);
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#include "frame/unitclaim.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// The leading NUL puts the name into the abstract namespace: no file, no folder.
+const char claimName[] = "\0Velkor/Tarn/units";
+
+sockaddr_un claimAddress(socklen_t *length)
+{
+    sockaddr_un address;
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, claimName, sizeof claimName - 1);
+    *length = socklen_t(offsetof(sockaddr_un, sun_path) + sizeof claimName - 1);
+    return address;
+}
+
+QString userName(uid_t uid)
+{
+    const passwd *entry = ::getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+// The process and user behind the claim, from the credentials of its socket.
+QString describeHolder()
+{
+    socklen_t length = 0;
+    const sockaddr_un address = claimAddress(&length);
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0)
+        return QString();
+    QString holder;
+    ucred credentials;
+    socklen_t size = sizeof credentials;
+    if (::connect(probe, reinterpret_cast<const sockaddr *>(&address), length) == 0
+        && ::getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0)
+        holder = QStringLiteral("process %1 of user %2").arg(credentials.pid).arg(userName(credentials.uid));
+    ::close(probe);
+    return holder;
+}
+
+} // namespace
+
+UnitClaim::UnitClaim(QObject *parent)
+    : QObject(parent)
+{
+    socklen_t length = 0;
+    const sockaddr_un address = claimAddress(&length);
+    // Not handed to the programs Tarn starts: the claim ends with Tarn.
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0 && ::listen(fd, 8) == 0) {
+        knocks = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(knocks, &QSocketNotifier::activated, this, &UnitClaim::dropKnocks);
+        return;
+    }
+    const int bindError = errno;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    otherHolder = describeHolder();
+    if (otherHolder.isEmpty())
+        otherHolder = bindError == EADDRINUSE ? QStringLiteral("another program")
+                                              : QString::fromLocal8Bit(std::strerror(bindError));
+}
+
+UnitClaim::~UnitClaim()
+{
+    delete knocks;
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void UnitClaim::dropKnocks()
+{
+    int connection;
+    while ((connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0)
+        ::close(connection);
+}
