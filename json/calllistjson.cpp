@@ -65,13 +65,21 @@ bool takeEntry(const QJsonObject &item, int list, int entry, const MemberSchema 
         return members.refuse(QString(), QStringLiteral("the unit has no call list entry %1").arg(entry));
     GroupReader entryMembers(item, schema, batch);
     std::optional<QString> nameText;
+    std::optional<QString> telnrText;
     const bool taken = entryMembers.text(*name, nameText) &&
                        (!nameText || entryMembers.addText(*name, *nameText, memberName(*name))) &&
-                       entryMembers.take({{telnr->key}});
+                       entryMembers.text(*telnr, telnrText) &&
+                       (!telnrText || entryMembers.addText(*telnr, *telnrText, memberName(*telnr)));
     if (!taken)
         return members.refuse(QStringLiteral("item %1").arg(entry), entryMembers.refusal());
-    if (nameText.value_or(QString()).isEmpty())
-        batch.add(*telnr, textBytes(*telnr, QString()));  // an entry without a name keeps no number
+    // An entry without a name keeps no number: the name it ends with counts, the stored one
+    // where the body sends none. A number sent for it would not be kept.
+    if (nameText.value_or(getQStringSettingValue(name->key)).isEmpty()) {
+        if (!telnrText.value_or(QString()).isEmpty())
+            return members.refuse(QStringLiteral("item %1 %2").arg(entry).arg(memberName(*telnr)),
+                                  QStringLiteral("is given for an entry without a name"));
+        batch.add(*telnr, textBytes(*telnr, QString()));
+    }
     // Only the models that answer calls have an accept time; the others keep 0.
     if (!hasAcceptTimes())
         batch.add(*acceptTime, numberBytes(*acceptTime, 0));

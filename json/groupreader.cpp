@@ -98,6 +98,13 @@ QString urlMisfit(const QString &text)
     return urlTextMisfit(text);
 }
 
+QString debugLevelWordMisfit(const QString &word)
+{
+    if (dbgLvlWords().contains(word))
+        return QString();
+    return QStringLiteral("is no debug level (%1)").arg(dbgLvlWords().join(QStringLiteral(", ")));
+}
+
 QString hostAddressMisfit(quint32 address)
 {
     // The first octet is the lowest byte: 0 is "this network", 224 and above multicast,
@@ -288,9 +295,13 @@ bool GroupReader::takeDebugLevel(const SchemaEntry &row, const QString &name, co
         return refuse(name, QStringLiteral("is not a text"));
     if (row.size != 1)
         return refuse(name, QStringLiteral("has no debug-level form"));
+    // Any other word would switch the level off, the opposite of what was asked for.
+    const QString word = value.toString();
+    const QString misfit = debugLevelWordMisfit(word);
+    if (!misfit.isEmpty())
+        return refuse(name, misfit);
     // The word stands for several stored levels ("details" also for verbose): a word that
     // names the stored level keeps it as it is.
-    const QString word = value.toString();
     quint8 stored = 0;
     if (getNewKeyValue(row.key, &stored, 1) >= 0 && dbgLvlToStr(stored) == word)
         return true;

@@ -69,6 +69,8 @@ QString numberMisfit(const SchemaEntry &row, qint64 minimum, qint64 maximum, qin
 QString urlMisfit(const QString &text);
 // Blanks and control characters only.
 QString urlTextMisfit(const QString &text);
+// A word that names a debug level; any other would switch the level off.
+QString debugLevelWordMisfit(const QString &word);
 // The address of a host (a unit's own): not 0.x.x.x, nor multicast, reserved or broadcast.
 QString hostAddressMisfit(quint32 address);
 

@@ -107,7 +107,7 @@ QVector<quint16> settingsKeysHeld()
     return held;
 }
 
-QString settingsProblem(const QVector<quint16> &held)
+QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray> &channelKinds)
 {
     if (!Board_Flash_IsOpen())
         return QStringLiteral("the file cannot be opened");
@@ -121,7 +121,7 @@ QString settingsProblem(const QVector<quint16> &held)
             missing << QString::number(key);
     }
     if (missing.isEmpty())
-        return storedSettingsProblem();
+        return storedSettingsProblem(channelKinds);
     if (missing.size() > 5)
         missing = missing.mid(0, 5) << QStringLiteral("%1 more").arg(missing.size() - 5);
     return QStringLiteral("the file holds no value for the settings %1").arg(missing.join(QStringLiteral(", ")));
@@ -151,12 +151,13 @@ bool importMismatchCheck(const QString &unitImage, const QString &folder, const 
 
     const Identity unit = openImageIdentity();
     const QVector<quint16> held = settingsKeysHeld();
+    const QMap<int, QByteArray> channelKinds = allowedChannelKindsMap(unit.hwtype);
     // Indexes only: nothing is written to the copy. A copy that cannot be opened leaves no
     // image open, so each of its settings reads as empty or 0.
     Board_Flash_Open(copy.toUtf8().constData(), 0);
     DbStoreInit(1);
     const Identity file = openImageIdentity();
-    const QString problem = settingsProblem(held);
+    const QString problem = settingsProblem(held, channelKinds);
     const bool reopened = Board_Flash_Open(unitImage.toUtf8().constData(), 0) == 1;
     // Indexes only here too: a full start would commit the values still waiting in the image
     // in use (an import's own), and committed values are what the unit holds.

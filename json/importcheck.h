@@ -3,7 +3,9 @@
 // hardware type, software special and settings version must be the unit's. A private copy of
 // the file is read with the store itself, as its open image for the time of the check; the
 // unit's image is open again afterwards. The file itself is only read.
+#include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -27,5 +29,6 @@ QVector<quint16> settingsKeysHeld();
 // Why the settings of the open image (its indexes built) must not take the place of those
 // of an image that holds the keys `held`, or empty: a settings record that fails its check,
 // or one of those keys without a value (either would be programmed into the unit as a blank
-// setting), or a value that the same setting could not take in a request body.
-QString settingsProblem(const QVector<quint16> &held);
+// setting), or a value that the same setting could not take in a request body on the unit
+// whose channels allow channelKinds (allowedChannelKindsMap of its image).
+QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray> &channelKinds);

@@ -7,6 +7,7 @@
 #include "settings/typedsettings.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <cmath>
 
@@ -54,11 +55,19 @@ SettingGroup ioChannelMembers(int channel)
     };
 }
 
-QString channelKindMisfit(qint64 kind, bool noneAllowed)
+QString channelKindMisfit(qint64 kind, bool noneAllowed, const QByteArray &allowed)
 {
-    if ((kind == IOTYPE_NONE && noneAllowed) || (kind >= IOTYPE_DIGITAL_CONTACT && kind <= IOTYPE_RELAY))
+    if (kind == IOTYPE_NONE && noneAllowed)
         return QString();
-    return QStringLiteral("is not a channel kind 1 to 9");
+    if (kind < IOTYPE_DIGITAL_CONTACT || kind > IOTYPE_RELAY)
+        return QStringLiteral("is not a channel kind 1 to 9");
+    if (channelTakesKind(allowed, static_cast<int>(kind)))
+        return QString();
+    QStringList offered;
+    for (const int k : offeredChannelKinds(allowed))
+        offered << QString::number(k);
+    return QStringLiteral("is a kind the channel's hardware does not offer (it offers: %1)")
+        .arg(offered.isEmpty() ? QStringLiteral("none") : offered.join(QStringLiteral(", ")));
 }
 
 QString channelNumberMisfit(qint64 number, int channel)
@@ -168,7 +177,9 @@ bool IoChannelReader::takeKind(int channel, std::optional<int> &kind)
     if (!whole)
         return m_members.refuse(name, QStringLiteral("is not a whole number"));
     // A channel that the hardware lacks has no kind, and its document may come back as it is.
-    const QString misfit = channelKindMisfit(*whole, storedKind(channel) == IOTYPE_NONE);
+    // The kinds offered are those of the web's choice list for the channel.
+    const QString misfit = channelKindMisfit(*whole, storedKind(channel) == IOTYPE_NONE,
+                                             allowedChannelKinds(getQStringSettingValue(KEY_HWTYPE), channel));
     if (!misfit.isEmpty())
         return m_members.refuse(name, misfit);
     kind = static_cast<int>(*whole);

@@ -8,6 +8,7 @@
 #include "json/groupreader.h"
 #include "json/iochannelkeys.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
@@ -17,9 +18,10 @@
 
 // The members of a channel that are taken as they come, with their limits.
 SettingGroup ioChannelMembers(int channel);
-// The rules of a channel's kind (1 to 9; 0, no kind, only where allowed) and of its number
-// (the channel's own); empty when the value passes.
-QString channelKindMisfit(qint64 kind, bool noneAllowed);
+// The rules of a channel's kind (one its hardware takes, allowed as allowedChannelKinds gives
+// them; 0, no kind, only where allowed) and of its number (the channel's own); empty when the
+// value passes.
+QString channelKindMisfit(qint64 kind, bool noneAllowed, const QByteArray &allowed);
 QString channelNumberMisfit(qint64 number, int channel);
 
 class IoChannelReader

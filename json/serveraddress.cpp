@@ -51,9 +51,12 @@ bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &
         address.https = scheme == QLatin1String("https");
         rest = text.mid(separator + schemeSeparator.size());
     }
-    const int fragment = rest.indexOf(QLatin1Char('#'));
-    if (fragment >= 0)
-        rest.truncate(fragment);
+    // The keys have no place for a fragment or user information: left out, the unit would
+    // get another address than the one sent.
+    if (rest.contains(QLatin1Char('#'))) {
+        why = QStringLiteral("has a fragment (\"#...\"), which the unit has no field for");
+        return false;
+    }
 
     int pathStart = rest.size();
     for (int i = 0; i < rest.size(); ++i) {
@@ -63,8 +66,11 @@ bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &
         }
     }
     address.path = rest.mid(pathStart);
-    QString authority = rest.left(pathStart);
-    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+    const QString authority = rest.left(pathStart);
+    if (authority.contains(QLatin1Char('@'))) {
+        why = QStringLiteral("has user information (\"...@\"), which the unit has no field for");
+        return false;
+    }
 
     // The port colon follows the host; an IPv6 literal holds colons of its own in brackets.
     int colon = -1;

@@ -13,13 +13,13 @@ struct ServerAddress {
     bool https = false;
     QString host;   // an IPv6 literal without its brackets, as URLs name the host
     int port = -1;  // -1: the text names no port
-    QString path;   // from the first "/" or "?" after the host on, as written, without a fragment
+    QString path;   // from the first "/" or "?" after the host on, as written
 
-    // Parses "[scheme://][userinfo@]host[:port][path][#fragment]" with the scheme http (the
-    // default) or https, and a host name, an IPv4 address or a bracketed IPv6 literal. The keys
-    // have no place for user information or a fragment: they are left out. False, with the
-    // reason, for a text that the keys cannot hold: no host, another scheme, a port that is no
-    // number from 0 to 65535, no valid URL.
+    // Parses "[scheme://]host[:port][path]" with the scheme http (the default) or https, and a
+    // host name, an IPv4 address or a bracketed IPv6 literal. False, with the reason, for a
+    // text that the keys cannot hold: no host, another scheme, a port that is no number from
+    // 0 to 65535, no valid URL, user information ("u:p@") or a fragment ("#..."), which the
+    // keys have no place for.
     static bool parse(const QString &text, ServerAddress &address, QString &why);
 
     // "scheme://host[:port]path"; the port is left out when it is 0 or not given.

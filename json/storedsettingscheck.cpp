@@ -164,7 +164,7 @@ bool StoredSettingsCheck::refuse(const SchemaEntry &row, const QString &why)
     return false;
 }
 
-QString storedSettingsProblem()
+QString storedSettingsProblem(const QMap<int, QByteArray> &channelKinds)
 {
     const MemberSchema schema;
     StoredSettingsCheck check(schema);
@@ -177,9 +177,9 @@ QString storedSettingsProblem()
         passes = check.group(ioChannelMembers(c));
         const quint16 kindKey = ioch::key(c, ioch::IoType);
         const quint16 numberKey = ioch::key(c, ioch::ChNr);
-        // A channel the hardware lacks has no kind.
+        // A channel the hardware lacks has no kind; any other has one its hardware takes.
         if (const std::optional<qint64> kind = passes ? check.number(kindKey) : std::nullopt)
-            passes = check.rule(kindKey, channelKindMisfit(*kind, true));
+            passes = check.rule(kindKey, channelKindMisfit(*kind, true, channelKinds.value(c)));
         if (const std::optional<qint64> number = passes ? check.number(numberKey) : std::nullopt)
             passes = check.rule(numberKey, channelNumberMisfit(*number, c));
     }

@@ -7,6 +7,8 @@
 #include "json/memberschema.h"
 #include "json/settingmember.h"
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -45,5 +47,7 @@ private:
 };
 
 // Why the open image's settings must not be imported: the first setting of it that a
-// request body could not set, by the rule it breaks; empty when all pass.
-QString storedSettingsProblem();
+// request body could not set, by the rule it breaks; empty when all pass. channelKinds: the
+// kinds each channel's hardware allows on the unit that takes the settings (by channel, as
+// allowedChannelKindsMap gives them).
+QString storedSettingsProblem(const QMap<int, QByteArray> &channelKinds);

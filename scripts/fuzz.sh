@@ -82,12 +82,13 @@ run json_reader_fuzz "$json_seconds" 2048 "$seeds" -dict="$build/json.dict"
 run json_request_fuzz "$request_seconds" 1024 tests/fuzz/request-seeds -dict=tests/fuzz/request.dict
 
 # The settings files offered for import: byte 0 chooses the unit, the rest is the file's
-# settings and status areas; seeded with the file an export saves for every settings version
-# and hardware type.
+# settings and status areas; seeded with the whole file an export saves for every settings
+# version and hardware type. The length control is off, so that mutations reach every byte
+# of the file at once rather than growing the inputs from short ones.
 seeds="$build/import-seeds"
 rm -rf "$seeds" && mkdir -p "$seeds"
 "$build/import_fuzz_corpus" "$seeds"
-run import_file_fuzz "$import_seconds" $((1 + 2 * 65536)) "$seeds"
+run import_file_fuzz "$import_seconds" $((1 + 2 * 65536)) "$seeds" -len_control=0
 
 if compgen -G "$findings/*" >/dev/null; then
   echo "fuzz: findings in $findings" >&2

@@ -145,6 +145,29 @@ QMap<int, QByteArray> allowedChannelKindsMap(const QString &hwtype)
     return map;
 }
 
+QList<int> offeredChannelKinds(const QByteArray &allowed)
+{
+    QList<int> offered;
+    for (const char code : allowed) {
+        if (code == IOTYPE_PT100_THIRD_WIRE)
+            continue;
+        const int kind = code == IOTYPE_PT100_3WIRE ? int(IOTYPE_PT100_THIRD_WIRE) : int(code);
+        if (!offered.contains(kind))
+            offered.append(kind);
+    }
+    return offered;
+}
+
+bool channelTakesKind(const QByteArray &allowed, int kind)
+{
+    if (kind < IOTYPE_DIGITAL_CONTACT || kind > IOTYPE_RELAY)
+        return false;
+    const bool pairKind = kind == IOTYPE_PT100_THIRD_WIRE || kind == IOTYPE_PT100_3WIRE;
+    if (pairKind)
+        return allowed.contains(char(IOTYPE_PT100_THIRD_WIRE)) || allowed.contains(char(IOTYPE_PT100_3WIRE));
+    return allowed.contains(char(kind));
+}
+
 int pairedChannelFor(int ch, int ioType, const QString &hwtype, int hwrevision)
 {
     if (ioType != IOTYPE_PT100_THIRD_WIRE && ioType != IOTYPE_PT100_3WIRE)

@@ -7,6 +7,7 @@
 #define TARN_STORE_HWCAPABILITIES_H
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -29,6 +30,14 @@ QByteArray allowedChannelKindsForRevision(const QString &hwtype, int ch, int hwr
 // Allowed kinds under the stored hwrevision (newest value).
 QByteArray allowedChannelKinds(const QString &hwtype, int ch);
 QMap<int, QByteArray> allowedChannelKindsMap(const QString &hwtype);
+
+// The kinds of an allowed list as the web's choice list offers them, in list order: a PT100
+// 3-wire pair once, as 6, where the channel can be the pair's measuring input (7).
+QList<int> offeredChannelKinds(const QByteArray &allowed);
+// Whether a channel with the allowed list can take kind (1 to 9). Either kind of a PT100
+// 3-wire pair stands for the pair where the channel can be one of its two channels: the
+// pair's kinds are placed by the channel's position in it, not by the number sent.
+bool channelTakesKind(const QByteArray &allowed, int kind);
 
 // Partner of channel ch of kind ioType: the third-wire channel of a PT100 3-wire input
 // (7), or the input of a third-wire channel (6). -1 for any other kind, and when the

@@ -143,6 +143,13 @@ quint8 dbgLvlFromStr(const QString &name)
     return DBG_LVL_OFF;
 }
 
+const QStringList &dbgLvlWords()
+{
+    static const QStringList words = {QStringLiteral("off"), QStringLiteral("info"), QStringLiteral("debug"),
+                                      QStringLiteral("details"), QStringLiteral("verbose")};
+    return words;
+}
+
 bool normaliseServerUrl(bool split)
 {
     return commitAnd(split ? splitServerUrl() : joinServerUrl());

@@ -6,6 +6,7 @@
 #include "platform/net/ipv4text.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Debug-level masks of a unit module.
@@ -19,6 +20,8 @@
 QString dbgLvlToStr(quint8 mask);
 // The mask of "info", "debug", "details" or "verbose" (case-sensitive); anything else 0x30.
 quint8 dbgLvlFromStr(const QString &name);
+// The words that name a level: "off", "info", "debug", "details", "verbose".
+const QStringList &dbgLvlWords();
 
 // split true: turns the stored serverurl (3001) into host, port (3002) and script path
 // (3003); split false: joins the three into "http://host[:port]path" in serverurl with port

@@ -2,6 +2,7 @@
 
 #include "json/memberschema.h"
 #include "json/settinggroups.h"
+#include "json/groupreader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,8 +18,6 @@ bool isJsonObjectBody(const QByteArray &body)
 
 QString debugLevelMisfit(const QByteArray &body)
 {
-    static const QStringList words = {QStringLiteral("off"), QStringLiteral("info"), QStringLiteral("debug"),
-                                      QStringLiteral("details"), QStringLiteral("verbose")};
     const QJsonObject object = QJsonDocument::fromJson(body).object();
     const MemberSchema schema;
     for (const SettingMember &member : systemGroup()) {
@@ -28,8 +27,9 @@ QString debugLevelMisfit(const QByteArray &body)
         const QString name = memberName(*row);
         const QJsonValue value = object.value(name);
         // A value that is no text is refused by the settings bridge itself.
-        if (value.isString() && !words.contains(value.toString()))
-            return QStringLiteral("%1 is no debug level (%2)").arg(name, words.join(QStringLiteral(", ")));
+        const QString misfit = value.isString() ? debugLevelWordMisfit(value.toString()) : QString();
+        if (!misfit.isEmpty())
+            return name + QLatin1Char(' ') + misfit;
     }
     return QString();
 }

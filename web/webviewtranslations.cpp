@@ -130,13 +130,7 @@ QByteArray WebViewTranslations::textListJson(WebTexts::List list) const
 QByteArray WebViewTranslations::ioTypesForChannelJson(int channel, const QString &hwtype) const
 {
     QJsonObject object;
-    for (const char byte : allowedChannelKinds(hwtype, channel)) {
-        int kind = quint8(byte);
-        if (kind == 6)
-            continue;
-        if (kind == 7)
-            kind = 6;
+    for (const int kind : offeredChannelKinds(allowedChannelKinds(hwtype, channel)))
         object.insert(QString::number(kind), ioTypes.value(kind));
-    }
     return document(object);
 }

@@ -2,6 +2,7 @@
 
 #include "json/importcheck.h"
 #include "protocol/settingsmessages.h"
+#include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
 #include "store/boardflash.h"
 #include "store/dbstore.h"
@@ -48,6 +49,7 @@ KeptIdentity KeptIdentity::read()
             continue;
         identity.values.append({key, QByteArray(reinterpret_cast<const char *>(buffer), row->size)});
     }
+    identity.kinds = allowedChannelKindsMap(getQStringSettingValue(KEY_HWTYPE));
     return identity;
 }
 
@@ -68,7 +70,7 @@ QString takeOver(const QString &copy, const KeptIdentity &identity, const QVecto
         return QStringLiteral("cannot open the copy");
     // Checked before the full open, which would drop a damaged record and leave its key blank.
     DbStoreInit(1);
-    const QString problem = settingsProblem(held);
+    const QString problem = settingsProblem(held, identity.channelKinds());
     if (!problem.isEmpty())
         return problem;
     if (DbStoreInit(0) & DBS_STATUS_SETTINGS_EMPTY)

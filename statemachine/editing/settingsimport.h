@@ -3,6 +3,7 @@
 // own identity, which the imported settings must not replace.
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -24,6 +25,8 @@ public:
     // Into the open image, not committed; false when a value was refused.
     bool write() const;
     int size() const { return values.size(); }
+    // The kinds each channel's hardware allows on the unit (allowedChannelKindsMap).
+    const QMap<int, QByteArray> &channelKinds() const { return kinds; }
 
 private:
     struct Value
@@ -32,6 +35,7 @@ private:
         QByteArray bytes;
     };
     QList<Value> values;
+    QMap<int, QByteArray> kinds;
 };
 
 // Makes the image at copy the store's open image, with the unit's identity kept and its

@@ -246,12 +246,7 @@ protected:
     }
 
     // Chosen as the web application chooses it, until its editing session has read its settings.
-    bool logIn()
-    {
-        return rest->searchUntilListed(mac)
-            && QTest::qWaitFor([&] { return rest->post(restroad::selectTarget(mac)).status == 200; }, 15000)
-            && QTest::qWaitFor([&] { return rest->ready(); }, 20000);
-    }
+    bool logIn() { return rest->logIn(mac); }
 
     Shown shown()
     {

@@ -73,6 +73,12 @@ bool Rest::ready()
     return getObject("/location/ready").value("result").toBool();
 }
 
+bool Rest::logIn(const QString &mac)
+{
+    return searchUntilListed(mac) && QTest::qWaitFor([&] { return post(selectTarget(mac)).status == 200; }, 15000)
+        && QTest::qWaitFor([&] { return ready(); }, 20000);
+}
+
 int sessionEndAfterProgrammingMs()
 {
     return TarnConfig::scaledMs(10000 + 2000) + 5000;

@@ -45,6 +45,9 @@ public:
     bool searchUntilAllListed(const QStringList &macs);
     // The unit is chosen and its editing session has read its settings.
     bool ready();
+    // Chosen as the web application chooses it (searched until listed, chosen again while
+    // not handed over), until its editing session has read its settings.
+    bool logIn(const QString &mac);
 
 private:
     const quint16 port;

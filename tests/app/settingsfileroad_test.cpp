@@ -349,6 +349,14 @@ TEST_F(SettingsFileRoadTest, AValueTheWebWouldRefuseIsRefusedAndChangesNothing)
          "ipaddr (key 2006)"},
         {"a data server address past its field", [] { putRawRecord(3001, QByteArray(92, 'a')); },
          "serverurl (key 3001)"},
+        // The unit's channel 2 offers the contact and the voltage input only.
+        {"a channel kind the hardware does not offer", [] { putU8Key(5107, 3); }, "ioType (key 5107)"},
+        {"a PT100 pair where the hardware has none", [] { putU8Key(5107, 7); }, "ioType (key 5107)"},
+        // Whole addresses as an older tool left them, with parts the unit has no field for.
+        {"a data server address with user information", [] { putRawRecord(3001, "u:p@data.example.com/d"); },
+         "serverurl (key 3001)"},
+        {"a data server address with a fragment", [] { putRawRecord(3001, "data.example.com/d#top"); },
+         "serverurl (key 3001)"},
     };
     const QString crafted = folder + "/crafted.kls";
     for (const Case &c : cases) {

@@ -63,10 +63,9 @@ bool writeSeed(const char *folder, const char *name, const ImportFuzzConditions 
         if (Board_Flash_ReadData(importAreaOffsets[i], areas.data() + i * DBS_AREA_SIZE, DBS_AREA_SIZE) != 1)
             return false;
     }
-    // Erased flash at the end is what a shorter input stands for.
-    size_t used = areas.size();
-    while (used > 0 && areas[used - 1] == BOARD_FLASH_ERASED)
-        --used;
+    // The whole file, its erased end too: the fuzzer's mutations then reach every byte of it
+    // from the first run on, the status area behind the settings among them.
+    const size_t used = areas.size();
     char path[4096];
     snprintf(path, sizeof path, "%s/%s", folder, name);
     FILE *file = fopen(path, "wb");

@@ -93,13 +93,22 @@ TEST_F(CallListsTest, TheInputsAreTheChannelsWithAKindThatNameTheList)
 TEST_F(CallListsTest, AnEntryWithoutANameKeepsNoNumber)
 {
     ASSERT_TRUE(json.setCallListFromJsonKeyVal(
-        R"({"listNr": 1, "items": [{"name": "", "telnr": "0123"}, {"telnr": "0456"}, {"name": "Jo", "telnr": "0789"}]})"));
+        R"({"listNr": 1, "items": [{"name": ""}, {"telnr": "0456"}, {"name": "Jo", "telnr": "0789"}]})"));
     EXPECT_EQ(name(1, 0), QString());
     EXPECT_EQ(telnr(1, 0), QString());
-    EXPECT_EQ(name(1, 1), QStringLiteral("Fr\u00e4nzi 1.1"));  // kept
-    EXPECT_EQ(telnr(1, 1), QString());
+    EXPECT_EQ(name(1, 1), QStringLiteral("Fr\u00e4nzi 1.1"));  // kept, and the number with it
+    EXPECT_EQ(telnr(1, 1), QStringLiteral("0456"));
     EXPECT_EQ(name(1, 2), QStringLiteral("Jo"));
     EXPECT_EQ(telnr(1, 2), QStringLiteral("0789"));
+
+    // A number for an entry that ends without a name would not be kept: refused.
+    const QMap<quint16, QByteArray> before = valuesOf(isCallListKey);
+    for (const char *body : {R"({"listNr": 1, "items": [{}, {"name": "", "telnr": "0123"}]})",
+                             R"({"listNr": 1, "items": [{"name": "A"}, {}, {}, {}, {"telnr": "0123"}]})"}) {
+        SCOPED_TRACE(body);
+        EXPECT_FALSE(json.setCallListFromJsonKeyVal(body));
+        EXPECT_EQ(differingKeys(before, valuesOf(isCallListKey)), QList<quint16>());
+    }
 }
 
 TEST_F(CallListsTest, ABodyChangesTheEntriesItHolds)

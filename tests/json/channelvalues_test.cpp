@@ -60,8 +60,11 @@ TEST_F(ChannelValuesTest, ThresholdsInThousandthsShowInTheFormOfTheChannelsKind)
         {1, "0.05", 50, "0.05"},    {2, "-0.005", -5, "-0.005"},   {9, "2147483.647", 2147483647, "2147483.647"},
         {4, "-2147483.648", -2147483647 - 1, "-2147483.648"},     {3, "0.0004", 0, "0"},
     };
+    // Every kind as the channel holds it, whether its hardware offers it or not: a body may
+    // send only the kinds it offers.
     for (const Case &c : cases) {
-        QJsonObject body{{QStringLiteral("ioType"), c.kind}};
+        ASSERT_TRUE(setUint8Setting(channelKey(1, 7), static_cast<quint8>(c.kind), 9, true));
+        QJsonObject body;
         for (const char *member : {"thresholdActive1", "thresholdIdle1", "thresholdActive2", "thresholdIdle2", "unitMinScope", "unitMaxScope"})
             body.insert(QLatin1String(member), QLatin1String(c.sent));
         ASSERT_TRUE(put(1, body)) << c.sent;
@@ -77,6 +80,7 @@ TEST_F(ChannelValuesTest, ThresholdsInThousandthsShowInTheFormOfTheChannelsKind)
 
 TEST_F(ChannelValuesTest, RawThresholdsFollowTheScale)
 {
+    useHardware(hardwareTypes[1]);  // analogue inputs on channel 2
     struct Case {
         int kind;
         const char *unitMin;
@@ -171,6 +175,7 @@ TEST_F(ChannelValuesTest, DeltaTIsATemperatureDifferenceAtThePresentReading)
 
 TEST_F(ChannelValuesTest, DeltaTOfAChannelThatMeasuresNoTemperatureIsInThousandths)
 {
+    useHardware(hardwareTypes[1]);  // analogue inputs on channel 1
     ASSERT_TRUE(put(1, R"({"ioType": 3, "deltaT": "1.5"})"));
     EXPECT_EQ(getInt32SettingValue(channelKey(1, 13)), 1500);
     EXPECT_EQ(document(1).value(QStringLiteral("deltaT")).toString(), QStringLiteral("1.5"));
@@ -189,6 +194,7 @@ TEST_F(ChannelValuesTest, TheDeltaTRouteStoresThousandthsOnTheChannel)
 
 TEST_F(ChannelValuesTest, TheContactFormFollowsPulsesOfAVoltageInput)
 {
+    useHardware(hardwareTypes[1]);  // analogue inputs on channel 1
     struct Case {
         quint8 storedKind;
         quint8 storedPuls;

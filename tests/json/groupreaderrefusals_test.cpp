@@ -148,6 +148,7 @@ TEST_F(GroupReaderRefusalTest, CallLists)
         {Reader::CallList, R"({"listNr": 1, "items": [{}, 5]})", "item 1 is not an object"},
         {Reader::CallList, R"({"listNr": 0, "items": [{"name": 5}]})", "item 0 name is not a text"},
         {Reader::CallList, R"({"listNr": 0, "items": [{"name": "a", "telnr": null}]})", "item 0 telnr is not a text"},
+        {Reader::CallList, R"({"listNr": 0, "items": [{"name": "", "telnr": "0612"}]})", "item 0 telnr is given for an entry without a name"},
         {Reader::CallList, R"({"listNr": 2, "items": [{"name": "a", "acceptTime": 256}]})", "item 0 acceptTime is out of range 0 to 255"},
         {Reader::CallList, R"({"listNr": 2, "items": [{"name": "a", "acceptTime": "20"}]})", "item 0 acceptTime is not a whole number"},
         {Reader::CallList, R"({"listNr": 2, "items": [{"name": "a"}, {"name": "b", "acceptTime": -1}]})", "item 1 acceptTime is out of range"},

@@ -64,15 +64,19 @@ TEST_F(MemberFormsTest, DebugLevelsTravelAsWords)
         const char *word;  // in the body
         quint8 after;
         const char *shown;  // by the next document
+        bool taken = true;
     };
     const Case cases[] = {
         {0x30, "verbose", 0x3F, "details"}, {0x30, "info", 0x38, "info"}, {0x3E, "debug", 0x3C, "debug"},
-        {0x38, "Info", 0x30, "off"},        {0x3F, "details", 0x3F, "details"},  // the stored level stays
+        {0x3F, "details", 0x3F, "details"},  // the stored level stays
         {0x10, "off", 0x10, "off"},         {0x10, "details", 0x3E, "details"},
+        // A word that is no level would switch the level off.
+        {0x38, "Info", 0x38, "info", false}, {0x3C, "", 0x3C, "debug", false}, {0x3C, "on", 0x3C, "debug", false},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(setUint8Setting(1016, c.stored, 255, true));
-        EXPECT_TRUE(json.setSystemFromJsonKeyVal(QStringLiteral(R"({"bcplLvl": "%1"})").arg(QLatin1String(c.word)).toUtf8()));
+        EXPECT_EQ(json.setSystemFromJsonKeyVal(QStringLiteral(R"({"bcplLvl": "%1"})").arg(QLatin1String(c.word)).toUtf8()),
+                  c.taken) << c.word;
         EXPECT_EQ(storedNumber(1016), c.after) << c.word;
         EXPECT_EQ(objectOf(json.setSystemToJsonKeyVal()).value(QStringLiteral("bcplLvl")).toString(), QLatin1String(c.shown));
     }

@@ -150,17 +150,16 @@ TEST_P(PairedChannelsTest, AChannelOutsideAPairReportsNoPartner)
 INSTANTIATE_TEST_SUITE_P(Encodings, PairedChannelsTest, ::testing::Values(hardwareTypes[0], hardwareTypes[1]),
                          [](const ::testing::TestParamInfo<Hardware> &info) { return std::string(info.param.label); });
 
-TEST(PairedChannels, HardwareWithoutPairsKeepsTheKindOnItsChannel)
+TEST(PairedChannels, HardwareWithoutPairsRefusesThePairsKinds)
 {
     UnitStore unit;
     unit.open(5);
     useHardware(hardwareTypes[2]);
     SettingsToFromJson json;
-    quint8 partner = 0;
-    ASSERT_TRUE(json.setIoChannelFromJsonKeyVal(0, R"({"ioType": 7})", &partner, tempUnitTypes));
-    EXPECT_EQ(partner, 255);
-    EXPECT_EQ(getUint8SettingValue(channelKey(0, 7)), 7);
-    EXPECT_EQ(objectOf(json.setIoChannelToJsonKeyVal(0, tempUnitTypes)).value(QStringLiteral("ioType")).toInt(), 7);
-    for (int c = 1; c < 8; ++c)
-        EXPECT_NE(getUint8SettingValue(channelKey(c, 7)), 6) << c;
+    const StoreValues before = StoreValues::read();
+    for (const char *body : {R"({"ioType": 7})", R"({"ioType": 6})"}) {
+        quint8 partner = 0;
+        EXPECT_FALSE(json.setIoChannelFromJsonKeyVal(0, body, &partner, tempUnitTypes)) << body;
+        EXPECT_EQ(StoreValues::read().differences(before), QList<quint16>()) << body;
+    }
 }

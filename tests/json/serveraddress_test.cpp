@@ -172,8 +172,8 @@ TEST_F(ServerAddressTest, AnImportSplitsAWholeAddressInTheHostKeyAndKeepsTheKeys
 
 TEST(ServerAddressParse, WhatAUrlMayHoldIsTakenAsTheKeysCanHoldIt)
 {
-    // As for the MQTT address, any URL of the two schemes: an IPv6 literal in brackets, user
-    // information and a fragment, which the keys have no place for.
+    // As for the MQTT address, any URL of the two schemes that the keys can hold: an IPv6
+    // literal in brackets, an "@" in the path.
     struct Case {
         const char *text;
         bool https;
@@ -186,12 +186,6 @@ TEST(ServerAddressParse, WhatAUrlMayHoldIsTakenAsTheKeysCanHoldIt)
         {"[2001:db8::7]/data", false, "2001:db8::7", -1, "/data"},
         {"https://[fe80::1]/", true, "fe80::1", -1, "/"},
         {"http://[::ffff:10.1.2.3]:", false, "::ffff:10.1.2.3", -1, ""},
-        {"http://u:p@h.example:81/x", false, "h.example", 81, "/x"},
-        {"http://user@h.example/x", false, "h.example", -1, "/x"},
-        {"http://a@b@h.example/x", false, "h.example", -1, "/x"},
-        {"http://h.example/x#top", false, "h.example", -1, "/x"},
-        {"http://h.example/x?u=1#top", false, "h.example", -1, "/x?u=1"},
-        {"h.example#top", false, "h.example", -1, ""},
         {"http://h.example/a@b", false, "h.example", -1, "/a@b"},
     };
     for (const Case &c : cases) {
@@ -214,7 +208,11 @@ TEST(ServerAddressParse, TheTextsTheKeysCannotHoldAreRefused)
 {
     const char *refused[] = {"", "ftp://h/x", "http://", "http://h:65536/", "http://h:8o/x", ":80/x", "/x",
                              "http://[::1/x", "http://[::1]x/", "http://[]/x", "http://u@/x", "http://#x",
-                             "http://bad host/x"};
+                             "http://bad host/x",
+                             // user information and a fragment, which the keys have no place for
+                             "http://u:p@h.example:81/x", "http://user@h.example/x", "http://a@b@h.example/x",
+                             "h.example/x@y#top", "http://h.example/x#top", "http://h.example/x?u=1#top",
+                             "h.example#top", "u:p@h.example/d"};
     for (const char *text : refused) {
         ServerAddress address;
         QString why;

@@ -62,8 +62,11 @@ TEST_F(TolerantReadersTest, ServerAddressesAreTakenAndWhatIsServedComesBack)
         {R"({"serverurl": "http://[2001:db8::7]:8080/data"})", "2001:db8::7", 8080, "/data"},
         // A new address without a port has none, not the port of the one before.
         {R"({"serverurl": "https://[fe80::1]/x"})", "https://[fe80::1]", 0, "/x"},
-        {R"({"serverurl": "http://user:secret@h.example:81/x"})", "h.example", 81, "/x"},
-        {R"({"serverurl": "http://h.example/x?unit=1#top"})", "h.example", 0, "/x?unit=1"},
+        {R"({"serverurl": "http://h.example:81/x"})", "h.example", 81, "/x"},
+        {R"({"serverurl": "http://h.example/x?unit=1"})", "h.example", 0, "/x?unit=1"},
+        // Parts a new address may not hold (user information, a fragment), as another tool
+        // stored them: served and taken back as they are.
+        {QByteArray(), "user:secret@h.example", 81, "/x#top"},
         // Joined beyond the 64 characters of the host's field, as stored.
         {QByteArray(), fullHost, 65535, fullPath},
         {QByteArray(), "https://" + fullHost.mid(8), 8443, fullPath},

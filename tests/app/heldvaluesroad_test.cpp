@@ -1,0 +1,194 @@
+// A 200 means the unit gets exactly what the body held, on the road of a service engineer
+// scripting the REST interface: a value the unit cannot hold as sent (a channel kind its
+// hardware does not offer, a part of an address it has no field for, a word that is no
+// debug level, a number for a call-list entry without a name) is refused with 400 and
+// changes nothing, in every settings version; a number sent without its name is kept under
+// the stored name and reaches the unit with it.
+#include "app/tarnapp.h"
+#include "session/unitsession.h"
+#include "statemachine/states/kleditsettings.h"
+#include "tests/app/restroad.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStateMachine>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using approad::activeState;
+
+// A refusal without a body goes out as its status minus 50.
+constexpr int refused = 350;
+constexpr int callList = 1;
+constexpr quint16 keyServerUrl = 3001;
+constexpr quint16 keyFirstDebugLevel = 1016;
+constexpr quint16 keyLastDebugLevel = 1026;
+constexpr quint16 keyChannel1Kind = 5107;
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+quint16 nameKey(int entry)
+{
+    return quint16(4001 + 100 * callList + 3 * entry);
+}
+
+QString textOf(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+// One request that must be refused, and the document it must leave as it was.
+struct Refusal
+{
+    std::string what;
+    QByteArray method;
+    QByteArray target;
+    QByteArray body;
+    QByteArray shown;
+};
+
+class HeldValuesRoadTest : public RestToolTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    HeldValuesRoadTest() { timerScale = 0.25; }
+
+    bool start(int version)
+    {
+        this->version = version;
+        mac = QStringLiteral("02:AB:00:00:04:%1").arg(0x60 + version, 2, 16, QLatin1Char('0')).toUpper();
+        unit = startUnitAs(0x60 + version, mac, version);
+        if (!unit || !unit->command("reboottime 300"))
+            return false;
+        app = startTool();
+        rest = std::make_unique<restroad::Rest>(httpPort);
+        edit = app->session->stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
+        return edit != nullptr;
+    }
+
+    bool logIn() { return rest->logIn(mac); }
+
+    // The refusals of every kind the body could hold that channel 1's hardware does not offer
+    // (the kinds of a PT100 3-wire pair stand for each other).
+    void addChannelKinds(std::vector<Refusal> &cases)
+    {
+        const QStringList offered = rest->getObject("/text/ioTypes?ch=1").keys();
+        ASSERT_FALSE(offered.isEmpty());
+        for (int kind = 1; kind <= 9; ++kind) {
+            const bool pair = kind == 6 || kind == 7;
+            if (offered.contains(QString::number(kind)) || (pair && offered.contains("6")))
+                continue;
+            cases.push_back({"ioType " + std::to_string(kind), "PUT", "/settings/channel",
+                             compact({{"chNr", 1}, {"ioType", kind}}), "/settings/channel?ch=1"});
+        }
+    }
+
+    // Every debug-level member with a word that is no level, over both roads.
+    void addDebugLevels(std::vector<Refusal> &cases)
+    {
+        const QJsonObject system = rest->getObject("/settings/system");
+        int members = 0;
+        for (const QString &name : system.keys()) {
+            if (!name.endsWith("Lvl"))
+                continue;
+            ++members;
+            for (const char *word : {"Info", "on", ""}) {
+                const QByteArray body = compact({{name, QString::fromLatin1(word)}});
+                const std::string what = name.toStdString() + " \"" + word + "\"";
+                cases.push_back({what, "PUT", "/settings/system", body, "/settings/system"});
+                cases.push_back({what, "POST", "/debug/level", body, "/settings/system"});
+            }
+        }
+        EXPECT_EQ(members, keyLastDebugLevel - keyFirstDebugLevel + 1);
+    }
+
+    void addServerAddresses(std::vector<Refusal> &cases)
+    {
+        for (const char *url : {"http://u:p@h.example/d", "https://user@h.example:8443/d", "http://h.example/d#top",
+                                "h.example/d?x=1#top", "u:p@h.example/d"}) {
+            cases.push_back({std::string("serverurl ") + url, "PUT", "/settings/server",
+                             compact({{"serverurl", QString::fromLatin1(url)}}), "/settings/server"});
+        }
+    }
+
+    // A number for an entry that ends without a name: the body's empty name, or the stored
+    // one where the body has none (entry 3's, emptied first: an entry without a name keeps no
+    // number).
+    void addNamelessNumbers(std::vector<Refusal> &cases)
+    {
+        cases.push_back({"a number with an empty name", "PUT", "/settings/callList",
+                         compact({{"listNr", callList}, {"items", QJsonArray{QJsonObject{{"name", ""}, {"telnr", "0612345678"}}}}}),
+                         "/settings/callList?list=1"});
+        const QJsonArray emptied{QJsonObject(), QJsonObject(), QJsonObject(), QJsonObject{{"name", ""}}};
+        ASSERT_EQ(rest->put("/settings/callList", compact({{"listNr", callList}, {"items", emptied}})).status, 200);
+        const QJsonObject entry = rest->getObject("/settings/callList?list=1").value("items").toArray().at(3).toObject();
+        ASSERT_EQ(entry.value("name").toString(), "");
+        ASSERT_EQ(entry.value("telnr").toString(), "");
+        const QJsonArray numberOnly{QJsonObject(), QJsonObject(), QJsonObject(), QJsonObject{{"telnr", "0612345678"}}};
+        cases.push_back({"a number for an entry stored without a name", "PUT", "/settings/callList",
+                         compact({{"listNr", callList}, {"items", numberOnly}}), "/settings/callList?list=1"});
+    }
+
+    int version = 0;
+    QString mac;
+    SimUnitProcess *unit = nullptr;
+    KL_EditSettings *edit = nullptr;
+};
+
+TEST_P(HeldValuesRoadTest, WhatTheUnitCannotHoldAsSentIsRefusedAndChangesNothing)
+{
+    ASSERT_TRUE(start(GetParam()));
+    ASSERT_TRUE(logIn()) << "stuck in " << activeState(*app->session).toStdString();
+    const QMap<quint16, QByteArray> unitBefore = unitDump(*unit);
+
+    std::vector<Refusal> cases;
+    ASSERT_NO_FATAL_FAILURE(addChannelKinds(cases));
+    ASSERT_NO_FATAL_FAILURE(addDebugLevels(cases));
+    ASSERT_NO_FATAL_FAILURE(addServerAddresses(cases));
+    ASSERT_NO_FATAL_FAILURE(addNamelessNumbers(cases));
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.what + " by " + c.method.toStdString() + ' ' + c.target.toStdString());
+        const QJsonObject before = rest->getObject(c.shown);
+        ASSERT_FALSE(before.isEmpty());
+        EXPECT_EQ(rest->call(c.method, c.target, c.body).status, refused) << c.body.toStdString();
+        EXPECT_EQ(compact(rest->getObject(c.shown)).toStdString(), compact(before).toStdString());
+    }
+
+    // A number sent without a name is kept under the stored name; the programming gives the
+    // unit both, and nothing of what was refused.
+    const QByteArray named = compact({{"listNr", callList}, {"items", QJsonArray{QJsonObject{{"name", "Jo"}, {"telnr", "0611111111"}}}}});
+    ASSERT_EQ(rest->put("/settings/callList", named).status, 200);
+    ASSERT_TRUE(restroad::programAndRestart(*rest, *unit, version, *edit))
+        << "stuck in " << activeState(*app->session).toStdString();
+    ASSERT_TRUE(logIn()) << "stuck in " << activeState(*app->session).toStdString();
+    const QByteArray numberOnly = compact({{"listNr", callList}, {"items", QJsonArray{QJsonObject{{"telnr", "0612345678"}}}}});
+    ASSERT_EQ(rest->put("/settings/callList", numberOnly).status, 200);
+    const QJsonObject entry = rest->getObject("/settings/callList?list=1").value("items").toArray().at(0).toObject();
+    EXPECT_EQ(entry.value("name").toString(), "Jo");
+    EXPECT_EQ(entry.value("telnr").toString(), "0612345678");
+    ASSERT_TRUE(restroad::programAndRestart(*rest, *unit, version, *edit))
+        << "stuck in " << activeState(*app->session).toStdString();
+
+    const QMap<quint16, QByteArray> unitAfter = unitDump(*unit);
+    EXPECT_EQ(textOf(unitAfter.value(nameKey(0))), "Jo");
+    EXPECT_EQ(textOf(unitAfter.value(quint16(nameKey(0) + 1))), "0612345678");
+    EXPECT_EQ(unitAfter.value(keyChannel1Kind), unitBefore.value(keyChannel1Kind));
+    EXPECT_EQ(unitAfter.value(keyServerUrl), unitBefore.value(keyServerUrl));
+    for (quint16 key = keyFirstDebugLevel; key <= keyLastDebugLevel; ++key)
+        EXPECT_EQ(unitAfter.value(key), unitBefore.value(key)) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsVersions, HeldValuesRoadTest, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Version" + std::to_string(info.param);
+                         });
+
+} // namespace
