@@ -1,0 +1,74 @@
+// The unit's settings image in the working folder is a file of Tarn's own: a link or a
+// second name that another user planted at its path before the unit is selected is
+// replaced, never followed or emptied, and the file it led to keeps its bytes. Tarn runs as
+// a process of its own and selects the unit by its MAC address.
+#include "protocol/klcppacket.h"
+#include "store/boardflash.h"
+#include "tests/app/approadtest.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString unitMac = QStringLiteral("02:AB:00:00:00:57");
+const QString unitSerial = QStringLiteral("KL0000087");
+const QByteArray otherText = "someone else's file\n";
+
+struct PlantedCase
+{
+    const char *name;
+    int (*plant)(const char *target, const char *path);
+};
+
+class UnitImageRoadTest : public TarnProcessTest
+{
+protected:
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(UnitImageRoadTest, ALinkOrASecondNameAtTheImagesPathIsReplacedAndWhatItLedToKept)
+{
+    SimUnitProcess *unit = startUnit(87, {"--serial", unitSerial, "--mac", unitMac, "--settings-version", "5"});
+    ASSERT_NE(unit, nullptr);
+    const QString image = home + "/run/" + unitSerial + ".kls";
+    const QString other = home + "/other.kls";
+    const PlantedCase cases[] = {{"symbolic link", ::symlink}, {"second name", ::link}};
+    for (const PlantedCase &planted : cases) {
+        SCOPED_TRACE(planted.name);
+        QFile::remove(image);
+        QFile::remove(other);
+        {
+            QFile file(other);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(otherText);
+        }
+        ASSERT_EQ(planted.plant(QFile::encodeName(other).constData(), QFile::encodeName(image).constData()), 0);
+
+        unit->clearFrames();
+        tarn.start(tarnProgram(), {"-mac_to_select", unitMac, "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+        ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+        ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "the unit is not edited";
+
+        EXPECT_EQ(readAll(other), otherText);
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(image).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "no file of Tarn's own";
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(st.st_size, off_t(BOARD_FLASH_SIZE));
+        ASSERT_EQ(::stat(QFile::encodeName(other).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u) << "the other file still has the image's name";
+
+        tarn.terminate();
+        ASSERT_TRUE(tarn.waitForFinished(15000));
+    }
+}
+
+} // namespace
