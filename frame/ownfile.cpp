@@ -34,6 +34,22 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
+int writeNewPrivate(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    errno = 0; // a write that takes nothing sets none
+    if (::fchmod(fd, 0600) != 0 || !writeAll(fd, bytes.constData(), size_t(bytes.size())))
+        error = errno ? errno : EIO;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(path.constData());
+    return error;
+}
+
 qint64 copyNewest(int from, qint64 size, qint64 limit, int to)
 {
     char buffer[65536];

@@ -21,6 +21,12 @@ int openReplacing(const QByteArray &path, int flags, struct stat *st);
 // Writes all bytes, going on after interruptions; false when the file took less.
 bool writeAll(int fd, const char *data, size_t size);
 
+// Puts bytes into a new file at path that only the user may read and write, whatever the
+// umask (for files that hold a unit's settings). What already stands at the path, a link
+// above all, is left as it is. 0 when the file holds them all; else the errno, and no file
+// is left behind.
+int writeNewPrivate(const QByteArray &path, const QByteArray &bytes);
+
 // Copies the newest bytes of `from` (size bytes long), at most limit, to `to`, starting at
 // the beginning of a line. The number copied, or -1.
 qint64 copyNewest(int from, qint64 size, qint64 limit, int to);
