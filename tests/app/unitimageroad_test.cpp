@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,17 +53,22 @@ TEST_F(UnitImageRoadTest, ALinkOrASecondNameAtTheImagesPathIsReplacedAndWhatItLe
         }
         ASSERT_EQ(planted.plant(QFile::encodeName(other).constData(), QFile::encodeName(image).constData()), 0);
 
-        unit->clearFrames();
         tarn.start(tarnProgram(), {"-mac_to_select", unitMac, "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
         ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+        // The image is made at the selection and again at the login; the editing session
+        // follows. (A frame the unit took from the run before may still be on its way.)
+        const auto imageIsTarnsOwn = [&] {
+            struct stat st;
+            return ::lstat(QFile::encodeName(image).constData(), &st) == 0 && S_ISREG(st.st_mode)
+                && st.st_nlink == 1 && st.st_size == off_t(BOARD_FLASH_SIZE);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(imageIsTarnsOwn, 20000)) << "no image of Tarn's own at the path";
+        unit->clearFrames();
         ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "the unit is not edited";
 
+        EXPECT_TRUE(imageIsTarnsOwn());
         EXPECT_EQ(readAll(other), otherText);
         struct stat st;
-        ASSERT_EQ(::lstat(QFile::encodeName(image).constData(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode)) << "no file of Tarn's own";
-        EXPECT_EQ(st.st_nlink, 1u);
-        EXPECT_EQ(st.st_size, off_t(BOARD_FLASH_SIZE));
         ASSERT_EQ(::stat(QFile::encodeName(other).constData(), &st), 0);
         EXPECT_EQ(st.st_nlink, 1u) << "the other file still has the image's name";
 
