@@ -153,7 +153,9 @@ void DebugSockets::listenCliServer()
 {
     if (!cliTcpSrv)
         return;
-    // Units reach the PC on the chosen adapter; no other network may type into the console.
+    // Units reach the PC on the chosen adapter's address. Any host that reaches that address
+    // may connect too and type into the console as a unit would; the selected unit's own
+    // connection always finds a place.
     const QString text = adapterAddress();
     const QHostAddress address = ipv4Address(text);
     if (cliTcpSrv->isListening() && !address.isNull() && cliTcpSrv->serverAddress() == address)
@@ -246,6 +248,9 @@ void DebugSockets::makeRoomForConsole()
 void DebugSockets::newCliSckConnection()
 {
     while (QTcpSocket *client = cliTcpSrv->nextPendingConnection()) {
+        const bool fromUnit = isUnitAddress(client->peerAddress());
+        if (cliSckClients.size() >= maxCliClients && fromUnit)
+            makeRoomForUnit();
         if (cliSckClients.size() >= maxCliClients) {
             // Closed at once: connections beyond the cap must not use up the descriptors.
             if (cliRefusals.add())
@@ -257,12 +262,29 @@ void DebugSockets::newCliSckConnection()
             continue;
         }
         qCDebug(dsck_d).noquote() << logPrefix("newCliSckConnection") << "ipaddr=" << client->peerAddress().toString()
-                                  << "port=" << client->peerPort() << "name=" << client->peerName();
+                                  << "port=" << client->peerPort() << "name=" << client->peerName()
+                                  << "unit=" << yesNo(fromUnit);
         client->setReadBufferSize(socketReadBuffer);
         connect(client, &QTcpSocket::readyRead, this, &DebugSockets::readCliSckCltData);
         connect(client, &QTcpSocket::disconnected, this, &DebugSockets::cliSckCltDisconnected);
         cliSckClients.append(client);
     }
+}
+
+void DebugSockets::makeRoomForUnit()
+{
+    // Peers that fill every place must not shut the unit's own connection out: the peer that
+    // has sent nothing for the longest time gives way, another host's before the unit's.
+    QTcpSocket *idle = cliSckClients.first();
+    for (QTcpSocket *client : qAsConst(cliSckClients)) {
+        if (!isUnitAddress(client->peerAddress())) {
+            idle = client;
+            break;
+        }
+    }
+    dropClient(cliSckClients, idle, this,
+               logPrefix("newCliSckConnection") + QStringLiteral(" cli client gave way to the unit's, %1 are connected:")
+                                                      .arg(maxCliClients));
 }
 
 void DebugSockets::webSckCltDisconnected()
@@ -391,9 +413,14 @@ void DebugSockets::readDbgData()
     }
 }
 
+bool DebugSockets::isUnitAddress(const QHostAddress &address) const
+{
+    return !unitAddress.isNull() && address.isEqual(unitAddress, QHostAddress::TolerantConversion);
+}
+
 bool DebugSockets::isFromUnit(const QHostAddress &sender)
 {
-    if (!unitAddress.isNull() && sender.isEqual(unitAddress, QHostAddress::TolerantConversion))
+    if (isUnitAddress(sender))
         return true;
     if (!foreignDatagramReported) {
         // Once per unit: anyone on the network could flood the log with this line.
@@ -420,6 +447,10 @@ bool DebugSockets::relayCliData(QTcpSocket *client, qint64 share)
     if (whole == 0)
         return false;
     QByteArray data = client->read(whole);
+    // The peer that sent last is the last to give way to the unit's connection.
+    const int at = cliSckClients.indexOf(client);
+    if (at >= 0)
+        cliSckClients.move(at, cliSckClients.size() - 1);
     if (cliTraffic.add(data.size()))
         qCDebug(dsck_d).noquote() << logPrefix("readCliSckCltData") << "data= #b=" << cliTraffic.bytes()
                                   << "reads=" << cliTraffic.pieces();

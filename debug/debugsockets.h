@@ -14,9 +14,11 @@
 // more than maxPendingBytes wait for it is dropped. Every input is read a bounded amount per
 // turn of the event loop, so a flood on one holds up neither the others nor the REST
 // answers, and the log tells the traffic once a second, not once a message. The listeners
-// have caps: a further command-line connection is closed at once, a further console takes
-// the place of the one that has been idle longest (typed and took nothing), so a console
-// that reads stays. The unit session drives the relay: every selection starts with
+// have caps: a further command-line connection is closed at once unless it comes from the
+// selected unit's address (any host that reaches the adapter's address may connect): then
+// the peer that has sent nothing for the longest time, another host's first, gives way; a
+// further console takes the place of the one that has been idle longest (typed and took
+// nothing), so a console that reads stays. The unit session drives the relay: every selection starts with
 // klSelected(false), a unit Tarn configures then gets klSelected(true), and the editing
 // state's reading of the Ethernet settings calls
 // ethernetSettings().
@@ -67,7 +69,8 @@ public:
     // The web application needs a console or two; each costs memory. A further one takes
     // the place of the console that has typed and taken nothing for the longest time.
     static constexpr int maxConsoles = 8;
-    // Units connect their command line one each; more connections are closed at once.
+    // Units connect their command line one each; more connections are closed at once, but
+    // for the selected unit's, which takes the place of the peer idle longest.
     static constexpr int maxCliClients = 16;
     // What one turn of the event loop reads of the command-line connections, shared among
     // those with data waiting; a console message carries at most one such read.
@@ -134,9 +137,11 @@ private:
     void configUpdSocket(bool open);
     void closeExternalSockets();
     void closeClients();
+    bool isUnitAddress(const QHostAddress &address) const;
     bool isFromUnit(const QHostAddress &sender);
     QTcpSocket *findCliClient(const QList<QTcpSocket *> &list, QObject *sender) const;
     void makeRoomForConsole();
+    void makeRoomForUnit();
     void markConsoleActive(QWebSocket *console);
     void closeStalledConsoles();
     bool relayCliData(QTcpSocket *client, qint64 share);
@@ -150,7 +155,7 @@ private:
     QTimer *consoleWatch = nullptr;    // looks for stalled consoles while there are any
     QTcpServer *cliTcpSrv = nullptr;
     quint16 cliTcpPort = 0;
-    QList<QTcpSocket *> cliSckClients;
+    QList<QTcpSocket *> cliSckClients; // the one that sent nothing for the longest time first
     ReadTurn *cliReadTurn = nullptr; // reads the command-line connections a share per turn
     QUdpSocket *dbgUdpSck = nullptr;
     quint16 dbgUdpPort = 0;

@@ -2,6 +2,7 @@
 
 #include "desktop/filedialogs.h"
 #include "desktop/messagebox.h"
+#include "frame/ownfile.h"
 #include "frame/tarnconstants.h"
 #include "json/requestbody.h"
 #include "json/tofromjson.h"
@@ -255,11 +256,15 @@ SettingsFileActions::ExportResult SettingsFileActions::exportSettingsFile(const 
             result.error = tr("The file exists already; it was not replaced.");
     }
     if (result.error.isEmpty()) {
+        // A file of the user's alone, as the image: it holds the unit's login.
         QFile file(source);
-        if (file.copy(path))
-            result.ok = true;
-        else
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (file.error() != QFileDevice::NoError)
             result.error = tr("The copy failed: %1").arg(file.errorString());
+        else if (const int error = OwnFile::writeNewPrivate(QFile::encodeName(path), bytes))
+            result.error = tr("The copy failed: %1").arg(qt_error_string(error));
+        else
+            result.ok = true;
     }
     if (!result.ok)
         qCCritical(main_d).noquote() << logPrefix(window, "slExportSettingsFile") << "error export settings:"

@@ -1,50 +1,23 @@
 #include "frame/ownfile.h"
 
+#include "store/ownfile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
-bool isOwnRegularFile(const struct stat &st)
-{
-    return S_ISREG(st.st_mode) && st.st_nlink == 1;
-}
-
-// What OwnFile::open() says of an entry that stands where the file should be and is no file
-// of the program's own: a link, a socket or FIFO, a file with another name too.
-bool isForeignEntry(int error)
-{
-    return error == ELOOP || error == ENXIO;
-}
-
-} // namespace
-
 namespace OwnFile {
 
 int open(const QByteArray &path, int flags, struct stat *st)
 {
-    // O_NONBLOCK keeps a FIFO at the path from holding the open.
-    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, st) != 0 || !isOwnRegularFile(*st)) {
-        ::close(fd);
-        errno = ELOOP;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return ::ownFileOpen(path.constData(), flags, 0644, st);
 }
 
 int openReplacing(const QByteArray &path, int flags, struct stat *st)
 {
-    int fd = open(path, flags, st);
-    if (fd < 0 && isForeignEntry(errno) && ::unlink(path.constData()) == 0)
-        fd = open(path, flags | O_EXCL, st);
-    return fd;
+    return ::ownFileOpenReplacing(path.constData(), flags, 0644, st);
 }
 
 bool writeAll(int fd, const char *data, size_t size)
@@ -59,6 +32,22 @@ bool writeAll(int fd, const char *data, size_t size)
         size -= size_t(n);
     }
     return true;
+}
+
+int writeNewPrivate(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    errno = 0; // a write that takes nothing sets none
+    if (::fchmod(fd, 0600) != 0 || !writeAll(fd, bytes.constData(), size_t(bytes.size())))
+        error = errno ? errno : EIO;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(path.constData());
+    return error;
 }
 
 qint64 copyNewest(int from, qint64 size, qint64 limit, int to)

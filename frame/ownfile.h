@@ -9,8 +9,9 @@
 
 namespace OwnFile {
 
-// Opens path (O_NOFOLLOW and O_CLOEXEC added); the open file must be a regular file with no
-// other name. -1 otherwise, errno ELOOP when something else stands at the path.
+// Opens path (O_NOFOLLOW and O_CLOEXEC added, a new file 0644, as ownFileOpen() of
+// store/ownfile.h); the open file must be a regular file with no other name. -1 otherwise,
+// errno ELOOP when something else stands at the path.
 int open(const QByteArray &path, int flags, struct stat *st);
 
 // The same, but whatever else stands at the path is removed first (a link goes, never what
@@ -19,6 +20,12 @@ int openReplacing(const QByteArray &path, int flags, struct stat *st);
 
 // Writes all bytes, going on after interruptions; false when the file took less.
 bool writeAll(int fd, const char *data, size_t size);
+
+// Puts bytes into a new file at path that only the user may read and write, whatever the
+// umask (for files that hold a unit's settings). What already stands at the path, a link
+// above all, is left as it is. 0 when the file holds them all; else the errno, and no file
+// is left behind.
+int writeNewPrivate(const QByteArray &path, const QByteArray &bytes);
 
 // Copies the newest bytes of `from` (size bytes long), at most limit, to `to`, starting at
 // the beginning of a line. The number copied, or -1.

@@ -1,5 +1,7 @@
 #include "store/boardflash.h"
 
+#include "store/ownfile.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -47,23 +49,18 @@ void reportWriteFailure(const char *function)
     report("%s: Error write length error!\n", function);
 }
 
-bool fileIsMissing(const char *path)
-{
-    struct stat st;
-    return stat(path, &st) != 0 && errno == ENOENT;
-}
+// The image holds the unit's login: readable and writable by the user alone, whatever the
+// umask.
+const mode_t imageMode = 0600;
 
-// Writes the whole file as an erased image. Fails rather than ending the program.
-bool createErasedImage(const char *path)
+// Writes the open file anew as an erased image. Fails rather than ending the program.
+bool writeErasedImage(int fd)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fchmod(fd, imageMode) != 0 || ftruncate(fd, 0) != 0)
         return false;
     uint8_t *erased = static_cast<uint8_t *>(malloc(BOARD_FLASH_SIZE));
-    if (!erased) {
-        close(fd);
+    if (!erased)
         return false;
-    }
     memset(erased, BOARD_FLASH_ERASED, BOARD_FLASH_SIZE);
     // In pieces of one block: a file written in a single piece sits in the page cache in
     // large pages, and each of the store's small writes later pays for a walk over one.
@@ -71,7 +68,7 @@ bool createErasedImage(const char *path)
     size_t done = 0;
     while (done < BOARD_FLASH_SIZE) {
         size_t want = BOARD_FLASH_SIZE - done < piece ? BOARD_FLASH_SIZE - done : piece;
-        ssize_t n = write(fd, erased + done, want);
+        ssize_t n = pwrite(fd, erased + done, want, off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -79,10 +76,27 @@ bool createErasedImage(const char *path)
         done += size_t(n);
     }
     free(erased);
-    bool ok = done == BOARD_FLASH_SIZE;
-    if (close(fd) != 0)
-        ok = false;
-    return ok;
+    return done == BOARD_FLASH_SIZE;
+}
+
+// The image as a file of the program's own: a link or a file with another name at its
+// path is never followed, copied or emptied. A fresh image replaces it; an existing one is
+// opened only when it is the program's own, and only a file that is really absent is
+// created then. -1 when there is no image.
+int openImageFile(const char *path, int recreate)
+{
+    struct stat st;
+    if (!recreate) {
+        const int fd = ownFileOpen(path, O_RDWR, imageMode, &st);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+    }
+    const int fd = ownFileOpenReplacing(path, O_RDWR | O_CREAT, imageMode, &st);
+    if (fd >= 0 && !writeErasedImage(fd)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool loadImage(int fd)
@@ -261,13 +275,7 @@ int Board_Flash_Open(const char *path, int recreate)
     if (!path)
         return 0;
     Board_Flash_Close();
-    // Only a file that is really absent is created; one that exists but cannot be read is
-    // left alone and the open below fails.
-    if ((recreate & 0xFF) || fileIsMissing(path)) {
-        if (!createErasedImage(path))
-            return 0;
-    }
-    int fd = open(path, O_RDWR | O_CLOEXEC);
+    int fd = openImageFile(path, recreate & 0xFF);
     if (fd < 0)
         return 0;
     if (!loadImage(fd)) {

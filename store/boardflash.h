@@ -17,9 +17,11 @@
 int Board_Flash_Init(void);
 
 // Makes the file at path (8-bit name) the open image. A file that does not exist, or any
-// file when the low 8 bits of recreate are set, is first written as 1 MiB of 0xFF. An image
-// that was open before is closed first. Returns 1 when open; 0 for a null path, when the
-// file cannot be created or opened (nothing is open then).
+// file when the low 8 bits of recreate are set, is first written as 1 MiB of 0xFF, as a
+// file the user alone may read and write (a link or a file with another name at the path
+// is replaced, never followed). An existing image opened as it is must be a file of the
+// program's own. An image that was open before is closed first. Returns 1 when open; 0 for
+// a null path, when the file cannot be created or opened (nothing is open then).
 int Board_Flash_Open(const char *path, int recreate);
 
 // Closes the open image, if any. Returns 1.

@@ -35,6 +35,20 @@ bool OwnOrigin::acceptsOrigin(bool hasOrigin, const QByteArray &origin) const
     return false;
 }
 
+bool OwnOrigin::acceptsReferer(bool hasReferer, const QByteArray &referer) const
+{
+    if (!hasReferer)
+        return true;
+    for (const QByteArray &own : origins()) {
+        if (referer.left(own.size()).compare(own, Qt::CaseInsensitive) != 0)
+            continue;
+        // The origin ends there: "http://127.0.0.1:8888.attacker.example/" is another.
+        if (referer.size() == own.size() || QByteArray("/?#").contains(referer.at(own.size())))
+            return true;
+    }
+    return false;
+}
+
 QByteArray OwnOrigin::allowedOriginFor(const QByteArray &requestOrigin) const
 {
     const QList<QByteArray> own = origins();

@@ -6,7 +6,8 @@
 // Origin, when it sends one, is one of the two origins (a page of another origin can still
 // send a simple cross-site request, but its browser names that origin; and a browser that
 // marks a request as made for another site, as for a picture a foreign page embeds, is
-// refused too).
+// refused too), and so is its Referer (an older browser sends neither Origin nor fetch
+// metadata with a picture or a link, only the page it came from).
 #include <QByteArray>
 #include <QList>
 
@@ -26,6 +27,10 @@ public:
     bool acceptsHost(const QByteArray &host) const;
     // hasOrigin false: the request sent no Origin header (a same-origin GET does not).
     bool acceptsOrigin(bool hasOrigin, const QByteArray &origin) const;
+
+    // hasReferer false: the request sent no Referer header; else it must be a page of one
+    // of the two origins.
+    bool acceptsReferer(bool hasReferer, const QByteArray &referer) const;
 
     // secFetchSite: the Sec-Fetch-Site header's value (empty when absent: older browsers and
     // other clients do not send it).

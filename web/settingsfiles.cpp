@@ -1,5 +1,6 @@
 #include "web/settingsfiles.h"
 
+#include "frame/ownfile.h"
 #include "json/requestbody.h"
 
 #include <QDir>
@@ -44,20 +45,12 @@ bool exportImage(const QString &image, const QString &folder, const QString &nam
         *why = QStringLiteral("the unit's settings image cannot be read whole");
         return false;
     }
-    // NewOnly creates the file exclusively: an existing file or link of that name stays
-    // as it is.
-    QFile target(QDir(folder).filePath(name));
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *why = QStringLiteral("the file cannot be created: ") + target.errorString();
+    // A new file of the user's alone: an existing file or link of that name stays as it is.
+    const int error = OwnFile::writeNewPrivate(QFile::encodeName(QDir(folder).filePath(name)), bytes);
+    if (error != 0) {
+        *why = QStringLiteral("the file cannot be written: ") + qt_error_string(error);
         return false;
     }
-    if (target.write(bytes) != bytes.size() || !target.flush()) {
-        *why = QStringLiteral("the file cannot be written: ") + target.errorString();
-        target.close();
-        target.remove();
-        return false;
-    }
-    target.close();
     return true;
 }
 

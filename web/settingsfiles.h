@@ -22,7 +22,7 @@ bool makeFolder(const QString &folder);
 // A plain file name that ends in ".kls".
 bool isSettingsFileName(const QString &name);
 
-// Copies the image file into folder as name. False, with why, when the image cannot be read
+// Copies the image file into folder as name, a file the user alone may read. False, with why, when the image cannot be read
 // or is larger than an image, when name is taken or the copy fails (a partial copy is
 // removed).
 bool exportImage(const QString &image, const QString &folder, const QString &name, QString *why);

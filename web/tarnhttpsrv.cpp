@@ -85,6 +85,7 @@ QStringList TarnHttpSrv::takeTraceLines() const
 bool TarnHttpSrv::isOwnRequest(const QHttpRequest *req) const
 {
     return origin.acceptsHost(req->header("Host")) && origin.acceptsOrigin(req->hasHeader("Origin"), req->header("Origin"))
+        && origin.acceptsReferer(req->hasHeader("Referer"), req->header("Referer"))
         && OwnOrigin::acceptsFetchSite(req->header("Sec-Fetch-Site"));
 }
 
@@ -93,6 +94,7 @@ void TarnHttpSrv::handleRequest(QHttpRequest *req, QHttpResponse *resp)
     if (!isOwnRequest(req)) {
         qCWarning(http_d).noquote() << "::handleRequest(): refused" << req->methodString() << req->rawUrl()
                                     << "Host=" + req->header("Host") << "Origin=" + req->header("Origin")
+                                    << "Referer=" + req->header("Referer")
                                     << "Sec-Fetch-Site=" + req->header("Sec-Fetch-Site");
         refuseForeignRequest(resp);
         return;

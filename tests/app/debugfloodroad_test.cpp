@@ -4,8 +4,9 @@
 // a console that types flat out; a console that reads slower than floods of the command
 // line or of debug datagrams come; selections again and again while the unit's debug
 // output floods. Tarn's memory and files (the unit's log and its archive) stay bounded,
-// REST answers come, and the legitimate console or unit line is still served. And the
-// unit's log replaces a link planted at its path instead of writing through it.
+// REST answers come, and the legitimate console or unit line is still served, also when
+// another host holds every command-line place. And the unit's log replaces a link planted
+// at its path instead of writing through it.
 #include "debug/debugsockets.h"
 #include "debug/unitdebuglog.h"
 #include "tests/app/debugrelayroadtest.h"
@@ -101,6 +102,39 @@ TEST_F(DebugRelayRoadTest, CommandLineConnectionsBeyondTheCapAreClosedAtOnce)
     console.startReading(legitLine);
     ASSERT_TRUE(peers.front()->sendAll(legitLine));
     EXPECT_TRUE(QTest::qWaitFor([&] { return console.sawMarker(); }, 5000));
+}
+
+// Another host of the unit network fills every place of the command-line port with
+// connections that send nothing: the selected unit's own connection still gets one, the
+// peer idle longest giving way, and the unit's line reaches the console.
+TEST_F(DebugRelayRoadTest, TheUnitsOwnCommandLineConnectionGetsAPlaceWhenOthersHoldThemAll)
+{
+    constexpr int unitHost = 86;
+    ASSERT_TRUE(startEditedUnit(unitHost, "KL0000086", "02:AB:00:00:00:56")) << "the unit is not edited";
+    const QByteArray unitAddress = loopbackAddress(unitHost).toLatin1();
+    const QByteArray otherHost = loopbackAddress(unitHost + 100).toLatin1();
+    std::vector<std::unique_ptr<RawTcpClient>> others;
+    for (int i = 0; i < DebugSockets::maxCliClients; ++i) {
+        others.push_back(std::make_unique<RawTcpClient>(cliPort, "127.0.0.1", 0, otherHost.constData()));
+        ASSERT_TRUE(others.back()->connected()) << i;
+    }
+    // Every place is taken once one more of that host is closed at once.
+    RawTcpClient oneMore(cliPort, "127.0.0.1", 0, otherHost.constData());
+    ASSERT_TRUE(oneMore.connected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return oneMore.drain() < 0; }, 5000)) << "the places are not full";
+
+    ThreadConsole console;
+    ASSERT_TRUE(console.open());
+    console.startReading(legitLine);
+    RawTcpClient unit(cliPort, "127.0.0.1", 0, unitAddress.constData());
+    ASSERT_TRUE(unit.connected());
+    ASSERT_TRUE(unit.sendAll(legitLine));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return console.sawMarker() || console.ended(); }, 10000));
+    EXPECT_TRUE(console.sawMarker()) << "the unit's line did not reach the console";
+    EXPECT_GE(unit.drain(), 0) << "the unit's connection was closed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return others.front()->drain() < 0; }, 5000)) << "the longest idle gives way";
+    for (int i = 1; i < DebugSockets::maxCliClients; ++i)
+        EXPECT_GE(others.at(i)->drain(), 0) << i;
 }
 
 TEST_F(DebugRelayRoadTest, IdleConsolesGiveWayToANewOne)

@@ -44,6 +44,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -260,6 +261,39 @@ TEST_F(SettingsFileRoadTest, ExportedSettingsComeBackThroughTheMenuWithTheUnitsI
     EXPECT_EQ(getQStringSettingValue(keyChannel0Name), "Imported name");
     EXPECT_EQ(getUint8SettingValue(keySettingsChanged), 1);
     EXPECT_EQ(activeState(session).toStdString(), "KL_EditSettings");
+}
+
+// The image and every export hold the unit's login, only scrambled: they are the user's
+// alone, whatever the umask.
+TEST_F(SettingsFileRoadTest, TheImageAndItsExportsAreTheUsersAlone)
+{
+    struct UmaskKept
+    {
+        const mode_t before = ::umask(022);
+        ~UmaskKept() { ::umask(before); }
+    } umaskKept;
+    ASSERT_NE(startUnit(88, {"--serial", unitSerial, "--mac", unitMac, "--settings-version", "5"}), nullptr);
+    TarnApp app({"Tarn", "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_NE(editUnit(app), nullptr);
+    const QString folder = SettingsFiles::folder(app.session->applDataDir);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    httptest::Client client(httpPort);
+    ASSERT_TRUE(client.connected());
+    ASSERT_EQ(request(client, "POST", "/settings/export", R"({"file":"web.kls"})").status, 200);
+    const QString fromMenu = work.filePath("menu.kls");
+    {
+        BoxRecorder boxes;
+        FileDialogAnswers dialogs({fromMenu});
+        app.window->ui->actionExport_Settings->trigger();
+        EXPECT_TRUE(boxes.requests.isEmpty());
+    }
+    for (const QString &file : {app.session->settingsFile, folder + "/web.kls", fromMenu}) {
+        SCOPED_TRACE(file.toStdString());
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_size, off_t(BOARD_FLASH_SIZE));
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "mode " << std::oct << (st.st_mode & 07777);
+    }
 }
 
 // One bit of the record that holds channel 3's name flipped: the import would drop the

@@ -5,6 +5,9 @@
 
 #include "storetestutil.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class FlashTest : public StoreTest {
@@ -32,6 +35,53 @@ TEST_F(FlashTest, MissingFileIsCreatedErasedAndKeptOnReopen)
 
     ASSERT_EQ(Board_Flash_Open(path.c_str(), 1), 1);   // recreate wipes it
     EXPECT_EQ(readImage(0x1234, 3), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+}
+
+// The image is a file of the program's own and holds a unit's login. A link or a second
+// name at its path is never followed, copied or emptied: a fresh image replaces it, and
+// an image opened as it is must be the program's own.
+TEST_F(FlashTest, AnImageIsAFileOfItsOwnForTheUserAlone)
+{
+    const struct
+    {
+        const char *name;
+        int (*plant)(const char *target, const char *path);
+    } cases[] = {{"symbolic link", ::symlink}, {"second name", ::link}};
+    struct UmaskKept
+    {
+        const mode_t before = ::umask(022);
+        ~UmaskKept() { ::umask(before); }
+    } umaskKept;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string other = imagePath("other.kls");
+        const std::string path = imagePath("unit.kls");
+        QFile::remove(QString::fromStdString(other));
+        QFile::remove(QString::fromStdString(path));
+        const QByteArray otherBytes(int(BOARD_FLASH_SIZE), 'x');
+        {
+            QFile file(QString::fromStdString(other));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(otherBytes), otherBytes.size());
+        }
+        ASSERT_EQ(c.plant(other.c_str(), path.c_str()), 0);
+
+        EXPECT_EQ(Board_Flash_Open(path.c_str(), 0), 0);
+        ASSERT_EQ(Board_Flash_Open(path.c_str(), 1), 1);
+        writeImage(0x1234, {1, 2, 3});
+        Board_Flash_Close();
+
+        QFile file(QString::fromStdString(other));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == otherBytes);
+        struct stat st;
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        ASSERT_EQ(Board_Flash_Open(path.c_str(), 0), 1);
+        EXPECT_EQ(readImage(0x1234, 3), (std::vector<uint8_t>{1, 2, 3}));
+    }
 }
 
 TEST_F(FlashTest, ReadLimits)

@@ -7,13 +7,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-RawTcpClient::RawTcpClient(quint16 port, const char *address, int receiveBuffer)
+RawTcpClient::RawTcpClient(quint16 port, const char *address, int receiveBuffer, const char *from)
 {
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
     if (receiveBuffer > 0)
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (from) {
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, from, &own.sin_addr) != 1
+            || ::bind(fd, reinterpret_cast<sockaddr *>(&own), sizeof own) != 0)
+            return;
+    }
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);

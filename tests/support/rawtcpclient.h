@@ -7,8 +7,10 @@
 class RawTcpClient
 {
 public:
-    // receiveBuffer > 0 sets a small receive buffer before connecting.
-    explicit RawTcpClient(quint16 port, const char *address = "127.0.0.1", int receiveBuffer = 0);
+    // receiveBuffer > 0 sets a small receive buffer before connecting; from, when given, is
+    // the loopback address the connection comes from.
+    explicit RawTcpClient(quint16 port, const char *address = "127.0.0.1", int receiveBuffer = 0,
+                          const char *from = nullptr);
     ~RawTcpClient();
     RawTcpClient(const RawTcpClient &) = delete;
     RawTcpClient &operator=(const RawTcpClient &) = delete;

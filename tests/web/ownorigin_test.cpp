@@ -35,6 +35,9 @@ TEST_F(OwnOriginTest, OnlyTheToolsOwnHostAndOriginAreAnswered)
         {"Host: 127.0.0.1:" + p + "\r\nOrigin: http://localhost:" + p + "\r\n", true, "http://localhost:" + p},
         {"Host: 127.0.0.1:" + p + "\r\nSec-Fetch-Site: same-origin\r\n", true, "http://127.0.0.1:" + p},
         {"Host: 127.0.0.1:" + p + "\r\nSec-Fetch-Site: none\r\n", true, "http://127.0.0.1:" + p},
+        // The web application's own pages.
+        {"Host: 127.0.0.1:" + p + "\r\nReferer: http://127.0.0.1:" + p + "/index.html\r\n", true, "http://127.0.0.1:" + p},
+        {"Host: 127.0.0.1:" + p + "\r\nReferer: http://localhost:" + p + "\r\n", true, "http://127.0.0.1:" + p},
         // DNS rebinding: a foreign name that resolves to 127.0.0.1.
         {"Host: attacker.example:" + p + "\r\n", false, ""},
         {"Host: 127.0.0.1\r\n", false, ""},
@@ -51,6 +54,10 @@ TEST_F(OwnOriginTest, OnlyTheToolsOwnHostAndOriginAreAnswered)
         // A picture or form of a foreign page sends no Origin, but its browser says where from.
         {"Host: 127.0.0.1:" + p + "\r\nSec-Fetch-Site: cross-site\r\n", false, ""},
         {"Host: 127.0.0.1:" + p + "\r\nSec-Fetch-Site: same-site\r\n", false, ""},
+        // An older browser sends only the page it came from.
+        {"Host: 127.0.0.1:" + p + "\r\nReferer: http://attacker.example/\r\n", false, ""},
+        {"Host: 127.0.0.1:" + p + "\r\nReferer: http://127.0.0.1:" + p + ".attacker.example/\r\n", false, ""},
+        {"Host: 127.0.0.1:" + p + "\r\nReferer: http://127.0.0.1:" + other + "/\r\n", false, ""},
     };
     enter({"editing", "KL_EditSettings", true});
     for (const auto &c : cases) {
