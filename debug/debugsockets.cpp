@@ -7,6 +7,7 @@
 #include "frame/readturn.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "platform/net/peeruser.h"
 #include "session/unitsession.h"
 
 #include <QDateTime>
@@ -70,15 +71,18 @@ DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const Debu
     cliTcpPort = ports.cliTcp;
     dbgUdpPort = ports.dbgUdp;
 
-    // The console is the local web application's: loopback only, and its pages only.
+    // The console is the local web application's: loopback only, processes of this user
+    // only (taken here before their handshake), and its pages only.
     webSckSrv = new QWebSocketServer(QString(), QWebSocketServer::NonSecureMode, this);
     connect(webSckSrv, &QWebSocketServer::originAuthenticationRequired, this, &DebugSockets::checkConsoleOrigin);
-    if (!webSckSrv->listen(QHostAddress::LocalHost, ports.webSocket))
+    consoleTcpSrv = new QTcpServer(this);
+    connect(consoleTcpSrv, &QTcpServer::newConnection, this, &DebugSockets::takeConsoleConnections);
+    if (!consoleTcpSrv->listen(QHostAddress::LocalHost, ports.webSocket))
         qCCritical(dsck_d).noquote() << logPrefix("DebugSockets") << "WebSck server  could not start!"
-                                     << webSckSrv->errorString();
+                                     << consoleTcpSrv->errorString();
     else
         qCDebug(dsck_d).noquote() << logPrefix("DebugSockets") << "WebSck server start listen on port:"
-                                  << webSckSrv->serverPort();
+                                  << consoleTcpSrv->serverPort();
     connect(webSckSrv, &QWebSocketServer::newConnection, this, &DebugSockets::newWebSckConnection);
     consoleWatch = new QTimer(this);
     connect(consoleWatch, &QTimer::timeout, this, &DebugSockets::closeStalledConsoles);
@@ -110,6 +114,10 @@ DebugSockets::~DebugSockets()
         delete client;
     }
     cliSckClients.clear();
+    if (consoleTcpSrv) {
+        consoleTcpSrv->disconnect(this);
+        consoleTcpSrv->close();
+    }
     if (webSckSrv) {
         webSckSrv->disconnect(this);
         webSckSrv->close();
@@ -134,7 +142,7 @@ QString DebugSockets::adapterAddress() const
 
 quint16 DebugSockets::webSocketPort() const
 {
-    return webSckSrv && webSckSrv->isListening() ? webSckSrv->serverPort() : 0;
+    return consoleTcpSrv && consoleTcpSrv->isListening() ? consoleTcpSrv->serverPort() : 0;
 }
 
 quint16 DebugSockets::cliServerPort() const
@@ -206,6 +214,21 @@ void DebugSockets::checkConsoleOrigin(QWebSocketCorsAuthenticator *authenticator
     if (!allowed)
         qCCritical(dsck_d).noquote() << logPrefix("checkConsoleOrigin")
                                      << "refused console of origin:" << authenticator->origin();
+}
+
+void DebugSockets::takeConsoleConnections()
+{
+    while (QTcpSocket *client = consoleTcpSrv->nextPendingConnection()) {
+        QString peer;
+        if (PeerUser::isOwnUser(int(client->socketDescriptor()), &peer)) {
+            webSckSrv->handleConnection(client); // which takes it
+            continue;
+        }
+        qCWarning(dsck_d).noquote() << logPrefix("takeConsoleConnections") << "console connection closed, its peer is"
+                                    << peer << "- only the user Tarn runs as may connect";
+        client->abort();
+        client->deleteLater();
+    }
 }
 
 void DebugSockets::newWebSckConnection()

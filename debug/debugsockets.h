@@ -119,6 +119,9 @@ public slots:
     void adapterChanged();
 
 private slots:
+    // The console's TCP connections: those of this user's processes go on to the WebSocket
+    // handshake, any other is closed at once and logged.
+    void takeConsoleConnections();
     void newWebSckConnection();
     void webSckCltDisconnected();
     void processTextMsg(const QString &msg);
@@ -150,7 +153,8 @@ private:
     void writeLogLines(const QString &text);
 
     UnitSession *const session;
-    QWebSocketServer *webSckSrv = nullptr;
+    QWebSocketServer *webSckSrv = nullptr; // the handshake and the consoles; it does not listen
+    QTcpServer *consoleTcpSrv = nullptr;   // where the consoles connect
     QList<QWebSocket *> webSckClients; // the one quiet longest (typed and took nothing) first
     QTimer *consoleWatch = nullptr;    // looks for stalled consoles while there are any
     QTcpServer *cliTcpSrv = nullptr;

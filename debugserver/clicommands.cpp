@@ -1,11 +1,13 @@
 #include "debugserver/clicommands.h"
 
 #include "debugserver/debuglinesplitter.h"
+#include "frame/ownfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 QStringList cliCommandEntries(const QByteArray &content)
 {
@@ -61,9 +63,9 @@ CliImportResult importCliCommandsFile(const QString &chosen, const QString &targ
         result.copied = true; // it is the completion file already
         return result;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
-        result.error = out.errorString();
+    // A link or a second name of another file at the target is replaced, never written through.
+    if (!OwnFile::replaceWhole(QFile::encodeName(target), content)) {
+        result.error = QString::fromLocal8Bit(std::strerror(errno));
         return result;
     }
     result.copied = true;

@@ -27,5 +27,6 @@ struct CliImportResult
 
 // Takes the chosen file as the new completion file `target`. The chosen file is read
 // before the target is touched, and the target is replaced in one step, so a failed copy
-// keeps the old list and choosing the target itself leaves it as it is.
+// keeps the old list and choosing the target itself leaves it as it is. A link or a second
+// name of another file at the target is replaced, never written through.
 CliImportResult importCliCommandsFile(const QString &chosen, const QString &target);

@@ -2,7 +2,9 @@
 // Who may receive the forwarded debug stream. Unit debug output can hold anything the
 // unit logs, so by default only terminal tools on this PC get it: the forward server
 // listens on loopback. When the user names one other host in the Options dialog, the
-// server listens on every address but still serves only that host and this PC.
+// server listens on every address but still serves only that host and this PC. On this PC
+// only processes of the user the server runs as are served (looked up where connections
+// are taken).
 #include <QHostAddress>
 #include <QString>
 

@@ -4,6 +4,7 @@
 #include "debugserver/tracelog.h"
 #include "debugserver/vlkkldbgsrvmwnd.h"
 #include "frame/logfile.h"
+#include "frame/ownfile.h"
 #include "frame/tarnconstants.h"
 
 #include <QDateTime>
@@ -11,9 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTextStream>
 #include <QThread>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,13 +86,14 @@ void ServerLog::logMessageHandler(QtMsgType type, const QMessageLogContext &cont
     if (type == QtFatalMsg)
         std::abort();
 
-    QFile file(serverLogPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << line << "\r\n";
-        out.flush();
-        file.close();
+    // Whatever else stands at the path now (a link, a second name of another file) gives way
+    // to a file of the server's own; it is never written through.
+    struct stat st;
+    const int fd = OwnFile::openReplacing(QFile::encodeName(serverLogPath()), O_WRONLY | O_APPEND | O_CREAT, &st);
+    if (fd >= 0) {
+        const QByteArray bytes = line.toUtf8() + "\r\n";
+        OwnFile::writeAll(fd, bytes.constData(), size_t(bytes.size()));
+        ::close(fd);
     }
     insideHandler = false;
 }

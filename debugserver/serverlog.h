@@ -1,7 +1,9 @@
 #pragma once
 // The debug server's log file "Debug_Server_log.txt" in the application-data folder:
 // every message of the program becomes one CR LF terminated line there, and information
-// and critical lines are also shown in the window and sent to its forward clients.
+// and critical lines are also shown in the window and sent to its forward clients. The file
+// is the server's own: a link or a second name of another file put at its path, even while
+// the server runs, is replaced at the next line, never written through.
 #include <QString>
 #include <QtGlobal>
 

@@ -13,6 +13,7 @@
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "platform/net/netadapterprovider.h"
+#include "platform/net/peeruser.h"
 #include "ui_vlkkldbgsrvmwnd.h"
 
 #include <QCompleter>
@@ -345,6 +346,15 @@ void VlkKlDbgSrvMwnd::newDbgTcpFwdConnection()
         if (!isAllowedForwardPeer(peer, dbgTcpForwardDestination)) {
             qCCritical(main_d) << prefix("newDbgTcpFwdConnection") << "Refused dbg forward client IP:"
                                << peer.toString();
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
+        // On this PC, only the user the server runs as gets the unit's output.
+        QString owner;
+        if (peer.isLoopback() && !PeerUser::isOwnUser(int(client->socketDescriptor()), &owner)) {
+            qCCritical(main_d) << prefix("newDbgTcpFwdConnection") << "Refused dbg forward client of" << owner
+                               << "- only the user the server runs as may connect";
             client->abort();
             client->deleteLater();
             continue;

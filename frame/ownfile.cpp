@@ -2,6 +2,8 @@
 
 #include "store/ownfile.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -88,6 +90,29 @@ int replaceWithNewest(const QByteArray &path, int from, qint64 size, qint64 limi
     ::close(fd);
     ::unlink(newPath.constData());
     return -1;
+}
+
+bool replaceWhole(const QByteArray &path, const QByteArray &contents)
+{
+    QByteArray newPath;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        newPath = path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".new";
+        fd = ::open(newPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool done = writeAll(fd, contents.constData(), size_t(contents.size())) && ::fdatasync(fd) == 0;
+    done = (::close(fd) == 0) && done;
+    done = done && ::rename(newPath.constData(), path.constData()) == 0;
+    if (!done) {
+        const int error = errno;
+        ::unlink(newPath.constData());
+        errno = error;
+    }
+    return done;
 }
 
 Backup backUp(const QByteArray &path, const QByteArray &backupPath, qint64 limit)

@@ -37,6 +37,12 @@ qint64 copyNewest(int from, qint64 size, qint64 limit, int to);
 // unchanged then). `from` stays open.
 int replaceWithNewest(const QByteArray &path, int from, qint64 size, qint64 limit, struct stat *st);
 
+// Puts a new file that holds contents at path: it is written beside it under a name of its
+// own and then takes the name, so whatever stood at the path (a link, a second name of
+// another file) is replaced, never written through. False, with errno, when that failed;
+// path is unchanged then and nothing is left beside it.
+bool replaceWhole(const QByteArray &path, const QByteArray &contents);
+
 enum class Backup {
     NoFile, // nothing to copy: no file, or no regular file of the program's own at the path
     Copied, // the newest bytes, at most the limit, are in the backup file

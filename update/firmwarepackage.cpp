@@ -1,10 +1,10 @@
 #include "update/firmwarepackage.h"
 
+#include "frame/ownfile.h"
 #include "update/firmwarefiles.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,8 +29,7 @@ quint32 littleEndian32(const QByteArray &bytes, qint64 at)
 
 bool writeWhole(const QString &path, const QByteArray &contents)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
+    return OwnFile::replaceWhole(QFile::encodeName(path), contents);
 }
 
 } // namespace

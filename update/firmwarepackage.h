@@ -17,7 +17,8 @@ struct PackageEntry
 // the end.
 bool parsePackage(const QByteArray &bytes, QVector<PackageEntry> *entries, QString *why);
 
-// Splits the package file into its files in targetDir, each written whole or not at all.
+// Splits the package file into its files in targetDir, each written whole or not at all; a
+// link or a second name of another file at an entry's path is replaced, never written through.
 // An entry that is not a firmware file (isFirmwarePackageEntryName), or whose file cannot
 // be written, is skipped. False, with nothing written, when the package cannot be read or is malformed.
 bool unpackPackageFile(const QString &packagePath, const QString &targetDir);

@@ -25,9 +25,11 @@ bool copyFile(const QString &from, const QString &to, QString *why)
 bool copyInstallerPrivately(const QString &installerPath, const QString &signaturePath, const QString &intoDir,
                             InstallerCopy *copy, QString *why)
 {
-    // Copies of earlier offers, started or not, are of no further use.
+    // Copies of earlier offers, started or not, are of no further use. A link named like one
+    // is no copy: what it points at is never entered.
     QDir parent(intoDir);
-    for (const QString &old : parent.entryList({copyFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString &old : parent.entryList({copyFolderPrefix + QLatin1Char('*')},
+                                               QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         QDir(parent.filePath(old)).removeRecursively();
 
     QTemporaryDir folder(parent.filePath(copyFolderPrefix + QStringLiteral("XXXXXX"))); // made for this user only

@@ -1,13 +1,16 @@
 #include "update/qvlkdownloadfile.h"
 
+#include "frame/ownfile.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 
 #include <QMetaEnum>
-#include <QSaveFile>
+#include <QFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -219,19 +222,10 @@ QString QVlkDownloadFile::unknownLengthReason() const
 bool QVlkDownloadFile::saveData(QString *why)
 {
     const QString path = targetPath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *why = QStringLiteral("Error! could not open: %1").arg(path);
-        return false;
-    }
     qCDebug(app_d).noquote() << "data #b" << data.size() << "\nto file:" << path;
-    if (file.write(data) != data.size()) {
-        *why = QStringLiteral("Error! could not write: %1 (%2)").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *why = QStringLiteral("Error! could not save: %1 (%2)").arg(path, file.errorString());
+    // A link or a second name of another file at the path is replaced, never written through.
+    if (!OwnFile::replaceWhole(QFile::encodeName(path), data)) {
+        *why = QStringLiteral("Error! could not open: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;

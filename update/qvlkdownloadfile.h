@@ -7,8 +7,10 @@
 // Only a complete answer is saved: status 200, no transfer error, and a body whose end
 // is known: as many bytes as Content-Length announced. A body that just stops when the
 // connection closes may be cut off, and is not kept; nor is a chunked body without
-// Content-Length, since the reply can end one cut off at the close as if it were whole. The file is written to a temporary file beside the target and
-// renamed into place, so a failed download leaves no file and an existing file as it was.
+// Content-Length, since the reply can end one cut off at the close as if it were whole. The
+// file is written to a new file beside the target and renamed into place, so a failed
+// download leaves no file and an existing file as it was, and a link or a second name of
+// another file at the target is replaced, never written through.
 // Redirects are followed only to the same scheme, host and port.
 #include <QByteArray>
 #include <QNetworkAccessManager>

@@ -5,6 +5,7 @@
 #include "platform/http/qhttprequest.h"
 #include "platform/http/qhttpresponse.h"
 #include "platform/http/qhttpserver.h"
+#include "platform/net/peeruser.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "web/editingsessionof.h"
@@ -33,6 +34,14 @@ TarnHttpSrv::TarnHttpSrv(UnitSession *session, QObject *parent)
     httpServer->setLoggingCategory(&http_d);
     httpServer->setMaxBodySize(TarnConfig::httpMaxBodySize());
     httpServer->setSendTimeOut(TarnConfig::scaledMs(sendTimeOutMs));
+    // Only the user Tarn runs as: its web view and its own scripts. Another local user's
+    // process could otherwise read the unit's settings or end Tarn.
+    httpServer->setPeerCheck([](int descriptor, QString *who) {
+        if (PeerUser::isOwnUser(descriptor, who))
+            return true;
+        *who += QStringLiteral(" - only the user Tarn runs as may connect");
+        return false;
+    });
     connect(httpServer, &QHttpServer::newRequest, this, &TarnHttpSrv::handleRequest);
 
     // Only the local web view and the local user need the server.

@@ -132,8 +132,20 @@ void QHttpServer::acceptConnections()
             m_acceptRetry.stop();
             qCInfo(m_log).noquote() << "QHttpServer::acceptConnections(): accepting connections again";
         }
-        admit(descriptor);
+        if (isAllowedPeer(descriptor))
+            admit(descriptor);
+        else
+            ::close(descriptor);
     }
+}
+
+bool QHttpServer::isAllowedPeer(int descriptor) const
+{
+    QString who;
+    if (!m_peerCheck || m_peerCheck(descriptor, &who))
+        return true;
+    qCWarning(m_log).noquote() << "QHttpServer::acceptConnections(): connection closed, its peer is" << who;
+    return false;
 }
 
 void QHttpServer::admit(int descriptor)
@@ -247,6 +259,11 @@ void QHttpServer::dispatch(QHttpRequest *request, QHttpResponse *response)
 void QHttpServer::setLoggingCategory(TLoggingCategory category)
 {
     m_log = category ? category : &qhttpLog;
+}
+
+void QHttpServer::setPeerCheck(const TPeerCheck &check)
+{
+    m_peerCheck = check;
 }
 
 void QHttpServer::setMaxHeaderSize(int bytes)

@@ -98,6 +98,12 @@ public:
     void setNewConnectionGrace(int ms);
     int newConnectionGrace() const;
 
+    // Who may connect: with a check set, a connection it refuses is closed as it is
+    // accepted, before a byte is read, and logged with the check's `who` (whose the peer
+    // is). The check gets the connection's descriptor. None by default: every peer.
+    using TPeerCheck = std::function<bool(int descriptor, QString *who)>;
+    void setPeerCheck(const TPeerCheck &check);
+
     // Open client connections (tests and diagnostics).
     int connectionCount() const;
     // Bytes read from clients and not yet parsed, over all connections (tests and
@@ -115,6 +121,8 @@ private:
     friend class QHttpConnection;
     void acceptConnections();
     void admit(int descriptor);
+    // The peer check lets the connection in; otherwise it is logged and false.
+    bool isAllowedPeer(int descriptor) const;
     int activeConnections() const;
     // The connection to close for a new one at the cap, or null.
     QHttpConnection *connectionToEvict() const;
@@ -144,6 +152,7 @@ private:
     int m_sendTimeOut = 30000;
     int m_maxConnections = kDefaultMaxConnections;
     int m_newConnectionGrace = kDefaultNewConnectionGrace;
+    TPeerCheck m_peerCheck;
 };
 
 } // namespace server

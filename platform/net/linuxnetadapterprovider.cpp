@@ -2,37 +2,15 @@
 
 #include "platform/net/netlinkstate.h"
 #include "platform/net/netroutetable.h"
+#include "platform/net/procfile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 // Routing tables of a desktop PC are a few lines; the limit only guards against a huge one.
 constexpr int routeTableLimit = 4 * 1024 * 1024;
-
-QByteArray readProcFile(const char *path, int limit)
-{
-    QByteArray data;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return data;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (data.size() + n > limit)
-            break;
-        data.append(buffer, static_cast<int>(n));
-    }
-    ::close(fd);
-    return data;
-}
 
 bool isZeroHardwareAddress(const QString &address)
 {

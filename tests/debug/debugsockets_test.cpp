@@ -1,6 +1,7 @@
 // The debug relay on loopback: a unit's debug datagrams and command-line connection, the
 // web application's console, the unit's log and trace lines, and the servers the unit names.
 #include "tests/debug/debugtestsupport.h"
+#include "tests/support/otheruserclient.h"
 #include "tests/support/logcapture.h"
 
 #include <QDir>
@@ -140,6 +141,27 @@ TEST_F(DebugRelayEndpointTest, ConsoleListensOnLoopbackOnly)
     QTcpSocket elsewhere;
     elsewhere.connectToHost(QHostAddress(loopbackAddress(7)), relay->webSocketPort());
     EXPECT_FALSE(elsewhere.waitForConnected(2000)) << "only 127.0.0.1 is served";
+}
+
+// A process of another local user gets no handshake, whatever origin it names; the
+// user's own console is served as before.
+TEST_F(DebugRelayEndpointTest, ConsoleTakesOnlyThisUsersProcesses)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    const QByteArray handshake = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(relay->webSocketPort())
+                                 + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                                   "Origin: http://127.0.0.1:8888\r\n\r\n";
+    const tarntest::OtherUserExchange exchange =
+        tarntest::exchangeAsOtherUser(QHostAddress::LocalHost, relay->webSocketPort(), handshake, 5000);
+    EXPECT_TRUE(exchange.connected);
+    EXPECT_TRUE(exchange.closedByServer);
+    EXPECT_EQ(exchange.received, QByteArray());
+
+    Console own;
+    EXPECT_TRUE(own.open(relay->webSocketPort()));
 }
 
 TEST_F(DebugRelayEndpointTest, UnitChannelsFollowTheChosenAdapter)

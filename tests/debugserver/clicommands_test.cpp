@@ -5,6 +5,7 @@
 #include "tests/support/logcapture.h"
 
 #include <QCompleter>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStringListModel>
@@ -92,6 +93,30 @@ TEST_F(CliCommandsTest, ImportCopiesTheFileAndRebuildsTheCompleter)
     EXPECT_EQ(readFile(cliCommandsFileName), "set\r\n#c\nget\r\n");
     EXPECT_EQ(completions(*window), (QStringList{"get", "set"}));
 }
+
+class PlantedNameImportTest : public CliCommandsTest, public ::testing::WithParamInterface<PlantedName>
+{
+};
+
+// A link or a second name of another file at the completion file's path is replaced by the
+// imported copy; the other file keeps its bytes.
+TEST_P(PlantedNameImportTest, TheImportReplacesItAndLeavesItsTargetAlone)
+{
+    const PlantedTarget target;
+    ASSERT_TRUE(target.plantAt(GetParam(), cliCommandsFileName));
+    auto window = makeWindow();
+    const QString chosen = workDir.path() + "/mine.txt";
+    writeFile(chosen, "get\n");
+
+    window->importCliCommands(chosen);
+
+    EXPECT_TRUE(target.untouched());
+    EXPECT_FALSE(QFileInfo(cliCommandsFileName).isSymLink());
+    EXPECT_EQ(readFile(cliCommandsFileName), "get\n");
+    EXPECT_EQ(completions(*window), QStringList{"get"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedNameImportTest, ::testing::ValuesIn(plantedNames()), plantedNameOf);
 
 TEST_F(CliCommandsTest, ImportingTheCompletionFileOntoItselfKeepsIt)
 {

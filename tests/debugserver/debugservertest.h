@@ -4,6 +4,7 @@
 // and a window whose adapters are loopback addresses of this test process.
 #include "debugserver/vlkkldbgsrvmwnd.h"
 #include "tests/support/networkisolation.h"
+#include "tests/support/plantedname.h"
 
 #include <QHostAddress>
 #include <QStringList>

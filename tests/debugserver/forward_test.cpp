@@ -6,11 +6,13 @@
 #include "tests/debugserver/endpointtest.h"
 #include "tests/debugserver/serverprocesstest.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/otheruserclient.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +33,21 @@ TEST_F(ForwardTest, ByDefaultTheForwardServerListensOnLoopbackOnly)
     startWindow(false, true, false);
     EXPECT_EQ(window->forwardServer()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_TRUE(window->forwardDestination().isNull());
+}
+
+// A terminal tool of another local user is closed out at once and gets no line.
+TEST_F(ForwardTest, AClientOfAnotherUserIsClosedAndGetsNoLine)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    startWindow(false, true, false);
+    QTimer::singleShot(500, window.get(), [this] { window->showLine("not for another user"); });
+    const tarntest::OtherUserExchange exchange =
+        tarntest::exchangeAsOtherUser(QHostAddress::LocalHost, window->forwardServer()->serverPort(), QByteArray(), 3000);
+    EXPECT_TRUE(exchange.connected);
+    EXPECT_TRUE(exchange.closedByServer);
+    EXPECT_EQ(exchange.received, QByteArray());
 }
 
 TEST_F(ForwardTest, ANamedDestinationOpensTheServerForThatHost)

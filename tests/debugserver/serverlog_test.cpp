@@ -177,6 +177,30 @@ TEST_F(ServerLogTest, AClosedWindowGetsNoEcho)
     EXPECT_TRUE(fileLines().last().endsWith("after the window"));
 }
 
+class ServerLogPlantedNameTest : public ServerLogTest, public ::testing::WithParamInterface<PlantedName>
+{
+};
+
+// A link or a second name of another file put at the log's path while the server runs is
+// replaced by a file of the server's own; what it names gets no line.
+TEST_P(ServerLogPlantedNameTest, ALineGoesIntoAFileOfItsOwn)
+{
+    ServerLog serverLog(appDataDir);
+    const PlantedTarget target;
+    ASSERT_TRUE(QFile::remove(logPath));
+    ASSERT_TRUE(target.plantAt(GetParam(), logPath));
+
+    log(QtInfoMsg, "main_d", "after the link");
+
+    EXPECT_TRUE(target.untouched());
+    EXPECT_FALSE(QFileInfo(logPath).isSymLink());
+    const QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().endsWith("after the link")) << lines.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, ServerLogPlantedNameTest, ::testing::ValuesIn(plantedNames()), plantedNameOf);
+
 using ServerLogDeathTest = ServerLogTest;
 
 TEST_F(ServerLogDeathTest, AFatalMessageEndsTheProgramWithoutALine)

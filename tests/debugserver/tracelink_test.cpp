@@ -1,6 +1,7 @@
 // The debug server's trace file is a file of its own: a link or a second name of another
 // file planted at its path is replaced, never followed, copied, emptied or written into.
 #include "debugserver/tracelog.h"
+#include "tests/support/plantedname.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,19 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
 
 const QByteArray targetText = "someone else's text\r\n";
 
-struct Planted
-{
-    const char *name;
-    bool (*plant)(const QString &target, const QString &path);
-};
-
-class TraceFileLinkTest : public ::testing::TestWithParam<Planted>
+class TraceFileLinkTest : public ::testing::TestWithParam<PlantedName>
 {
 protected:
     void SetUp() override
@@ -81,14 +74,6 @@ TEST_P(TraceFileLinkTest, ARotationLeavesALinkAtTheRotatedNameAndItsTargetAlone)
     EXPECT_LE(QFileInfo(path).size(), cap);
 }
 
-bool symLink(const QString &target, const QString &path) { return QFile::link(target, path); }
-bool hardLink(const QString &target, const QString &path)
-{
-    return ::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
-}
-
-INSTANTIATE_TEST_SUITE_P(Planted, TraceFileLinkTest,
-                         ::testing::Values(Planted{"symlink", symLink}, Planted{"hardlink", hardLink}),
-                         [](const ::testing::TestParamInfo<Planted> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Planted, TraceFileLinkTest, ::testing::ValuesIn(plantedNames()), plantedNameOf);
 
 } // namespace

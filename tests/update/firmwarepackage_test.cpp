@@ -1,9 +1,11 @@
 #include "update/firmwarepackage.h"
 
+#include "tests/support/plantedname.h"
 #include "tests/update/packagebuilder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,27 @@ TEST_F(FirmwarePackageTest, SplitsEveryEntryIntoItsFile)
     EXPECT_EQ(contents("KL.bin"), image);
     EXPECT_EQ(contents("4G_KL.bin"), QByteArray());
 }
+
+class PlantedNamePackageTest : public FirmwarePackageTest, public ::testing::WithParamInterface<PlantedName>
+{
+};
+
+// A link or a second name of another file at an entry's path is replaced by the entry's
+// file; the other file keeps its bytes.
+TEST_P(PlantedNamePackageTest, AnEntryReplacesItAndLeavesItsTargetAlone)
+{
+    const PlantedTarget target;
+    ASSERT_TRUE(target.plantAt(GetParam(), folder.path() + "/KL.bin"));
+
+    ASSERT_TRUE(unpackPackageFile(writePackage(packageEntry("KL.bin", "image")), folder.path()));
+
+    EXPECT_TRUE(target.untouched());
+    EXPECT_FALSE(QFileInfo(folder.path() + "/KL.bin").isSymLink());
+    EXPECT_EQ(contents("KL.bin"), "image");
+    EXPECT_EQ(files(), QStringList{"KL.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedNamePackageTest, ::testing::ValuesIn(plantedNames()), plantedNameOf);
 
 TEST_F(FirmwarePackageTest, EntriesThatAreNoPlainFileNameAreSkipped)
 {

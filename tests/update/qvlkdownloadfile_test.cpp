@@ -3,11 +3,13 @@
 #include "frame/tarnconfig.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/networkisolation.h"
+#include "tests/support/plantedname.h"
 #include "tests/update/scriptedhttpserver.h"
 #include "tests/update/updatetestsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -98,6 +100,28 @@ TEST_F(DownloadTest, QueryInTheFileNameGoesToTheServer)
     EXPECT_EQ(download("archive.php?rootpath=KL-1.6.x", "klpack.fw").ready, 1);
     EXPECT_EQ(saved("klpack.fw"), content);
 }
+
+class PlantedNameDownloadTest : public DownloadTest, public ::testing::WithParamInterface<PlantedName>
+{
+};
+
+// A link or a second name of another file at the download's path is replaced by the
+// downloaded file; the other file keeps its bytes.
+TEST_P(PlantedNameDownloadTest, TheDownloadReplacesItAndLeavesItsTargetAlone)
+{
+    const PlantedTarget target;
+    ASSERT_TRUE(target.plantAt(GetParam(), folder.path() + "/klpack.fw"));
+    server.answer("/klx/klpack.fw", ScriptedHttpServer::ok(content));
+
+    EXPECT_EQ(download("klpack.fw").ready, 1);
+
+    EXPECT_TRUE(target.untouched());
+    EXPECT_FALSE(QFileInfo(folder.path() + "/klpack.fw").isSymLink());
+    EXPECT_EQ(saved("klpack.fw"), content);
+    EXPECT_EQ(savedFiles(), QStringList{"klpack.fw"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedNameDownloadTest, ::testing::ValuesIn(plantedNames()), plantedNameOf);
 
 struct GoodAnswer
 {
