@@ -110,6 +110,12 @@ void UnitSession::logoutUser()
     postMachineEvent(Logout, true);
 }
 
+void UnitSession::letGoForExit()
+{
+    ending = true;
+    postMachineEvent(Logout, true);
+}
+
 void UnitSession::leaveLogin()
 {
     // A login has no logout of its own: before its claim nothing is held, and it ends as a
@@ -181,6 +187,12 @@ void UnitSession::selectAutomatically(QString mac)
 
 void UnitSession::macAddressSelected(QString &mac)
 {
+    // Back at the unit list as the program ends, the unit just let go (or a restarting one)
+    // would be chosen again and claimed anew.
+    if (ending) {
+        qCDebug(main_d).noquote() << logPrefix("macAddressSelected") << "refused: the program ends, mac=" << mac;
+        return;
+    }
     // The selection points the protocol and the store at the unit: never from under a
     // programming.
     if (programmingUnderWay()) {

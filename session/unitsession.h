@@ -134,6 +134,8 @@ public:
     // Selections made so far, so that a request made before one can tell it came later.
     quint64 selections = 0;
     bool allowWebviewReload = true;
+    // The program is ending (letGoForExit).
+    bool ending = false;
     bool checkDialersTmrArmed = false;
 
     KlnBp *klnBp = nullptr;
@@ -174,6 +176,9 @@ public slots:
     void networkCableDisonnected();
     void logoutUser();
     void leaveLogin();
+    // The program ends: the unit is let go as by a logout, and no unit is selected or
+    // logged in to any more.
+    void letGoForExit();
     // A unit is being programmed: by the programming states, or from the editing session.
     bool programmingUnderWay() const;
 
