@@ -379,7 +379,9 @@ void UnitSession::checkDialersDiscovered()
 {
     qCDebug(main_d).noquote() << logPrefix("checkDialersDiscovered") << "dlr sz=" << dialerList.count();
     checkDialersTmrArmed = false;
-    if (dialerList.count() > 0)
+    // A unit listed meanwhile (another one answering, or the restarted one) keeps the list as
+    // it is, but never the session of a unit that took its programming: that one ends.
+    if (dialerList.count() > 0 && !programmedSession())
         return;
     // Programming empties the list on purpose while the unit restarts. A new search now would
     // take the machine away from the unit before it is done, and the unit's next offer would
@@ -412,8 +414,7 @@ void UnitSession::startSearchAfterEmptyList()
     // A search of its own may have found units meanwhile, and one may be chosen and logging
     // in: a search now would cut that short. A session whose unit took its programming ends
     // all the same.
-    const bool programmedSession = editSettingsObject && editingSession && editingSession->programmed();
-    if (dialerList.count() > 0 && !programmedSession) {
+    if (dialerList.count() > 0 && !programmedSession()) {
         qCDebug(main_d).noquote() << logPrefix("startSearchAfterEmptyList") << "the list has units again, no search";
         return;
     }
@@ -426,6 +427,11 @@ bool UnitSession::programmingUnderWay() const
         programming && programming->programmingUnderWay())
         return true;
     return editSettingsObject && editingSession && editingSession->programmingUnderWay();
+}
+
+bool UnitSession::programmedSession() const
+{
+    return editSettingsObject && editingSession && editingSession->programmed();
 }
 
 bool UnitSession::editingKeepsUnit() const

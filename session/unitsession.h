@@ -196,6 +196,8 @@ private:
     UnitSelection selectionOf(const QString &mac) const;
     // The editing session's last programming failed: the session stays with its unit.
     bool editingKeepsUnit() const;
+    // The editing session's unit took its programming and restarts: the session ends.
+    bool programmedSession() const;
     static constexpr int autoSelectRetryMs = 500;
     bool autoSelectPending = false;
     bool userSearchPending = false;
