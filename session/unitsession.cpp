@@ -201,6 +201,8 @@ void UnitSession::macAddressSelected(QString &mac)
         return;
     }
     ++selections;
+    // Whether another user holds this unit, its login asks anew.
+    otherUserLoggedIn = false;
     const QString serial = dialerList.getSerial(mac);
     const QString locName = dialerList.getLocName(mac);
     const QString port = dialerList.getPort(mac);
