@@ -162,6 +162,8 @@ bool anotherListedUnit(const UnitSession &session, const QString &mac)
 
 void handOver(KlResponder &r, const QString &mac)
 {
+    // Whether another user holds the unit, its login asks anew.
+    r.session().otherUserLoggedIn = false;
     QString selected = mac;
     emit r.server->macAddressSelected(selected);
     r.session().rediscoverMac.clear();
@@ -354,6 +356,10 @@ void answerSelection(KlResponder &r)
         if (verdict == LoginTry::Accepted)
             session.rediscoverMac.clear();
         r.sendEmpty(loginStatus(verdict));
+        return;
+    }
+    if (r.loginOtherUser) {
+        r.sendEmpty(403);
         return;
     }
     if (session.otherUserLoggedIn && mac.compare(session.selectedMac, Qt::CaseInsensitive) == 0) {
