@@ -409,7 +409,7 @@ void TarnMainWindow::closeEvent(QCloseEvent *event)
 
 void TarnMainWindow::on_actionExit_triggered()
 {
-    session->postMachineEvent(Logout, true);
+    session->letGoForExit();
     QTimer::singleShot(750, this, &TarnMainWindow::delayed_on_actionExit_triggered);
 }
 

@@ -110,6 +110,12 @@ void UnitSession::logoutUser()
     postMachineEvent(Logout, true);
 }
 
+void UnitSession::letGoForExit()
+{
+    ending = true;
+    postMachineEvent(Logout, true);
+}
+
 void UnitSession::leaveLogin()
 {
     // A login has no logout of its own: before its claim nothing is held, and it ends as a
@@ -181,6 +187,12 @@ void UnitSession::selectAutomatically(QString mac)
 
 void UnitSession::macAddressSelected(QString &mac)
 {
+    // Back at the unit list as the program ends, the unit just let go (or a restarting one)
+    // would be chosen again and claimed anew.
+    if (ending) {
+        qCDebug(main_d).noquote() << logPrefix("macAddressSelected") << "refused: the program ends, mac=" << mac;
+        return;
+    }
     // The selection points the protocol and the store at the unit: never from under a
     // programming.
     if (programmingUnderWay()) {
@@ -189,6 +201,8 @@ void UnitSession::macAddressSelected(QString &mac)
         return;
     }
     ++selections;
+    // Whether another user holds this unit, its login asks anew.
+    otherUserLoggedIn = false;
     const QString serial = dialerList.getSerial(mac);
     const QString locName = dialerList.getLocName(mac);
     const QString port = dialerList.getPort(mac);
@@ -367,7 +381,9 @@ void UnitSession::checkDialersDiscovered()
 {
     qCDebug(main_d).noquote() << logPrefix("checkDialersDiscovered") << "dlr sz=" << dialerList.count();
     checkDialersTmrArmed = false;
-    if (dialerList.count() > 0)
+    // A unit listed meanwhile (another one answering, or the restarted one) keeps the list as
+    // it is, but never the session of a unit that took its programming: that one ends.
+    if (dialerList.count() > 0 && !programmedSession())
         return;
     // Programming empties the list on purpose while the unit restarts. A new search now would
     // take the machine away from the unit before it is done, and the unit's next offer would
@@ -400,8 +416,7 @@ void UnitSession::startSearchAfterEmptyList()
     // A search of its own may have found units meanwhile, and one may be chosen and logging
     // in: a search now would cut that short. A session whose unit took its programming ends
     // all the same.
-    const bool programmedSession = editSettingsObject && editingSession && editingSession->programmed();
-    if (dialerList.count() > 0 && !programmedSession) {
+    if (dialerList.count() > 0 && !programmedSession()) {
         qCDebug(main_d).noquote() << logPrefix("startSearchAfterEmptyList") << "the list has units again, no search";
         return;
     }
@@ -414,6 +429,11 @@ bool UnitSession::programmingUnderWay() const
         programming && programming->programmingUnderWay())
         return true;
     return editSettingsObject && editingSession && editingSession->programmingUnderWay();
+}
+
+bool UnitSession::programmedSession() const
+{
+    return editSettingsObject && editingSession && editingSession->programmed();
 }
 
 bool UnitSession::editingKeepsUnit() const

@@ -134,6 +134,8 @@ public:
     // Selections made so far, so that a request made before one can tell it came later.
     quint64 selections = 0;
     bool allowWebviewReload = true;
+    // The program is ending (letGoForExit).
+    bool ending = false;
     bool checkDialersTmrArmed = false;
 
     KlnBp *klnBp = nullptr;
@@ -174,6 +176,9 @@ public slots:
     void networkCableDisonnected();
     void logoutUser();
     void leaveLogin();
+    // The program ends: the unit is let go as by a logout, and no unit is selected or
+    // logged in to any more.
+    void letGoForExit();
     // A unit is being programmed: by the programming states, or from the editing session.
     bool programmingUnderWay() const;
 
@@ -191,6 +196,8 @@ private:
     UnitSelection selectionOf(const QString &mac) const;
     // The editing session's last programming failed: the session stays with its unit.
     bool editingKeepsUnit() const;
+    // The editing session's unit took its programming and restarts: the session ends.
+    bool programmedSession() const;
     static constexpr int autoSelectRetryMs = 500;
     bool autoSelectPending = false;
     bool userSearchPending = false;

@@ -97,7 +97,7 @@ struct TransitionRow
 
 using T = StateTree;
 
-// Transitions 1 to 40 in the order they are added. Within a state the first added that
+// Transitions 1 to 43 in the order they are added. Within a state the first added that
 // accepts an event fires, so the order is part of the behaviour.
 const TransitionRow transitionTable[] = {
     {&T::selectNetworkInterface, &SelectNwDone, &T::setupBroadcastNetwork},         // 1
@@ -140,8 +140,12 @@ const TransitionRow transitionTable[] = {
     {&T::loginOtherUser, &LoggedIn_0, &T::checkLogin},                              // 38
     {&T::checkLogin, &LoginForgotPwd, &T::loginTempPwd},                            // 39
     {&T::klProgInit, &StartNewDiscover, &T::waitSelectKln},                         // 40
+    // Every state that holds the unit's login lets it go on a logout, the exit's first.
+    {&T::checkSwUpdate, &Logout, &T::waitSelectKln},                                // 41
+    {&T::doSwUpdate, &Logout, &T::waitSelectKln},                                   // 42
+    {&T::klProgSettings, &Logout, &T::waitSelectKln},                               // 43
 };
-static_assert(std::size(transitionTable) == 40, "one row per transition");
+static_assert(std::size(transitionTable) == 43, "one row per transition");
 
 // Adds the table's transitions first..last (numbered from 1); their states exist by then.
 void addTransitions(const StateTree &tree, int first, int last)
@@ -192,7 +196,7 @@ TarnStateMachine *createStateMachine(UnitSession *session, SessionUi *ui, QObjec
     tree.loginOtherUser = new LoginOtherUser(tree.klnLogin);
     tree.loginTempPwd = new LoginTempPwd(tree.klnLogin);
     tree.klnLogin->setInitialState(tree.checkLogin);
-    addTransitions(tree, 38, 40);
+    addTransitions(tree, 38, 43);
 
     if (session) {
         QPointer<TarnStateMachine> guarded(machine);

@@ -30,6 +30,6 @@ public:
 // source owns it.
 void addTrans(QState *source, QAbstractState *target, QString name);
 
-// Builds the machine with its 19 states and 39 transitions, registers it with the session
+// Builds the machine with its 19 states and 43 transitions, registers it with the session
 // (stateMachine and the event poster) and returns it, not yet started.
 TarnStateMachine *createStateMachine(UnitSession *session, SessionUi *ui, QObject *parent);

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace PostRoutes {
@@ -109,7 +110,8 @@ int loginStatus(LoginTry verdict)
 void answerLogin(KlResponder &r)
 {
     if (!r.stillActive(r.checkLogin)) {
-        r.sendEmpty(r.loginOtherUser ? 403 : 412);
+        // Once the unit said another user holds its login, a password changes nothing.
+        r.sendEmpty(r.loginOtherUser || r.session().otherUserLoggedIn ? 403 : 412);
         return;
     }
     const auto text = password(r);
@@ -160,18 +162,50 @@ bool anotherListedUnit(const UnitSession &session, const QString &mac)
 
 void handOver(KlResponder &r, const QString &mac)
 {
+    // Whether another user holds the unit, its login asks anew.
+    r.session().otherUserLoggedIn = false;
     QString selected = mac;
     emit r.server->macAddressSelected(selected);
     r.session().rediscoverMac.clear();
 }
 
+// The login of a unit handed over is inside KLN_Login while it asks the unit.
+bool loginRuns(const UnitSession &session)
+{
+    const QState *parent = session.activeState ? session.activeState->parentState() : nullptr;
+    return parent && parent->objectName() == QLatin1String("KLN_Login");
+}
+
+// What the selection of a unit handed over comes to: 403 once the unit said another user
+// holds its login, 412 when its login ended without a session (the unit cannot be used, or
+// did not answer), 200 once the machine took the unit on; 0 while the login still asks.
+int selectionVerdict(const UnitSession &session)
+{
+    if (session.otherUserLoggedIn)
+        return 403;
+    if (!session.locationValid)
+        return 412;
+    if (loginRuns(session))
+        return 0;
+    return waitSelectActive(session) ? 412 : 200;
+}
+
 // A unit that needs no password: handed over when the selection can take effect, 412 when
-// it would be dropped. While the machine is on its way to WaitSelectKLN the answer waits.
+// it would be dropped. While the machine is on its way to WaitSelectKLN the answer waits,
+// and once handed over it waits for what the unit's login comes to: a unit another user
+// holds is never answered 200.
 void selectWithoutPassword(KlResponder &r, const QString &mac)
 {
+    auto handedOver = std::make_shared<bool>(false);
     r.answerWhen(
-        [&r, mac] {
+        [&r, mac, handedOver] {
             UnitSession &session = r.session();
+            if (*handedOver) {
+                const int status = selectionVerdict(session);
+                if (status != 0)
+                    r.sendEmpty(status);
+                return status != 0;
+            }
             const SelectionOutcome outcome = session.selectionOutcome(mac);
             // An editing session still registered is on its way out (answerSelection): the
             // selection would only unregister it, and leave its state running without it.
@@ -184,14 +218,62 @@ void selectWithoutPassword(KlResponder &r, const QString &mac)
                 return true;
             }
             handOver(r, mac);
-            r.sendEmpty(200);
-            return true;
+            if (outcome != SelectionOutcome::Configure) {
+                r.sendEmpty(200);
+                return true;
+            }
+            // Decided from the next turn on, once the machine has taken the selection.
+            *handedOver = true;
+            return false;
         },
-        [&r, mac] {
-            r.critical("postRequestEnd", QStringLiteral("selection of %1 refused: the state machine is busy").arg(mac));
+        [&r, mac, handedOver] {
+            r.critical("postRequestEnd", *handedOver
+                           ? QStringLiteral("selection of %1: its login still asks the unit").arg(mac)
+                           : QStringLiteral("selection of %1 refused: the state machine is busy").arg(mac));
             r.sendEmpty(412);
         },
         selectionWaitMs);
+}
+
+// A unit with a password that another user held at its last login: chosen again, its login
+// asks the unit anew, and the answer waits for it: 403 while the other user holds it, else
+// the password's verdict once the login can compare it.
+void selectHeldUnit(KlResponder &r, const QString &mac)
+{
+    const auto text = password(r);
+    if (!text) {
+        r.sendEmpty(400);
+        return;
+    }
+    auto handedOver = std::make_shared<bool>(false);
+    r.answerWhen(
+        [&r, mac, text, handedOver] {
+            UnitSession &session = r.session();
+            if (!*handedOver) {
+                if (session.waitsForSelection()) {
+                    handOver(r, mac);
+                    *handedOver = true;
+                }
+                return false;
+            }
+            if (session.otherUserLoggedIn) {
+                r.sendEmpty(403);
+                return true;
+            }
+            auto *login = qobject_cast<CheckLogin *>(session.activeState);
+            if (login && login->systemSettingsKnown()) {
+                const LoginTry verdict = login->tryPasswd(*text);
+                if (verdict == LoginTry::Accepted)
+                    session.rediscoverMac.clear();
+                r.sendEmpty(loginStatus(verdict));
+                return true;
+            }
+            if (loginRuns(session))
+                return false;
+            r.sendEmpty(412);
+            return true;
+        },
+        [&r] { r.sendEmpty(412); }, selectionWaitMs);
 }
 
 // A unit with a password, chosen from the unit list: handed over once the machine waits for
@@ -278,6 +360,10 @@ void answerSelection(KlResponder &r)
     }
     if (r.loginOtherUser) {
         r.sendEmpty(403);
+        return;
+    }
+    if (session.otherUserLoggedIn && mac.compare(session.selectedMac, Qt::CaseInsensitive) == 0) {
+        selectHeldUnit(r, mac);
         return;
     }
     // CheckLogin is reached only through a selection: from the unit list the unit is
@@ -480,9 +566,7 @@ void answerImport(KlResponder &r)
 
 void selectLocation(KlResponder &r)
 {
-    UnitSession &session = r.session();
-    session.otherUserLoggedIn = false;
-    session.locationValid = true;
+    r.session().locationValid = true;
     take(r, SelectLocation);
 }
 

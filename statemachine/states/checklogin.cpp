@@ -9,6 +9,7 @@
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
 #include "statemachine/login/unitlogin.h"
+#include "statemachine/login/unitrelease.h"
 #include "statemachine/states/klnlogin.h"
 #include "store/boardflash.h"
 #include "store/dbstore.h"
@@ -216,6 +217,11 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
 
 bool CheckLogin::claimLogin(bool commit, bool putSystem)
 {
+    // Nothing is claimed any more as the program ends.
+    if (_session && _session->ending) {
+        qCDebug(app_d).noquote() << logPrefix("claimLogin") << "not claimed: the program ends";
+        return false;
+    }
     // Uncommitted, the flag still goes out: the store reads the newest value of this key.
     setUint8Setting(keyLoginActive, 1, 255, commit);
     const bool startConfig = !putSystem && getUint8SettingValue(KEY_SETTINGS_VERSION) > 2;
@@ -268,7 +274,13 @@ void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
     qCDebug(app_d).noquote() << logPrefix("responseFromDeviceRcvd") << "code=" << int(code);
     if (code == RESP_ACK || code == RESP_NACK)
         replyArrived();
-    if (code == RESP_ACK) {
+    if (code == RESP_ACK && _session && _session->ending) {
+        // The claim came back while the program ends: the unit is let go at once.
+        _waitLoginAck = false;
+        stopRespTimer();
+        unitrelease::send(_klnBp, getUint8SettingValue(KEY_SETTINGS_VERSION));
+        post(StartNewDiscover, true);
+    } else if (code == RESP_ACK) {
         _waitLoginAck = false;
         stopRespTimer();
         post(LoginOk, true);

@@ -7,6 +7,8 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
+#include "store/dbschema.h"
+#include "statemachine/login/unitrelease.h"
 #include "statemachine/tarnevent.h"
 #include "statemachine/tarnstatemachine.h"
 #include "update/downloadendpoints.h"
@@ -47,6 +49,7 @@ void CheckSwUpdate::onEntry(QEvent *)
     _unitIp = _session ? _session->selectedIp : QString();
     klnBp = _session ? _session->klnBp : nullptr;
     _newSwAvailable = false;
+    _activationSent = false;
     _md5Retried = false;
     // What an earlier visit read from its version file never stands in for this one's.
     _expectedMd5.clear();
@@ -65,10 +68,17 @@ void CheckSwUpdate::onEntry(QEvent *)
     klnBp->sendMessage(_packet, length, false);
 }
 
-void CheckSwUpdate::onExit(QEvent *)
+void CheckSwUpdate::onExit(QEvent *event)
 {
     if (klnBp)
         disconnect(klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckSwUpdate::settingsDataFromDeviceRcvd);
+    // The login is held until the update or the editing takes the unit over, or until the
+    // unit restarts into the image it was told to activate; any other way out lets it go.
+    const TarnEvent *trigger = tarnEvent(event);
+    const bool handedOn = trigger && (trigger->_name == NoSwUpdate || trigger->_name == StartSwUpdate);
+    if (!handedOn && !_activationSent && klnBp)
+        unitrelease::send(klnBp, altSettingsGetSchemaType());
+    _activationSent = false;
     forgetDownload();
     exitCommon(cswupd_d());
     if (_mainWnd)
@@ -248,6 +258,7 @@ bool CheckSwUpdate::offerActivation()
     showStatus(tr("Activate new software version ..."));
     if (klnBp)
         klnBp->sendMessage(_packet, length, false);
+    _activationSent = true;
     _mainWnd->showWebView();
     _mainWnd->reloadWebView();
     return true;

@@ -63,6 +63,7 @@ private:
     QString _expectedMd5;
     bool _md5Retried = false;
     bool _newSwAvailable = false;
+    bool _activationSent = false; // the unit restarts into the image it holds
     QString _binVersionText;
     int _binSwVersion = 0;
     QString _txtVersionText;

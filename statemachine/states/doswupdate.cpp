@@ -5,8 +5,10 @@
 #include "frame/tarnconstants.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
+#include "statemachine/login/unitrelease.h"
 #include "statemachine/tarnevent.h"
 #include "statemachine/tarnstatemachine.h"
+#include "store/dbschema.h"
 #include "update/crc16x25.h"
 
 #include <QApplication>
@@ -60,12 +62,20 @@ void DoSwUpdate::onEntry(QEvent *event)
         _mainWnd->hideWebView();
 }
 
-void DoSwUpdate::onExit(QEvent *)
+void DoSwUpdate::onExit(QEvent *event)
 {
     if (klnBp)
         disconnect(klnBp, &KlnBp::sigResponseRcvd, this, &DoSwUpdate::responseFromDeviceRcvd);
+    // No further block goes out: an update left halfway is broken off, and the unit, never
+    // told to activate the image, keeps the firmware it runs.
     _respTimer.stop();
     _readyTimer.stop();
+    // The editing takes the unit over after the update; after the activation the unit
+    // restarts. Any other way out lets the unit go.
+    const TarnEvent *trigger = tarnEvent(event);
+    const bool handedOn = trigger && trigger->_name == FinishedSwUpdate;
+    if (!handedOn && updSt != UPD_ACTIVATE_IMG && klnBp)
+        unitrelease::send(klnBp, altSettingsGetSchemaType());
     updSt = 0;
     exitCommon(doupd_d());
     if (_progBar)

@@ -3,7 +3,8 @@
 // image in numbered 256-byte blocks (stop-and-wait, each with its CRC), asks the unit to
 // check the CRC of the whole image and, when the user agrees, activates it. Each request
 // is sent at most three times in a row. Ends with StartNewDiscover (activation sent) or
-// FinishedSwUpdate (declined, CRC failure, communication failure).
+// FinishedSwUpdate (declined, CRC failure, communication failure). Left any other way (a
+// logout, the end of the program, a search), it breaks the update off and lets the unit go.
 #include "protocol/klcppacket.h"
 #include "protocol/klcpupdate.h"
 #include "statemachine/tarnstate.h"

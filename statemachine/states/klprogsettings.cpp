@@ -10,6 +10,7 @@
 #include "settings/factorydefaults.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/settingsframes.h"
+#include "statemachine/login/unitrelease.h"
 #include "statemachine/programming/programmingframes.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/schemaversion.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr quint16 keyLoginActive = 1008;
 constexpr int macFilterSeconds = 25;
 constexpr int removeFileDelayMs = 1000;
 
@@ -215,16 +215,8 @@ void KL_ProgSettings::endConfigSession()
     if (_programmed || !_klnBp)
         return;
     const DiscoverKLNs *parent = discover();
-    const int version = parent ? parent->_schemaType : altSettingsGetSchemaType();
-    if (version > programmingframes::lastVersionWithoutSettingsCommands) {
-        _packetLen = klcpBuildCommand(_packet, CMD_STOP_CONFIG);
-    } else {
-        setUint8Setting(keyLoginActive, 0, 255, true);
-        _packetLen = quint16(klcpKeyValPutSettingsSystem(_packet, 1));
-    }
     // Past the queue, at once: the unit is let go whatever was in flight.
-    if (_packetLen > 0)
-        _klnBp->sendMessageNow(_packet, _packetLen, false);
+    unitrelease::send(_klnBp, parent ? parent->_schemaType : altSettingsGetSchemaType());
 }
 
 void KL_ProgSettings::onExit(QEvent *)

@@ -3,19 +3,24 @@
 // unit took the programming and its restart (by a signal, as a line's time-out does it)
 // programmed no unit, and its exit code must say so. As a web application meets it: once
 // the unit took the programming of the unit list and was told to restart, there is no unit
-// to program, also in the moments before Tarn is back at the unit list.
+// to program, also in the moments before Tarn is back at the unit list. The session of a
+// programmed unit ends whatever else the unit list holds meanwhile.
 #include "app/tarnapp.h"
+#include "endpoint/klnbp.h"
 #include "protocol/klcpcommand.h"
+#include "protocol/klcpdiscovery.h"
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "session/unitsession.h"
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
+#include "tests/support/networkisolation.h"
 #include "web/replies.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QUdpSocket>
 #include <QTest>
 
 #include <csignal>
@@ -97,6 +102,37 @@ TEST_F(FactoryEndRestTest, OnceTheUnitWasToldToRestartThereIsNoUnitToProgram)
     EXPECT_EQ(rest->put("/settings/gsm", "{}").status, emptyReplyWireStatus(501));
     EXPECT_EQ(rest->post("/settings/import", R"({"file":"none.kls"})").status, emptyReplyWireStatus(424));
     EXPECT_TRUE(rest->getObject("/program/result").value("programResult").toBool());
+}
+
+TEST_F(FactoryEndRestTest, AProgrammedUnitsSessionEndsWhileAnotherUnitIsListed)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:06:3F");
+    const QString otherMac = QStringLiteral("02:AB:00:00:06:40");
+    SimUnitProcess *unit = startUnitAs(63, mac, 5);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(startUnitAs(64, otherMac, 5), nullptr);
+    app = startTool();
+    rest = std::make_unique<restroad::Rest>(httpPort);
+    ASSERT_TRUE(rest->searchUntilAllListed({mac, otherMac}));
+    ASSERT_EQ(rest->post(restroad::selectTarget(mac)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    ASSERT_EQ(rest->put("/settings/gsm", R"({"pukcode": "12345678"})").status, 200);
+    ASSERT_NE(app->session->editSettingsState, nullptr);
+    ASSERT_TRUE(restroad::programAndRestart(*rest, *unit, 5, *app->session->editSettingsState));
+
+    // The other unit answers a search made elsewhere on the network, to Tarn's address, and
+    // is listed again while the programmed unit restarts.
+    uint8_t discover[KLCP_MAX_PACKET_SIZE] = {};
+    const uint16_t length = klcpBuildDiscover(discover, QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address());
+    QUdpSocket search;
+    ASSERT_EQ(search.writeDatagram(reinterpret_cast<const char *>(discover), length,
+                                   QHostAddress(loopbackAddress(64)), quint16(KLCP_SEND_PORT + offset)),
+              length);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->session->dialerList.contains(otherMac); }, 5000));
+    EXPECT_TRUE(rest->ready()) << "the session must still be there when the other unit is listed";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, restroad::sessionEndAfterProgrammingMs()))
+        << "the programmed unit's session goes on, in " << approad::activeState(*app->session).toStdString();
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 // choosing a unit while one is being edited never leaves a session that nothing can use:
 // the same unit keeps its session, another one is chosen once the edited one has been let
 // go as by a logout; a login still waiting for a password is left by a logout or by
-// choosing another unit.
+// choosing another unit. A unit whose login another user holds is answered 403, not "try
+// again", once Tarn has asked it, and is logged in to once that user lets it go.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
@@ -412,5 +413,62 @@ TEST_F(RestRetryRoadTest, ALoginWaitingForThePasswordEndsWhenAnotherUnitIsChosen
     EXPECT_EQ(app->session->selectedMac, otherMac);
     EXPECT_EQ(rest->put("/settings/system", R"({"locationName":"Chosen instead"})").status, 200);
 }
+
+// Held by another user: each selection asks the unit anew and is answered 403 (353 on the
+// wire) within the selection's wait, with or without the password its unit list entry
+// calls for; so is the password sent for it. Once the other user lets go, it is chosen.
+struct HeldUnit
+{
+    const char *name;
+    QString password;
+    int host;
+};
+
+void PrintTo(const HeldUnit &held, std::ostream *out)
+{
+    *out << held.name;
+}
+
+class RestHeldUnitTest : public RestRetryRoadTest, public ::testing::WithParamInterface<HeldUnit>
+{
+};
+
+TEST_P(RestHeldUnitTest, ItsSelectionIsAnsweredForbidden)
+{
+    const HeldUnit &held = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:00:%1").arg(held.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnitAs(held.host, mac, 5, held.password);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->command("otheruser hold"));
+    startWithUnitsListed({mac});
+    const QByteArray body = held.password.isEmpty() ? QByteArray("{}") : passwordBody(held.password);
+
+    // The first selection may come before Tarn has asked the unit ("try again"), never later.
+    QList<int> answers{rest->post(selectTarget(mac), body).status};
+    if (answers.first() == 362) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->session->otherUserLoggedIn; }, 10000));
+        answers << rest->post(selectTarget(mac), body).status;
+    }
+    for (int again = 0; again < 3; ++again)
+        answers << rest->post(selectTarget(mac), body).status;
+    QStringList shown;
+    for (int status : answers)
+        shown << QString::number(status);
+    EXPECT_EQ(answers.count(353), answers.size() - (answers.first() == 362 ? 1 : 0)) << shown.join(' ').toStdString();
+    if (!held.password.isEmpty()) {
+        EXPECT_EQ(rest->post("/login/passwd", body).status, 353);
+    }
+    EXPECT_EQ(rest->get("/location/ready").status, 359);
+
+    // Let go by the other user: the unit is chosen and logged in to.
+    ASSERT_TRUE(unit->command("otheruser off"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(selectTarget(mac), body).status == 200; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+}
+
+INSTANTIATE_TEST_SUITE_P(RestRetryRoad, RestHeldUnitTest,
+                         ::testing::Values(HeldUnit{"WithoutPassword", QString(), 0x6C},
+                                           HeldUnit{"WithPassword", password, 0x6D}),
+                         [](const ::testing::TestParamInfo<HeldUnit> &info) { return info.param.name; });
 
 } // namespace

@@ -4,122 +4,22 @@
 // the new version. Without "-noswupgr" the firmware version still decides the status poll.
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
-#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
-#include "tests/app/approadtest.h"
+#include "tests/app/swupdateroad.h"
 #include "tests/statemachine/statuspollbound.h"
-#include "tests/support/testsigner.h"
 #include "update/firmwareimage.h"
-#include "update/signaturecheck.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QState>
 #include <QStateMachine>
 #include <QTest>
 
-#include <memory>
-
 namespace {
 
 using approad::activeState;
-
-const QString unitMac = QStringLiteral("02:AB:00:00:00:5F");
-
-class SwUpdateRoadTest : public AppRoadTest
-{
-protected:
-    void SetUp() override
-    {
-        AppRoadTest::SetUp();
-        ASSERT_EQ(publisher().error(), QString());
-        GpgvSignatureCheck::setPublisherKeyringPath(publisher().keyringPath());
-    }
-    void TearDown() override
-    {
-        // The data folder is the test program's for all its tests: a later login must not
-        // find this firmware and take the update road.
-        for (const QString &name : {"std_VersionInfo.txt", "std_VersionInfo.txt.sig", "std_KL.bin"}) {
-            if (!applDataDir.isEmpty())
-                QFile::remove(applDataDir + "/" + name);
-        }
-        app.reset();
-        boxes.reset();
-        GpgvSignatureCheck::setPublisherKeyringPath(QString());
-        AppRoadTest::TearDown();
-    }
-
-    static tarntest::TestSigner &publisher() { return tarntest::TestSigner::shared(QStringLiteral("publisher")); }
-
-    static QByteArray firmware(int size)
-    {
-        QByteArray bytes(size, '\0');
-        QRandomGenerator generator(27);
-        for (char &byte : bytes)
-            byte = char(generator.bounded(256));
-        const QByteArray marker("\0KL-1.6.5\0", 10);
-        bytes.replace(size / 2, marker.size(), marker);
-        return bytes;
-    }
-
-    // Once the program waits for a selection and has found the unit, selects it.
-    static bool selectWhenFound(UnitSession &session, const QString &mac)
-    {
-        if (!QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000)
-            || !QTest::qWaitFor([&] { return session.dialerList.contains(mac); }, 15000))
-            return false;
-        QString selected = mac;
-        session.macAddressSelected(selected);
-        return true;
-    }
-
-    static bool write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
-
-    // A unit with firmware 1.6.3 that restarts 300 ms after its activation, and the program,
-    // whose boxes are answered with Yes. Once the program waits for the unit, `image` waits
-    // in the application-data folder as the online check would have left it, and each entry
-    // of the update is counted. Nothing answers on the download port, so the start-up's
-    // online check fails at once and leaves the firmware files alone.
-    bool startRoad(const QByteArray &image)
-    {
-        TarnConfig::setDownloadHost(QStringLiteral("127.0.0.1:9"));
-        unit = startUnit(95, {"--serial", "KL0000095", "--mac", unitMac, "--swversion", "1.6.3"});
-        if (!unit || !unit->command("reboottime 300"))
-            return false;
-        boxes = std::make_unique<BoxRecorder>(QMessageBox::Yes);
-        app = std::make_unique<TarnApp>(QStringList{"Tarn", "-udp_broadcast_nr", QString::number(offset)});
-        UnitSession &session = *app->session;
-        if (!QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000)) {
-            ADD_FAILURE() << "stuck in " << activeState(session).toStdString();
-            return false;
-        }
-        applDataDir = session.applDataDir;
-        const QByteArray versionFile = "KL.bin:version=KL-1.6.5:" + md5Hex(image).toLatin1();
-        if (!write(session.applDataDir + "/std_VersionInfo.txt", versionFile)
-            || !write(session.applDataDir + "/std_VersionInfo.txt.sig", publisher().sign(versionFile))
-            || !write(session.applDataDir + "/std_KL.bin", image))
-            return false;
-        QState *update = session.stateMachine->findChild<QState *>("DoSwUpdate");
-        if (!update)
-            return false;
-        QObject::connect(update, &QState::entered, [this] { ++updates; });
-        return QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000);
-    }
-
-    SimUnitProcess *unit = nullptr;
-    QString applDataDir;
-    std::unique_ptr<BoxRecorder> boxes;
-    std::unique_ptr<TarnApp> app;
-    int updates = 0;
-};
 
 TEST_F(SwUpdateRoadTest, AUnitIsUpdatedAndLoggedInToAgainWithTheNewVersion)
 {

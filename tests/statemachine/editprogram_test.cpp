@@ -183,6 +183,9 @@ TEST_F(EditProgramTest, TheEndOfProgrammingRunsOncePerProgramming)
     // A unit that acknowledges the reboot lets the queue run dry again and again.
     ASSERT_TRUE(startEditing(unit, m, setup, {"reboottime 100", "rebootack on"}));
     ASSERT_TRUE(m.edit->setModem(R"({"connectString": "ATDT999"})"));
+    // The unit list's check would end the programmed unit's session 10 s (scaled) after
+    // the programming; held off, the session stays for the polls below.
+    m.session->checkDialersTmrArmed = true;
     unit.clearFrames();
     program(unit, m, 2);
     ASSERT_TRUE(waitFor([&] { return unitReported(unit, "rebooted"); }, 3000));

@@ -161,6 +161,9 @@ const Route transitionTable[] = {
     {"LoginOtherUser", "LoggedIn_0", "CheckLogin"},
     {"CheckLogin", "LoginForgotPwd", "LoginTempPwd"},
     {"KL_ProgInit", "StartNewDiscover", "WaitSelectKLN"},
+    {"CheckSwUpdate", "Logout", "WaitSelectKLN"},
+    {"DoSwUpdate", "Logout", "WaitSelectKLN"},
+    {"KL_ProgSettings", "Logout", "WaitSelectKLN"},
 };
 
 TEST_F(BuiltMachineTest, TransitionTableAsBuilt)
@@ -354,6 +357,9 @@ TEST_F(CopiedMachineTest, EventsLeadToTheirInnermostState)
         {"KL_ProgSettings", "StartNewDiscover", "WaitSelectKLN"},                       // 36
         {"KL_ProgSettings", "ProgramDone", "WaitSelectKLN"},                            // 37
         {"KL_ProgInit", "StartNewDiscover", "WaitSelectKLN"},                           // 40
+        {"CheckSwUpdate", "Logout", "WaitSelectKLN"},                                   // 41
+        {"DoSwUpdate", "Logout", "WaitSelectKLN"},                                      // 42
+        {"KL_ProgSettings", "Logout", "WaitSelectKLN"},                                 // 43
         {"KL_EditSettings", "KlSelected", "KL_EditSettings"},
         {"KL_EditSettings", "LogoutUser", "KL_EditSettings"},
         {"DoSwUpdate", "NoSwUpdate", "DoSwUpdate"},

@@ -446,7 +446,13 @@ TEST_F(BodyRoutesTest, AUnitWithAPasswordIsChosenFromTheUnitListAndThenLoggedInT
 TEST_F(BodyRoutesTest, ASelectionThatWouldBeDroppedIsRefused)
 {
     QStringList selected;
-    QObject::connect(server.get(), &TarnHttpSrv::macAddressSelected, [&selected](QString &mac) { selected << mac; });
+    // The machine takes the unit on: its answer waits for that.
+    QState takenOn;
+    takenOn.setObjectName("KL_EditSettings");
+    QObject::connect(server.get(), &TarnHttpSrv::macAddressSelected, [&](QString &mac) {
+        selected << mac;
+        session->activeState = &takenOn;
+    });
     KL_EditSettings registered(nullptr);
     // The logout ends the editing session a moment later, as the machine does.
     QSignalSpy logout(server.get(), &TarnHttpSrv::sigLogoutUser);
@@ -476,9 +482,9 @@ TEST_F(BodyRoutesTest, ASelectionThatWouldBeDroppedIsRefused)
         {"02:00:00:00:00:27", "KLT", "KL0000027", "127.0.0.27", "80", nullptr, 200, 1},
         {"02:00:00:00:00:28", nullptr, nullptr, nullptr, nullptr, nullptr, 362, 0},   // not listed
     };
-    enterColumn(Waiting);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mac);
+        enterColumn(Waiting);
         if (c.type)
             session->dialerList.append(new DialerInfo("Loc", c.type, c.serial, c.ip, c.mac, c.port, false, 8));
         if (c.edited) {
@@ -497,7 +503,13 @@ TEST_F(BodyRoutesTest, ASelectionThatWouldBeDroppedIsRefused)
 TEST_F(BodyRoutesTest, ASelectionWaitsUntilTheMachineCanTakeIt)
 {
     QStringList selected;
-    QObject::connect(server.get(), &TarnHttpSrv::macAddressSelected, [&selected](QString &mac) { selected << mac; });
+    // The machine takes a unit without a password on: its answer waits for that.
+    QState takenOn;
+    takenOn.setObjectName("KL_EditSettings");
+    QObject::connect(server.get(), &TarnHttpSrv::macAddressSelected, [&](QString &mac) {
+        selected << mac;
+        session->activeState = &takenOn;
+    });
     // A running machine, whose active state the test names.
     QStateMachine machine;
     auto *only = new QState(&machine);

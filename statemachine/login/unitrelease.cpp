@@ -1,0 +1,38 @@
+#include "statemachine/login/unitrelease.h"
+
+#include "endpoint/klnbp.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
+#include "settings/typedsettings.h"
+#include "statemachine/programming/programmingframes.h"
+
+namespace {
+
+constexpr quint16 keyLoginActive = 1008;
+
+} // namespace
+
+namespace unitrelease {
+
+quint16 build(uint8_t *packet, int settingsVersion)
+{
+    if (settingsVersion > programmingframes::lastVersionWithoutSettingsCommands)
+        return klcpBuildCommand(packet, CMD_STOP_CONFIG);
+    setUint8Setting(keyLoginActive, 0, 255, true);
+    return quint16(klcpKeyValPutSettingsSystem(packet, 1));
+}
+
+bool send(KlnBp *endpoint, int settingsVersion)
+{
+    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
+    const quint16 length = build(packet, settingsVersion);
+    const bool sent = endpoint && length > 0 && endpoint->sendMessageNow(packet, length, false) == length;
+    if (!sent)
+        qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go, settings version"
+                                    << settingsVersion;
+    return sent;
+}
+
+} // namespace unitrelease
