@@ -16,8 +16,7 @@ public:
     GroupReader(const QJsonObject &body, const MemberSchema &schema, SettingsWriteBatch &batch);
 
     // Every member of the group that the schema and the body hold; false at the first refusal.
-    // When the body switches DHCP on, static addresses are stored only when they are valid
-    // addresses and ignored otherwise.
+    // When the body switches DHCP on, the unit's own address may also be the one it holds.
     bool take(const SettingGroup &members);
     // How many members of the group the body held.
     int presentCount() const { return m_present; }
@@ -44,6 +43,7 @@ private:
     bool takeText(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeSwitch(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeAddress(const SchemaEntry &row, const QString &name, const QJsonValue &value, MemberForm form);
+    static bool isStoredNumber(const SchemaEntry &row, quint32 value);
     bool takeUrl(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeDebugLevel(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takePassword(const SchemaEntry &row, const QString &name, const QJsonValue &value);
@@ -65,9 +65,11 @@ private:
 
 // A number within the row's integer range and the member's limits.
 QString numberMisfit(const SchemaEntry &row, qint64 minimum, qint64 maximum, qint64 value);
+// An on/off value: 0 or 1, nothing else.
+QString switchMisfit(qint64 value);
 // A URL that a tolerant parse takes, not empty, without blanks or control characters.
 QString urlMisfit(const QString &text);
-// Blanks and control characters only.
+// Blanks, control characters and half characters only.
 QString urlTextMisfit(const QString &text);
 // The address of a host (a unit's own): not 0.x.x.x, nor multicast, reserved or broadcast.
 QString hostAddressMisfit(quint32 address);
@@ -75,5 +77,5 @@ QString hostAddressMisfit(quint32 address);
 // A JSON number that is a whole number a double holds exactly; none for anything else.
 std::optional<qint64> wholeNumber(const QJsonValue &value);
 // Why text does not fit the row's field (empty when it fits): it must leave room for the
-// terminating NUL in UTF-8 and hold no NUL of its own.
+// terminating NUL in UTF-8 and hold no NUL of its own, nor half of a character.
 QString textMisfit(const SchemaEntry &row, const QString &text);

@@ -8,7 +8,7 @@
 
 enum class MemberForm : quint8 {
     Plain,           // a number or a text, as the row's type says
-    Switch,          // a number; stored as 1 when above 0, else 0
+    Switch,          // on/off: the number 0 or 1
     DhcpSwitch,      // a switch that, when the body sets it, makes static addresses optional
     StaticAddress,   // IPv4 text; needed unless the body switches DHCP on
     HostAddress,     // a static address that names a host (the unit's own)

@@ -126,6 +126,9 @@ bool StoredSettingsCheck::member(const SettingMember &m, bool dhcp)
         return true;
     case MemberForm::Switch:
     case MemberForm::DhcpSwitch:
+        if (const std::optional<qint64> value = number(m.key))
+            return rule(m.key, switchMisfit(*value));
+        return true;
     case MemberForm::StaticAddress:
     case MemberForm::OptionalAddress:
     case MemberForm::AnyAddress:
@@ -133,8 +136,8 @@ bool StoredSettingsCheck::member(const SettingMember &m, bool dhcp)
     case MemberForm::LoginPassword:
     case MemberForm::ClearedOnWrite:
     case MemberForm::MacAddress:
-        // A body may set these to any value that fits the row (any number is a switch, any
-        // four bytes a dotted address), or the readers keep the stored one.
+        // A body may set these to any value that fits the row (any four bytes are a dotted
+        // address), or the readers keep the stored one.
         return true;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "settings/typedsettings.h"
 
 #include <QJsonArray>
+#include <QVector>
 
 namespace {
 
@@ -38,6 +39,30 @@ const SettingGroup &valueMembers()
 SettingGroup pairMembers(int pair)
 {
     return {{errorIdKey(pair), MemberForm::Plain, lastErrorId, firstErrorId}, {reportEnableKey(pair), MemberForm::Switch}};
+}
+
+// An error input stands at one pair only: the ids the body names against each other and
+// against the stored ids of the pairs it leaves alone.
+QString errorIdsMisfit(const QJsonArray &errors, const MemberSchema &schema)
+{
+    QVector<qint64> ids;
+    for (int pair = 0; pair < errorPairs; ++pair) {
+        const SchemaEntry *row = schema.row(errorIdKey(pair));
+        if (pair < errors.size())
+            ids << (row ? wholeNumber(errors.at(pair).toObject().value(memberName(*row))).value_or(-1) : -1);
+        else
+            ids << (row ? getUint8SettingValue(errorIdKey(pair)) : -1);
+    }
+    for (int pair = 0; pair < errors.size(); ++pair) {
+        for (int other = 0; other < errorPairs; ++other) {
+            if (other != pair && ids.at(other) == ids.at(pair))
+                return QStringLiteral("errors element %1 names error input %2, which stands at element %3 too")
+                    .arg(pair)
+                    .arg(ids.at(pair))
+                    .arg(other);
+        }
+    }
+    return QString();
 }
 
 // Status keys of the state document.
@@ -116,7 +141,8 @@ bool takeSysInputs(const QJsonObject &body, const MemberSchema &schema, Settings
         if (!pairMembersTaken.take(pairMembers(pair)))
             return refuse(element + QLatin1Char(' ') + pairMembersTaken.refusal());
     }
-    return true;
+    const QString misfit = errorIdsMisfit(errors, schema);
+    return misfit.isEmpty() || refuse(misfit);
 }
 
 QJsonObject sysInputsStatusObject(const SysErrorStatus *record)

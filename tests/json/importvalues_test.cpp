@@ -26,7 +26,8 @@ TEST_F(ImportValuesTest, AValueTheWebWouldRefuseRefusesTheFileNamingTheSetting)
          "the setting serverPort (key 2010) is wider than its 2 byte(s)"},
         {"an MQTT port of four bytes", [] { putRawIntegerRecord(3006, 0xFFFFFFFFu); },
          "the setting mqttport (key 3006) is wider than its 2 byte(s)"},
-        {"a temperature unit of 200", [] { putU8Key(1007, 200); }, "the setting tempUnit (key 1007) is out of range 0 to 3"},
+        {"a temperature unit of 200", [] { putU8Key(1007, 200); }, "the setting tempUnit (key 1007) is out of range 1 to 3"},
+        {"a temperature unit of 0", [] { putU8Key(1007, 0); }, "the setting tempUnit (key 1007) is out of range 1 to 3"},
         {"the broadcast as static address", [] { putU8Key(2002, 0); putU32Key(2006, 0xFFFFFFFFu); },
          "the setting ipaddr (key 2006) is not a host address"},
         {"a data server address past its field", [] { putRawRecord(3001, QByteArray(92, 'a')); },
@@ -49,11 +50,13 @@ TEST_F(ImportValuesTest, AValueTheWebWouldRefuseRefusesTheFileNamingTheSetting)
         {"a baud rate code of 0", [] { putU8Key(10009, 0); }, "the setting baudrate (key 10009) is out of range 1 to 12"},
         {"a data server address of another scheme", [] { putRawRecord(3001, "ftp://data.example.com"); },
          "the setting serverurl (key 3001) names a scheme other than http and https"},
-        // What a body may set passes: the data server's default port, any static address
-        // while DHCP is on, any number as a switch.
+        {"a switch of 5", [] { putU8Key(2001, 5); }, "the setting enabled (key 2001) is not 0 or 1"},
+        {"a channel switch of 2", [] { putU8Key(5203, 2); }, "the setting nonc (key 5203) is not 0 or 1"},
+        // What a body may set passes: the data server's default port, the static address
+        // the unit holds while DHCP is on, a switch.
         {"the data server's default port", [] { putU16Key(3002, 0); }, nullptr},
         {"the broadcast as static address beside DHCP", [] { putU8Key(2002, 1); putU32Key(2006, 0xFFFFFFFFu); }, nullptr},
-        {"a switch of 5", [] { putU8Key(2001, 5); }, nullptr},
+        {"a switch of 1", [] { putU8Key(2001, 1); }, nullptr},
         {"a data server address with a port and a path", [] { putRawRecord(3001, "data.example.com:8080/in"); }, nullptr},
     };
     for (const Case &c : cases) {
