@@ -1,5 +1,6 @@
 #include "json/groupreader.h"
 
+#include "json/chainedreads.h"
 #include "json/checkipv4text.h"
 #include "platform/net/ipv4text.h"
 #include "settings/settingtexts.h"
@@ -194,6 +195,8 @@ bool GroupReader::takeMember(const SettingMember &member)
         return member.form == MemberForm::HostAddress ? storedHostAddressUsable(*row, name) : true;
     ++m_present;
     const QJsonValue value = found.value();
+    if (sendsHeldValue(member, value))
+        return true;
     switch (member.form) {
     case MemberForm::Plain:
         return isTextType(row->type) ? takeText(*row, name, value) : takeNumber(*row, name, value, member);
@@ -217,6 +220,12 @@ bool GroupReader::takeMember(const SettingMember &member)
         break;
     }
     return true;
+}
+
+bool GroupReader::sendsHeldValue(const SettingMember &member, const QJsonValue &value) const
+{
+    const std::optional<qint64> sent = wholeNumber(value);
+    return sent && heldValueComesBack(member) && ChainedReads(m_schema).number(member.key) == sent;
 }
 
 bool GroupReader::checkNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value,

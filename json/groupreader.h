@@ -17,6 +17,7 @@ public:
 
     // Every member of the group that the schema and the body hold; false at the first refusal.
     // When the body switches DHCP on, the unit's own address may also be the one it holds.
+    // A value held that comes back as it is (heldValueComesBack) is left unwritten.
     bool take(const SettingGroup &members);
     // How many members of the group the body held.
     int presentCount() const { return m_present; }
@@ -39,6 +40,8 @@ private:
     // one a unit can use.
     bool storedHostAddressUsable(const SchemaEntry &row, const QString &name);
     bool takeMember(const SettingMember &member);
+    // The body sends back the number the unit holds for a member whose held value comes back.
+    bool sendsHeldValue(const SettingMember &member, const QJsonValue &value) const;
     bool takeNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, const SettingMember &member);
     bool takeText(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeSwitch(const SchemaEntry &row, const QString &name, const QJsonValue &value);

@@ -29,9 +29,19 @@ struct SettingMember {
     // Limits within the row's own range (numbers only).
     qint64 maximum = std::numeric_limits<qint64>::max();
     qint64 minimum = std::numeric_limits<qint64>::min();
+    // A number that units may hold outside the limits (set before the limits were drawn).
+    bool mayBeHeldOutside = false;
 };
 
 using SettingGroup = std::vector<SettingMember>;
+
+// The web application sends back every value it showed: a value that the unit already holds
+// comes back as it is, even one a body could not set now. That holds for the on/off members
+// and the numbers marked so.
+inline bool heldValueComesBack(const SettingMember &member)
+{
+    return member.form == MemberForm::Switch || member.form == MemberForm::DhcpSwitch || member.mayBeHeldOutside;
+}
 
 // The static addresses, which a body that switches DHCP on makes optional.
 inline bool isStaticAddress(MemberForm form)

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QStateMachine>
 #include <QTest>
 
@@ -50,13 +51,18 @@ class KeptValuesRoadTest : public RestToolTest, public ::testing::WithParamInter
 protected:
     KeptValuesRoadTest() { timerScale = 0.25; }
 
-    bool startAndLogIn(int version)
+    // held: "setting" commands that give the unit values before the tool reads them.
+    bool startAndLogIn(int version, const QStringList &held = {})
     {
         this->version = version;
         mac = QStringLiteral("02:AB:00:00:04:%1").arg(0x70 + version, 2, 16, QLatin1Char('0')).toUpper();
         unit = startUnitAs(0x70 + version, mac, version);
         if (!unit || !unit->command("reboottime 300"))
             return false;
+        for (const QString &line : held) {
+            if (!unit->command(line))
+                return false;
+        }
         app = startTool();
         rest = std::make_unique<restroad::Rest>(httpPort);
         edit = app->session->stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
@@ -201,6 +207,85 @@ TEST_P(KeptValuesRoadTest, AValueTheUnitCannotHoldIsRefusedWholeAndOneItCanIsTak
     const QJsonArray shownErrors = rest->getObject("/settings/systemInputs").value("errors").toArray();
     EXPECT_EQ(shownErrors.at(0).toObject().value("errorId").toInt(), lastId);
     EXPECT_EQ(shownErrors.at(10).toObject().value("errorId").toInt(), firstId);
+}
+
+// A unit may already hold a value that a body could no longer set (an earlier tool took
+// it). The web application sends back the whole document on every save: the values held
+// come back as they are and pass untouched, so the page's other changes are taken; a body
+// that changes such a value to another the unit cannot hold is still refused.
+TEST_P(KeptValuesRoadTest, ValuesTheUnitAlreadyHoldsComeBackAsTheyAre)
+{
+    const QMap<quint16, QByteArray> held = {
+        {9001, "\x02"},                      // GSM enabled
+        {1007, QByteArray(1, '\0')},         // tempUnit
+        {5010, "\x02"},                      // channel 0 thrEnabled_1
+        {7002, "\x02"},                      // the first error input's reportEnable
+        {7003, QByteArray(1, char(100))},    // the second error input: the first one's id
+    };
+    QStringList commands;
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        commands << QStringLiteral("setting %1 %2").arg(it.key()).arg(QString::fromLatin1(it.value().toHex()));
+    ASSERT_TRUE(startAndLogIn(GetParam(), commands)) << "stuck in " << activeState(*app->session).toStdString();
+
+    struct Save
+    {
+        QByteArray get;
+        QByteArray put;
+        const char *member; // changed beside the values held
+        QJsonValue value;
+    };
+    const Save saves[] = {
+        {"/settings/system", "/settings/system", "locationName", "Held values kept"},
+        {"/settings/gsm", "/settings/gsm", "pinEnabled", 1},
+        {"/settings/channel?ch=0", "/settings/channel", "ioName", "Kept as held"},
+        {"/settings/systemInputs", "/settings/systemInputs", "pwrFailName", "Mains kept"},
+    };
+    for (const Save &s : saves) {
+        SCOPED_TRACE(s.get.toStdString());
+        QJsonObject document = rest->getObject(s.get);
+        ASSERT_FALSE(document.isEmpty());
+        ASSERT_NE(document.value(s.member), s.value);
+        document.insert(s.member, s.value);
+        tarntest::LogCapture log;
+        EXPECT_EQ(rest->put(s.put, QJsonDocument(document).toJson(QJsonDocument::Compact)).status, 200)
+            << log.lines(QtCriticalMsg).join('\n').toStdString();
+        EXPECT_EQ(rest->getObject(s.get).value(s.member), s.value);
+    }
+    const QJsonObject system = rest->getObject("/settings/system");
+    EXPECT_EQ(system.value("tempUnit"), 0);
+    EXPECT_EQ(rest->getObject("/settings/gsm").value("enabled"), 2);
+    EXPECT_EQ(rest->getObject("/settings/channel?ch=0").value("thrEnabled_1"), 2);
+    const QJsonArray errors = rest->getObject("/settings/systemInputs").value("errors").toArray();
+    EXPECT_EQ(errors.at(0).toObject().value("reportEnable"), 2);
+    EXPECT_EQ(errors.at(1).toObject().value("errorId"), 100);
+
+    // Another value the unit cannot hold is refused as ever, also beside the ones held.
+    QJsonArray twice = errors;
+    twice[2] = QJsonObject{{"errorId", 100}};
+    const Refused refused[] = {
+        {"another switch value", "/settings/gsm", R"({"enabled": 3})", "enabled is not 0 or 1"},
+        {"another temperature unit off the list", "/settings/system", R"({"tempUnit": 4})", "tempUnit is out of range"},
+        {"another channel switch value", "/settings/channel", channelBody(0, "thrEnabled_1", -1),
+         "thrEnabled_1 is not 0 or 1"},
+        {"a third pair of the same error input", "/settings/systemInputs",
+         QJsonDocument(QJsonObject{{"errors", twice}}).toJson(QJsonDocument::Compact), "errors element 2"},
+    };
+    for (const Refused &c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QJsonObject> before = documents();
+        tarntest::LogCapture log;
+        EXPECT_EQ(rest->put(c.path, c.body).status, refusedOnTheWire) << c.body.toStdString();
+        EXPECT_TRUE(log.contains(QtCriticalMsg, c.reason)) << log.lines(QtCriticalMsg).join('\n').toStdString();
+        EXPECT_TRUE(documents() == before) << "a refused body changed a document";
+    }
+
+    // The unit gets the changes and keeps what it held.
+    ASSERT_TRUE(restroad::programAndRestart(*rest, *unit, version, *edit));
+    const QMap<quint16, QByteArray> image = unitDump(*unit);
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        EXPECT_EQ(image.value(it.key()).toHex(), it.value().toHex()) << "key " << it.key();
+    EXPECT_TRUE(image.value(1001).startsWith("Held values kept"));
+    EXPECT_EQ(image.value(9003).toHex(), "01");
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsVersions, KeptValuesRoadTest, ::testing::Values(1, 5),
