@@ -67,8 +67,24 @@ QString textOrBytesMisfit(const SchemaEntry &row)
 
 } // namespace
 
-StoredSettingsCheck::StoredSettingsCheck(const MemberSchema &schema)
+HeldNumbers heldNumbers()
+{
+    const MemberSchema schema;
+    HeldNumbers held;
+    const SchemaEntry *table = altSettingsGetSchemaTable();
+    for (uint16_t i = 0; table && i < altSettingsGetSchemaCount(); ++i) {
+        const SchemaEntry *row = schema.row(table[i].key);
+        if (!row || !isNumberType(row->type))
+            continue;
+        if (const std::optional<qint64> value = ChainedReads(schema).number(row->key))
+            held.insert(row->key, *value);
+    }
+    return held;
+}
+
+StoredSettingsCheck::StoredSettingsCheck(const MemberSchema &schema, const HeldNumbers &held)
     : m_schema(schema)
+    , m_held(held)
 {
 }
 
@@ -114,7 +130,7 @@ bool StoredSettingsCheck::member(const SettingMember &m, bool dhcp)
     switch (m.form) {
     case MemberForm::Plain:
         if (const std::optional<qint64> value = isNumberType(row->type) ? number(m.key) : std::nullopt)
-            return rule(m.key, numberMisfit(*row, m.minimum, m.maximum, *value));
+            return isHeld(m, *value) || rule(m.key, numberMisfit(*row, m.minimum, m.maximum, *value));
         return true; // a text that fits its row is what a body may set
     case MemberForm::HostAddress:
         if (const std::optional<qint64> value = dhcp ? std::nullopt : number(m.key))
@@ -127,7 +143,7 @@ bool StoredSettingsCheck::member(const SettingMember &m, bool dhcp)
     case MemberForm::Switch:
     case MemberForm::DhcpSwitch:
         if (const std::optional<qint64> value = number(m.key))
-            return rule(m.key, switchMisfit(*value));
+            return isHeld(m, *value) || rule(m.key, switchMisfit(*value));
         return true;
     case MemberForm::StaticAddress:
     case MemberForm::OptionalAddress:
@@ -151,6 +167,30 @@ bool StoredSettingsCheck::rule(quint16 key, const QString &misfit)
     return row ? refuse(*row, misfit) : true;
 }
 
+bool StoredSettingsCheck::isHeld(const SettingMember &member, qint64 value) const
+{
+    const auto held = m_held.constFind(member.key);
+    return heldValueComesBack(member) && held != m_held.constEnd() && *held == value;
+}
+
+bool StoredSettingsCheck::errorInputs()
+{
+    QVector<qint64> ids;
+    QVector<qint64> held;
+    for (int pair = 0; pair < errorInputPairs; ++pair) {
+        ids << number(errorIdKey(pair)).value_or(-1);
+        held << m_held.value(errorIdKey(pair), -2);
+    }
+    const std::optional<ErrorIdClash> clash = errorIdClash(ids, held);
+    const SchemaEntry *other = clash ? m_schema.row(errorIdKey(clash->other)) : nullptr;
+    if (!other)
+        return true;
+    return rule(errorIdKey(clash->pair), QStringLiteral("names error input %1, which %2 (key %3) names too")
+                                             .arg(ids.at(clash->pair))
+                                             .arg(memberName(*other))
+                                             .arg(other->key));
+}
+
 std::optional<qint64> StoredSettingsCheck::number(quint16 key) const
 {
     return ChainedReads(m_schema).number(key);
@@ -167,13 +207,13 @@ bool StoredSettingsCheck::refuse(const SchemaEntry &row, const QString &why)
     return false;
 }
 
-QString storedSettingsProblem()
+QString storedSettingsProblem(const HeldNumbers &held)
 {
     const MemberSchema schema;
-    StoredSettingsCheck check(schema);
+    StoredSettingsCheck check(schema, held);
     bool passes = check.fitRows() && check.group(systemGroup()) && check.group(ethernetGroup()) &&
                   check.group(serverGroup()) && check.group(gprsGroup()) && check.group(gsmGroup()) &&
-                  check.group(sysInputsMembers()) && check.group(modemMembers());
+                  check.group(sysInputsMembers()) && check.errorInputs() && check.group(modemMembers());
     if (passes && check.text(keyServerUrl))
         passes = check.rule(keyServerUrl, storedServerAddressMisfit(schema));
     for (int c = 0; passes && c < ioch::channelCount; ++c) {

@@ -83,7 +83,7 @@ quint16 errorIdKey(int pair)
 std::optional<ErrorIdClash> errorIdClash(const QVector<qint64> &ids, const QVector<qint64> &held)
 {
     for (int pair = 0; pair < ids.size(); ++pair) {
-        if (pair < held.size() && ids.at(pair) == held.at(pair))
+        if (ids.at(pair) < 0 || (pair < held.size() && ids.at(pair) == held.at(pair)))
             continue;
         for (int other = 0; other < ids.size(); ++other) {
             if (other != pair && ids.at(other) == ids.at(pair))

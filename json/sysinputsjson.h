@@ -19,7 +19,7 @@ QJsonObject sysInputsObject(const MemberSchema &schema, bool &failed);
 bool takeSysInputs(const QJsonObject &body, const MemberSchema &schema, SettingsWriteBatch &batch, QString &refusal);
 
 // An error input stands at one pair only. ids: the id at each of the eleven pairs after the
-// change; held: the ids the unit holds there (empty when unknown). A pair whose id is the one
+// change (negative where the unit has no such pair); held: the ids the unit holds there. A pair whose id is the one
 // held there comes back as it is, even where an earlier tool put an input twice; a pair
 // whose id changes must name an input that stands at no other pair. The first pair whose
 // id clashes, with the other pair, or none.
