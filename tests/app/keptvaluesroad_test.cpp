@@ -201,8 +201,9 @@ TEST_P(KeptValuesRoadTest, AValueTheUnitCannotHoldIsRefusedWholeAndOneItCanIsTak
         SCOPED_TRACE(c.what);
         ASSERT_EQ(rest->put(c.path, c.body).status, 200) << c.body.toStdString();
         const QJsonObject shown = rest->getObject(c.get);
-        if (!c.shown.isUndefined() && !c.shown.isNull())
+        if (!c.shown.isUndefined() && !c.shown.isNull()) {
             EXPECT_EQ(shown.value(c.member), c.shown);
+        }
     }
     const QJsonArray shownErrors = rest->getObject("/settings/systemInputs").value("errors").toArray();
     EXPECT_EQ(shownErrors.at(0).toObject().value("errorId").toInt(), lastId);

@@ -64,8 +64,9 @@ TEST_F(MemberFormsTest, SwitchesTakeZeroOrOneOnly)
         tarntest::LogCapture log;
         EXPECT_EQ(readGroup(json, c.group, c.body), c.taken) << c.body;
         EXPECT_EQ(storedNumber(c.key), c.stored) << c.body;
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_TRUE(log.contains(QtCriticalMsg, QStringLiteral(" is not "))) << c.body;
+        }
     }
 }
 
