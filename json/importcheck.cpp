@@ -104,7 +104,7 @@ HeldSettings settingsHeld()
         if (holdsValue(row, buffer))
             held.keys.append(row.key);
     });
-    held.numbers = heldNumbers();
+    held.numbers = heldNumbers(held.keys);
     return held;
 }
 

@@ -67,17 +67,16 @@ QString textOrBytesMisfit(const SchemaEntry &row)
 
 } // namespace
 
-HeldNumbers heldNumbers()
+HeldNumbers heldNumbers(const QVector<quint16> &keys)
 {
     const MemberSchema schema;
     HeldNumbers held;
-    const SchemaEntry *table = altSettingsGetSchemaTable();
-    for (uint16_t i = 0; table && i < altSettingsGetSchemaCount(); ++i) {
-        const SchemaEntry *row = schema.row(table[i].key);
+    for (const quint16 key : keys) {
+        const SchemaEntry *row = schema.row(key);
         if (!row || !isNumberType(row->type))
             continue;
-        if (const std::optional<qint64> value = ChainedReads(schema).number(row->key))
-            held.insert(row->key, *value);
+        if (const std::optional<qint64> value = ChainedReads(schema).number(key))
+            held.insert(key, *value);
     }
     return held;
 }

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -16,8 +17,8 @@
 // file may carry back a value the unit holds though a body could not set it now, as the web
 // takes it back (heldValueComesBack, and an error input's id at its pair).
 using HeldNumbers = QHash<quint16, qint64>;
-// Every number setting of the open image.
-HeldNumbers heldNumbers();
+// The number settings among keys, which the open image holds values for.
+HeldNumbers heldNumbers(const QVector<quint16> &keys);
 
 class StoredSettingsCheck
 {
