@@ -1,5 +1,6 @@
 #include "json/groupreader.h"
 
+#include "json/chainedreads.h"
 #include "json/checkipv4text.h"
 #include "platform/net/ipv4text.h"
 #include "settings/settingtexts.h"
@@ -54,6 +55,13 @@ bool parseMac(const QString &text, QByteArray &mac)
     return true;
 }
 
+// A lone UTF-16 surrogate (a JSON "\ud800" without its pair) has no UTF-8 form: the unit
+// would get "?" in its place.
+QString halfCharacter()
+{
+    return QStringLiteral("holds half of a character (a lone UTF-16 surrogate)");
+}
+
 } // namespace
 
 std::optional<qint64> wholeNumber(const QJsonValue &value)
@@ -80,6 +88,11 @@ QString numberMisfit(const SchemaEntry &row, qint64 minimum, qint64 maximum, qin
     return QString();
 }
 
+QString switchMisfit(qint64 value)
+{
+    return value == 0 || value == 1 ? QString() : QStringLiteral("is not 0 or 1");
+}
+
 QString urlTextMisfit(const QString &text)
 {
     // A tolerant URL parse takes them, percent-encoded, as part of a path; the unit would get
@@ -88,7 +101,7 @@ QString urlTextMisfit(const QString &text)
         if (c.isSpace() || c.category() == QChar::Other_Control)
             return QStringLiteral("holds a blank or a control character");
     }
-    return QString();
+    return text.isValidUtf16() ? QString() : halfCharacter();
 }
 
 QString urlMisfit(const QString &text)
@@ -119,6 +132,8 @@ QString textMisfit(const SchemaEntry &row, const QString &text)
 {
     if (text.contains(QChar(0)))
         return QStringLiteral("holds a NUL character");
+    if (!text.isValidUtf16())
+        return halfCharacter();
     if (row.size == 0 || text.size() >= row.size || text.toUtf8().size() >= row.size)
         return QStringLiteral("is longer than %1 bytes").arg(qMax(0, row.size - 1));
     return QString();
@@ -187,6 +202,8 @@ bool GroupReader::takeMember(const SettingMember &member)
         return member.form == MemberForm::HostAddress ? storedHostAddressUsable(*row, name) : true;
     ++m_present;
     const QJsonValue value = found.value();
+    if (sendsHeldValue(member, value))
+        return true;
     switch (member.form) {
     case MemberForm::Plain:
         return isTextType(row->type) ? takeText(*row, name, value) : takeNumber(*row, name, value, member);
@@ -210,6 +227,12 @@ bool GroupReader::takeMember(const SettingMember &member)
         break;
     }
     return true;
+}
+
+bool GroupReader::sendsHeldValue(const SettingMember &member, const QJsonValue &value) const
+{
+    const std::optional<qint64> sent = wholeNumber(value);
+    return sent && heldValueComesBack(member) && ChainedReads(m_schema).number(member.key) == sent;
 }
 
 bool GroupReader::checkNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value,
@@ -251,7 +274,10 @@ bool GroupReader::takeSwitch(const SchemaEntry &row, const QString &name, const 
     const std::optional<qint64> whole = wholeNumber(value);
     if (!whole)
         return refuse(name, QStringLiteral("is not a whole number"));
-    m_batch.add(row, numberBytes(row, *whole > 0 ? 1 : 0));
+    const QString misfit = switchMisfit(*whole);
+    if (!misfit.isEmpty())
+        return refuse(name, misfit);
+    m_batch.add(row, numberBytes(row, *whole));
     return true;
 }
 
@@ -265,17 +291,23 @@ bool GroupReader::takeAddress(const SchemaEntry &row, const QString &name, const
         m_batch.add(row, numberBytes(row, ok ? address : noAddress));
         return true;
     }
-    bool valid = value.isString() && row.size == 4 && checkIpv4Text(text, form != MemberForm::OptionalAddress);
-    if (lenient)
-        valid = valid && !text.isEmpty();  // with DHCP only an address worth keeping is stored
+    const bool valid = value.isString() && row.size == 4 && checkIpv4Text(text, form != MemberForm::OptionalAddress);
     if (!valid)
-        return lenient ? true : refuse(name, QStringLiteral("is not an IPv4 address"));
+        return refuse(name, QStringLiteral("is not an IPv4 address"));
     const quint32 address = text.isEmpty() ? noAddress : textToIpv4(text);
     const QString misfit = form == MemberForm::HostAddress ? hostAddressMisfit(address) : QString();
-    if (!misfit.isEmpty())
-        return lenient ? true : refuse(name, misfit);
+    // With DHCP on, the unit's own address may come back as the unit holds it, no host's
+    // address (a unit that never had a static one holds 0.0.0.0).
+    if (!misfit.isEmpty() && !(lenient && isStoredNumber(row, address)))
+        return refuse(name, misfit);
     m_batch.add(row, numberBytes(row, address));
     return true;
+}
+
+bool GroupReader::isStoredNumber(const SchemaEntry &row, quint32 value)
+{
+    quint32 stored = 0;
+    return row.size == sizeof stored && getNewKeyValue(row.key, &stored, sizeof stored) >= 0 && stored == value;
 }
 
 bool GroupReader::takeUrl(const SchemaEntry &row, const QString &name, const QJsonValue &value)

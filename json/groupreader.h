@@ -16,8 +16,8 @@ public:
     GroupReader(const QJsonObject &body, const MemberSchema &schema, SettingsWriteBatch &batch);
 
     // Every member of the group that the schema and the body hold; false at the first refusal.
-    // When the body switches DHCP on, static addresses are stored only when they are valid
-    // addresses and ignored otherwise.
+    // When the body switches DHCP on, the unit's own address may also be the one it holds.
+    // A value held that comes back as it is (heldValueComesBack) is left unwritten.
     bool take(const SettingGroup &members);
     // How many members of the group the body held.
     int presentCount() const { return m_present; }
@@ -40,10 +40,13 @@ private:
     // one a unit can use.
     bool storedHostAddressUsable(const SchemaEntry &row, const QString &name);
     bool takeMember(const SettingMember &member);
+    // The body sends back the number the unit holds for a member whose held value comes back.
+    bool sendsHeldValue(const SettingMember &member, const QJsonValue &value) const;
     bool takeNumber(const SchemaEntry &row, const QString &name, const QJsonValue &value, const SettingMember &member);
     bool takeText(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeSwitch(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeAddress(const SchemaEntry &row, const QString &name, const QJsonValue &value, MemberForm form);
+    static bool isStoredNumber(const SchemaEntry &row, quint32 value);
     bool takeUrl(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takeDebugLevel(const SchemaEntry &row, const QString &name, const QJsonValue &value);
     bool takePassword(const SchemaEntry &row, const QString &name, const QJsonValue &value);
@@ -65,9 +68,11 @@ private:
 
 // A number within the row's integer range and the member's limits.
 QString numberMisfit(const SchemaEntry &row, qint64 minimum, qint64 maximum, qint64 value);
+// An on/off value: 0 or 1, nothing else.
+QString switchMisfit(qint64 value);
 // A URL that a tolerant parse takes, not empty, without blanks or control characters.
 QString urlMisfit(const QString &text);
-// Blanks and control characters only.
+// Blanks, control characters and half characters only.
 QString urlTextMisfit(const QString &text);
 // A word that names a debug level; any other would switch the level off.
 QString debugLevelWordMisfit(const QString &word);
@@ -77,5 +82,5 @@ QString hostAddressMisfit(quint32 address);
 // A JSON number that is a whole number a double holds exactly; none for anything else.
 std::optional<qint64> wholeNumber(const QJsonValue &value);
 // Why text does not fit the row's field (empty when it fits): it must leave room for the
-// terminating NUL in UTF-8 and hold no NUL of its own.
+// terminating NUL in UTF-8 and hold no NUL of its own, nor half of a character.
 QString textMisfit(const SchemaEntry &row, const QString &text);

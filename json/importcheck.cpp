@@ -96,18 +96,19 @@ void compare(QJsonObject &object, const QString &item, const T &unit, const T &f
 
 } // namespace
 
-QVector<quint16> settingsKeysHeld()
+HeldSettings settingsHeld()
 {
-    QVector<quint16> held;
+    HeldSettings held;
     QByteArray buffer;
     forEachValueRow([&](const SchemaEntry &row) {
         if (holdsValue(row, buffer))
-            held.append(row.key);
+            held.keys.append(row.key);
     });
+    held.numbers = heldNumbers(held.keys);
     return held;
 }
 
-QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray> &channelKinds)
+QString settingsProblem(const HeldSettings &held, const QMap<int, QByteArray> &channelKinds)
 {
     if (!Board_Flash_IsOpen())
         return QStringLiteral("the file cannot be opened");
@@ -115,13 +116,13 @@ QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray
         return QStringLiteral("the file is damaged: %1 settings record(s) fail their check").arg(damaged);
     QStringList missing;
     QByteArray buffer;
-    for (const quint16 key : held) {
+    for (const quint16 key : held.keys) {
         const SchemaEntry *row = altSettingsGetEntry(key);
         if (row && !holdsValue(*row, buffer))
             missing << QString::number(key);
     }
     if (missing.isEmpty())
-        return storedSettingsProblem(channelKinds);
+        return storedSettingsProblem(held.numbers, channelKinds);
     if (missing.size() > 5)
         missing = missing.mid(0, 5) << QStringLiteral("%1 more").arg(missing.size() - 5);
     return QStringLiteral("the file holds no value for the settings %1").arg(missing.join(QStringLiteral(", ")));
@@ -150,7 +151,7 @@ bool importMismatchCheck(const QString &unitImage, const QString &folder, const 
         return notChecked(QStringLiteral("the file cannot be read"));
 
     const Identity unit = openImageIdentity();
-    const QVector<quint16> held = settingsKeysHeld();
+    const HeldSettings held = settingsHeld();
     const QMap<int, QByteArray> channelKinds = allowedChannelKindsMap(unit.hwtype);
     // Indexes only: nothing is written to the copy. A copy that cannot be opened leaves no
     // image open, so each of its settings reads as empty or 0.

@@ -3,6 +3,8 @@
 // hardware type, software special and settings version must be the unit's. A private copy of
 // the file is read with the store itself, as its open image for the time of the check; the
 // unit's image is open again afterwards. The file itself is only read.
+#include "json/storedsettingscheck.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMap>
@@ -23,12 +25,20 @@
 bool importMismatchCheck(const QString &unitImage, const QString &folder, const QString &fileName,
                          QJsonObject &object);
 
-// The keys of the active schema table that the open image holds a value for.
-QVector<quint16> settingsKeysHeld();
+// What the unit's image holds, read before a file's image takes its place: the keys of the
+// active schema table it holds a value for, and its numbers.
+struct HeldSettings
+{
+    QVector<quint16> keys;
+    HeldNumbers numbers;
+};
+// From the open image.
+HeldSettings settingsHeld();
 
 // Why the settings of the open image (its indexes built) must not take the place of those
-// of an image that holds the keys `held`, or empty: a settings record that fails its check,
-// or one of those keys without a value (either would be programmed into the unit as a blank
+// of an image that holds `held`, or empty: a settings record that fails its check, or one of
+// held's keys without a value (either would be programmed into the unit as a blank
 // setting), or a value that the same setting could not take in a request body on the unit
-// whose channels allow channelKinds (allowedChannelKindsMap of its image).
-QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray> &channelKinds);
+// whose channels allow channelKinds (allowedChannelKindsMap of its image), unless it is one
+// the unit holds and the web takes back as it is.
+QString settingsProblem(const HeldSettings &held, const QMap<int, QByteArray> &channelKinds);

@@ -116,11 +116,17 @@ bool IoChannelReader::take(int channel)
 
     // The contact is read as a voltage when the channel counts pulses of a voltage input.
     const QString puls = memberNameOf(m_schema, key(settings, Puls));
+    std::optional<int> acdc;
     if (m_body.contains(puls) || kind) {
         const bool counts = m_body.contains(puls) ? wholeNumber(m_body.value(puls)).value_or(0) > 0
                                                   : getUint8SettingValue(key(settings, Puls)) > 0;
-        putSettingNumber(Acdc, counts && settingsKind == IOTYPE_DIGITAL_VOLTAGE ? 1 : 0);
+        acdc = counts && settingsKind == IOTYPE_DIGITAL_VOLTAGE ? 1 : 0;
+        putSettingNumber(Acdc, *acdc);
     }
+    const int shownChannel = isChannel(formerPartner) ? formerPartner : channel;
+    if (!checkAcdc(channel, getUint8SettingValue(key(shownChannel, Acdc)),
+                   acdc.value_or(getUint8SettingValue(key(settings, Acdc)))))
+        return false;
 
     if (paired) {
         m_partner = static_cast<quint8>(partner);
@@ -164,6 +170,19 @@ bool IoChannelReader::checkChannelNumber(int channel)
         return true;
     const QString misfit = channelNumberMisfit(wholeNumber(found.value()).value_or(-1), channel);
     return misfit.isEmpty() || m_members.refuse(name, misfit);
+}
+
+bool IoChannelReader::checkAcdc(int channel, int shown, int after)
+{
+    const QString name = memberNameOf(m_schema, key(channel, Acdc));
+    const auto found = m_body.constFind(name);
+    if (found == m_body.constEnd())
+        return true;
+    const std::optional<qint64> sent = wholeNumber(found.value());
+    if (sent && (*sent == shown || *sent == after))
+        return true;
+    return m_members.refuse(name, QStringLiteral("follows from puls and ioType and is not set: it is %1 after this change")
+                                      .arg(after));
 }
 
 bool IoChannelReader::takeKind(int channel, std::optional<int> &kind)

@@ -42,6 +42,9 @@ public:
 
 private:
     bool checkChannelNumber(int channel);
+    // The contact type (acdc) follows from pulses and kind: the body may send it back as the
+    // document showed it or as it is after the change, no other value.
+    bool checkAcdc(int channel, int shown, int after);
     bool takeKind(int channel, std::optional<int> &kind);
     // Puts the kinds of the channel or of its pair; returns the settings channel's kind.
     int placeKinds(int channel, const std::optional<int> &kind, bool paired);

@@ -1,5 +1,7 @@
 #include "json/settinggroups.h"
 
+#include "settings/channelconversions.h"
+
 namespace {
 
 using F = MemberForm;
@@ -35,7 +37,7 @@ const SettingGroup &systemGroup()
 {
     static const SettingGroup members = joined({
         keyRange(1001, 1004),
-        {{1005, F::Switch}, {1006, F::Switch}, {1007, F::Plain, 3}, {1008, F::Plain, 1},
+        {{1005, F::Switch}, {1006, F::Switch}, {1007, F::Plain, TEMP_FAHRENHEIT, TEMP_CELSIUS, true}, {1008, F::Plain, 1},
          {1009, F::ClearedOnWrite}, {1010, F::LoginPassword}},
         keyRange(1011, 1015),
         keyRange(1016, 1026, F::DebugLevel),

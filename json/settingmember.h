@@ -8,7 +8,7 @@
 
 enum class MemberForm : quint8 {
     Plain,           // a number or a text, as the row's type says
-    Switch,          // a number; stored as 1 when above 0, else 0
+    Switch,          // on/off: the number 0 or 1
     DhcpSwitch,      // a switch that, when the body sets it, makes static addresses optional
     StaticAddress,   // IPv4 text; needed unless the body switches DHCP on
     HostAddress,     // a static address that names a host (the unit's own)
@@ -29,9 +29,19 @@ struct SettingMember {
     // Limits within the row's own range (numbers only).
     qint64 maximum = std::numeric_limits<qint64>::max();
     qint64 minimum = std::numeric_limits<qint64>::min();
+    // A number that units may hold outside the limits (set before the limits were drawn).
+    bool mayBeHeldOutside = false;
 };
 
 using SettingGroup = std::vector<SettingMember>;
+
+// The web application sends back every value it showed: a value that the unit already holds
+// comes back as it is, even one a body could not set now. That holds for the on/off members
+// and the numbers marked so.
+inline bool heldValueComesBack(const SettingMember &member)
+{
+    return member.form == MemberForm::Switch || member.form == MemberForm::DhcpSwitch || member.mayBeHeldOutside;
+}
 
 // The static addresses, which a body that switches DHCP on makes optional.
 inline bool isStaticAddress(MemberForm form)

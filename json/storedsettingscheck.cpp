@@ -67,8 +67,23 @@ QString textOrBytesMisfit(const SchemaEntry &row)
 
 } // namespace
 
-StoredSettingsCheck::StoredSettingsCheck(const MemberSchema &schema)
+HeldNumbers heldNumbers(const QVector<quint16> &keys)
+{
+    const MemberSchema schema;
+    HeldNumbers held;
+    for (const quint16 key : keys) {
+        const SchemaEntry *row = schema.row(key);
+        if (!row || !isNumberType(row->type))
+            continue;
+        if (const std::optional<qint64> value = ChainedReads(schema).number(key))
+            held.insert(key, *value);
+    }
+    return held;
+}
+
+StoredSettingsCheck::StoredSettingsCheck(const MemberSchema &schema, const HeldNumbers &held)
     : m_schema(schema)
+    , m_held(held)
 {
 }
 
@@ -114,7 +129,7 @@ bool StoredSettingsCheck::member(const SettingMember &m, bool dhcp)
     switch (m.form) {
     case MemberForm::Plain:
         if (const std::optional<qint64> value = isNumberType(row->type) ? number(m.key) : std::nullopt)
-            return rule(m.key, numberMisfit(*row, m.minimum, m.maximum, *value));
+            return isHeld(m, *value) || rule(m.key, numberMisfit(*row, m.minimum, m.maximum, *value));
         return true; // a text that fits its row is what a body may set
     case MemberForm::HostAddress:
         if (const std::optional<qint64> value = dhcp ? std::nullopt : number(m.key))
@@ -126,6 +141,9 @@ bool StoredSettingsCheck::member(const SettingMember &m, bool dhcp)
         return true;
     case MemberForm::Switch:
     case MemberForm::DhcpSwitch:
+        if (const std::optional<qint64> value = number(m.key))
+            return isHeld(m, *value) || rule(m.key, switchMisfit(*value));
+        return true;
     case MemberForm::StaticAddress:
     case MemberForm::OptionalAddress:
     case MemberForm::AnyAddress:
@@ -133,8 +151,8 @@ bool StoredSettingsCheck::member(const SettingMember &m, bool dhcp)
     case MemberForm::LoginPassword:
     case MemberForm::ClearedOnWrite:
     case MemberForm::MacAddress:
-        // A body may set these to any value that fits the row (any number is a switch, any
-        // four bytes a dotted address), or the readers keep the stored one.
+        // A body may set these to any value that fits the row (any four bytes are a dotted
+        // address), or the readers keep the stored one.
         return true;
     }
     return true;
@@ -146,6 +164,30 @@ bool StoredSettingsCheck::rule(quint16 key, const QString &misfit)
         return true;
     const SchemaEntry *row = m_schema.row(key);
     return row ? refuse(*row, misfit) : true;
+}
+
+bool StoredSettingsCheck::isHeld(const SettingMember &member, qint64 value) const
+{
+    const auto held = m_held.constFind(member.key);
+    return heldValueComesBack(member) && held != m_held.constEnd() && *held == value;
+}
+
+bool StoredSettingsCheck::errorInputs()
+{
+    QVector<qint64> ids;
+    QVector<qint64> held;
+    for (int pair = 0; pair < errorInputPairs; ++pair) {
+        ids << number(errorIdKey(pair)).value_or(-1);
+        held << m_held.value(errorIdKey(pair), -2);
+    }
+    const std::optional<ErrorIdClash> clash = errorIdClash(ids, held);
+    const SchemaEntry *other = clash ? m_schema.row(errorIdKey(clash->other)) : nullptr;
+    if (!other)
+        return true;
+    return rule(errorIdKey(clash->pair), QStringLiteral("names error input %1, which %2 (key %3) names too")
+                                             .arg(ids.at(clash->pair))
+                                             .arg(memberName(*other))
+                                             .arg(other->key));
 }
 
 std::optional<qint64> StoredSettingsCheck::number(quint16 key) const
@@ -164,13 +206,13 @@ bool StoredSettingsCheck::refuse(const SchemaEntry &row, const QString &why)
     return false;
 }
 
-QString storedSettingsProblem(const QMap<int, QByteArray> &channelKinds)
+QString storedSettingsProblem(const HeldNumbers &held, const QMap<int, QByteArray> &channelKinds)
 {
     const MemberSchema schema;
-    StoredSettingsCheck check(schema);
+    StoredSettingsCheck check(schema, held);
     bool passes = check.fitRows() && check.group(systemGroup()) && check.group(ethernetGroup()) &&
                   check.group(serverGroup()) && check.group(gprsGroup()) && check.group(gsmGroup()) &&
-                  check.group(sysInputsMembers()) && check.group(modemMembers());
+                  check.group(sysInputsMembers()) && check.errorInputs() && check.group(modemMembers());
     if (passes && check.text(keyServerUrl))
         passes = check.rule(keyServerUrl, storedServerAddressMisfit(schema));
     for (int c = 0; passes && c < ioch::channelCount; ++c) {

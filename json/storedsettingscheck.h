@@ -8,16 +8,26 @@
 #include "json/settingmember.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QString>
+#include <QVector>
 
 #include <optional>
+
+// The numbers of the unit's image, by key, read before a file's image takes its place: a
+// file may carry back a value the unit holds though a body could not set it now, as the web
+// takes it back (heldValueComesBack, and an error input's id at its pair).
+using HeldNumbers = QHash<quint16, qint64>;
+// The number settings among keys, which the open image holds values for.
+HeldNumbers heldNumbers(const QVector<quint16> &keys);
 
 class StoredSettingsCheck
 {
 public:
     // The rows of schema; the image's own settings version limits them (MemberSchema).
-    explicit StoredSettingsCheck(const MemberSchema &schema);
+    // held: the unit's numbers (heldNumbers), none when the file replaces no unit's image.
+    StoredSettingsCheck(const MemberSchema &schema, const HeldNumbers &held = {});
 
     // Every setting of the active table that the image holds fits its row: a text ends
     // within its field and is UTF-8, an integer uses no byte beyond its size, raw bytes are
@@ -28,6 +38,8 @@ public:
     bool group(const SettingGroup &members);
     // A rule of its own for key: misfit is why its value is refused, empty when it passes.
     bool rule(quint16 key, const QString &misfit);
+    // Each error input at one pair, unless the unit holds it so.
+    bool errorInputs();
 
     // The newest value of key as its row says (signed or not), none when the image holds
     // none or the unit has no such setting.
@@ -41,13 +53,16 @@ private:
     bool fitRow(const SchemaEntry &row);
     bool member(const SettingMember &member, bool dhcp);
     bool refuse(const SchemaEntry &row, const QString &why);
+    // The unit holds value for the member, which may come back as held.
+    bool isHeld(const SettingMember &member, qint64 value) const;
 
     const MemberSchema &m_schema;
+    const HeldNumbers m_held;
     QString m_refusal;
 };
 
-// Why the open image's settings must not be imported: the first setting of it that a
-// request body could not set, by the rule it breaks; empty when all pass. channelKinds: the
-// kinds each channel's hardware allows on the unit that takes the settings (by channel, as
-// allowedChannelKindsMap gives them).
-QString storedSettingsProblem(const QMap<int, QByteArray> &channelKinds);
+// Why the open image's settings must not be imported in place of a unit's image that holds
+// held: the first setting of it that a request body could not set, by the rule it breaks;
+// empty when all pass. channelKinds: the kinds each channel's hardware allows on the unit
+// that takes the settings (by channel, as allowedChannelKindsMap gives them).
+QString storedSettingsProblem(const HeldNumbers &held, const QMap<int, QByteArray> &channelKinds);

@@ -5,19 +5,15 @@
 #include "settings/typedsettings.h"
 
 #include <QJsonArray>
+#include <QVector>
 
 namespace {
 
 const QString errorsMember = QStringLiteral("errors");
-const int errorPairs = 11;
+const int errorPairs = errorInputPairs;
 const int firstErrorId = 100;
 const int lastErrorId = 110;
 const int maxCallList = 3;
-
-quint16 errorIdKey(int pair)
-{
-    return static_cast<quint16>(7001 + 2 * pair);
-}
 
 quint16 reportEnableKey(int pair)
 {
@@ -40,6 +36,28 @@ SettingGroup pairMembers(int pair)
     return {{errorIdKey(pair), MemberForm::Plain, lastErrorId, firstErrorId}, {reportEnableKey(pair), MemberForm::Switch}};
 }
 
+// The ids after the body, against those the unit holds.
+QString errorIdsMisfit(const QJsonArray &errors, const MemberSchema &schema)
+{
+    QVector<qint64> ids;
+    QVector<qint64> held;
+    for (int pair = 0; pair < errorPairs; ++pair) {
+        const SchemaEntry *row = schema.row(errorIdKey(pair));
+        held << (row ? getUint8SettingValue(errorIdKey(pair)) : -1);
+        if (pair < errors.size())
+            ids << (row ? wholeNumber(errors.at(pair).toObject().value(memberName(*row))).value_or(-1) : -1);
+        else
+            ids << held.last();
+    }
+    const std::optional<ErrorIdClash> clash = errorIdClash(ids, held);
+    if (!clash)
+        return QString();
+    return QStringLiteral("errors element %1 names error input %2, which stands at element %3 too")
+        .arg(clash->pair)
+        .arg(ids.at(clash->pair))
+        .arg(clash->other);
+}
+
 // Status keys of the state document.
 const quint16 statusPowerFailId = 3181;
 const quint16 statusPowerFailActive = 3182;
@@ -56,6 +74,24 @@ int activeOf(quint8 state)
 }
 
 } // namespace
+
+quint16 errorIdKey(int pair)
+{
+    return static_cast<quint16>(7001 + 2 * pair);
+}
+
+std::optional<ErrorIdClash> errorIdClash(const QVector<qint64> &ids, const QVector<qint64> &held)
+{
+    for (int pair = 0; pair < ids.size(); ++pair) {
+        if (ids.at(pair) < 0 || (pair < held.size() && ids.at(pair) == held.at(pair)))
+            continue;
+        for (int other = 0; other < ids.size(); ++other) {
+            if (other != pair && ids.at(other) == ids.at(pair))
+                return ErrorIdClash{pair, other};
+        }
+    }
+    return std::nullopt;
+}
 
 SettingGroup sysInputsMembers()
 {
@@ -116,7 +152,8 @@ bool takeSysInputs(const QJsonObject &body, const MemberSchema &schema, Settings
         if (!pairMembersTaken.take(pairMembers(pair)))
             return refuse(element + QLatin1Char(' ') + pairMembersTaken.refusal());
     }
-    return true;
+    const QString misfit = errorIdsMisfit(errors, schema);
+    return misfit.isEmpty() || refuse(misfit);
 }
 
 QJsonObject sysInputsStatusObject(const SysErrorStatus *record)

@@ -66,7 +66,7 @@ void KL_EditSettings::importSettings(const QString &newSetFile)
         return;
     }
     const settingsimport::KeptIdentity identity = settingsimport::KeptIdentity::read();
-    const QVector<quint16> held = settingsKeysHeld();
+    const HeldSettings held = settingsHeld();
     QString why;
     const QString copy = importcopies::make(newSetFile, qint64(BOARD_FLASH_SIZE), &why);
     if (copy.isEmpty()) {

@@ -64,7 +64,7 @@ bool KeptIdentity::write() const
     return ok;
 }
 
-QString takeOver(const QString &copy, const KeptIdentity &identity, const QVector<quint16> &held)
+QString takeOver(const QString &copy, const KeptIdentity &identity, const HeldSettings &held)
 {
     if (!Board_Flash_Open(copy.toUtf8().constData(), 0))
         return QStringLiteral("cannot open the copy");

@@ -1,11 +1,12 @@
 #pragma once
 // The pieces of a settings import: the check of the chosen file and the connected unit's
 // own identity, which the imported settings must not replace.
+#include "json/importcheck.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <QVector>
 
 #include <cstdint>
 
@@ -39,9 +40,9 @@ private:
 };
 
 // Makes the image at copy the store's open image, with the unit's identity kept and its
-// settings committed; held: the keys that the unit's image holds a value for. Empty once the
+// settings committed; held: what the unit's image holds (settingsHeld). Empty once the
 // store works on the copy; else why the copy must not take the place of the unit's image (the
 // copy may be open then: the caller opens its own image again).
-QString takeOver(const QString &copy, const KeptIdentity &identity, const QVector<quint16> &held);
+QString takeOver(const QString &copy, const KeptIdentity &identity, const HeldSettings &held);
 
 } // namespace settingsimport

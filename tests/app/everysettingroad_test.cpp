@@ -104,6 +104,8 @@ QJsonValue changed(const QString &name, const QJsonValue &value, Change &c)
                     others << kind;
             return others.size() >= round ? others.at(round - 1) : v;
         }
+        if (name == "tempUnit")
+            return v % 3 + 1;  // the next of the three units offered
         if (v == 0 || v == 1)
             return round == 1 ? 1 - v : v;
         return v == round ? round + 2 : round;

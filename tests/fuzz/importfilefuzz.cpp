@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The import's own copy of the file, which the store takes over.
     const settingsimport::KeptIdentity identity = settingsimport::KeptIdentity::read();
-    const QVector<quint16> held = settingsKeysHeld();
+    const HeldSettings held = settingsHeld();
     Board_Flash_Close();
     writeAreas(copyPath, areas.data());
     if (!settingsimport::takeOver(QString::fromStdString(copyPath), identity, held).isEmpty())

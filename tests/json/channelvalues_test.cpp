@@ -203,7 +203,7 @@ TEST_F(ChannelValuesTest, TheContactFormFollowsPulsesOfAVoltageInput)
     };
     const Case cases[] = {
         {1, 0, R"({"puls": 1, "ioType": 2})", 1}, {1, 0, R"({"puls": 1, "ioType": 3})", 0},
-        {2, 0, R"({"puls": 5})", 1},              {3, 0, R"({"puls": 1})", 0},
+        {2, 0, R"({"puls": 1})", 1},              {3, 0, R"({"puls": 1})", 0},
         {1, 1, R"({"ioType": 2})", 1},            {2, 1, R"({"ioType": 2, "puls": 0})", 0},
         {2, 1, R"({"nonc": 1})", -1},  // neither kind nor pulses: acdc as it was
     };
@@ -224,7 +224,7 @@ TEST_F(ChannelValuesTest, SwitchesAndNumbersInTheirRanges)
         quint32 stored;
     };
     const Case cases[] = {
-        {R"({"nonc": 5})", 3, 1},          {R"({"nonc": -2})", 3, 0},           {R"({"reportRecover": 3})", 8, 1},
+        {R"({"nonc": 1})", 3, 1},          {R"({"nonc": 0})", 3, 0},            {R"({"reportRecover": 1})", 8, 1},
         {R"({"alarmToServer": 1})", 12, 1}, {R"({"callList": 3})", 5, 3},        {R"({"delay": 3600})", 25, 3600},
         {R"({"logtime": 65000})", 26, 65000}, {R"({"pulseTime": 255})", 27, 255}, {R"({"pulseCntMode": 3})", 28, 3},
         {R"({"minScope": "65.535"})", 23, 65535}, {R"({"maxScope": "0"})", 24, 0},

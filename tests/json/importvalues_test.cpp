@@ -26,7 +26,8 @@ TEST_F(ImportValuesTest, AValueTheWebWouldRefuseRefusesTheFileNamingTheSetting)
          "the setting serverPort (key 2010) is wider than its 2 byte(s)"},
         {"an MQTT port of four bytes", [] { putRawIntegerRecord(3006, 0xFFFFFFFFu); },
          "the setting mqttport (key 3006) is wider than its 2 byte(s)"},
-        {"a temperature unit of 200", [] { putU8Key(1007, 200); }, "the setting tempUnit (key 1007) is out of range 0 to 3"},
+        {"a temperature unit of 200", [] { putU8Key(1007, 200); }, "the setting tempUnit (key 1007) is out of range 1 to 3"},
+        {"a temperature unit of 0", [] { putU8Key(1007, 0); }, "the setting tempUnit (key 1007) is out of range 1 to 3"},
         {"the broadcast as static address", [] { putU8Key(2002, 0); putU32Key(2006, 0xFFFFFFFFu); },
          "the setting ipaddr (key 2006) is not a host address"},
         {"a data server address past its field", [] { putRawRecord(3001, QByteArray(92, 'a')); },
@@ -49,11 +50,16 @@ TEST_F(ImportValuesTest, AValueTheWebWouldRefuseRefusesTheFileNamingTheSetting)
         {"a baud rate code of 0", [] { putU8Key(10009, 0); }, "the setting baudrate (key 10009) is out of range 1 to 12"},
         {"a data server address of another scheme", [] { putRawRecord(3001, "ftp://data.example.com"); },
          "the setting serverurl (key 3001) names a scheme other than http and https"},
-        // What a body may set passes: the data server's default port, any static address
-        // while DHCP is on, any number as a switch.
+        {"a switch of 5", [] { putU8Key(2001, 5); }, "the setting enabled (key 2001) is not 0 or 1"},
+        {"a channel switch of 2", [] { putU8Key(5203, 2); }, "the setting nonc (key 5203) is not 0 or 1"},
+        {"an error input at a second pair", [] { putU8Key(7003, 100); },
+         "the setting errorId (key 7003) names error input 100, which errorId (key 7001) names too"},
+        // What a body may set passes: the data server's default port, the static address
+        // the unit holds while DHCP is on, a switch.
         {"the data server's default port", [] { putU16Key(3002, 0); }, nullptr},
         {"the broadcast as static address beside DHCP", [] { putU8Key(2002, 1); putU32Key(2006, 0xFFFFFFFFu); }, nullptr},
-        {"a switch of 5", [] { putU8Key(2001, 5); }, nullptr},
+        {"a switch of 1", [] { putU8Key(2001, 1); }, nullptr},
+        {"two error inputs exchanged", [] { putU8Key(7001, 101); putU8Key(7003, 100); }, nullptr},
         {"a data server address with a port and a path", [] { putRawRecord(3001, "data.example.com:8080/in"); }, nullptr},
     };
     for (const Case &c : cases) {
@@ -65,6 +71,43 @@ TEST_F(ImportValuesTest, AValueTheWebWouldRefuseRefusesTheFileNamingTheSetting)
         EXPECT_EQ(passes, c.refusal == nullptr) << QJsonDocument(document).toJson().toStdString();
         EXPECT_EQ(document.value(QStringLiteral("error")).toString().toStdString(), c.refusal ? c.refusal : "");
         EXPECT_TRUE(StoreValues::read().differences(unitBefore).isEmpty());
+    }
+}
+
+// A unit may hold values that a body could not set now (an earlier tool took them): its own
+// export passes, as the web takes such a value back as it is; a file that changes one to
+// another value the unit cannot hold is refused.
+TEST_F(ImportValuesTest, ValuesTheUnitAlreadyHoldsPassAsTheyAre)
+{
+    unit.open(5);
+    putU8Key(2001, 2);  // a switch
+    putU8Key(1007, 0);  // tempUnit
+    putU8Key(7002, 2);  // an error input's report switch
+    putU8Key(7003, 100); // the first error input at the second pair too
+    DbStoreInit(0);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> craft;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"the unit's own settings", [] {}, nullptr},
+        {"another change beside them", [] { putU8Key(9003, 1); }, nullptr},
+        {"the doubled error input put right", [] { putU8Key(7003, 101); }, nullptr},
+        {"another switch value", [] { putU8Key(2001, 3); }, "the setting enabled (key 2001) is not 0 or 1"},
+        {"another temperature unit off the list", [] { putU8Key(1007, 4); },
+         "the setting tempUnit (key 1007) is out of range 1 to 3"},
+        {"the doubled error input at a third pair", [] { putU8Key(7005, 100); },
+         "the setting errorId (key 7005) names error input 100, which errorId (key 7001) names too"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFile(QStringLiteral("held.kls"), c.craft);
+        QJsonObject document;
+        EXPECT_EQ(check(QStringLiteral("held.kls"), document), c.refusal == nullptr)
+            << QJsonDocument(document).toJson().toStdString();
+        EXPECT_EQ(document.value(QStringLiteral("error")).toString().toStdString(), c.refusal ? c.refusal : "");
     }
 }
 

@@ -38,22 +38,35 @@ TEST(CheckIpv4Text, OneRuleWithTheAddressParser)
         EXPECT_EQ(checkIpv4Text(QLatin1String(c.text), c.required), c.passes) << c.text << " " << c.required;
 }
 
-TEST_F(MemberFormsTest, SwitchesStoreOneForAnyPositiveNumber)
+// An on/off member holds 0 or 1: another number is refused, not turned into one of them.
+TEST_F(MemberFormsTest, SwitchesTakeZeroOrOneOnly)
 {
     struct Case {
         Group group;
         const char *body;
         quint16 key;
-        quint32 stored;
+        bool taken;
+        quint32 stored;  // after the body; the value before it where refused
     };
     const Case cases[] = {
-        {Group::Gsm, R"({"enabled": 5})", 9001, 1},       {Group::Gsm, R"({"enabled": -2})", 9001, 0},
-        {Group::Ethernet, R"({"enabled": 7})", 2001, 1},  {Group::Gprs, R"({"disconnectWhenAlarm": 0})", 8002, 0},
-        {Group::System, R"({"autoSwUpdate": 5})", 1005, 1}, {Group::System, R"({"autoSwDnldViaGprs": -2})", 1006, 0},
+        {Group::Gsm, R"({"enabled": 1})", 9001, true, 1},       {Group::Gsm, R"({"enabled": 0})", 9001, true, 0},
+        {Group::Gsm, R"({"enabled": 5})", 9001, false, 0},      {Group::Gsm, R"({"enabled": -2})", 9001, false, 0},
+        {Group::Ethernet, R"({"enabled": 1})", 2001, true, 1},  {Group::Ethernet, R"({"enabled": 7})", 2001, false, 1},
+        {Group::Gprs, R"({"disconnectWhenAlarm": 0})", 8002, true, 0},
+        {Group::Gprs, R"({"disconnectWhenAlarm": 256})", 8002, false, 0},
+        {Group::System, R"({"autoSwUpdate": 1})", 1005, true, 1},  {Group::System, R"({"autoSwUpdate": 5})", 1005, false, 1},
+        {Group::System, R"({"autoSwDnldViaGprs": -1})", 1006, false, 0},
+        {Group::System, R"({"autoSwDnldViaGprs": 1.5})", 1006, false, 0},
+        {Group::System, R"({"autoSwDnldViaGprs": true})", 1006, false, 0},
     };
+    ASSERT_TRUE(setUint8Setting(1006, 0, 1, true));
     for (const Case &c : cases) {
-        EXPECT_TRUE(readGroup(json, c.group, c.body)) << c.body;
+        tarntest::LogCapture log;
+        EXPECT_EQ(readGroup(json, c.group, c.body), c.taken) << c.body;
         EXPECT_EQ(storedNumber(c.key), c.stored) << c.body;
+        if (!c.taken) {
+            EXPECT_TRUE(log.contains(QtCriticalMsg, QStringLiteral(" is not "))) << c.body;
+        }
     }
 }
 
@@ -137,19 +150,23 @@ TEST_F(MemberFormsTest, AddressesInTheirStoredLayout)
     }
 }
 
-TEST_F(MemberFormsTest, WithDhcpTheStaticAddressesAreOptional)
+TEST_F(MemberFormsTest, WithDhcpAStaticAddressIsValidOrTheOneHeld)
 {
     ASSERT_TRUE(setUint32Setting(2006, 0x0A01A8C0u, 0xFFFFFFFFu, false));
     ASSERT_TRUE(setUint8Setting(2002, 0, 1, true));
-    // The body decides, not the stored switch: junk is ignored, a valid address kept.
-    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 1, "ipaddr": "junk", "gateway": ""})"));
-    EXPECT_EQ(storedNumber(2002), 1u);
-    EXPECT_EQ(storedNumber(2006), 0x0A01A8C0u);
+    // The body decides, not the stored switch: a valid address is kept, junk refuses the body.
+    for (const char *body : {R"({"dhcp": 1, "ipaddr": "junk"})", R"({"dhcp": 1, "gateway": ""})",
+                             R"({"dhcp": 1, "netmask": "1.2.3.999"})", R"({"dhcp": 1, "ipaddr": "255.255.255.255"})"}) {
+        EXPECT_FALSE(json.setEthernetFromJsonKeyVal(body)) << body;
+        EXPECT_EQ(storedNumber(2002), 0u) << body;
+        EXPECT_EQ(storedNumber(2006), 0x0A01A8C0u) << body;
+    }
     EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 1, "ipaddr": "10.0.0.3"})"));
     EXPECT_EQ(storedNumber(2006), 0x0300000Au);
-    // An address that names no host is ignored as junk is.
-    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 1, "ipaddr": "255.255.255.255"})"));
-    EXPECT_EQ(storedNumber(2006), 0x0300000Au);
+    // The unit's own address that names no host may come back as the unit holds it.
+    ASSERT_TRUE(setUint32Setting(2006, 0u, 0xFFFFFFFFu, true));
+    EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"dhcp": 1, "ipaddr": "0.0.0.0"})"));
+    EXPECT_EQ(storedNumber(2006), 0u);
     // Without dhcp in the body an address is needed, even while the store has DHCP on.
     EXPECT_FALSE(json.setEthernetFromJsonKeyVal(R"({"ipaddr": "junk"})"));
     EXPECT_TRUE(json.setEthernetFromJsonKeyVal(R"({"ipaddr": "10.0.0.4"})"));

@@ -79,7 +79,8 @@ TEST_F(ReaderRefusalTest, MembersOfTheWrongType)
 TEST_F(ReaderRefusalTest, NumbersOutOfRange)
 {
     const Refusal cases[] = {
-        {Group::System, R"({"tempUnit": 4})", "tempUnit is out of range 0 to 3"},
+        {Group::System, R"({"tempUnit": 4})", "tempUnit is out of range 1 to 3"},
+        {Group::System, R"({"tempUnit": 0})", "tempUnit is out of range 1 to 3"},
         {Group::System, R"({"loginActive": 2})", "loginActive is out of range 0 to 1"},
         {Group::System, R"({"periodicReset": -1})", "periodicReset is out of range"},
         {Group::System, R"({"periodicReset": 65536})", "periodicReset is out of range 0 to 65535"},

@@ -44,10 +44,11 @@ TEST_F(SysInputsTest, MembersTakeTheirForms)
         quint32 stored;
     };
     const Case cases[] = {
-        {R"({"pwrFailReportToServer": 7})", 6002, 1}, {R"({"pwrFailReportRecover": -1})", 6003, 0},
+        {R"({"pwrFailReportToServer": 1})", 6002, 1}, {R"({"pwrFailReportRecover": 0})", 6003, 0},
         {R"({"pwrFailCallList": 0})", 6001, 0},       {R"({"errorsCallList": 3})", 6004, 3},
-        {R"({"pwrFailAlarmToServer": 2})", 6007, 1},  {R"({"errors": [{"errorId": 105}]})", 7001, 105},
-        {R"({"errors": [{"errorId": 100, "reportEnable": 9}]})", 7002, 1},
+        {R"({"pwrFailAlarmToServer": 0})", 6007, 0},  {R"({"errors": [{"errorId": 109}, {"errorId": 110}]})", 7001, 109},
+        {R"({"errors": [{"errorId": 110}, {"errorId": 109}]})", 7003, 109},
+        {R"({"errors": [{"errorId": 110, "reportEnable": 1}]})", 7002, 1},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(json.setSysInputsFromJsonKeyVal(c.body)) << c.body;
@@ -60,8 +61,10 @@ TEST_F(SysInputsTest, ABodyChangesWhatItHolds)
     const QMap<quint16, QByteArray> before = valuesOf(isSysInputsKey);
     ASSERT_TRUE(json.setSysInputsFromJsonKeyVal("{}"));
     EXPECT_EQ(differingKeys(before, valuesOf(isSysInputsKey)), QList<quint16>());
-    ASSERT_TRUE(json.setSysInputsFromJsonKeyVal(R"({"errors": [{"errorId": 105}, {"errorId": 101}, {"errorId": 102, "reportEnable": 1}]})"));
-    EXPECT_EQ(differingKeys(before, valuesOf(isSysInputsKey)), (QList<quint16>{7001, 7003, 7005, 7006}));
+    // The inputs of the first and the tenth pair exchanged, one report switched on.
+    ASSERT_TRUE(json.setSysInputsFromJsonKeyVal(R"({"errors": [{"errorId": 101}, {"errorId": 109}, {"errorId": 108, "reportEnable": 1},
+        {"errorId": 107}, {"errorId": 106}, {"errorId": 105}, {"errorId": 104}, {"errorId": 103}, {"errorId": 102}, {"errorId": 110}]})"));
+    EXPECT_EQ(differingKeys(before, valuesOf(isSysInputsKey)), (QList<quint16>{7001, 7006, 7019}));
     ASSERT_TRUE(json.setSysInputsFromJsonKeyVal(QJsonDocument(QJsonObject{{QStringLiteral("pwrFailName"), QString(47, QLatin1Char('n'))}}).toJson()));
     EXPECT_EQ(getQStringSettingValue(6008), QString(47, QLatin1Char('n')));
 }

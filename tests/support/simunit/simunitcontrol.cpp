@@ -150,7 +150,8 @@ void SimUnitControl::execute(const QString &line)
     } else if (command == QLatin1String("late") || command == QLatin1String("silenceat")
                || command == QLatin1String("silencefor") || command == QLatin1String("strayat")
                || command == QLatin1String("wrongchannel")
-               || command == QLatin1String("wronglist") || command == QLatin1String("dump")) {
+               || command == QLatin1String("wronglist") || command == QLatin1String("dump")
+               || command == QLatin1String("setting")) {
         ok = executeEditing(command, words, &error);
     } else if (command == QLatin1String("nackat") || command == QLatin1String("reboottime")
                || command == QLatin1String("reboot") || command == QLatin1String("rebootack")
@@ -204,6 +205,17 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
 {
     if (command == QLatin1String("dump")) {
         settings.dump();
+        return true;
+    }
+    if (command == QLatin1String("setting")) {
+        bool number = false;
+        const uint key = words.value(1).toUInt(&number);
+        QByteArray bytes;
+        if (words.size() != 3 || !number || key > 65535 || !readHex(words.value(2), &bytes)
+            || !SimUnitSettings::setValue(quint16(key), bytes)) {
+            *error = QStringLiteral("setting takes a key of the image and its value's bytes");
+            return false;
+        }
         return true;
     }
     const bool again = words.value(1) == QLatin1String("again");

@@ -34,6 +34,8 @@
 //   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n
 //   wronglist <n>              the next GET_CALLLISTS answer carries list byte n
 //   dump                       the settings of the image, one "setting <key> <hex>" each
+//   setting <key> <hex>        the image holds these bytes (the row's size, as dump shows
+//                              them) for the key, committed: a value no tool would send
 //   nackat <type> <sub> [<n>]  refuse the next (n) requests of that type and subtype
 //   reboottime <ms>            how long a reboot keeps the unit silent
 //   reboot                     goes down as on CMD_REBOOT (simunitprogram.h)

@@ -132,3 +132,10 @@ void SimUnitSettings::dump() const
         report(QStringLiteral("setting %1 %2").arg(row.key).arg(QString::fromLatin1(value.toHex())));
     }
 }
+
+bool SimUnitSettings::setValue(quint16 key, const QByteArray &bytes)
+{
+    const SchemaEntry *row = altSettingsGetEntry(key);
+    return row && row->size == bytes.size()
+        && setRawSetting(key, reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size(), true);
+}

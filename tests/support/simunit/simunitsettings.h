@@ -7,6 +7,7 @@
 // request with another channel or list byte, and it lists its settings on request.
 #include "simunitdispatcher.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,8 @@ public:
     // Reports "setting <key> <hex>" for every key of the installed table that the image
     // holds, the value as the store gives it (the schema size of bytes).
     void dump() const;
+    // The image holds bytes, the row's size of them as dump shows them, for key, committed.
+    static bool setValue(quint16 key, const QByteArray &bytes);
 
 private:
     SimReplies ioChannel(const SimRequest &request);
