@@ -10,6 +10,7 @@ namespace {
 
 const QString listNrMember = QStringLiteral("listNr");
 const QString itemsMember = QStringLiteral("items");
+const QString namelessNumber = QStringLiteral("is given for an entry without a name");
 
 quint16 nameKey(int list, int entry)
 {
@@ -55,6 +56,20 @@ QJsonObject listObject(const MemberSchema &schema, int list)
     return object;
 }
 
+// Only the models that answer calls have an accept time; the others keep 0. The one such a
+// unit holds all the same, which its document shows, comes back as it is.
+bool takeNoAcceptTime(const SchemaEntry &acceptTime, SettingsWriteBatch &batch, GroupReader &entryMembers)
+{
+    std::optional<qint64> time;
+    if (!entryMembers.number(acceptTime, time))
+        return false;
+    const qint64 held = getUint8SettingValue(acceptTime.key);
+    if (time && *time != 0 && *time != held)
+        return entryMembers.refuse(memberName(acceptTime), QStringLiteral("is not 0: this model has no accept time"));
+    batch.add(acceptTime, numberBytes(acceptTime, time.value_or(0)));
+    return true;
+}
+
 bool takeEntry(const QJsonObject &item, int list, int entry, const MemberSchema &schema, SettingsWriteBatch &batch,
                GroupReader &members)
 {
@@ -76,16 +91,12 @@ bool takeEntry(const QJsonObject &item, int list, int entry, const MemberSchema 
     // where the body sends none. A number sent for it would not be kept.
     if (nameText.value_or(getQStringSettingValue(name->key)).isEmpty()) {
         if (!telnrText.value_or(QString()).isEmpty())
-            return members.refuse(QStringLiteral("item %1 %2").arg(entry).arg(memberName(*telnr)),
-                                  QStringLiteral("is given for an entry without a name"));
+            return members.refuse(QStringLiteral("item %1 %2").arg(entry).arg(memberName(*telnr)), namelessNumber);
         batch.add(*telnr, textBytes(*telnr, QString()));
     }
-    // Only the models that answer calls have an accept time; the others keep 0.
-    if (!hasAcceptTimes())
-        batch.add(*acceptTime, numberBytes(*acceptTime, 0));
-    else if (!entryMembers.take({{acceptTime->key}}))
-        return members.refuse(QStringLiteral("item %1").arg(entry), entryMembers.refusal());
-    return true;
+    const bool timeTaken =
+        hasAcceptTimes() ? entryMembers.take({{acceptTime->key}}) : takeNoAcceptTime(*acceptTime, batch, entryMembers);
+    return timeTaken || members.refuse(QStringLiteral("item %1").arg(entry), entryMembers.refusal());
 }
 
 } // namespace
@@ -131,4 +142,18 @@ bool takeCallList(const QJsonObject &body, const MemberSchema &schema, SettingsW
         }
     }
     return true;
+}
+
+QString storedCallListMisfit(const MemberSchema &schema)
+{
+    for (int list = 0; list < callListCount; ++list) {
+        for (int entry = 0; entry < callListEntries; ++entry) {
+            const SchemaEntry *name = schema.row(nameKey(list, entry));
+            const SchemaEntry *telnr = schema.row(telnrKey(list, entry));
+            if (name && telnr && getQStringSettingValue(name->key).isEmpty() &&
+                !getQStringSettingValue(telnr->key).isEmpty())
+                return QStringLiteral("the setting %1 (key %2) %3").arg(memberName(*telnr)).arg(telnr->key).arg(namelessNumber);
+        }
+    }
+    return QString();
 }

@@ -11,6 +11,12 @@ const int callListEntries = 8;
 // List 0, 1 or 2 as its object; any other number gives {"callLists": [the three lists]}.
 QJsonObject callListObject(const MemberSchema &schema, int listNr);
 
-// Takes one list object ("listNr" and "items"). An entry without a name keeps no number,
-// and only units whose model has accept times (hardware kinds 1 and 2) keep one.
+// Takes one list object ("listNr" and "items"). An entry without a name keeps no number (the
+// name it ends with counts: the body's, else the stored one), and only units whose model has
+// accept times (hardware kinds 1 and 2) keep one; the others keep 0, or the accept time they
+// hold. A value they could not keep as sent is refused.
 bool takeCallList(const QJsonObject &body, const MemberSchema &schema, SettingsWriteBatch &batch, QString &refusal);
+
+// Why the open image's call lists could not be sent as they are, as a PUT would refuse them
+// (a number for an entry without a name), naming the setting; empty when they pass.
+QString storedCallListMisfit(const MemberSchema &schema);

@@ -1,6 +1,7 @@
 #include "json/importcheck.h"
 
 #include "frame/tarnconstants.h"
+#include "json/calllistjson.h"
 #include "json/requestbody.h"
 #include "json/storedsettingscheck.h"
 #include "settings/hwcapabilities.h"
@@ -120,8 +121,10 @@ QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray
         if (row && !holdsValue(*row, buffer))
             missing << QString::number(key);
     }
-    if (missing.isEmpty())
-        return storedSettingsProblem(channelKinds);
+    if (missing.isEmpty()) {
+        const QString problem = storedSettingsProblem(channelKinds);
+        return problem.isEmpty() ? storedCallListMisfit(MemberSchema()) : problem;
+    }
     if (missing.size() > 5)
         missing = missing.mid(0, 5) << QStringLiteral("%1 more").arg(missing.size() - 5);
     return QStringLiteral("the file holds no value for the settings %1").arg(missing.join(QStringLiteral(", ")));

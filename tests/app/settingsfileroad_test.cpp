@@ -357,6 +357,11 @@ TEST_F(SettingsFileRoadTest, AValueTheWebWouldRefuseIsRefusedAndChangesNothing)
          "serverurl (key 3001)"},
         {"a data server address with a fragment", [] { putRawRecord(3001, "data.example.com/d#top"); },
          "serverurl (key 3001)"},
+        // A number that a call-list entry without a name would not keep.
+        {"a call-list number for an entry without a name", [] { putTextKey(4101, ""); putTextKey(4102, "0612345678"); },
+         "telnr (key 4102)"},
+        {"a number on the last entry of a list without a name",
+         [] { putTextKey(4222, ""); putTextKey(4223, "0612345678"); }, "telnr (key 4223)"},
     };
     const QString crafted = folder + "/crafted.kls";
     for (const Case &c : cases) {

@@ -122,25 +122,27 @@ TEST_F(CallListsTest, ABodyChangesTheEntriesItHolds)
 
 TEST_F(CallListsTest, AcceptTimesOnlyOnTheModelsThatAnswerCalls)
 {
+    // The others keep 0: an accept time they could not hold is refused, the one they hold
+    // (the document's) is taken back as it is.
     struct Case {
         const char *hwtype;
         const char *item;
-        int stored;
+        int stored;  // -1: refused, the stored 33 kept
     };
     const Case cases[] = {
         {"KLT4-4220", R"({"name": "a", "acceptTime": 20})", 20}, {"KLQ4400", R"({"name": "a", "acceptTime": 255})", 255},
         {"KLT4-4220", R"({"name": "a"})", 33},  // absent: kept
-        {"KLR2200", R"({"name": "a", "acceptTime": 20})", 0},    {"KLR2200", R"({"name": "a", "acceptTime": 999})", 0},
-        {"VLX1234", R"({"name": "a", "acceptTime": 20})", 0},    {"XX", R"({"name": "a"})", 0},
+        {"KLR2200", R"({"name": "a", "acceptTime": 20})", -1},   {"KLR2200", R"({"name": "a", "acceptTime": 999})", -1},
+        {"VLX1234", R"({"name": "a", "acceptTime": 20})", -1},   {"XX", R"({"name": "a"})", 0},
+        {"KLR2200", R"({"name": "a", "acceptTime": 0})", 0},     {"KLR2200", R"({"name": "a", "acceptTime": 33})", 33},
+        {"KLR2200", R"({"name": "a", "acceptTime": "20"})", -1},
     };
     for (const Case &c : cases) {
         putTextKey(65005, c.hwtype);
         ASSERT_TRUE(setUint8Setting(4006, 33, 255, true));
-        ASSERT_TRUE(json.setCallListFromJsonKeyVal(QStringLiteral(R"({"listNr": 0, "items": [{"name": "x"}, %1]})")
-                                                       .arg(QLatin1String(c.item))
-                                                       .toUtf8()))
-            << c.hwtype << " " << c.item;
-        EXPECT_EQ(acceptTime(0, 1), c.stored) << c.hwtype << " " << c.item;
+        const QByteArray body = QStringLiteral(R"({"listNr": 0, "items": [{"name": "x"}, %1]})").arg(QLatin1String(c.item)).toUtf8();
+        EXPECT_EQ(json.setCallListFromJsonKeyVal(body), c.stored >= 0) << c.hwtype << " " << c.item;
+        EXPECT_EQ(acceptTime(0, 1), c.stored >= 0 ? c.stored : 33) << c.hwtype << " " << c.item;
     }
 }
 
