@@ -108,7 +108,8 @@ QVector<quint16> settingsKeysHeld()
     return held;
 }
 
-QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray> &channelKinds)
+QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray> &channelKinds,
+                        const QMap<quint16, QString> &namelessNumbers)
 {
     if (!Board_Flash_IsOpen())
         return QStringLiteral("the file cannot be opened");
@@ -123,7 +124,7 @@ QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray
     }
     if (missing.isEmpty()) {
         const QString problem = storedSettingsProblem(channelKinds);
-        return problem.isEmpty() ? storedCallListMisfit(MemberSchema()) : problem;
+        return problem.isEmpty() ? storedCallListMisfit(MemberSchema(), namelessNumbers) : problem;
     }
     if (missing.size() > 5)
         missing = missing.mid(0, 5) << QStringLiteral("%1 more").arg(missing.size() - 5);
@@ -155,12 +156,13 @@ bool importMismatchCheck(const QString &unitImage, const QString &folder, const 
     const Identity unit = openImageIdentity();
     const QVector<quint16> held = settingsKeysHeld();
     const QMap<int, QByteArray> channelKinds = allowedChannelKindsMap(unit.hwtype);
+    const QMap<quint16, QString> namelessNumbers = namelessNumbersHeld(MemberSchema());
     // Indexes only: nothing is written to the copy. A copy that cannot be opened leaves no
     // image open, so each of its settings reads as empty or 0.
     Board_Flash_Open(copy.toUtf8().constData(), 0);
     DbStoreInit(1);
     const Identity file = openImageIdentity();
-    const QString problem = settingsProblem(held, channelKinds);
+    const QString problem = settingsProblem(held, channelKinds, namelessNumbers);
     const bool reopened = Board_Flash_Open(unitImage.toUtf8().constData(), 0) == 1;
     // Indexes only here too: a full start would commit the values still waiting in the image
     // in use (an import's own), and committed values are what the unit holds.

@@ -30,5 +30,7 @@ QVector<quint16> settingsKeysHeld();
 // of an image that holds the keys `held`, or empty: a settings record that fails its check,
 // or one of those keys without a value (either would be programmed into the unit as a blank
 // setting), or a value that the same setting could not take in a request body on the unit
-// whose channels allow channelKinds (allowedChannelKindsMap of its image).
-QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray> &channelKinds);
+// whose channels allow channelKinds (allowedChannelKindsMap of its image) and that holds
+// namelessNumbers (namelessNumbersHeld of its image).
+QString settingsProblem(const QVector<quint16> &held, const QMap<int, QByteArray> &channelKinds,
+                        const QMap<quint16, QString> &namelessNumbers);

@@ -3,11 +3,13 @@
 // hardware does not offer, a part of an address it has no field for, a word that is no
 // debug level, a number for a call-list entry without a name, an accept time on hardware
 // without them, a PT100 channel's unit other than its temperature symbol) is refused with
-// 400 and changes nothing, in every settings version; a number sent without its name is
+// 400 and changes nothing, in every settings version; what the unit holds comes back as
+// shown (a number without a name, an accept time); a number sent without its name is
 // kept under the stored name and reaches the unit with it, and thresholds and scales with
 // more than three decimals reach it rounded on their decimal text.
 #include "app/tarnapp.h"
 #include "session/unitsession.h"
+#include "settings/typedsettings.h"
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/restroad.h"
 
@@ -216,6 +218,19 @@ TEST_P(HeldValuesRoadTest, WhatTheUnitCannotHoldAsSentIsRefusedAndChangesNothing
     ASSERT_NO_FATAL_FAILURE(addNamelessNumbers(cases));
     expectRefused(cases);
 
+    // A number held for an entry without a name (a unit programmed by other means): the list
+    // comes back as shown; a changed number for that entry is still refused.
+    ASSERT_TRUE(setQStringSetting(nameKey(5), QString(), false));
+    const QJsonObject nameless = rest->getObject("/settings/callList?list=1");
+    const QString heldNumber = nameless.value("items").toArray().at(5).toObject().value("telnr").toString();
+    ASSERT_FALSE(heldNumber.isEmpty());
+    EXPECT_EQ(rest->put("/settings/callList", compact(nameless)).status, 200);
+    EXPECT_EQ(compact(rest->getObject("/settings/callList?list=1")).toStdString(), compact(nameless).toStdString());
+    const QJsonArray changed{QJsonObject(), QJsonObject(), QJsonObject(), QJsonObject(), QJsonObject(),
+                             QJsonObject{{"name", ""}, {"telnr", heldNumber + "1"}}};
+    expectRefused({{"a changed number held without a name", "PUT", "/settings/callList",
+                    compact({{"listNr", callList}, {"items", changed}}), "/settings/callList?list=1"}});
+
     // A number sent without a name is kept under the stored name; the programming gives the
     // unit both, and nothing of what was refused.
     const QByteArray named = compact({{"listNr", callList}, {"items", QJsonArray{QJsonObject{{"name", "Jo"}, {"telnr", "0611111111"}}}}});
@@ -263,6 +278,13 @@ TEST_P(HeldValuesRoadTest, WhatHardwareWithoutAcceptTimesCannotHoldIsRefused)
     const QJsonObject list = rest->getObject("/settings/callList?list=1");
     EXPECT_EQ(rest->put("/settings/callList", compact(list)).status, 200);
     EXPECT_EQ(compact(rest->getObject("/settings/callList?list=1")).toStdString(), compact(list).toStdString());
+    // An entry sent without acceptTime keeps the one the unit holds.
+    const QJsonValue heldTime = list.value("items").toArray().at(0).toObject().value("acceptTime");
+    ASSERT_NE(heldTime, QJsonValue(0));
+    const QJsonArray nameOnly{QJsonObject{{"name", "N0"}, {"telnr", "0611"}}};
+    EXPECT_EQ(rest->put("/settings/callList", compact({{"listNr", callList}, {"items", nameOnly}})).status, 200);
+    EXPECT_EQ(rest->getObject("/settings/callList?list=1").value("items").toArray().at(0).toObject().value("acceptTime"),
+              heldTime);
     const QJsonArray none{QJsonObject{{"name", "N0"}, {"telnr", "0611"}, {"acceptTime", 0}}};
     EXPECT_EQ(rest->put("/settings/callList", compact({{"listNr", callList}, {"items", none}})).status, 200);
     EXPECT_EQ(rest->getObject("/settings/callList?list=1").value("items").toArray().at(0).toObject().value("acceptTime"),
