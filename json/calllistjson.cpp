@@ -10,6 +10,7 @@ namespace {
 
 const QString listNrMember = QStringLiteral("listNr");
 const QString itemsMember = QStringLiteral("items");
+const QString namelessNumber = QStringLiteral("is given for an entry without a name");
 
 quint16 nameKey(int list, int entry)
 {
@@ -55,6 +56,31 @@ QJsonObject listObject(const MemberSchema &schema, int list)
     return object;
 }
 
+// Only the models that answer calls have an accept time; the others keep 0. The one such a
+// unit holds all the same, which its document shows, comes back as it is, and stays where
+// the body sends none.
+bool takeNoAcceptTime(const SchemaEntry &acceptTime, SettingsWriteBatch &batch, GroupReader &entryMembers)
+{
+    std::optional<qint64> time;
+    if (!entryMembers.number(acceptTime, time))
+        return false;
+    if (!time)
+        return true;
+    const qint64 held = getUint8SettingValue(acceptTime.key);
+    if (*time != 0 && *time != held)
+        return entryMembers.refuse(memberName(acceptTime), QStringLiteral("is not 0: this model has no accept time"));
+    batch.add(acceptTime, numberBytes(acceptTime, *time));
+    return true;
+}
+
+// Whether an entry the unit holds without a name keeps the number it holds: the body sends
+// that number or none.
+bool heldAsIs(const QString &heldName, const std::optional<QString> &telnrText, quint16 telnrKey)
+{
+    const QString heldNumber = getQStringSettingValue(telnrKey);
+    return heldName.isEmpty() && telnrText.value_or(heldNumber) == heldNumber;
+}
+
 bool takeEntry(const QJsonObject &item, int list, int entry, const MemberSchema &schema, SettingsWriteBatch &batch,
                GroupReader &members)
 {
@@ -73,19 +99,17 @@ bool takeEntry(const QJsonObject &item, int list, int entry, const MemberSchema 
     if (!taken)
         return members.refuse(QStringLiteral("item %1").arg(entry), entryMembers.refusal());
     // An entry without a name keeps no number: the name it ends with counts, the stored one
-    // where the body sends none. A number sent for it would not be kept.
-    if (nameText.value_or(getQStringSettingValue(name->key)).isEmpty()) {
+    // where the body sends none. A number sent for it would not be kept, unless the unit holds
+    // the entry so (programmed by other means): then it comes back as it is.
+    const QString heldName = getQStringSettingValue(name->key);
+    if (nameText.value_or(heldName).isEmpty() && !heldAsIs(heldName, telnrText, telnr->key)) {
         if (!telnrText.value_or(QString()).isEmpty())
-            return members.refuse(QStringLiteral("item %1 %2").arg(entry).arg(memberName(*telnr)),
-                                  QStringLiteral("is given for an entry without a name"));
+            return members.refuse(QStringLiteral("item %1 %2").arg(entry).arg(memberName(*telnr)), namelessNumber);
         batch.add(*telnr, textBytes(*telnr, QString()));
     }
-    // Only the models that answer calls have an accept time; the others keep 0.
-    if (!hasAcceptTimes())
-        batch.add(*acceptTime, numberBytes(*acceptTime, 0));
-    else if (!entryMembers.take({{acceptTime->key}}))
-        return members.refuse(QStringLiteral("item %1").arg(entry), entryMembers.refusal());
-    return true;
+    const bool timeTaken =
+        hasAcceptTimes() ? entryMembers.take({{acceptTime->key}}) : takeNoAcceptTime(*acceptTime, batch, entryMembers);
+    return timeTaken || members.refuse(QStringLiteral("item %1").arg(entry), entryMembers.refusal());
 }
 
 } // namespace
@@ -131,4 +155,42 @@ bool takeCallList(const QJsonObject &body, const MemberSchema &schema, SettingsW
         }
     }
     return true;
+}
+
+namespace {
+
+// Calls visit(telnr row, number) for each entry of the open image that holds a number but no name.
+template <typename Visit>
+void forEachNamelessNumber(const MemberSchema &schema, Visit visit)
+{
+    for (int list = 0; list < callListCount; ++list) {
+        for (int entry = 0; entry < callListEntries; ++entry) {
+            const SchemaEntry *name = schema.row(nameKey(list, entry));
+            const SchemaEntry *telnr = schema.row(telnrKey(list, entry));
+            if (!name || !telnr || !getQStringSettingValue(name->key).isEmpty())
+                continue;
+            const QString number = getQStringSettingValue(telnr->key);
+            if (!number.isEmpty())
+                visit(*telnr, number);
+        }
+    }
+}
+
+} // namespace
+
+QMap<quint16, QString> namelessNumbersHeld(const MemberSchema &schema)
+{
+    QMap<quint16, QString> numbers;
+    forEachNamelessNumber(schema, [&](const SchemaEntry &telnr, const QString &number) { numbers.insert(telnr.key, number); });
+    return numbers;
+}
+
+QString storedCallListMisfit(const MemberSchema &schema, const QMap<quint16, QString> &unitNumbers)
+{
+    QString misfit;
+    forEachNamelessNumber(schema, [&](const SchemaEntry &telnr, const QString &number) {
+        if (misfit.isEmpty() && unitNumbers.value(telnr.key) != number)
+            misfit = QStringLiteral("the setting %1 (key %2) %3").arg(memberName(telnr)).arg(telnr.key).arg(namelessNumber);
+    });
+    return misfit;
 }

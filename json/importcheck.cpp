@@ -1,6 +1,7 @@
 #include "json/importcheck.h"
 
 #include "frame/tarnconstants.h"
+#include "json/calllistjson.h"
 #include "json/requestbody.h"
 #include "json/storedsettingscheck.h"
 #include "settings/hwcapabilities.h"
@@ -108,7 +109,8 @@ HeldSettings settingsHeld()
     return held;
 }
 
-QString settingsProblem(const HeldSettings &held, const QMap<int, QByteArray> &channelKinds)
+QString settingsProblem(const HeldSettings &held, const QMap<int, QByteArray> &channelKinds,
+                        const QMap<quint16, QString> &namelessNumbers)
 {
     if (!Board_Flash_IsOpen())
         return QStringLiteral("the file cannot be opened");
@@ -121,8 +123,10 @@ QString settingsProblem(const HeldSettings &held, const QMap<int, QByteArray> &c
         if (row && !holdsValue(*row, buffer))
             missing << QString::number(key);
     }
-    if (missing.isEmpty())
-        return storedSettingsProblem(held.numbers, channelKinds);
+    if (missing.isEmpty()) {
+        const QString problem = storedSettingsProblem(held.numbers, channelKinds);
+        return problem.isEmpty() ? storedCallListMisfit(MemberSchema(), namelessNumbers) : problem;
+    }
     if (missing.size() > 5)
         missing = missing.mid(0, 5) << QStringLiteral("%1 more").arg(missing.size() - 5);
     return QStringLiteral("the file holds no value for the settings %1").arg(missing.join(QStringLiteral(", ")));
@@ -153,12 +157,13 @@ bool importMismatchCheck(const QString &unitImage, const QString &folder, const 
     const Identity unit = openImageIdentity();
     const HeldSettings held = settingsHeld();
     const QMap<int, QByteArray> channelKinds = allowedChannelKindsMap(unit.hwtype);
+    const QMap<quint16, QString> namelessNumbers = namelessNumbersHeld(MemberSchema());
     // Indexes only: nothing is written to the copy. A copy that cannot be opened leaves no
     // image open, so each of its settings reads as empty or 0.
     Board_Flash_Open(copy.toUtf8().constData(), 0);
     DbStoreInit(1);
     const Identity file = openImageIdentity();
-    const QString problem = settingsProblem(held, channelKinds);
+    const QString problem = settingsProblem(held, channelKinds, namelessNumbers);
     const bool reopened = Board_Flash_Open(unitImage.toUtf8().constData(), 0) == 1;
     // Indexes only here too: a full start would commit the values still waiting in the image
     // in use (an import's own), and committed values are what the unit holds.

@@ -39,6 +39,8 @@ HeldSettings settingsHeld();
 // of an image that holds `held`, or empty: a settings record that fails its check, or one of
 // held's keys without a value (either would be programmed into the unit as a blank
 // setting), or a value that the same setting could not take in a request body on the unit
-// whose channels allow channelKinds (allowedChannelKindsMap of its image), unless it is one
-// the unit holds and the web takes back as it is.
-QString settingsProblem(const HeldSettings &held, const QMap<int, QByteArray> &channelKinds);
+// whose channels allow channelKinds (allowedChannelKindsMap of its image) and that holds
+// namelessNumbers (namelessNumbersHeld of its image), unless it is one the unit holds and
+// the web takes back as it is.
+QString settingsProblem(const HeldSettings &held, const QMap<int, QByteArray> &channelKinds,
+                        const QMap<quint16, QString> &namelessNumbers);

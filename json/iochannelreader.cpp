@@ -111,7 +111,7 @@ bool IoChannelReader::take(int channel)
             return false;
     }
     if (!takeDeltaT(channel, settings, settingsKind) || !takeScale(settings, settingsKind) ||
-        !takeUnit(settings, settingsKind))
+        !takeUnit(channel, settings, settingsKind))
         return false;
 
     // The contact is read as a voltage when the channel counts pulses of a voltage input.
@@ -264,7 +264,7 @@ bool IoChannelReader::takeScale(int settings, int settingsKind)
     return true;
 }
 
-bool IoChannelReader::takeUnit(int settings, int settingsKind)
+bool IoChannelReader::takeUnit(int channel, int settings, int settingsKind)
 {
     std::optional<QString> unit;
     if (!text(settings, Unit, unit) || !unit)
@@ -273,8 +273,16 @@ bool IoChannelReader::takeUnit(int settings, int settingsKind)
     const QString misfit = row ? textMisfit(*row, *unit) : QString();
     if (!misfit.isEmpty())
         return m_members.refuse(memberName(*row), misfit);
-    // A PT100 channel measures in the unit of every temperature the unit shows.
-    return putSettingText(Unit, isPt100Kind(settingsKind) ? temperatureSymbol(m_tempUnitTypes) : *unit);
+    if (!isPt100Kind(settingsKind))
+        return putSettingText(Unit, *unit);
+    // A PT100 channel measures in the unit of every temperature the unit shows, the symbol
+    // its document shows. A body that makes the channel one may bring back the unit that the
+    // document showed for the kind before.
+    const QString symbol = temperatureSymbol(m_tempUnitTypes);
+    const bool shownBefore = !isPt100Kind(storedKind(channel)) && *unit == getQStringSettingValue(key(channel, Unit));
+    if (*unit != symbol && !shownBefore)
+        return m_members.refuse(memberName(*row), QStringLiteral("is not \"%1\", the symbol of the temperature unit").arg(symbol));
+    return putSettingText(Unit, symbol);
 }
 
 bool IoChannelReader::milliText(int settings, Offset offset, std::optional<qint32> &value)

@@ -51,7 +51,7 @@ private:
     bool takeValues(int settings);
     bool takeDeltaT(int channel, int settings, int settingsKind);
     bool takeScale(int settings, int settingsKind);
-    bool takeUnit(int settings, int settingsKind);
+    bool takeUnit(int channel, int settings, int settingsKind);
     bool milliText(int settings, ioch::Offset offset, std::optional<qint32> &value);
     bool text(int settings, ioch::Offset offset, std::optional<QString> &value);
     void putNumber(int channel, ioch::Offset offset, qint64 value);

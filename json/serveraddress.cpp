@@ -50,6 +50,11 @@ bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &
         }
         address.https = scheme == QLatin1String("https");
         rest = text.mid(separator + schemeSeparator.size());
+    } else if (text.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) ||
+               text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)) {
+        // Read on, the scheme would become the host ("http:/h.example/d": host "http").
+        why = QStringLiteral("names its scheme without \"//\"");
+        return false;
     }
     // The keys have no place for a fragment or user information: left out, the unit would
     // get another address than the one sent.
@@ -88,14 +93,23 @@ bool ServerAddress::parse(const QString &text, ServerAddress &address, QString &
     }
     if (colon >= 0) {
         const QString port = authority.mid(colon + 1);
-        if (!port.isEmpty()) {
-            const uint value = port.toUInt();
-            if (port.size() > 5 || !allDigits(port) || value > 65535) {
-                why = QStringLiteral("has a port that is no number from 0 to 65535");
-                return false;
-            }
-            address.port = static_cast<int>(value);
+        const uint value = port.toUInt();
+        if (port.size() > 5 || !allDigits(port) || value > 65535) {
+            why = QStringLiteral("has a port that is no number from 0 to 65535");
+            return false;
         }
+        // The port key holds 0 for the scheme's default: a port given as 0, or left empty
+        // after its colon, would come back as no port at all.
+        if (value == 0) {
+            why = QStringLiteral("has a port of 0 or an empty one (\":\" without a number)");
+            return false;
+        }
+        address.port = static_cast<int>(value);
+    }
+    // The unit takes the host as it stands: an escape would reach it undecoded.
+    if (address.host.contains(QLatin1Char('%'))) {
+        why = QStringLiteral("has a percent-escaped host");
+        return false;
     }
 
     const QUrl url(address.text(), QUrl::TolerantMode);
@@ -147,8 +161,12 @@ bool takeServerAddress(GroupReader &members, const MemberSchema &schema, Setting
 
     std::optional<qint64> port;
     std::optional<QString> url;
-    if (!members.number(*portRow, port) || !members.text(*hostRow, url))
+    std::optional<QString> scriptPath;
+    if (!members.number(*portRow, port) || !members.text(*hostRow, url) || !members.text(*pathRow, scriptPath))
         return false;
+    // The path belongs to the address; the document shows this member empty.
+    if (scriptPath && !scriptPath->isEmpty())
+        return members.refuse(memberName(*pathRow), QStringLiteral("is part of %1: send the path there").arg(memberName(*hostRow)));
 
     ServerAddress stored;
     QString why;

@@ -17,9 +17,10 @@ struct ServerAddress {
 
     // Parses "[scheme://]host[:port][path]" with the scheme http (the default) or https, and a
     // host name, an IPv4 address or a bracketed IPv6 literal. False, with the reason, for a
-    // text that the keys cannot hold: no host, another scheme, a port that is no number from
-    // 0 to 65535, no valid URL, user information ("u:p@") or a fragment ("#..."), which the
-    // keys have no place for.
+    // text that the keys cannot hold: no host, another scheme or one without "//", a port that
+    // is no number from 1 to 65535 (0 and an empty one are the scheme's default to the keys),
+    // a percent-escaped host, no valid URL, user information ("u:p@") or a fragment ("#..."),
+    // which the keys have no place for.
     static bool parse(const QString &text, ServerAddress &address, QString &why);
 
     // "scheme://host[:port]path"; the port is left out when it is 0 or not given.

@@ -169,11 +169,44 @@ int temperatureTextToRaw(const QString &text, const QString &offsetText)
 
 int textToMilliValue(const QString &text, bool *ok)
 {
-    bool isNumber = false;
-    const double value = text.toDouble(&isNumber);
-    const double milli = std::round(value * 1000.0);
-    const bool fits = isNumber && std::isfinite(milli) && milli >= static_cast<double>(INT32_MIN)
-                      && milli <= static_cast<double>(INT32_MAX);
+    // Rounded on the decimal text: a double may hold a half just below it ("65.5345" is
+    // 65.53449... as a double).
+    static const QRegularExpression decimal(
+        QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?$"));
+    const QRegularExpressionMatch parts = decimal.match(text.trimmed());
+    const QString whole = parts.captured(2);
+    const QString fraction = parts.captured(3);
+    bool fits = parts.hasMatch() && !(whole + fraction).isEmpty();
+    qint64 milli = 0;
+    if (fits) {
+        // The digits as one integer; the point then stands `shift` places from their end,
+        // counted in thousandths (negative: digits to drop).
+        QString digits = whole + fraction;
+        while (digits.startsWith(QLatin1Char('0')))
+            digits.remove(0, 1);
+        // An exponent beyond a million takes any digits out of range or to 0 alike.
+        const QString exponentText = parts.captured(4);
+        bool exponentRead = true;
+        qint64 exponent = exponentText.isEmpty() ? 0 : exponentText.toLongLong(&exponentRead);
+        if (!exponentRead)
+            exponent = exponentText.startsWith(QLatin1Char('-')) ? -1000000 : 1000000;
+        exponent = qBound<qint64>(-1000000, exponent, 1000000);
+        const qint64 shift = exponent + 3 - fraction.size();
+        const qint64 kept = digits.size() + shift;  // digits before the point, in thousandths
+        if (digits.isEmpty() || kept < 0) {
+            milli = 0;
+        } else if (kept > 10) {
+            fits = false;
+        } else {
+            const QString keptDigits = (digits + QString(int(qMax<qint64>(0, shift)), QLatin1Char('0'))).left(int(kept));
+            milli = keptDigits.isEmpty() ? 0 : keptDigits.toLongLong();
+            if (kept < digits.size() && digits.at(int(kept)) >= QLatin1Char('5'))
+                ++milli;  // a half or more: away from zero
+        }
+        if (parts.captured(1) == QLatin1String("-"))
+            milli = -milli;
+        fits = fits && milli >= INT32_MIN && milli <= INT32_MAX;
+    }
     if (ok)
         *ok = fits;
     return fits ? static_cast<int>(milli) : 0;

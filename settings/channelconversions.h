@@ -86,9 +86,9 @@ QString formatPt100Temperature(uint16_t raw);
 int temperatureTextToRawIn(const QString &text, const QString &offsetText, int tempUnit);
 int temperatureTextToRaw(const QString &text, const QString &offsetText);
 
-// A decimal text as an integer in thousandths, rounded to the nearest thousandth (halves
-// away from zero). A text that is no number, or whose value lies outside the 32-bit range,
-// gives 0 and *ok false.
+// A decimal text (with an exponent or without) as an integer in thousandths, rounded to the
+// nearest thousandth on its digits, halves away from zero ("1.0005" 1001, "-0.0005" -1). A
+// text that is no number, or whose value lies outside the 32-bit range, gives 0 and *ok false.
 int textToMilliValue(const QString &text, bool *ok = nullptr);
 
 // An integer in thousandths as decimal text: one fixed decimal for ioType 5 and 7, else the

@@ -1,5 +1,6 @@
 #include "statemachine/editing/settingsimport.h"
 
+#include "json/calllistjson.h"
 #include "json/importcheck.h"
 #include "protocol/settingsmessages.h"
 #include "settings/hwcapabilities.h"
@@ -50,6 +51,7 @@ KeptIdentity KeptIdentity::read()
         identity.values.append({key, QByteArray(reinterpret_cast<const char *>(buffer), row->size)});
     }
     identity.kinds = allowedChannelKindsMap(getQStringSettingValue(KEY_HWTYPE));
+    identity.numbers = namelessNumbersHeld(MemberSchema());
     return identity;
 }
 
@@ -70,7 +72,7 @@ QString takeOver(const QString &copy, const KeptIdentity &identity, const HeldSe
         return QStringLiteral("cannot open the copy");
     // Checked before the full open, which would drop a damaged record and leave its key blank.
     DbStoreInit(1);
-    const QString problem = settingsProblem(held, identity.channelKinds());
+    const QString problem = settingsProblem(held, identity.channelKinds(), identity.namelessNumbers());
     if (!problem.isEmpty())
         return problem;
     if (DbStoreInit(0) & DBS_STATUS_SETTINGS_EMPTY)

@@ -28,6 +28,8 @@ public:
     int size() const { return values.size(); }
     // The kinds each channel's hardware allows on the unit (allowedChannelKindsMap).
     const QMap<int, QByteArray> &channelKinds() const { return kinds; }
+    // The numbers the unit holds for call list entries without a name (namelessNumbersHeld).
+    const QMap<quint16, QString> &namelessNumbers() const { return numbers; }
 
 private:
     struct Value
@@ -37,6 +39,7 @@ private:
     };
     QList<Value> values;
     QMap<int, QByteArray> kinds;
+    QMap<quint16, QString> numbers;
 };
 
 // Makes the image at copy the store's open image, with the unit's identity kept and its

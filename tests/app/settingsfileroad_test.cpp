@@ -391,6 +391,11 @@ TEST_F(SettingsFileRoadTest, AValueTheWebWouldRefuseIsRefusedAndChangesNothing)
          "serverurl (key 3001)"},
         {"a data server address with a fragment", [] { putRawRecord(3001, "data.example.com/d#top"); },
          "serverurl (key 3001)"},
+        // A number that a call-list entry without a name would not keep.
+        {"a call-list number for an entry without a name", [] { putTextKey(4101, ""); putTextKey(4102, "0612345678"); },
+         "telnr (key 4102)"},
+        {"a number on the last entry of a list without a name",
+         [] { putTextKey(4222, ""); putTextKey(4223, "0612345678"); }, "telnr (key 4223)"},
     };
     const QString crafted = folder + "/crafted.kls";
     for (const Case &c : cases) {
@@ -418,6 +423,17 @@ TEST_F(SettingsFileRoadTest, AValueTheWebWouldRefuseIsRefusedAndChangesNothing)
         EXPECT_TRUE(readAll(crafted) == craftedBytes);
     }
     EXPECT_EQ(request(client, "POST", "/settings/import", R"({"file":"unit.kls"})").status, 200);
+
+    // A number that the unit itself holds for an entry without a name (programmed by other
+    // means) comes back in its own export.
+    ASSERT_TRUE(setQStringSetting(4101, QString(), true));
+    ASSERT_FALSE(getQStringSettingValue(4102).isEmpty());
+    QString nameless = folder + "/nameless.kls";
+    emit window.httpSrv->sigExportSettingsFile(nameless);
+    ASSERT_EQ(readAll(nameless).size(), int(BOARD_FLASH_SIZE));
+    const tarntest::HttpAnswer answer = request(client, "POST", "/settings/import", R"({"file":"nameless.kls"})");
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    EXPECT_TRUE(edit->lastImportSucceeded());
 }
 
 // A file that Tarn exported comes back whole in every settings version: after a

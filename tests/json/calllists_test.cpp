@@ -111,6 +111,50 @@ TEST_F(CallListsTest, AnEntryWithoutANameKeepsNoNumber)
     }
 }
 
+TEST_F(CallListsTest, ANumberTheUnitHoldsWithoutANameComesBackAsItIs)
+{
+    // Entry 1 of list 1 as a unit programmed by other means may hold it: a number, no name.
+    const QString held = telnr(1, 1);
+    ASSERT_FALSE(held.isEmpty());
+    struct Case {
+        QJsonObject item;
+        bool taken;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QJsonObject{{QStringLiteral("name"), QString()}, {QStringLiteral("telnr"), held}}, true, held},
+        {QJsonObject{{QStringLiteral("telnr"), held}}, true, held},
+        {QJsonObject{{QStringLiteral("name"), QString()}}, true, held},
+        {QJsonObject(), true, held},
+        {QJsonObject{{QStringLiteral("telnr"), QString()}}, true, QString()},
+        {QJsonObject{{QStringLiteral("name"), QStringLiteral("Jo")}, {QStringLiteral("telnr"), QStringLiteral("0123")}}, true,
+         QStringLiteral("0123")},
+        // A new or changed number for an entry without a name is still refused.
+        {QJsonObject{{QStringLiteral("telnr"), QStringLiteral("0123")}}, false, held},
+        {QJsonObject{{QStringLiteral("name"), QString()}, {QStringLiteral("telnr"), held + QLatin1Char('1')}}, false, held},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QJsonDocument(c.item).toJson(QJsonDocument::Compact).toStdString());
+        ASSERT_TRUE(setQStringSetting(4104, QString(), true));
+        ASSERT_TRUE(setQStringSetting(4105, held, true));
+        DbStoreInit(0);
+        const QMap<quint16, QByteArray> before = valuesOf(isCallListKey);
+        const QJsonObject body{{QStringLiteral("listNr"), 1}, {QStringLiteral("items"), QJsonArray{QJsonObject(), c.item}}};
+        EXPECT_EQ(json.setCallListFromJsonKeyVal(QJsonDocument(body).toJson()), c.taken);
+        EXPECT_EQ(telnr(1, 1), c.stored);
+        if (c.stored == held) {
+            EXPECT_EQ(differingKeys(before, valuesOf(isCallListKey)), QList<quint16>());
+        }
+    }
+    // The list as its document shows it comes back as it is.
+    ASSERT_TRUE(setQStringSetting(4104, QString(), true));
+    ASSERT_TRUE(setQStringSetting(4105, held, true));
+    DbStoreInit(0);
+    const QMap<quint16, QByteArray> before = valuesOf(isCallListKey);
+    ASSERT_TRUE(json.setCallListFromJsonKeyVal(json.setCallListToJsonKeyVal(1)));
+    EXPECT_EQ(differingKeys(before, valuesOf(isCallListKey)), QList<quint16>());
+}
+
 TEST_F(CallListsTest, ABodyChangesTheEntriesItHolds)
 {
     const QMap<quint16, QByteArray> before = valuesOf(isCallListKey);
@@ -122,25 +166,28 @@ TEST_F(CallListsTest, ABodyChangesTheEntriesItHolds)
 
 TEST_F(CallListsTest, AcceptTimesOnlyOnTheModelsThatAnswerCalls)
 {
+    // The others keep 0: an accept time they could not hold is refused, the one they hold
+    // (the document's) is taken back as it is.
     struct Case {
         const char *hwtype;
         const char *item;
-        int stored;
+        int stored;  // -1: refused, the stored 33 kept
     };
     const Case cases[] = {
         {"KLT4-4220", R"({"name": "a", "acceptTime": 20})", 20}, {"KLQ4400", R"({"name": "a", "acceptTime": 255})", 255},
-        {"KLT4-4220", R"({"name": "a"})", 33},  // absent: kept
-        {"KLR2200", R"({"name": "a", "acceptTime": 20})", 0},    {"KLR2200", R"({"name": "a", "acceptTime": 999})", 0},
-        {"VLX1234", R"({"name": "a", "acceptTime": 20})", 0},    {"XX", R"({"name": "a"})", 0},
+        {"KLT4-4220", R"({"name": "a"})", 33},  // absent: kept, on every model
+        {"KLR2200", R"({"name": "a"})", 33},
+        {"KLR2200", R"({"name": "a", "acceptTime": 20})", -1},   {"KLR2200", R"({"name": "a", "acceptTime": 999})", -1},
+        {"VLX1234", R"({"name": "a", "acceptTime": 20})", -1},   {"XX", R"({"name": "a"})", 33},
+        {"KLR2200", R"({"name": "a", "acceptTime": 0})", 0},     {"KLR2200", R"({"name": "a", "acceptTime": 33})", 33},
+        {"KLR2200", R"({"name": "a", "acceptTime": "20"})", -1},
     };
     for (const Case &c : cases) {
         putTextKey(65005, c.hwtype);
         ASSERT_TRUE(setUint8Setting(4006, 33, 255, true));
-        ASSERT_TRUE(json.setCallListFromJsonKeyVal(QStringLiteral(R"({"listNr": 0, "items": [{"name": "x"}, %1]})")
-                                                       .arg(QLatin1String(c.item))
-                                                       .toUtf8()))
-            << c.hwtype << " " << c.item;
-        EXPECT_EQ(acceptTime(0, 1), c.stored) << c.hwtype << " " << c.item;
+        const QByteArray body = QStringLiteral(R"({"listNr": 0, "items": [{"name": "x"}, %1]})").arg(QLatin1String(c.item)).toUtf8();
+        EXPECT_EQ(json.setCallListFromJsonKeyVal(body), c.stored >= 0) << c.hwtype << " " << c.item;
+        EXPECT_EQ(acceptTime(0, 1), c.stored >= 0 ? c.stored : 33) << c.hwtype << " " << c.item;
     }
 }
 

@@ -137,7 +137,11 @@ TEST_F(ChannelValuesTest, APt100ScaleIsTheResistanceOfZeroToTenDegrees)
     const Case cases[] = {{1, "\u00b0C"}, {2, "K"}, {3, "\u00b0F"}, {4, ""}};
     for (const Case &c : cases) {
         ASSERT_TRUE(setUint8Setting(KEY_TEMP_UNIT, c.tempUnit, 255, true));
-        ASSERT_TRUE(put(1, R"({"ioType": 5, "unit": "x", "minScope": "0", "maxScope": "10"})")) << c.tempUnit;
+        // The unit the document shows comes back with the body (the earlier kind's, or the symbol).
+        QJsonObject body{{QStringLiteral("ioType"), 5}, {QStringLiteral("minScope"), QStringLiteral("0")},
+                         {QStringLiteral("maxScope"), QStringLiteral("10")}};
+        body.insert(QStringLiteral("unit"), document(1).value(QStringLiteral("unit")));
+        ASSERT_TRUE(put(1, body)) << c.tempUnit;
         EXPECT_EQ(getUint16SettingValue(channelKey(1, 23)), temperatureTextToRawIn(QStringLiteral("0"), QString(), c.tempUnit));
         EXPECT_EQ(getUint16SettingValue(channelKey(1, 24)), temperatureTextToRawIn(QStringLiteral("10"), QString(), c.tempUnit));
         EXPECT_EQ(getQStringSettingValue(channelKey(1, 20)), QString::fromUtf8(c.symbol));
@@ -151,6 +155,35 @@ TEST_F(ChannelValuesTest, APt100ScaleIsTheResistanceOfZeroToTenDegrees)
     ASSERT_TRUE(put(1, R"({"minScope": "0", "maxScope": "10"})"));
     EXPECT_EQ(getUint16SettingValue(channelKey(1, 23)), 10000);
     EXPECT_EQ(getUint16SettingValue(channelKey(1, 24)), static_cast<int>(pt100CelsiusToResistance(10) * 100));
+}
+
+// A PT100 channel measures in the symbol of the unit's temperature unit: a body gives it
+// that symbol (what the document shows), or, where it makes the channel one, the unit that
+// the document showed for the kind before; any other is refused and changes nothing.
+TEST_F(ChannelValuesTest, APt100ChannelTakesOnlyTheSymbolItShowsAsItsUnit)
+{
+    ASSERT_TRUE(put(1, R"({"ioType": 1, "unit": "V"})"));
+    const StoreValues asContact = StoreValues::read();
+    for (const char *body : {R"({"ioType": 5, "unit": "xyz"})", R"({"ioType": 5, "unit": ""})"}) {
+        EXPECT_FALSE(put(1, body)) << body;
+        EXPECT_EQ(StoreValues::read().differences(asContact), QList<quint16>()) << body;
+    }
+    ASSERT_TRUE(put(1, R"({"ioType": 5, "unit": "V"})"));
+    EXPECT_EQ(getQStringSettingValue(channelKey(1, 20)), QStringLiteral("\u00b0C"));
+    ASSERT_EQ(document(1).value(QStringLiteral("unit")).toString(), QStringLiteral("\u00b0C"));
+
+    const StoreValues asPt100 = StoreValues::read();
+    for (const char *body : {R"({"unit": "xyz"})", R"({"unit": "V"})", R"({"unit": "\u00b0F"})", R"({"unit": ""})",
+                             R"({"ioType": 5, "unit": "K"})"}) {
+        EXPECT_FALSE(put(1, body)) << body;
+        EXPECT_EQ(StoreValues::read().differences(asPt100), QList<quint16>()) << body;
+    }
+    EXPECT_TRUE(put(1, R"({"unit": "\u00b0C", "ioName": "Kessel"})"));
+    EXPECT_EQ(getQStringSettingValue(channelKey(1, 6)), QStringLiteral("Kessel"));
+    EXPECT_EQ(getQStringSettingValue(channelKey(1, 20)), QStringLiteral("\u00b0C"));
+    // Another kind takes the unit as sent.
+    EXPECT_TRUE(put(1, R"({"ioType": 1, "unit": "xyz"})"));
+    EXPECT_EQ(getQStringSettingValue(channelKey(1, 20)), QStringLiteral("xyz"));
 }
 
 TEST_F(ChannelValuesTest, DeltaTIsATemperatureDifferenceAtThePresentReading)

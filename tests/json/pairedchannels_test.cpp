@@ -58,6 +58,21 @@ TEST_P(PairedChannelsTest, TheThreeWireKindOnTheLowerChannelFormsAPair)
     EXPECT_EQ(names.at(4).toObject().value(QStringLiteral("ioType")).toInt(), 7);
 }
 
+TEST_P(PairedChannelsTest, APairTakesOnlyTheTemperatureSymbolAsItsUnit)
+{
+    formPair();
+    for (int c : {0, 4}) {
+        const QByteArray lowerUnit = storedBytes(channelKey(0, 20));
+        const QByteArray higherUnit = storedBytes(channelKey(4, 20));
+        EXPECT_FALSE(put(c, R"({"unit": "xyz"})")) << c;
+        EXPECT_EQ(storedBytes(channelKey(0, 20)), lowerUnit) << c;
+        EXPECT_EQ(storedBytes(channelKey(4, 20)), higherUnit) << c;
+        EXPECT_TRUE(put(c, R"({"unit": "\u00b0C"})")) << c;
+        EXPECT_EQ(getQStringSettingValue(channelKey(0, 20)), QStringLiteral("\u00b0C")) << c;
+        EXPECT_EQ(getQStringSettingValue(channelKey(4, 20)), QStringLiteral("\u00b0C")) << c;
+    }
+}
+
 TEST_P(PairedChannelsTest, APairKeepsADelayOfAMinuteOrMore)
 {
     ASSERT_TRUE(put(0, R"({"ioType": 6, "delay": 90})"));

@@ -93,6 +93,24 @@ TEST_F(ServerAddressTest, BodiesSetWhatTheyNameAndKeepTheRest)
     }
 }
 
+// A body is taken whole or not at all: an address the keys cannot hold as sent, or a script
+// path, which the address holds and the document shows empty, changes nothing.
+TEST_F(ServerAddressTest, ABodyTheKeysCannotHoldAsSentIsRefusedAndChangesNothing)
+{
+    const Parts stored{"a.example", 8080, "/old"};
+    for (const char *body : {R"({"serverurl": "http:/b.example/x"})", R"({"serverurl": "http://b.example:0/x"})",
+                             R"({"serverurl": "b.example:/x", "port": 81})", R"({"serverurl": "http://%62.example/x"})",
+                             R"({"scriptPath": "/other"})", R"({"serverurl": "http://b.example/x", "scriptPath": "/x"})",
+                             R"({"port": 81, "scriptPath": "/old"})"}) {
+        store(stored);
+        EXPECT_FALSE(json.setServerFromJsonKeyVal(body)) << body;
+        expectStored(stored, body);
+    }
+    // The empty script path that the document shows passes.
+    EXPECT_TRUE(json.setServerFromJsonKeyVal(R"({"serverurl": "http://b.example/x", "scriptPath": ""})"));
+    expectStored({"b.example", 0, "/x"}, "an empty script path");
+}
+
 TEST_F(ServerAddressTest, EveryDocumentServedIsTakenBack)
 {
     const QString longHost = QStringLiteral("host-of-sixty-four-characters.in-several-labels.example.net");
@@ -118,6 +136,8 @@ TEST_F(ServerAddressTest, EveryDocumentServedIsTakenBack)
         {QString(64, QLatin1Char('a')), 80, QStringLiteral("/x"), {}},  // a label beyond 63 characters
         {QStringLiteral("bad host"), 0, QStringLiteral("/x"), {}},
         {QString(), 80, QStringLiteral("/x"), {}},
+        {QStringLiteral("%68.example"), 0, QStringLiteral("/d"), {}},  // a percent-escaped host
+        {QStringLiteral("http://h.example:0/d"), 0, QString(), {}},    // whole, with a port of 0
         // Normalised on the way: the path gets its "/", a whole address is split.
         {QStringLiteral("h.example"), 81, QStringLiteral("data"), {"h.example", 81, "/data"}},
         {QStringLiteral("http://old.example:81/whole"), 0, QString(), {"old.example", 81, "/whole"}},
@@ -185,7 +205,8 @@ TEST(ServerAddressParse, WhatAUrlMayHoldIsTakenAsTheKeysCanHoldIt)
         {"http://[::1]:8080/x", false, "::1", 8080, "/x"},
         {"[2001:db8::7]/data", false, "2001:db8::7", -1, "/data"},
         {"https://[fe80::1]/", true, "fe80::1", -1, "/"},
-        {"http://[::ffff:10.1.2.3]:", false, "::ffff:10.1.2.3", -1, ""},
+        {"http://[::ffff:10.1.2.3]:81", false, "::ffff:10.1.2.3", 81, ""},
+        {"http://h.example/%41?q=%20", false, "h.example", -1, "/%41?q=%20"},
         {"http://h.example/a@b", false, "h.example", -1, "/a@b"},
     };
     for (const Case &c : cases) {
@@ -212,7 +233,15 @@ TEST(ServerAddressParse, TheTextsTheKeysCannotHoldAreRefused)
                              // user information and a fragment, which the keys have no place for
                              "http://u:p@h.example:81/x", "http://user@h.example/x", "http://a@b@h.example/x",
                              "h.example/x@y#top", "http://h.example/x#top", "http://h.example/x?u=1#top",
-                             "h.example#top", "u:p@h.example/d"};
+                             "h.example#top", "u:p@h.example/d",
+                             // a scheme without its "//", which would make it the host
+                             "http:/h.example/d", "https:/h.example/d", "http:h.example/d", "HTTP:/h.example",
+                             // a port given as 0 or empty, which the keys would hold as the
+                             // scheme's default
+                             "http://h.example:0/d", "h.example:0", "http://h.example:00/d", "http://h.example:/d",
+                             "h.example:/d", "h.example:", "http://[::ffff:10.1.2.3]:",
+                             // a percent-escaped host, which the unit would take as it stands
+                             "http://%68.example/d", "h%2Eexample/d", "https://[::%31]/d"};
     for (const char *text : refused) {
         ServerAddress address;
         QString why;

@@ -111,7 +111,20 @@ INSTANTIATE_TEST_SUITE_P(Texts, MilliValueText,
                                            MilliTextCase{"-2147483.648", INT_MIN, true},
                                            MilliTextCase{"2147483.648", 0, false}, MilliTextCase{"1e300", 0, false},
                                            MilliTextCase{"nan", 0, false}, MilliTextCase{"inf", 0, false},
-                                           MilliTextCase{"abc", 0, false}, MilliTextCase{"", 0, false}));
+                                           MilliTextCase{"abc", 0, false}, MilliTextCase{"", 0, false},
+                                           // Halves are rounded on the decimal text, not on the
+                                           // nearest double (65.5345 is 65.534499... as a double).
+                                           MilliTextCase{"65.5345", 65535, true}, MilliTextCase{"1.0005", 1001, true},
+                                           MilliTextCase{"-0.0005", -1, true}, MilliTextCase{"0.0025", 3, true},
+                                           MilliTextCase{"2.0004999", 2000, true}, MilliTextCase{"-1.0005", -1001, true},
+                                           MilliTextCase{"5e-4", 1, true}, MilliTextCase{"100.05e-2", 1001, true},
+                                           MilliTextCase{"+.5", 500, true}, MilliTextCase{" 1.0005 ", 1001, true},
+                                           MilliTextCase{"-0.0004", 0, true},
+                                           MilliTextCase{"2147483.6474999", INT_MAX, true},
+                                           MilliTextCase{"2147483.6475", 0, false},
+                                           MilliTextCase{"-2147483.6485", 0, false}, MilliTextCase{"1.", 1000, true},
+                                           MilliTextCase{".", 0, false}, MilliTextCase{"1e", 0, false},
+                                           MilliTextCase{"--1", 0, false}));
 
 struct MilliFormatCase {
     int32_t value;
