@@ -162,8 +162,8 @@ void DebugSockets::listenCliServer()
     if (!cliTcpSrv)
         return;
     // Units reach the PC on the chosen adapter's address. Any host that reaches that address
-    // may connect too and type into the console as a unit would; the selected unit's own
-    // connection always finds a place.
+    // may connect too, but only the selected unit's connections are relayed, and the unit's
+    // own connection always finds a place.
     const QString text = adapterAddress();
     const QHostAddress address = ipv4Address(text);
     if (cliTcpSrv->isListening() && !address.isNull() && cliTcpSrv->serverAddress() == address)
@@ -390,6 +390,9 @@ void DebugSockets::writeToCliClients(const QByteArray &bytes, const char *sizeLa
 {
     const QList<QTcpSocket *> clients = cliSckClients;
     for (QTcpSocket *client : clients) {
+        // What is typed for the unit (a login among it) is for the unit's connections alone.
+        if (!isUnitAddress(client->peerAddress()))
+            continue;
         if (client->bytesToWrite() > maxPendingBytes) {
             dropClient(cliSckClients, client, this,
                        logPrefix("writeToCliClients") + " cli client does not read, dropped");
@@ -465,15 +468,19 @@ void DebugSockets::readCliSckCltData()
 bool DebugSockets::relayCliData(QTcpSocket *client, qint64 share)
 {
     const qint64 available = client->bytesAvailable();
+    // The peer that sent last is the last to give way to the unit's connection.
+    const int at = cliSckClients.indexOf(client);
+    if (at >= 0)
+        cliSckClients.move(at, cliSckClients.size() - 1);
+    if (!isUnitAddress(client->peerAddress())) {
+        dropForeignCliData(client, share);
+        return available > share;
+    }
     // A character is never cut in two: its rest comes with the next bytes.
     const int whole = utf8CompleteLength(client->peek(share));
     if (whole == 0)
         return false;
     QByteArray data = client->read(whole);
-    // The peer that sent last is the last to give way to the unit's connection.
-    const int at = cliSckClients.indexOf(client);
-    if (at >= 0)
-        cliSckClients.move(at, cliSckClients.size() - 1);
     if (cliTraffic.add(data.size()))
         qCDebug(dsck_d).noquote() << logPrefix("readCliSckCltData") << "data= #b=" << cliTraffic.bytes()
                                   << "reads=" << cliTraffic.pieces();
@@ -494,6 +501,17 @@ bool DebugSockets::relayCliData(QTcpSocket *client, qint64 share)
     }
     writeLogLines(text);
     return available > share;
+}
+
+void DebugSockets::dropForeignCliData(QTcpSocket *client, qint64 share)
+{
+    // Any host that reaches the adapter's address, and a foreign page through the user's
+    // browser, can connect: only the selected unit's lines are the unit's.
+    const QByteArray data = client->read(share);
+    if (foreignCliData.add(data.size()))
+        qCWarning(dsck_d).noquote() << logPrefix("readCliSckCltData") << "cli data not from the unit dropped, from:"
+                                    << client->peerAddress().toString() << "unit=" << unitAddress.toString()
+                                    << "#b=" << foreignCliData.bytes() << "reads=" << foreignCliData.pieces();
 }
 
 void DebugSockets::processTextMsg(const QString &msg)

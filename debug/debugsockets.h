@@ -7,21 +7,22 @@
 //   - an outgoing TCP connection to the unit's command-line server (keys 2014/2015);
 //   - an outgoing UDP socket that forwards the datagrams to its debug server (2012/2013).
 // What a unit sends also goes to the unit's debug log and to traceLines, which the web
-// application fetches. Debug datagrams count only when they come from the selected unit's
-// address. Every peer is bounded: a console message is short; a console that lets more
-// than maxPendingBytes wait for it misses lines (counted, and told once it caught up), and
-// only one that took nothing for consoleStallMs is closed; a command-line peer that lets
-// more than maxPendingBytes wait for it is dropped. Every input is read a bounded amount per
-// turn of the event loop, so a flood on one holds up neither the others nor the REST
-// answers, and the log tells the traffic once a second, not once a message. The listeners
-// have caps: a further command-line connection is closed at once unless it comes from the
-// selected unit's address (any host that reaches the adapter's address may connect): then
-// the peer that has sent nothing for the longest time, another host's first, gives way; a
-// further console takes the place of the one that has been idle longest (typed and took
-// nothing), so a console that reads stays. The unit session drives the relay: every selection starts with
+// application fetches. Debug datagrams and command-line data count only when they come from
+// the selected unit's address, and what the console types goes only to the unit's
+// command-line connections; with no unit selected nothing is relayed. Every peer is
+// bounded: a console message is short; a console that lets more than maxPendingBytes wait
+// for it misses lines (counted, and told once it caught up), and only one that took nothing
+// for consoleStallMs is closed; a command-line peer that lets more than maxPendingBytes wait
+// for it is dropped. Every input is read a bounded amount per turn of the event loop, so a
+// flood on one holds up neither the others nor the REST answers, and the log tells the
+// traffic once a second, not once a message. The listeners have caps: a further
+// command-line connection is closed at once unless it comes from the selected unit's
+// address (any host that reaches the adapter's address may connect): then the peer that has
+// sent nothing for the longest time, another host's first, gives way; a further console
+// takes the place of the one that has been idle longest (typed and took nothing), so a
+// console that reads stays. The unit session drives the relay: every selection starts with
 // klSelected(false), a unit Tarn configures then gets klSelected(true), and the editing
-// state's reading of the Ethernet settings calls
-// ethernetSettings().
+// state's reading of the Ethernet settings calls ethernetSettings().
 #include "debug/debugports.h"
 #include "debug/tracebound.h"
 #include "frame/trafficcount.h"
@@ -148,6 +149,7 @@ private:
     void markConsoleActive(QWebSocket *console);
     void closeStalledConsoles();
     bool relayCliData(QTcpSocket *client, qint64 share);
+    void dropForeignCliData(QTcpSocket *client, qint64 share);
     void sendToConsole(const QString &text);
     void writeToCliClients(const QByteArray &bytes, const char *sizeLabel);
     void writeLogLines(const QString &text);
@@ -179,6 +181,7 @@ private:
     FileOpener fileOpener;
     TrafficCount cliTraffic;
     TrafficCount cliRefusals;
+    TrafficCount foreignCliData;
     TrafficCount consoleTraffic;
     TrafficCount consolesGivingWay;
     TrafficCount consoleLinesDropped;

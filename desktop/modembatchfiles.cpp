@@ -1,5 +1,6 @@
 #include "desktop/modembatchfiles.h"
 
+#include "frame/ownfile.h"
 #include "frame/tarnconstants.h"
 #include "json/checkipv4text.h"
 #include "session/dialerlist.h"
@@ -68,35 +69,29 @@ Outcome generate(const QString &folder, const QList<Unit> &units)
     int port = firstPort;
     for (const Unit &unit : units) {
         const int unitPort = port++;
-        if (!isBatchSerial(unit.serial)) {
-            outcome.refused << QStringLiteral("serial number %1 is no plain serial number")
-                                   .arg(QString::fromLatin1(unit.serial.toUtf8().toPercentEncoding()));
-            continue;
-        }
-        if (!checkIpv4Text(unit.ip, true)) {
-            outcome.refused << QStringLiteral("unit %1: %2 is no IPv4 address")
-                                   .arg(unit.serial, QString::fromLatin1(unit.ip.toUtf8().toPercentEncoding()));
+        QString refusal;
+        if (!isBatchSerial(unit.serial))
+            refusal = QStringLiteral("serial number %1 is no plain serial number")
+                          .arg(QString::fromLatin1(unit.serial.toUtf8().toPercentEncoding()));
+        else if (!checkIpv4Text(unit.ip, true))
+            refusal = QStringLiteral("unit %1: %2 is no IPv4 address")
+                          .arg(unit.serial, QString::fromLatin1(unit.ip.toUtf8().toPercentEncoding()));
+        if (!refusal.isEmpty()) {
+            qCWarning(main_d).noquote() << "ModemBatchFiles: no batch file:" << refusal;
+            outcome.refused << refusal;
             continue;
         }
         const QString path = QDir(folder).filePath(fileName(unit.serial, unitPort));
-        // Only a link left by someone else can stand here now; the file is not written through it.
-        QFile file(path);
-        if (QFileInfo(path).isSymLink() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Only a link left by someone else can stand here now, planted even after the
+        // clean-up: it is replaced, never written through.
+        const int error = OwnFile::writeReplacing(QFile::encodeName(path), content(unit.serial, unit.ip, unitPort));
+        if (error != 0) {
+            qCWarning(main_d).noquote() << "ModemBatchFiles: cannot write" << path << qt_error_string(error);
             outcome.failed << path;
             continue;
         }
-        const QByteArray bytes = content(unit.serial, unit.ip, unitPort);
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            outcome.failed << path;
-            continue;
-        }
-        file.close();
         outcome.written << path;
     }
-    for (const QString &why : outcome.refused)
-        qCWarning(main_d).noquote() << "ModemBatchFiles: no batch file:" << why;
-    for (const QString &path : outcome.failed)
-        qCWarning(main_d).noquote() << "ModemBatchFiles: cannot write" << path;
     return outcome;
 }
 

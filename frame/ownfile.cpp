@@ -36,20 +36,41 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
+namespace {
+
+// Writes bytes into fd once prepare(fd) has succeeded, and closes it; 0 or the errno.
+template <typename Prepare>
+int writeAndClose(int fd, const QByteArray &bytes, Prepare prepare)
+{
+    int error = 0;
+    errno = 0; // a write that takes nothing sets none
+    if (prepare(fd) != 0 || !writeAll(fd, bytes.constData(), size_t(bytes.size())))
+        error = errno ? errno : EIO;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+} // namespace
+
 int writeNewPrivate(const QByteArray &path, const QByteArray &bytes)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
-    int error = 0;
-    errno = 0; // a write that takes nothing sets none
-    if (::fchmod(fd, 0600) != 0 || !writeAll(fd, bytes.constData(), size_t(bytes.size())))
-        error = errno ? errno : EIO;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
+    const int error = writeAndClose(fd, bytes, [](int file) { return ::fchmod(file, 0600); });
     if (error != 0)
         ::unlink(path.constData());
     return error;
+}
+
+int writeReplacing(const QByteArray &path, const QByteArray &bytes)
+{
+    struct stat st {};
+    const int fd = openReplacing(path, O_WRONLY | O_CREAT, &st);
+    if (fd < 0)
+        return errno;
+    return writeAndClose(fd, bytes, [](int file) { return ::ftruncate(file, 0); });
 }
 
 qint64 copyNewest(int from, qint64 size, qint64 limit, int to)

@@ -27,6 +27,12 @@ bool writeAll(int fd, const char *data, size_t size);
 // is left behind.
 int writeNewPrivate(const QByteArray &path, const QByteArray &bytes);
 
+// Puts bytes into the file at path as a file of the program's own: whatever else stands
+// there (a link, a file with another name too) is removed first, never what it points at or
+// shares its data with, and a file of the program's own is emptied. A new file gets 0644.
+// 0 when the file holds them all; else the errno.
+int writeReplacing(const QByteArray &path, const QByteArray &bytes);
+
 // Copies the newest bytes of `from` (size bytes long), at most limit, to `to`, starting at
 // the beginning of a line. The number copied, or -1.
 qint64 copyNewest(int from, qint64 size, qint64 limit, int to);

@@ -482,6 +482,17 @@ void answerOutput(KlResponder &r, EditingSession *editing)
     r.sendEmpty(editing->setOutput(channel, value) ? 200 : 503);
 }
 
+// Refused with its reason: the export folder is no folder of the user's own.
+bool refusedForeignFolder(KlResponder &r, const QString &folder, const QString &what)
+{
+    const QString why = SettingsFiles::foreignFolder(folder);
+    if (why.isEmpty())
+        return false;
+    r.critical("postRequestEnd", what + why);
+    r.sendJson(QJsonDocument(QJsonObject{{QStringLiteral("error"), why}}).toJson(), 400);
+    return true;
+}
+
 void answerExport(KlResponder &r, EditingSession *editing)
 {
     if (!editing) {
@@ -489,6 +500,8 @@ void answerExport(KlResponder &r, EditingSession *editing)
         return;
     }
     const QString folder = SettingsFiles::folder(r.session().applDataDir);
+    if (refusedForeignFolder(r, folder, QStringLiteral("error export settings: ")))
+        return;
     if (!SettingsFiles::makeFolder(folder)) {
         r.critical("postRequestEnd", QStringLiteral("error export settings: no export folder"));
         r.sendEmpty(404);
@@ -514,6 +527,8 @@ void answerImport(KlResponder &r)
         return;
     }
     const QString folder = SettingsFiles::folder(r.session().applDataDir);
+    if (refusedForeignFolder(r, folder, QStringLiteral("import settings: ")))
+        return;
     const QString name = folder.isEmpty() ? QString() : r.statusJson()->fileFromJson(r.body, folder, false);
     QString why = QStringLiteral("no usable name");
     bool missing = true;

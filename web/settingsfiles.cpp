@@ -21,7 +21,23 @@ QString folder(const QString &applDataDir)
 
 bool makeFolder(const QString &folder)
 {
-    return !folder.isEmpty() && QDir().mkpath(folder);
+    return !folder.isEmpty() && foreignFolder(folder).isEmpty() && QDir().mkpath(folder)
+        && foreignFolder(folder).isEmpty();
+}
+
+QString foreignFolder(const QString &folder)
+{
+    // A link would lead exports out of the folder and imports in from anywhere.
+    struct stat info {};
+    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return QString();
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("the export folder is a symbolic link");
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("the export folder is no folder");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("the export folder belongs to another user");
+    return QString();
 }
 
 bool isSettingsFileName(const QString &name)

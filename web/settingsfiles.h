@@ -16,8 +16,12 @@ constexpr qint64 maxFileBytes = 1024 * 1024;
 
 // The export folder of the application-data folder; empty without one.
 QString folder(const QString &applDataDir);
-// Creates the folder when it is missing; false when it cannot.
+// Creates the folder when it is missing; false when it cannot, or when what stands there is
+// no folder of the user's own.
 bool makeFolder(const QString &folder);
+// Why what stands at folder is no folder of the user's own (a symbolic link, no folder, a
+// folder of another user); empty when it is one or when nothing stands there.
+QString foreignFolder(const QString &folder);
 
 // A plain file name that ends in ".kls".
 bool isSettingsFileName(const QString &name);

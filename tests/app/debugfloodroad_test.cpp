@@ -5,8 +5,8 @@
 // line or of debug datagrams come; selections again and again while the unit's debug
 // output floods. Tarn's memory and files (the unit's log and its archive) stay bounded,
 // REST answers come, and the legitimate console or unit line is still served, also when
-// another host holds every command-line place. And the unit's log replaces a link planted
-// at its path instead of writing through it.
+// another host holds every command-line place; another host's lines are not the unit's.
+// And the unit's log replaces a link planted at its path instead of writing through it.
 #include "debug/debugsockets.h"
 #include "debug/unitdebuglog.h"
 #include "tests/app/debugrelayroadtest.h"
@@ -59,8 +59,8 @@ TEST_F(DebugRelayRoadTest, ACommandLineFloodLeavesRestAnswersAndTheReadingConsol
     ASSERT_TRUE(console.open());
     console.startReading(legitLine);
 
-    // Short lines flat out, as a unit gone wild or a host of the unit network sends them.
-    TcpFlood flood(cliPort, repeated("a\r\n", 64 * 1024));
+    // Short lines flat out, as a unit gone wild sends them.
+    TcpFlood flood(cliPort, repeated("a\r\n", 64 * 1024), 0, unitAddress.constData());
     ASSERT_TRUE(flood.connected());
     flood.start();
     const FloodWatch seen = watch(floodMs, "KL0000096-log.txt");
@@ -69,7 +69,7 @@ TEST_F(DebugRelayRoadTest, ACommandLineFloodLeavesRestAnswersAndTheReadingConsol
 
     expectServed(seen);
     EXPECT_LE(seen.largestFile, UnitDebugLog::maxFileBytes) << "the unit's log stays within its cap";
-    RawTcpClient unit(cliPort);
+    RawTcpClient unit(cliPort, "127.0.0.1", 0, unitAddress.constData());
     ASSERT_TRUE(unit.connected());
     ASSERT_TRUE(unit.sendAll(legitLine));
     EXPECT_TRUE(QTest::qWaitFor([&] { return console.sawMarker() || console.ended(); }, 10000));
@@ -80,10 +80,14 @@ TEST_F(DebugRelayRoadTest, ACommandLineFloodLeavesRestAnswersAndTheReadingConsol
 TEST_F(DebugRelayRoadTest, CommandLineConnectionsBeyondTheCapAreClosedAtOnce)
 {
     ASSERT_TRUE(startEditedUnit(97, "KL0000097", "02:AB:00:00:00:61")) << "the unit is not edited";
+    // The first is the unit's; the others come from another host, which gets no place the
+    // cap does not leave it.
     const int opened = DebugSockets::maxCliClients + 48;
+    const QByteArray otherHost = loopbackAddress(97 + 100).toLatin1();
     std::vector<std::unique_ptr<RawTcpClient>> peers;
     for (int i = 0; i < opened; ++i) {
-        peers.push_back(std::make_unique<RawTcpClient>(cliPort));
+        peers.push_back(std::make_unique<RawTcpClient>(cliPort, "127.0.0.1", 0,
+                                                       (i == 0 ? unitAddress : otherHost).constData()));
         ASSERT_TRUE(peers.back()->connected()) << i;
     }
     const auto open = [&] {
@@ -111,7 +115,6 @@ TEST_F(DebugRelayRoadTest, TheUnitsOwnCommandLineConnectionGetsAPlaceWhenOthersH
 {
     constexpr int unitHost = 86;
     ASSERT_TRUE(startEditedUnit(unitHost, "KL0000086", "02:AB:00:00:00:56")) << "the unit is not edited";
-    const QByteArray unitAddress = loopbackAddress(unitHost).toLatin1();
     const QByteArray otherHost = loopbackAddress(unitHost + 100).toLatin1();
     std::vector<std::unique_ptr<RawTcpClient>> others;
     for (int i = 0; i < DebugSockets::maxCliClients; ++i) {
@@ -137,6 +140,49 @@ TEST_F(DebugRelayRoadTest, TheUnitsOwnCommandLineConnectionGetsAPlaceWhenOthersH
         EXPECT_GE(others.at(i)->drain(), 0) << i;
 }
 
+// Another host of the unit network, or a foreign page through the user's browser, connects
+// to the command-line port: what it sends reaches neither a console nor the unit's log (Tarn
+// logs that it dropped it), and it hears nothing a console types; the unit's own connection
+// is served as before.
+TEST_F(DebugRelayRoadTest, OnlyTheSelectedUnitsCommandLineIsRelayed)
+{
+    constexpr int unitHost = 84;
+    ASSERT_TRUE(startEditedUnit(unitHost, "KL0000084", "02:AB:00:00:00:54")) << "the unit is not edited";
+    const QByteArray foreignLine = "POST / HTTP/1.1\r\nforeign line\r\n";
+    const QByteArray typed = "typed into the unit\r\n";
+    ThreadConsole console;
+    ASSERT_TRUE(console.open());
+    console.startReading(legitLine, 0, "foreign line");
+    const QByteArray otherHost = loopbackAddress(unitHost + 100).toLatin1();
+    RawTcpClient other(cliPort, "127.0.0.1", 0, otherHost.constData());
+    RawTcpClient unit(cliPort, "127.0.0.1", 0, unitAddress.constData());
+    ASSERT_TRUE(other.connected());
+    ASSERT_TRUE(unit.connected());
+
+    ASSERT_TRUE(other.sendAll(foreignLine));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dataFile("Tarn_log.txt").contains("cli data not from the unit dropped"); }, 5000))
+        << "Tarn does not tell of the dropped bytes";
+    ASSERT_TRUE(unit.sendAll(legitLine));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return console.sawMarker() || console.ended(); }, 5000));
+    EXPECT_TRUE(console.sawMarker()) << "the unit's line did not reach the console";
+    EXPECT_FALSE(console.sawUnwanted()) << "another host's line reached the console";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dataFile("KL0000084-log.txt").contains("legit line"); }, 5000));
+    EXPECT_FALSE(dataFile("KL0000084-log.txt").contains("foreign line"));
+
+    ThreadConsole typist;
+    ASSERT_TRUE(typist.open());
+    typist.startSending(ThreadConsole::textFrame(typed));
+    QByteArray toUnit;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return unit.receive(&toUnit, 50) < 0 || toUnit.contains(typed); }, 5000));
+    EXPECT_TRUE(toUnit.contains(typed)) << "what the console types does not reach the unit";
+    typist.stop();
+    QByteArray toOther;
+    other.receive(&toOther, 200);
+    EXPECT_TRUE(toOther.isEmpty()) << "another host heard the console: " << toOther.left(100).toStdString();
+}
+
 TEST_F(DebugRelayRoadTest, IdleConsolesGiveWayToANewOne)
 {
     ASSERT_TRUE(startEditedUnit(98, "KL0000098", "02:AB:00:00:00:62")) << "the unit is not edited";
@@ -154,7 +200,7 @@ TEST_F(DebugRelayRoadTest, IdleConsolesGiveWayToANewOne)
     for (int i = 1; i < DebugSockets::maxConsoles; ++i)
         EXPECT_FALSE(idle.at(i)->endedByTarn()) << i;
 
-    RawTcpClient unit(cliPort);
+    RawTcpClient unit(cliPort, "127.0.0.1", 0, unitAddress.constData());
     ASSERT_TRUE(unit.connected());
     ASSERT_TRUE(unit.sendAll(legitLine));
     EXPECT_TRUE(QTest::qWaitFor([&] { return fresh.sawMarker() || fresh.ended(); }, 5000));
@@ -177,7 +223,7 @@ TEST_F(DebugRelayRoadTest, AReadingConsoleDoesNotGiveWayToANewOne)
         idle.push_back(std::make_unique<ThreadConsole>());
         ASSERT_TRUE(idle.back()->open(consolePort, 4096)) << i;
     }
-    TcpFlood flood(cliPort, repeated(QByteArray(98, 'l') + "\r\n", 64 * 1024), 4 * MiB);
+    TcpFlood flood(cliPort, repeated(QByteArray(98, 'l') + "\r\n", 64 * 1024), 4 * MiB, unitAddress.constData());
     ASSERT_TRUE(flood.connected());
     flood.start();
     // What the system holds for a console that does not read: the largest send buffer
@@ -229,7 +275,7 @@ TEST_F(DebugRelayRoadTest, AConsoleTypingFlatOutLeavesRestAnswersAndTheLogSmall)
     EXPECT_LT(logged, MiB) << "Tarn logs the typing in a line now and then, not a line a message";
 
     // What the next console types reaches the unit.
-    RawTcpClient unit(cliPort);
+    RawTcpClient unit(cliPort, "127.0.0.1", 0, unitAddress.constData());
     ASSERT_TRUE(unit.connected());
     ThreadConsole console;
     ASSERT_TRUE(console.open());
@@ -279,7 +325,8 @@ TEST_P(ReadingConsoleTable, IsKeptForTheWholeFloodAndToldOfTheLinesItMissed)
     const QByteArray line = QByteArray(98, 'l') + "\r\n";
     std::vector<std::unique_ptr<TcpFlood>> cliFloods;
     for (int i = 0; i < c.cliFlooders; ++i) {
-        cliFloods.push_back(std::make_unique<TcpFlood>(cliPort, repeated(line, 64 * 1024), floodPace));
+        cliFloods.push_back(
+            std::make_unique<TcpFlood>(cliPort, repeated(line, 64 * 1024), floodPace, unitAddress.constData()));
         ASSERT_TRUE(cliFloods.back()->connected()) << i;
         cliFloods.back()->start();
     }
@@ -300,7 +347,7 @@ TEST_P(ReadingConsoleTable, IsKeptForTheWholeFloodAndToldOfTheLinesItMissed)
     // console is behind are dropped for it too): once it has caught up, it is told of the
     // gap, and the unit's lines reach it again.
     console.readFlatOut();
-    TcpFlood unitLogs(cliPort, legitLine, legitLine.size() * 10);
+    TcpFlood unitLogs(cliPort, legitLine, legitLine.size() * 10, unitAddress.constData());
     ASSERT_TRUE(unitLogs.connected());
     unitLogs.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return console.sawMarker() || console.ended(); }, 30000));
@@ -387,7 +434,7 @@ TEST_F(DebugRelayRoadTest, TheUnitLogReplacesALinkAndLeavesItsTargetAlone)
     ASSERT_TRUE(QFile::link(target, log));
 
     ASSERT_TRUE(startEditedUnit(95, "KL0000095", "02:AB:00:00:00:5F")) << "the unit is not edited";
-    RawTcpClient unit(cliPort);
+    RawTcpClient unit(cliPort, "127.0.0.1", 0, unitAddress.constData());
     ASSERT_TRUE(unit.connected());
     ASSERT_TRUE(unit.sendAll(legitLine));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dataFile("KL0000095-log.txt").contains("legit line"); }, 5000));

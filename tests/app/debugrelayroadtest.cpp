@@ -2,6 +2,7 @@
 
 #include "protocol/klcppacket.h"
 #include "tests/app/restroad.h"
+#include "tests/support/networkisolation.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 bool DebugRelayRoadTest::startEditedUnit(int host, const QString &serial, const QString &mac)
 {
+    unitAddress = loopbackAddress(host).toLatin1();
     SimUnitProcess *unit = startUnit(host, {"--serial", serial, "--mac", mac, "--settings-version", "5"});
     if (!unit)
         return false;
@@ -81,8 +83,8 @@ void keepPace(qint64 sent, qint64 bytesPerSecond, const std::chrono::steady_cloc
         std::this_thread::sleep_until(due);
 }
 
-TcpFlood::TcpFlood(quint16 port, const QByteArray &piece, qint64 bytesPerSecond)
-    : socket(port)
+TcpFlood::TcpFlood(quint16 port, const QByteArray &piece, qint64 bytesPerSecond, const char *from)
+    : socket(port, "127.0.0.1", 0, from)
     , piece(piece)
     , bytesPerSecond(bytesPerSecond)
 {
@@ -171,12 +173,13 @@ bool ThreadConsole::open(quint16 port, int receiveBuffer)
     return answer.startsWith("HTTP/1.1 101");
 }
 
-void ThreadConsole::startReading(const QByteArray &text, qint64 bytesPerSecond)
+void ThreadConsole::startReading(const QByteArray &text, qint64 bytesPerSecond, const QByteArray &unwanted)
 {
     pace = bytesPerSecond;
-    thread = std::thread([this, text] {
+    thread = std::thread([this, text, unwanted] {
         static const QByteArray notice = "dropped here: the console did not keep up";
-        const int kept = qMax(text.size(), notice.size()); // a marker may be cut between two reads
+        // a marker may be cut between two reads
+        const int kept = qMax(qMax(text.size(), notice.size()), unwanted.size());
         QByteArray seen = early;
         auto start = std::chrono::steady_clock::now();
         qint64 paced = 0;
@@ -191,6 +194,8 @@ void ThreadConsole::startReading(const QByteArray &text, qint64 bytesPerSecond)
                 marker = true;
             if (seen.contains(notice))
                 droppedNotice = true;
+            if (!unwanted.isEmpty() && seen.contains(unwanted))
+                unwantedSeen = true;
             seen = seen.right(kept);
             paced += got;
             keepPace(paced, pace, start);

@@ -39,6 +39,8 @@ protected:
     // Asks for GET /settings/system, Tarn's memory and the size of the file (in the
     // application-data folder) every 250 ms, for ms.
     FloodWatch watch(int ms, const QString &file = QString());
+
+    QByteArray unitAddress; // the started unit's loopback address
 };
 
 // Sleeps until `sent` bytes are within bytesPerSecond since `start` (never with 0): a peer
@@ -46,11 +48,11 @@ protected:
 void keepPace(qint64 sent, qint64 bytesPerSecond, const std::chrono::steady_clock::time_point &start);
 
 // Sends the same bytes over and over to a TCP port of 127.0.0.1, from a thread of its own,
-// flat out or at most bytesPerSecond.
+// flat out or at most bytesPerSecond; from, when given, is the loopback address it comes from.
 class TcpFlood
 {
 public:
-    TcpFlood(quint16 port, const QByteArray &piece, qint64 bytesPerSecond = 0);
+    TcpFlood(quint16 port, const QByteArray &piece, qint64 bytesPerSecond = 0, const char *from = nullptr);
     ~TcpFlood() { stop(); }
     bool connected() const { return socket.connected(); }
     void start();
@@ -97,14 +99,16 @@ public:
     // receiveBuffer > 0: a small receive buffer, so that the system holds little for it.
     bool open(quint16 port = consolePort, int receiveBuffer = 0);
     // Reads until stopped or the connection ends, at most bytesPerSecond (0: flat out), and
-    // notes whether `marker` came and whether Tarn told it of lines it missed.
-    void startReading(const QByteArray &marker, qint64 bytesPerSecond = 0);
+    // notes whether `marker` came, whether `unwanted` (when given) came and whether Tarn told
+    // it of lines it missed.
+    void startReading(const QByteArray &marker, qint64 bytesPerSecond = 0, const QByteArray &unwanted = QByteArray());
     // From now on it reads flat out.
     void readFlatOut() { pace = 0; }
     bool sawDroppedNotice() const { return droppedNotice; }
     void startSending(const QByteArray &frames);
     void stop();
     bool sawMarker() const { return marker; }
+    bool sawUnwanted() const { return unwantedSeen; }
     bool ended() const { return closed; }
     qint64 received() const { return bytes; }
     quint16 localPort() const { return socket ? socket->localPort() : 0; }
@@ -120,6 +124,7 @@ private:
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<bool> marker{false};
+    std::atomic<bool> unwantedSeen{false};
     std::atomic<bool> droppedNotice{false};
     std::atomic<qint64> pace{0};
     std::atomic<bool> closed{false};

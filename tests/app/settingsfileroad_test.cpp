@@ -296,6 +296,39 @@ TEST_F(SettingsFileRoadTest, TheImageAndItsExportsAreTheUsersAlone)
     }
 }
 
+// The export folder is a folder of the user's own: a link at its place, to a folder
+// elsewhere, is refused with its reason, and no export or import goes through it.
+TEST_F(SettingsFileRoadTest, AnExportFolderThatIsALinkIsRefused)
+{
+    KL_EditSettings *edit = nullptr;
+    QString folder;
+    const std::unique_ptr<TarnApp> app = editAndExport(202, edit, folder);
+    ASSERT_NE(edit, nullptr);
+    const Session before = sessionOf(*edit);
+    const QString elsewhere = work.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(writeFile(elsewhere + "/in.kls", readAll(folder + "/unit.kls")));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+
+    httptest::Client client(httpPort);
+    ASSERT_TRUE(client.connected());
+    const struct {
+        const char *route;
+        const char *body;
+    } requests[] = {{"/settings/export", R"({"file":"out.kls"})"}, {"/settings/import", R"({"file":"in.kls"})"}};
+    for (const auto &r : requests) {
+        SCOPED_TRACE(r.route);
+        const tarntest::HttpAnswer answer = request(client, "POST", r.route, r.body);
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_TRUE(QJsonDocument::fromJson(answer.body).object().value("error").toString().contains("link"))
+            << answer.body.toStdString();
+    }
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"in.kls"});
+    EXPECT_TRUE(QFileInfo(folder).isSymLink()) << "the user's link stays as it is";
+    expectUnchanged(*edit, before);
+}
+
 // One bit of the record that holds channel 3's name flipped: the import would drop the
 // record and program the channel blank. Refused from the menu and over the web, wherever
 // the bit lies, with the store, its image and the staged frames as they were.

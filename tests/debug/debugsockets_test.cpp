@@ -5,6 +5,7 @@
 #include "tests/support/logcapture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -42,7 +43,7 @@ TEST_F(DebugRelayFlowTest, ConsoleSeesTheUnitAndTypesIntoItsCommandLine)
     Console console;
     ASSERT_TRUE(console.open(relay->webSocketPort()));
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
 
     ASSERT_EQ(cli.socket.write("cli ready\r\n\n\n"), 13);
     ASSERT_TRUE(console.waitForMessages(1));
@@ -74,7 +75,7 @@ TEST_F(DebugRelayFlowTest, BareLineFeedsAndNulBytes)
     Console console;
     ASSERT_TRUE(console.open(relay->webSocketPort()));
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
 
     sendDebug("\n\n"); // nothing left to show or log
     sendDebug(QByteArray("seen\0hidden\r\n", 13));
@@ -95,8 +96,8 @@ TEST_F(DebugRelayFlowTest, TwoConsolesAndTwoUnitsHearEachOther)
     ASSERT_TRUE(first.open(relay->webSocketPort()));
     ASSERT_TRUE(second.open(relay->webSocketPort()));
     UnitCli unitA, unitB;
-    ASSERT_TRUE(unitA.connect(adapter.ip, relay->cliServerPort()));
-    ASSERT_TRUE(unitB.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(unitA.connect(adapter.ip, relay->cliServerPort(), unitIp));
+    ASSERT_TRUE(unitB.connect(adapter.ip, relay->cliServerPort(), unitIp));
     unitA.socket.write("a\r\n");
     ASSERT_TRUE(first.waitForMessages(1));
     unitB.socket.write("b\r\n");
@@ -132,6 +133,71 @@ TEST_P(ConsoleOriginRelayTest, ForeignPageIsRefused)
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleOriginRelayTest,
                          ::testing::Values("http://evil.example", "http://127.0.0.1:8080", "https://127.0.0.1:8888",
                                            "null", ""));
+
+// Any host that reaches the adapter's address can connect to the command-line port, and a
+// foreign page through the user's browser too: only the selected unit's connections are the
+// unit's. Another peer's bytes reach no console, trace or log (Tarn tells of them once a
+// second, not once a read), and it hears nothing the console types; with no unit selected
+// there is no unit's connection.
+struct ForeignCommandLineCase
+{
+    const char *name;
+    bool selected; // a unit Tarn configures is selected
+    int host;      // where the peer comes from: 2 is the unit's address
+};
+
+void PrintTo(const ForeignCommandLineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ForeignCommandLineTest : public DebugRelayTest, public ::testing::WithParamInterface<ForeignCommandLineCase>
+{
+};
+
+TEST_P(ForeignCommandLineTest, IsNeitherRelayedNorTypedInto)
+{
+    const ForeignCommandLineCase &c = GetParam();
+    if (c.selected)
+        selectUnit(QStringLiteral("KL1"));
+    Console console;
+    ASSERT_TRUE(console.open(relay->webSocketPort()));
+    UnitCli peer;
+    ASSERT_TRUE(peer.connect(adapter.ip, relay->cliServerPort(), loopbackAddress(c.host)));
+    ASSERT_TRUE(waitFor([&] { return relay->cliClientCount() == 1; }));
+
+    tarntest::LogCapture log;
+    QElapsedTimer took;
+    took.start();
+    constexpr int reads = 20;
+    for (int i = 0; i < reads; ++i) {
+        ASSERT_TRUE(peer.send("POST / HTTP/1.1\r\n"));
+        spin(10);
+    }
+    const QString dropped = QStringLiteral("cli data not from the unit dropped");
+    EXPECT_TRUE(waitFor([&] { return log.contains(dropped); }));
+    EXPECT_LE(log.count(dropped), 1 + took.elapsed() / 1000) << "a line a second, not a line a read";
+
+    console.socket.sendTextMessage("login secret\r\n");
+    if (c.selected) {
+        UnitCli unit;
+        ASSERT_TRUE(unit.connect(adapter.ip, relay->cliServerPort(), unitIp));
+        ASSERT_TRUE(waitFor([&] { return relay->cliClientCount() == 2; }));
+        console.socket.sendTextMessage("to the unit\r\n");
+        EXPECT_TRUE(unit.waitForData("to the unit\r\n"));
+    }
+    EXPECT_FALSE(peer.waitForData("\r\n", 200)) << peer.received.toStdString();
+    EXPECT_TRUE(console.messages.isEmpty());
+    EXPECT_TRUE(relay->traceLines.isEmpty());
+    EXPECT_EQ(logText(), QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ForeignCommandLineTest,
+                         ::testing::Values(ForeignCommandLineCase{"AnotherHost", true, 9},
+                                           ForeignCommandLineCase{"NoUnitSelected", false, 2}),
+                         [](const ::testing::TestParamInfo<ForeignCommandLineCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 using DebugRelayEndpointTest = DebugRelayTest;
 
@@ -177,7 +243,7 @@ TEST_F(DebugRelayEndpointTest, UnitChannelsFollowTheChosenAdapter)
     adapter.ip = loopbackAddress(3);
     relay->adapterChanged();
     UnitCli moved;
-    EXPECT_TRUE(moved.connect(adapter.ip, relay->cliServerPort()));
+    EXPECT_TRUE(moved.connect(adapter.ip, relay->cliServerPort(), unitIp));
     QTcpSocket old;
     old.connectToHost(QHostAddress(oldIp), relay->cliServerPort());
     EXPECT_FALSE(old.waitForConnected(2000));
@@ -224,7 +290,7 @@ TEST_F(DebugRelaySelectionTest, AnotherUnitClosesConsoleAndCommandLines)
     Console console;
     ASSERT_TRUE(console.open(relay->webSocketPort()));
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
     cli.socket.write("line\r\n");
     ASSERT_TRUE(console.waitForMessages(1));
     ASSERT_EQ(relay->traceLines.size(), 1);
@@ -282,7 +348,7 @@ TEST_F(DebugRelaySelectionTest, TraceKeepsTheNewestLines)
 {
     selectUnit(QStringLiteral("KL1"));
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
     const int total = DebugSockets::maxTraceLines + 5;
     QByteArray chunk;
     for (int i = 0; i < total; ++i)
@@ -384,7 +450,7 @@ TEST_F(DebugRelayForwardTest, CommandLineServerOfTheUnitTalksWithTheUnits)
     QTcpSocket *server = external.nextPendingConnection();
 
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
     cli.socket.write("unit says\r\n\n\n");
     QByteArray heard;
     EXPECT_TRUE(waitFor([&] {

@@ -122,8 +122,10 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-bool UnitCli::connect(const QString &address, quint16 port)
+bool UnitCli::connect(const QString &address, quint16 port, const QString &from)
 {
+    if (!from.isEmpty() && !socket.bind(QHostAddress(from)))
+        return false;
     socket.connectToHost(QHostAddress(address), port);
     return socket.waitForConnected(5000);
 }

@@ -81,7 +81,8 @@ qint64 residentBytes();
 class UnitCli
 {
 public:
-    bool connect(const QString &address, quint16 port);
+    // from, when given, is the loopback address the connection comes from.
+    bool connect(const QString &address, quint16 port, const QString &from = QString());
     // Writes bytes and waits until they left; false when they did not.
     bool send(const QByteArray &bytes);
     // Reads what has arrived until it holds `expected` or the time is up.

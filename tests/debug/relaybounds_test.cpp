@@ -55,7 +55,7 @@ protected:
         selectUnit(QStringLiteral("KL1"));
         ASSERT_TRUE(console.open(relay->webSocketPort(), false));
         ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == 1; }));
-        ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+        ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
     }
 
     // Sends 64 MiB of lines from the unit's command line; the sender holds no more than
@@ -90,7 +90,7 @@ TEST_P(OversizedConsoleMessageTest, DropsTheConsoleBeforeItIsBufferedAndServesTh
 {
     selectUnit(QStringLiteral("KL1"));
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
     RawConsole huge;
     ASSERT_TRUE(huge.open(relay->webSocketPort()));
     ASSERT_TRUE(waitFor([&] { return relay->consoleCount() == 1; }));
@@ -193,7 +193,7 @@ TEST_F(RelayBoundsTest, AFurtherConsoleTakesThePlaceOfTheOneIdleLongest)
 {
     selectUnit(QStringLiteral("KL1"));
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
     std::vector<std::unique_ptr<Console>> consoles;
     for (int i = 0; i < DebugSockets::maxConsoles; ++i) {
         consoles.push_back(std::make_unique<Console>());
@@ -227,8 +227,8 @@ TEST_F(RelayBoundsTest, CommandLinePeerThatNeverReadsIsDropped)
     selectUnit(QStringLiteral("KL1"));
     UnitCli stalled, reader;
     stalled.socket.setReadBufferSize(4096);
-    ASSERT_TRUE(stalled.connect(adapter.ip, relay->cliServerPort()));
-    ASSERT_TRUE(reader.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(stalled.connect(adapter.ip, relay->cliServerPort(), unitIp));
+    ASSERT_TRUE(reader.connect(adapter.ip, relay->cliServerPort(), unitIp));
     ASSERT_TRUE(waitFor([&] { return relay->cliClientCount() == 2; }));
     Console console;
     ASSERT_TRUE(console.open(relay->webSocketPort()));
@@ -260,7 +260,7 @@ TEST_F(RelayBoundsTest, CommandLineServerThatNeverReadsIsDropped)
     QTcpSocket *server = external.nextPendingConnection();
     server->setReadBufferSize(4096);
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
 
     tarntest::LogCapture log;
     const qint64 before = residentBytes();
@@ -332,7 +332,7 @@ TEST_F(RelayBoundsTest, LongCommandLineLinesAreCutInTheTrace)
 {
     selectUnit(QStringLiteral("KL1"));
     UnitCli cli;
-    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort()));
+    ASSERT_TRUE(cli.connect(adapter.ip, relay->cliServerPort(), unitIp));
     // 8 lines of 4 MiB, each ending in CR LF.
     const QByteArray line = QByteArray(int(4 * MiB), 'x') + "\r\n";
     for (int i = 0; i < 8; ++i)

@@ -7,12 +7,16 @@
 #include "session/unitsession.h"
 #include "tests/desktop/desktoptestsupport.h"
 #include "tests/desktop/filedialoganswers.h"
+#include "tests/support/logcapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +122,39 @@ TEST_F(ModemBatchFilesTest, TheCleanUpTakesOnlyTheToolsOwnBatchFiles)
     EXPECT_FALSE(QFileInfo(path("Update_L1_port_8090.bat")).isSymLink());
     EXPECT_EQ(readAll(linkTarget), QByteArray("target"));
     EXPECT_TRUE(readAll(path("Update_S1_port_8081.bat")).startsWith("rem serial: S1\r\n"));
+}
+
+// Someone who may write into the chosen folder plants a link where a unit's file is to go
+// while the files are written (here: as the unit before it is refused): the link is
+// replaced by the unit's file, and the file it points at or shares its data with stays as
+// it was.
+TEST_F(ModemBatchFilesTest, ALinkPlantedWhileTheFilesAreWrittenIsReplacedNotWrittenThrough)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath("kept.bat");
+    const QString planted = path("Update_S2_port_8082.bat");
+    for (const bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        QFile::remove(planted);
+        QFile::remove(target);
+        ASSERT_TRUE(writeFile(target, "target"));
+        tarntest::LogCapture log;
+        log.whenLogged(QStringLiteral("no batch file:"), [&] {
+            if (hard)
+                ::link(QFile::encodeName(target).constData(), QFile::encodeName(planted).constData());
+            else
+                QFile::link(target, planted);
+        });
+        const auto outcome = ModemBatchFiles::generate(folder.path(), {{"../S1", "10.0.0.1"}, {"S2", "10.0.0.2"}});
+        EXPECT_EQ(outcome.written, QStringList({planted}));
+        EXPECT_EQ(readAll(target), QByteArray("target"));
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(planted).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_TRUE(readAll(planted).startsWith("rem serial: S2\r\n"));
+    }
 }
 
 TEST_F(ModemBatchFilesTest, AFileThatCannotBeWrittenLeavesTheOthers)
