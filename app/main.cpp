@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Velkor"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
     // A second instance ends here: exit code 0, or 1 for a production run.
-    SingleApplication app(argc, argv);
+    SingleApplication app(argc, argv, QStringLiteral("Tarn"));
     // Ctrl+C, kill and a closed terminal end the program as File > Exit does, logging out of
     // the unit first, once the window is wired to take them; until then they end it at once.
     ExitSignals exitSignals;

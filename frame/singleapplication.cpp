@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -90,14 +89,14 @@ QString SingleApplication::instanceKey(const QString &organisation, const QStrin
     return key + QStringLiteral("-uid") + QString::number(::getuid());
 }
 
-SingleApplication::SingleApplication(int &argc, char **argv)
+SingleApplication::SingleApplication(int &argc, char **argv, const QString &programName)
     : QApplication(argc, argv)
     , d(new Private)
 {
     d->self = this;
-    // The executable's file name, whatever names main gave the application: copies under
-    // other names run side by side.
-    d->programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    // The program's own name, not its file's: a copy or a link under another name shares
+    // the application-data folder, its log and its settings, so it is a second start too.
+    d->programName = programName;
     d->key = instanceKey(QString(), d->programName);
 
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

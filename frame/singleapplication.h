@@ -16,7 +16,9 @@ class SingleApplication : public QApplication
 {
     Q_OBJECT
 public:
-    SingleApplication(int &argc, char **argv);
+    // programName: the program's own name, whatever its file is called; it keys the guard,
+    // so that two programs sharing one application-data folder keep apart.
+    SingleApplication(int &argc, char **argv, const QString &programName);
     ~SingleApplication() override;
 
     // The key both guards use: the filtered organisation and application names, made

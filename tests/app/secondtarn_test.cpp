@@ -161,6 +161,7 @@ struct SecondStartRow
 {
     const char *name;
     bool otherTemporaryFolder;
+    bool underAnotherName; // a link to Tarn with a name of its own
 };
 
 class SecondStartTest : public SameUserSecondTarnTest, public ::testing::WithParamInterface<SecondStartRow>
@@ -179,7 +180,12 @@ TEST_P(SecondStartTest, EndsSaysSoAndLeavesTheRunningTarnAndItsLogAlone)
         env.insert("XDG_RUNTIME_DIR", otherTmp);
         second.setProcessEnvironment(env);
     }
-    second.start(tarnProgram(), {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    QString program = tarnProgram();
+    if (GetParam().underAnotherName) {
+        program = work.path() + "/tarn-station";
+        ASSERT_TRUE(QFile::link(tarnProgram(), program));
+    }
+    second.start(program, {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
     ASSERT_TRUE(second.waitForFinished(kSecondStartMs)) << "the second start did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -191,9 +197,10 @@ TEST_P(SecondStartTest, EndsSaysSoAndLeavesTheRunningTarnAndItsLogAlone)
     EXPECT_EQ(backups(), backupsBefore) << "the running Tarn's log was archived";
 }
 
-INSTANTIATE_TEST_SUITE_P(TemporaryFolders, SecondStartTest,
-                         ::testing::Values(SecondStartRow{"SameTemporaryFolder", false},
-                                           SecondStartRow{"AnotherTemporaryFolder", true}),
+INSTANTIATE_TEST_SUITE_P(TemporaryFoldersAndNames, SecondStartTest,
+                         ::testing::Values(SecondStartRow{"SameTemporaryFolder", false, false},
+                                           SecondStartRow{"AnotherTemporaryFolder", true, false},
+                                           SecondStartRow{"ALinkUnderAnotherName", false, true}),
                          [](const ::testing::TestParamInfo<SecondStartRow> &info) { return info.param.name; });
 
 // What another user may plant in a temporary folder that every user shares.
