@@ -145,7 +145,7 @@ TEST_F(SameUserSecondTarnTest, AProductionRunBesideARunningTarnEndsWithExitCodeO
     EXPECT_EQ(second.exitCode(), 1) << "a run that programmed nothing ended as a successful one";
     const QByteArray said = second.readAllStandardError();
     EXPECT_TRUE(said.contains(runsAlready)) << said.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains("a production run started beside this one ended"); },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains("a start with -production_ini beside this one ended"); },
                                 5000))
         << readAll(log).right(2000).toStdString();
 
@@ -162,6 +162,7 @@ struct SecondStartRow
     const char *name;
     bool otherTemporaryFolder;
     bool underAnotherName; // a link to Tarn with a name of its own
+    const char *job;       // an option that gives the start a job of its own, or null
 };
 
 class SecondStartTest : public SameUserSecondTarnTest, public ::testing::WithParamInterface<SecondStartRow>
@@ -185,22 +186,31 @@ TEST_P(SecondStartTest, EndsSaysSoAndLeavesTheRunningTarnAndItsLogAlone)
         program = work.path() + "/tarn-station";
         ASSERT_TRUE(QFile::link(tarnProgram(), program));
     }
-    second.start(program, {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    QStringList arguments{"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)};
+    if (GetParam().job)
+        arguments << GetParam().job;
+    second.start(program, arguments);
     ASSERT_TRUE(second.waitForFinished(kSecondStartMs)) << "the second start did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    // A job handed to nobody was not done: a script reads the exit code.
+    EXPECT_EQ(second.exitCode(), GetParam().job ? 1 : 0);
     const QByteArray said = second.readAllStandardError();
     EXPECT_TRUE(said.contains(runsAlready)) << said.toStdString();
+    if (GetParam().job)
+        EXPECT_TRUE(said.contains(QByteArray("with ") + GetParam().job + " does not do its job"))
+            << said.toStdString();
 
     EXPECT_EQ(tarn.state(), QProcess::Running);
     EXPECT_EQ(readAll(log).count(banner), 1) << "the log was emptied or started again";
     EXPECT_EQ(backups(), backupsBefore) << "the running Tarn's log was archived";
 }
 
-INSTANTIATE_TEST_SUITE_P(TemporaryFoldersAndNames, SecondStartTest,
-                         ::testing::Values(SecondStartRow{"SameTemporaryFolder", false, false},
-                                           SecondStartRow{"AnotherTemporaryFolder", true, false},
-                                           SecondStartRow{"ALinkUnderAnotherName", false, true}),
+INSTANTIATE_TEST_SUITE_P(Starts, SecondStartTest,
+                         ::testing::Values(SecondStartRow{"SameTemporaryFolder", false, false, nullptr},
+                                           SecondStartRow{"AnotherTemporaryFolder", true, false, nullptr},
+                                           SecondStartRow{"ALinkUnderAnotherName", false, true, nullptr},
+                                           SecondStartRow{"EraseSettings", false, false, "-eps"},
+                                           SecondStartRow{"TestRun", false, false, "-testrun"}),
                          [](const ::testing::TestParamInfo<SecondStartRow> &info) { return info.param.name; });
 
 // What another user may plant in a temporary folder that every user shares.
