@@ -54,6 +54,13 @@ QString describeHolder()
 UnitClaim::UnitClaim(QObject *parent)
     : QObject(parent)
 {
+    take();
+}
+
+bool UnitClaim::take()
+{
+    if (held())
+        return true;
     socklen_t length = 0;
     const sockaddr_un address = claimAddress(&length);
     // Not handed to the programs Tarn starts: the claim ends with Tarn.
@@ -61,7 +68,8 @@ UnitClaim::UnitClaim(QObject *parent)
     if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0 && ::listen(fd, 8) == 0) {
         knocks = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(knocks, &QSocketNotifier::activated, this, &UnitClaim::dropKnocks);
-        return;
+        otherHolder.clear();
+        return true;
     }
     const int bindError = errno;
     if (fd >= 0)
@@ -71,6 +79,7 @@ UnitClaim::UnitClaim(QObject *parent)
     if (otherHolder.isEmpty())
         otherHolder = bindError == EADDRINUSE ? QStringLiteral("another program")
                                               : QString::fromLocal8Bit(std::strerror(bindError));
+    return false;
 }
 
 UnitClaim::~UnitClaim()

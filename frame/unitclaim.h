@@ -18,6 +18,10 @@ public:
     explicit UnitClaim(QObject *parent = nullptr);
     ~UnitClaim() override;
 
+    // Takes the claim when it is not held yet and nobody else holds it; true when held. Cheap:
+    // one socket and a bind.
+    bool take();
+
     bool held() const { return fd >= 0; }
     // Who holds it instead, as far as the system tells (process and user); empty when held.
     QString holder() const { return otherHolder; }
