@@ -246,7 +246,9 @@ void TarnApp::startDebugServerLauncher()
 
 void TarnApp::refuseUnits()
 {
-    const QString held = tr("Another Tarn works with the units on this machine (%1)").arg(unitClaim->holder());
+    // Any local program may hold the claim's name: the holder is named, not guessed.
+    const QString held = tr("Another Tarn or another program holds the units of this machine (%1)")
+                             .arg(unitClaim->holder());
     const QString why = session->productionMode
                             ? tr("%1: this production run programs no unit beside it.").arg(held)
                             : tr("%1: this Tarn works with no unit until they are free, and then takes them up.")

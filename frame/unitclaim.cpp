@@ -1,5 +1,6 @@
 #include "frame/unitclaim.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -31,7 +32,17 @@ QString userName(uid_t uid)
     return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
 }
 
-// The process and user behind the claim, from the credentials of its socket.
+// The short name the system gives the process, empty when it is not to be read.
+QString processName(pid_t pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(comm.read(64)).trimmed();
+}
+
+// The process, its name and its user behind the claim, from the credentials of its socket:
+// any local program may hold the name, not only a Tarn.
 QString describeHolder()
 {
     socklen_t length = 0;
@@ -44,7 +55,9 @@ QString describeHolder()
     socklen_t size = sizeof credentials;
     if (::connect(probe, reinterpret_cast<const sockaddr *>(&address), length) == 0
         && ::getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0)
-        holder = QStringLiteral("process %1 of user %2").arg(credentials.pid).arg(userName(credentials.uid));
+        holder = QStringLiteral("process %1 (%2) of user %3")
+                     .arg(credentials.pid)
+                     .arg(processName(credentials.pid), userName(credentials.uid));
     ::close(probe);
     return holder;
 }

@@ -23,7 +23,8 @@ public:
     bool take();
 
     bool held() const { return fd >= 0; }
-    // Who holds it instead, as far as the system tells (process and user); empty when held.
+    // Who holds it instead, as far as the system tells (process, its name and user): another
+    // Tarn, or any program that took the name. Empty when held.
     QString holder() const { return otherHolder; }
 
 private:

@@ -38,7 +38,7 @@ namespace {
 constexpr int kSecondStartMs = 15000;
 const QByteArray banner = "============= START Tarn ===============";
 const QByteArray runsAlready = "Tarn runs already";
-const QByteArray unitsTaken = "Another Tarn works with the units";
+const QByteArray unitsTaken = "Another Tarn or another program holds the units";
 const QByteArray unitsTakenUp = "this Tarn now works with them";
 
 QByteArray readAll(const QString &path)
@@ -438,6 +438,11 @@ TEST_P(RefusedTarnTest, TakesUpTheUnitOnceTheHolderEnds)
 
     tarn.start(tarnProgram(), unitArgumentsOfTarn(mac));
     ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains(unitsTaken); }, kSecondStartMs))
+        << readAll(log).right(2000).toStdString();
+    // The refusal names the holder, whatever program it is.
+    const qint64 holder = GetParam().anotherTarn ? second.processId() : QCoreApplication::applicationPid();
+    const QByteArray holderName = GetParam().anotherTarn ? "Tarn" : "tarn_test_app";
+    EXPECT_TRUE(readAll(log).contains(QStringLiteral("process %1 (%2)").arg(holder).arg(QString(holderName)).toUtf8()))
         << readAll(log).right(2000).toStdString();
 
     if (GetParam().anotherTarn) {
