@@ -9,13 +9,29 @@
 #include <QSessionManager>
 #include <QtDebug>
 
+namespace {
+
+// The option that gives this start a job of its own, which a second start hands to nobody;
+// empty for a start that only opens Tarn.
+QString jobOf(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if ((argument == "-production_ini" && i + 1 < argc) || argument == "-eps" || argument == "-testrun")
+            return QString::fromLatin1(argument);
+    }
+    return QString();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // The names first: they name the folder of the single-instance guard.
     QCoreApplication::setOrganizationName(QStringLiteral("Velkor"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
-    // A second instance ends here: exit code 0, or 1 for a production run.
-    SingleApplication app(argc, argv);
+    // A second instance ends here: exit code 0, or 1 for a start with a job.
+    SingleApplication app(argc, argv, QStringLiteral("Tarn"), jobOf(argc, argv));
     // Ctrl+C, kill and a closed terminal end the program as File > Exit does, logging out of
     // the unit first, once the window is wired to take them; until then they end it at once.
     ExitSignals exitSignals;

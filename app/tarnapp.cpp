@@ -64,13 +64,15 @@ QString loggableArguments(const QStringList &arguments)
 
 const char *const logPrefix = "TarnMain::TarnMainWindow():";
 
+// How often a Tarn kept off the units asks again whether they are free.
+constexpr int unitClaimRetryMs = 5000;
+
 } // namespace
 
 TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
     : QObject(parent)
     , arguments(preparedArguments(commandLine))
     , options(CommandLineOptions::parse(arguments))
-    , unitClaim(std::make_unique<UnitClaim>())
     , session(std::make_unique<UnitSession>(options))
     , window(std::make_unique<TarnMainWindow>(options, session.get()))
 {
@@ -244,9 +246,13 @@ void TarnApp::startDebugServerLauncher()
 
 void TarnApp::refuseUnits()
 {
-    const QString why = tr("Another Tarn works with the units on this machine (%1): this Tarn works with no "
-                           "unit beside it.")
-                            .arg(unitClaim->holder());
+    // Any local program may hold the claim's name: the holder is named, not guessed.
+    const QString held = tr("Another Tarn or another program holds the units of this machine (%1)")
+                             .arg(unitClaim->holder());
+    const QString why = session->productionMode
+                            ? tr("%1: this production run programs no unit beside it.").arg(held)
+                            : tr("%1: this Tarn works with no unit until they are free, and then takes them up.")
+                                  .arg(held);
     std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
     std::fflush(stderr);
     qCCritical(main_d).noquote() << "TarnMain::refuseUnits():" << why;
@@ -256,15 +262,47 @@ void TarnApp::refuseUnits()
         return;
     }
     window->statusMessage(why, false, false);
+    unitClaimRetry = new QTimer(this);
+    connect(unitClaimRetry, &QTimer::timeout, this, &TarnApp::retryUnitClaim);
+    unitClaimRetry->start(TarnConfig::scaledMs(unitClaimRetryMs));
     window->showWarningBox(tr("One Tarn at a time"), why);
+}
+
+void TarnApp::retryUnitClaim()
+{
+    if (!unitClaim->take())
+        return;
+    delete unitClaimRetry;
+    unitClaimRetry = nullptr;
+    const QString taken = tr("The units of this machine are free again: this Tarn now works with them.");
+    std::fprintf(stderr, "%s\n", taken.toLocal8Bit().constData());
+    std::fflush(stderr);
+    window->statusMessage(taken, false, true);
+    startWorkingWithUnits();
+}
+
+bool TarnApp::endsAtOnce() const
+{
+    return options.eraseSettings || (window->translations && window->translations->isTestRun());
 }
 
 void TarnApp::startupActions()
 {
+    if (endsAtOnce()) {
+        // The firewall marks are stored as at every start, also after "-eps" erased them.
+        renewFirewallRules(arguments.value(0), QDir::currentPath());
+        return;
+    }
+    unitClaim = std::make_unique<UnitClaim>();
     if (!unitClaim->held()) {
         refuseUnits();
         return;
     }
+    startWorkingWithUnits();
+}
+
+void TarnApp::startWorkingWithUnits()
+{
     startVersionCheck();
     renewFirewallRules(arguments.value(0), QDir::currentPath());
     window->genBatDestDir = QSettings().value(GenBatDestDir).toString();

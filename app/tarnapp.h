@@ -10,6 +10,7 @@
 #include <memory>
 
 class DebugServerLauncher;
+class QTimer;
 class UnitClaim;
 class InstallerLauncher;
 class OnlineVersionCheck;
@@ -35,9 +36,10 @@ public:
 
     const QStringList arguments;
     const CommandLineOptions options;
-    // Taken before anything else and held for the program's life: without it this Tarn
-    // works with no unit.
-    const std::unique_ptr<UnitClaim> unitClaim;
+    // Taken by a run that works with units as its start-up actions begin, and held for the
+    // program's life: without it this Tarn works with no unit. Null in a run that never
+    // works with units (a short job, a refused production file).
+    std::unique_ptr<UnitClaim> unitClaim;
     const std::unique_ptr<UnitSession> session;
     const std::unique_ptr<TarnMainWindow> window;
     // Starts the debug server program for the window's debug-server action and dialog;
@@ -59,8 +61,16 @@ private:
     // False when the production file was refused: the program only warns and ends.
     bool applyCommandLine();
     // Another Tarn holds the units: said in the window, on the terminal and in the log;
-    // no unit socket is opened, and a production run ends with exit code 1.
+    // no unit socket is opened, and a production run ends with exit code 1. An interactive
+    // Tarn asks for the claim again now and then and, once it has it, starts working with
+    // units as a normal start does.
     void refuseUnits();
+    void retryUnitClaim();
+    // The start-up actions of a run that holds the claim: the services, the state machine
+    // and the unit sockets.
+    void startWorkingWithUnits();
+    // "-eps" and "-testrun" end the program at once: such a run never works with units.
+    bool endsAtOnce() const;
 
     // The adapter dialog has no Qt parent; it lives as long as the program.
     std::unique_ptr<SelectNetworkDlg> selectNetworkDlg;
@@ -71,4 +81,6 @@ private:
     std::unique_ptr<OnlineVersionCheck> versionCheck;
     // What the web routes serve of the interface language; null when the start stopped early.
     std::unique_ptr<WebTexts> webTexts;
+    // Asks again for the claim a refused interactive Tarn lacks; null once it has it.
+    QTimer *unitClaimRetry = nullptr;
 };

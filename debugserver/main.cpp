@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     // One debug server per user: a second one would bind the same ports and empty the
     // running one's log and trace files. A second start ends here and the running
     // window takes it over.
-    SingleApplication app(argc, argv);
+    SingleApplication app(argc, argv, QStringLiteral("VlkKlDebugServer"));
 
     int exitCode = 0;
     {

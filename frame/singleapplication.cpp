@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -20,8 +19,9 @@
 
 namespace {
 
-// What a later production run says when it knocks; an ordinary start says nothing.
-const QByteArray productionKnock = "production\n";
+// A later start with a job names it in one short line when it knocks; an ordinary start
+// says nothing.
+constexpr int knockLineMax = 40;
 constexpr int knockConnectMs = 100;
 constexpr int knockReadMs = 1000;
 
@@ -61,14 +61,11 @@ bool clearForeignMarker(const QString &path)
     return (S_ISDIR(st.st_mode) ? ::rmdir(name.constData()) : ::unlink(name.constData())) == 0;
 }
 
-// "-production_ini" with a file after it.
-bool isProductionRun(int argc, char **argv)
+// What a knock may name: an option, nothing else is logged.
+bool isJobName(const QByteArray &text)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-production_ini") == 0)
-            return true;
-    }
-    return false;
+    static const QRegularExpression option(QStringLiteral("^-[a-z_]{1,30}$"));
+    return option.match(QString::fromLatin1(text)).hasMatch();
 }
 
 } // namespace
@@ -90,14 +87,14 @@ QString SingleApplication::instanceKey(const QString &organisation, const QStrin
     return key + QStringLiteral("-uid") + QString::number(::getuid());
 }
 
-SingleApplication::SingleApplication(int &argc, char **argv)
+SingleApplication::SingleApplication(int &argc, char **argv, const QString &programName, const QString &job)
     : QApplication(argc, argv)
     , d(new Private)
 {
     d->self = this;
-    // The executable's file name, whatever names main gave the application: copies under
-    // other names run side by side.
-    d->programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    // The program's own name, not its file's: a copy or a link under another name shares
+    // the application-data folder, its log and its settings, so it is a second start too.
+    d->programName = programName;
     d->key = instanceKey(QString(), d->programName);
 
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -105,7 +102,7 @@ SingleApplication::SingleApplication(int &argc, char **argv)
         return;
     if (!d->instanceMarker->tryLock(0)) {
         if (d->instanceMarker->error() == QLockFile::LockFailedError)
-            endLaterStart(folder, isProductionRun(argc, argv));
+            endLaterStart(folder, job);
         tell(QStringLiteral("%1: no single-instance marker can be made in %2; this start is not guarded")
                  .arg(d->programName, folder));
         return;
@@ -136,26 +133,28 @@ bool SingleApplication::takeMarker(const QString &folder)
     return true;
 }
 
-void SingleApplication::endLaterStart(const QString &folder, bool productionRun)
+void SingleApplication::endLaterStart(const QString &folder, const QString &job)
 {
     qint64 pid = 0;
     QString host, application;
     d->instanceMarker->getLockInfo(&pid, &host, &application);
     const QString runs = QStringLiteral("%1 runs already for this user (process %2)").arg(d->programName).arg(pid);
-    if (productionRun)
-        tell(runs + QStringLiteral(": the production run programs no unit beside it and ends with exit code 1."));
-    else
+    if (job.isEmpty())
         tell(runs + QStringLiteral(": this start ends, and the running one comes to the front."));
+    else
+        tell(runs + QStringLiteral(": this start with %1 does not do its job beside it and ends with exit code 1.")
+                        .arg(job));
 
     // The connection itself asks the running one to come to the front.
     d->localSocket = new QLocalSocket;
     d->localSocket->connectToServer(folder + QLatin1Char('/') + d->key, QIODevice::ReadWrite);
-    if (d->localSocket->waitForConnected(knockConnectMs) && productionRun) {
-        d->localSocket->write(productionKnock);
+    if (d->localSocket->waitForConnected(knockConnectMs) && !job.isEmpty()) {
+        d->localSocket->write(job.toLatin1() + '\n');
         d->localSocket->waitForBytesWritten(knockConnectMs);
     }
-    // Leave without destructors: no window, log file or settings store exists yet.
-    std::_Exit(productionRun ? 1 : 0);
+    // Leave without destructors: no window, log file or settings store exists yet. A job
+    // handed to nobody was not done.
+    std::_Exit(job.isEmpty() ? 0 : 1);
 }
 
 void SingleApplication::listen(const QString &folder)
@@ -188,14 +187,15 @@ void SingleApplication::slotConnectionEstablished()
 {
     while (QLocalSocket *connection = d->localServer->nextPendingConnection()) {
         emit showUp();
-        // A later production run says so in one short line; nothing more is read, and a
+        // A later start with a job names it in one short line; nothing more is read, and a
         // knock that says nothing goes after a moment.
         connect(connection, &QLocalSocket::readyRead, connection, [connection] {
-            if (connection->bytesAvailable() < productionKnock.size())
+            if (!connection->canReadLine() && connection->bytesAvailable() < knockLineMax)
                 return;
-            if (connection->read(productionKnock.size()) == productionKnock)
-                qWarning().noquote() << "SingleApplication: a production run started beside this one ended with exit "
-                                        "code 1; it programmed no unit";
+            const QByteArray job = connection->readLine(knockLineMax).trimmed();
+            if (isJobName(job))
+                qWarning().noquote() << "SingleApplication: a start with" << job
+                                     << "beside this one ended with exit code 1 without doing its job";
             connection->abort();
             connection->deleteLater();
         });

@@ -1,5 +1,6 @@
 #include "frame/unitclaim.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -31,7 +32,17 @@ QString userName(uid_t uid)
     return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
 }
 
-// The process and user behind the claim, from the credentials of its socket.
+// The short name the system gives the process, empty when it is not to be read.
+QString processName(pid_t pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(comm.read(64)).trimmed();
+}
+
+// The process, its name and its user behind the claim, from the credentials of its socket:
+// any local program may hold the name, not only a Tarn.
 QString describeHolder()
 {
     socklen_t length = 0;
@@ -44,7 +55,9 @@ QString describeHolder()
     socklen_t size = sizeof credentials;
     if (::connect(probe, reinterpret_cast<const sockaddr *>(&address), length) == 0
         && ::getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0)
-        holder = QStringLiteral("process %1 of user %2").arg(credentials.pid).arg(userName(credentials.uid));
+        holder = QStringLiteral("process %1 (%2) of user %3")
+                     .arg(credentials.pid)
+                     .arg(processName(credentials.pid), userName(credentials.uid));
     ::close(probe);
     return holder;
 }
@@ -54,6 +67,13 @@ QString describeHolder()
 UnitClaim::UnitClaim(QObject *parent)
     : QObject(parent)
 {
+    take();
+}
+
+bool UnitClaim::take()
+{
+    if (held())
+        return true;
     socklen_t length = 0;
     const sockaddr_un address = claimAddress(&length);
     // Not handed to the programs Tarn starts: the claim ends with Tarn.
@@ -61,7 +81,8 @@ UnitClaim::UnitClaim(QObject *parent)
     if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0 && ::listen(fd, 8) == 0) {
         knocks = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(knocks, &QSocketNotifier::activated, this, &UnitClaim::dropKnocks);
-        return;
+        otherHolder.clear();
+        return true;
     }
     const int bindError = errno;
     if (fd >= 0)
@@ -71,6 +92,7 @@ UnitClaim::UnitClaim(QObject *parent)
     if (otherHolder.isEmpty())
         otherHolder = bindError == EADDRINUSE ? QStringLiteral("another program")
                                               : QString::fromLocal8Bit(std::strerror(bindError));
+    return false;
 }
 
 UnitClaim::~UnitClaim()

@@ -18,8 +18,13 @@ public:
     explicit UnitClaim(QObject *parent = nullptr);
     ~UnitClaim() override;
 
+    // Takes the claim when it is not held yet and nobody else holds it; true when held. Cheap:
+    // one socket and a bind.
+    bool take();
+
     bool held() const { return fd >= 0; }
-    // Who holds it instead, as far as the system tells (process and user); empty when held.
+    // Who holds it instead, as far as the system tells (process, its name and user): another
+    // Tarn, or any program that took the name. Empty when held.
     QString holder() const { return otherHolder; }
 
 private:

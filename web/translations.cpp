@@ -133,7 +133,6 @@ void Translations::buildLanguageMenu(const QStringList &arguments)
     const QString stored = settings.value(SelectLanguage).toString();
     if (!stored.isEmpty())
         code = stored;
-    bool testRun = false;
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("-lng")) {
             if (i + 1 < arguments.size())

@@ -50,6 +50,8 @@ public:
     QByteArray languageIdsJson() const;
 
     QString currentLanguage() const { return _currLang; }
+    // "-testrun" was given: the program ends once the language is applied.
+    bool isTestRun() const { return testRun; }
     // The language actions, null without a "Language" entry in the Configuration menu.
     QActionGroup *languageActions() const { return actionGroup; }
 
@@ -71,4 +73,5 @@ private:
     QString filePrefix;
     QMap<QString, QString> languageIdNames;
     QActionGroup *actionGroup = nullptr;
+    bool testRun = false;
 };

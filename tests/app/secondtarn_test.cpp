@@ -24,7 +24,12 @@
 #include <QStateMachine>
 #include <QTest>
 
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +38,8 @@ namespace {
 constexpr int kSecondStartMs = 15000;
 const QByteArray banner = "============= START Tarn ===============";
 const QByteArray runsAlready = "Tarn runs already";
-const QByteArray unitsTaken = "Another Tarn works with the units";
+const QByteArray unitsTaken = "Another Tarn or another program holds the units";
+const QByteArray unitsTakenUp = "this Tarn now works with them";
 
 QByteArray readAll(const QString &path)
 {
@@ -83,6 +89,25 @@ bool waitForError(QProcess &process, const QByteArray &text, QByteArray &seen, i
 QString uidText()
 {
     return QString::number(::getuid());
+}
+
+// Holds the name under which Tarn claims the units, as any local program may: -1 when it
+// cannot be taken.
+int holdUnitClaimName()
+{
+    static const char name[] = "\0Velkor/Tarn/units";
+    sockaddr_un address;
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name, sizeof name - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0
+        && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + sizeof name - 1)) == 0
+        && ::listen(fd, 8) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
 }
 
 // A second Tarn of the same user, the same home.
@@ -145,7 +170,7 @@ TEST_F(SameUserSecondTarnTest, AProductionRunBesideARunningTarnEndsWithExitCodeO
     EXPECT_EQ(second.exitCode(), 1) << "a run that programmed nothing ended as a successful one";
     const QByteArray said = second.readAllStandardError();
     EXPECT_TRUE(said.contains(runsAlready)) << said.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains("a production run started beside this one ended"); },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains("a start with -production_ini beside this one ended"); },
                                 5000))
         << readAll(log).right(2000).toStdString();
 
@@ -161,6 +186,8 @@ struct SecondStartRow
 {
     const char *name;
     bool otherTemporaryFolder;
+    bool underAnotherName; // a link to Tarn with a name of its own
+    const char *job;       // an option that gives the start a job of its own, or null
 };
 
 class SecondStartTest : public SameUserSecondTarnTest, public ::testing::WithParamInterface<SecondStartRow>
@@ -179,21 +206,37 @@ TEST_P(SecondStartTest, EndsSaysSoAndLeavesTheRunningTarnAndItsLogAlone)
         env.insert("XDG_RUNTIME_DIR", otherTmp);
         second.setProcessEnvironment(env);
     }
-    second.start(tarnProgram(), {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    QString program = tarnProgram();
+    if (GetParam().underAnotherName) {
+        program = work.path() + "/tarn-station";
+        ASSERT_TRUE(QFile::link(tarnProgram(), program));
+    }
+    QStringList arguments{"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)};
+    if (GetParam().job)
+        arguments << GetParam().job;
+    second.start(program, arguments);
     ASSERT_TRUE(second.waitForFinished(kSecondStartMs)) << "the second start did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    // A job handed to nobody was not done: a script reads the exit code.
+    EXPECT_EQ(second.exitCode(), GetParam().job ? 1 : 0);
     const QByteArray said = second.readAllStandardError();
     EXPECT_TRUE(said.contains(runsAlready)) << said.toStdString();
+    if (GetParam().job) {
+        EXPECT_TRUE(said.contains(QByteArray("with ") + GetParam().job + " does not do its job"))
+            << said.toStdString();
+    }
 
     EXPECT_EQ(tarn.state(), QProcess::Running);
     EXPECT_EQ(readAll(log).count(banner), 1) << "the log was emptied or started again";
     EXPECT_EQ(backups(), backupsBefore) << "the running Tarn's log was archived";
 }
 
-INSTANTIATE_TEST_SUITE_P(TemporaryFolders, SecondStartTest,
-                         ::testing::Values(SecondStartRow{"SameTemporaryFolder", false},
-                                           SecondStartRow{"AnotherTemporaryFolder", true}),
+INSTANTIATE_TEST_SUITE_P(Starts, SecondStartTest,
+                         ::testing::Values(SecondStartRow{"SameTemporaryFolder", false, false, nullptr},
+                                           SecondStartRow{"AnotherTemporaryFolder", true, false, nullptr},
+                                           SecondStartRow{"ALinkUnderAnotherName", false, true, nullptr},
+                                           SecondStartRow{"EraseSettings", false, false, "-eps"},
+                                           SecondStartRow{"TestRun", false, false, "-testrun"}),
                          [](const ::testing::TestParamInfo<SecondStartRow> &info) { return info.param.name; });
 
 // What another user may plant in a temporary folder that every user shares.
@@ -337,5 +380,131 @@ TEST_P(OtherHomeTarnTest, NeverTakesTheUnitOfTheRunningTarn)
 INSTANTIATE_TEST_SUITE_P(Kinds, OtherHomeTarnTest,
                          ::testing::Values(OtherHomeRow{"Interactive", false}, OtherHomeRow{"ProductionRun", true}),
                          [](const ::testing::TestParamInfo<OtherHomeRow> &info) { return info.param.name; });
+
+// A Tarn kept off the units by another one takes them up once they are free; a run that
+// never works with units (a short job, a refused production file) never keeps a later Tarn
+// off them.
+class UnitClaimRoadTest : public SameUserSecondTarnTest
+{
+protected:
+    void SetUp() override
+    {
+        SameUserSecondTarnTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The other Tarn has a home of its own.
+        otherHome = work.path() + "/other-home";
+        second.setProcessEnvironment(tarnProcessEnvironment(otherHome));
+        second.setWorkingDirectory(otherHome + "/run");
+    }
+    void TearDown() override
+    {
+        if (heldName >= 0)
+            ::close(heldName);
+        SameUserSecondTarnTest::TearDown();
+    }
+    QStringList unitArgumentsOfTarn(const QString &mac) const
+    {
+        return {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset), "-mac_to_select", mac};
+    }
+
+    QString otherHome;
+    int heldName = -1;
+};
+
+struct HolderRow
+{
+    const char *name;
+    bool anotherTarn; // else this test program holds the name
+};
+
+class RefusedTarnTest : public UnitClaimRoadTest, public ::testing::WithParamInterface<HolderRow>
+{
+};
+
+TEST_P(RefusedTarnTest, TakesUpTheUnitOnceTheHolderEnds)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:07:%1").arg(GetParam().anotherTarn ? 20 : 21);
+    SimUnitProcess *unit = startUnit(GetParam().anotherTarn ? 174 : 175,
+                                     {"--serial", "KL0000174", "--mac", mac, "--settings-version", "5"});
+    ASSERT_NE(unit, nullptr);
+    if (GetParam().anotherTarn) {
+        second.start(tarnProgram(), unitArgumentsOfTarn(mac));
+        ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "the holding Tarn does not edit the unit";
+    } else {
+        heldName = holdUnitClaimName();
+        ASSERT_GE(heldName, 0);
+    }
+
+    tarn.start(tarnProgram(), unitArgumentsOfTarn(mac));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains(unitsTaken); }, kSecondStartMs))
+        << readAll(log).right(2000).toStdString();
+    // The refusal names the holder, whatever program it is.
+    const qint64 holder = GetParam().anotherTarn ? second.processId() : QCoreApplication::applicationPid();
+    const QByteArray holderName = GetParam().anotherTarn ? "Tarn" : "tarn_test_app";
+    EXPECT_TRUE(readAll(log).contains(QStringLiteral("process %1 (%2)").arg(holder).arg(QString(holderName)).toUtf8()))
+        << readAll(log).right(2000).toStdString();
+
+    if (GetParam().anotherTarn) {
+        second.terminate(); // logs out of the unit first
+        ASSERT_TRUE(second.waitForFinished(kSecondStartMs));
+    } else {
+        ::close(heldName);
+        heldName = -1;
+    }
+    unit->clearFrames();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains(unitsTakenUp); }, kSecondStartMs))
+        << readAll(log).right(2000).toStdString();
+    EXPECT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 30000)) << "the Tarn does not edit the unit it was kept from";
+    EXPECT_EQ(tarn.state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, RefusedTarnTest,
+                         ::testing::Values(HolderRow{"AnotherTarn", true}, HolderRow{"AnotherProgram", false}),
+                         [](const ::testing::TestParamInfo<HolderRow> &info) { return info.param.name; });
+
+struct JobRunRow
+{
+    const char *name;
+    const char *option;
+    bool refusedProductionFile; // the option's value: a production file with one key
+};
+
+class JobRunBesideTest : public UnitClaimRoadTest, public ::testing::WithParamInterface<JobRunRow>
+{
+};
+
+TEST_P(JobRunBesideTest, NeverKeepsALaterTarnOffTheUnits)
+{
+    const QString mac = QStringLiteral("02:AB:00:00:07:30");
+    SimUnitProcess *unit = startUnit(176, {"--serial", "KL0000176", "--mac", mac, "--settings-version", "5"});
+    ASSERT_NE(unit, nullptr);
+
+    QStringList job{"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset), GetParam().option};
+    if (GetParam().refusedProductionFile) {
+        const QString ini = otherHome + "/run/prod.ini";
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("prod_serial=KL1540002\n");
+        file.close();
+        job << ini;
+    }
+    second.start(tarnProgram(), job);
+    // Held still once it has started, so that it runs for as long as the later start takes.
+    QByteArray said;
+    ASSERT_TRUE(waitForError(second, "args=", said, kSecondStartMs)) << said.toStdString();
+    ASSERT_EQ(::kill(pid_t(second.processId()), SIGSTOP), 0);
+
+    tarn.start(tarnProgram(), unitArgumentsOfTarn(mac));
+    EXPECT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 30000)) << "the later Tarn does not edit the unit";
+    EXPECT_FALSE(readAll(log).contains(unitsTaken)) << "the later Tarn was kept off the units";
+    ::kill(pid_t(second.processId()), SIGCONT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, JobRunBesideTest,
+                         ::testing::Values(JobRunRow{"TestRun", "-testrun", false},
+                                           JobRunRow{"EraseSettings", "-eps", false},
+                                           JobRunRow{"RefusedProductionFile", "-production_ini", true}),
+                         [](const ::testing::TestParamInfo<JobRunRow> &info) { return info.param.name; });
 
 } // namespace

@@ -118,19 +118,22 @@ TEST_F(DebugServerProgramTest, ASecondStartHandsItsPortOptionsToTheRunningOne)
     EXPECT_EQ(stored("SetDbgTcpForwardListenPort").toInt(), forwardPort);
 }
 
-// A second start in another temporary folder, and a first start whose shared temporary
-// folder holds a marker of another user's making under the guard's old name.
+// A second start in another temporary folder, one under another name (a link to the
+// program), and a first start whose shared temporary folder holds a marker of another user's
+// making under the guard's old name.
+enum class GuardCase { AnotherTemporaryFolder, UnderAnotherName, Planted };
+
 struct GuardRow
 {
     const char *name;
-    bool planted; // else a second start with another temporary folder
+    GuardCase kind;
 };
 
 class DebugServerGuardTest : public DebugServerProcessTest, public ::testing::WithParamInterface<GuardRow>
 {
 };
 
-TEST_P(DebugServerGuardTest, OneDebugServerPerUserWhateverTheTemporaryFolder)
+TEST_P(DebugServerGuardTest, OneDebugServerPerUserWhateverTheTemporaryFolderOrName)
 {
     const QString otherTmp = home.path() + "/other-tmp";
     ASSERT_TRUE(QDir().mkpath(otherTmp));
@@ -138,7 +141,7 @@ TEST_P(DebugServerGuardTest, OneDebugServerPerUserWhateverTheTemporaryFolder)
     QProcessEnvironment env = first.processEnvironment();
     env.insert("TMPDIR", otherTmp);
     env.insert("XDG_RUNTIME_DIR", otherTmp);
-    if (GetParam().planted) {
+    if (GetParam().kind == GuardCase::Planted) {
         // A link to the lock file of a process that runs: this test program's.
         QLockFile held(home.path() + "/held.lock");
         ASSERT_TRUE(held.tryLock(0));
@@ -153,20 +156,30 @@ TEST_P(DebugServerGuardTest, OneDebugServerPerUserWhateverTheTemporaryFolder)
     }
     first.start(program(), QStringList());
     ASSERT_TRUE(waitForBanner());
+    const QStringList archivedBefore = QDir(dataDir() + "/DebugServerLogs").entryList(QDir::Files);
 
-    second.setProcessEnvironment(env);
+    QString secondProgram = program();
+    if (GetParam().kind == GuardCase::UnderAnotherName) {
+        secondProgram = home.path() + "/debug-station";
+        ASSERT_TRUE(QFile::link(program(), secondProgram));
+    } else {
+        second.setProcessEnvironment(env);
+    }
     second.setProcessChannelMode(QProcess::SeparateChannels);
-    second.start(program(), QStringList());
+    second.start(secondProgram, QStringList());
     ASSERT_TRUE(second.waitForFinished(10000)) << "a second debug server runs";
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().contains("VlkKlDebugServer runs already"));
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(log().count("============= START Debug Server ==============="), 1) << "the log was emptied";
+    EXPECT_EQ(QDir(dataDir() + "/DebugServerLogs").entryList(QDir::Files), archivedBefore)
+        << "the running one's log or trace was archived";
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, DebugServerGuardTest,
-                         ::testing::Values(GuardRow{"AnotherTemporaryFolder", false},
-                                           GuardRow{"PlantedMarkerInASharedTemporaryFolder", true}),
+                         ::testing::Values(GuardRow{"AnotherTemporaryFolder", GuardCase::AnotherTemporaryFolder},
+                                           GuardRow{"ALinkUnderAnotherName", GuardCase::UnderAnotherName},
+                                           GuardRow{"PlantedMarkerInASharedTemporaryFolder", GuardCase::Planted}),
                          [](const ::testing::TestParamInfo<GuardRow> &info) { return info.param.name; });
 
 } // namespace

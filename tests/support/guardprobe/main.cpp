@@ -4,7 +4,7 @@
 
 int main(int argc, char *argv[])
 {
-    SingleApplication app(argc, argv);
+    SingleApplication app(argc, argv, QStringLiteral("guardprobe"));
     QObject::connect(&app, &SingleApplication::showUp, [] {
         std::printf("showUp\n");
         std::fflush(stdout);
