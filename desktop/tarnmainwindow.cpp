@@ -415,6 +415,14 @@ void TarnMainWindow::on_actionExit_triggered()
 
 void TarnMainWindow::delayed_on_actionExit_triggered()
 {
+    // A claim already sent to the unit is answered first, or waited out within its own
+    // time-out: a unit that took it is then let go before the program ends.
+    if (session->claimOutstanding()) {
+        qCDebug(main_d).noquote() << logPrefix("delayed_on_actionExit_triggered") << "waits for the login's claim";
+        connect(session, &UnitSession::claimSettled, this, &TarnMainWindow::delayed_on_actionExit_triggered,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        return;
+    }
     // A production run ended otherwise (a signal, the window closed, a quit over the web)
     // programmed no unit, and a production line reads the exit code.
     if (session->productionMode && !productionRunSucceeded)

@@ -116,6 +116,14 @@ void UnitSession::letGoForExit()
     postMachineEvent(Logout, true);
 }
 
+void UnitSession::setClaimOutstanding(bool out)
+{
+    const bool settled = loginClaimOut && !out;
+    loginClaimOut = out;
+    if (settled)
+        emit claimSettled();
+}
+
 void UnitSession::leaveLogin()
 {
     // A login has no logout of its own: before its claim nothing is held, and it ends as a

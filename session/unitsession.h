@@ -136,6 +136,10 @@ public:
     bool allowWebviewReload = true;
     // The program is ending (letGoForExit).
     bool ending = false;
+    // The claim of a unit's login is out and its answer awaited: the program's end waits
+    // for it (claimSettled), so that a unit that took it is let go.
+    bool claimOutstanding() const { return loginClaimOut; }
+    void setClaimOutstanding(bool out);
     bool checkDialersTmrArmed = false;
 
     KlnBp *klnBp = nullptr;
@@ -154,6 +158,8 @@ signals:
     // A unit selection: false at the start of every selection, then true when the unit is
     // one that Tarn configures (the debug relay follows the unit with it).
     void unitSelectionChanged(bool selected);
+    // The claim that was out is answered, waited out or left with the login.
+    void claimSettled();
 
 public slots:
     // An offer of a unit (from the protocol endpoint); the texts may be filled in place.
@@ -191,6 +197,8 @@ private slots:
     void allowWebviewReleoadTimeout();
 
 private:
+    bool loginClaimOut = false;
+
     QString logPrefix(const char *method) const;
     // The events and image name that selecting the listed unit calls for.
     UnitSelection selectionOf(const QString &mac) const;

@@ -32,7 +32,7 @@ CheckLogin::~CheckLogin() = default;
 
 void CheckLogin::onEntry(QEvent *)
 {
-    _waitLoginAck = false;
+    setClaimOut(false);
     _passwdKnown = false;
     _unitPasswd.clear();
     nrTo = 0;
@@ -63,6 +63,7 @@ void CheckLogin::onExit(QEvent *)
     }
     stopRespTimer();
     _resendTimer.stop();
+    setClaimOut(false);
     _awaiting = Awaiting::Nothing;
     _passwdKnown = false;
     _unitPasswd.clear();
@@ -107,7 +108,12 @@ void CheckLogin::systemSettingsFromDeviceRcvd(uint8_t *data)
         return;
     const bool settings = klcpGetType(data) == TP_SETTINGS;
     const uint8_t kind = klcpGetSettingsKind(data);
-    if (settings && kind == GET_FIXED && _awaiting == Awaiting::FixedSettings) {
+    const bool awaited = settings
+        && ((kind == GET_FIXED && _awaiting == Awaiting::FixedSettings)
+            || (kind == GET_SYSTEM && _awaiting == Awaiting::SystemSettings));
+    if (awaited && programEnds()) {
+        endForExit(false);
+    } else if (settings && kind == GET_FIXED && _awaiting == Awaiting::FixedSettings) {
         replyArrived();
         fixedSettingsRcvd(data);
     } else if (settings && kind == GET_SYSTEM && _awaiting == Awaiting::SystemSettings) {
@@ -232,9 +238,34 @@ bool CheckLogin::claimLogin(bool commit, bool putSystem)
         return false;
     }
     qCDebug(app_d).noquote() << logPrefix("claimLogin") << (startConfig ? "CMD_START_CONFIG" : "PUT_SYSTEM");
-    _waitLoginAck = true;
+    setClaimOut(true);
     sendPacket();
     return true;
+}
+
+void CheckLogin::setClaimOut(bool out)
+{
+    _waitLoginAck = out;
+    if (_session)
+        _session->setClaimOutstanding(out);
+}
+
+bool CheckLogin::programEnds() const
+{
+    return _session && _session->ending;
+}
+
+void CheckLogin::endForExit(bool claimMayBeHeld)
+{
+    qCDebug(app_d).noquote() << logPrefix("endForExit") << "the program ends, claim held:" << claimMayBeHeld;
+    stopRespTimer();
+    _resendTimer.stop();
+    _awaiting = Awaiting::Nothing;
+    if (claimMayBeHeld)
+        unitrelease::send(_klnBp, getUint8SettingValue(KEY_SETTINGS_VERSION));
+    // Settled once the release has gone out: the program may end from here on.
+    setClaimOut(false);
+    post(StartNewDiscover, true);
 }
 
 bool CheckLogin::verifyPasswd(const QString &password)
@@ -274,18 +305,15 @@ void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
     qCDebug(app_d).noquote() << logPrefix("responseFromDeviceRcvd") << "code=" << int(code);
     if (code == RESP_ACK || code == RESP_NACK)
         replyArrived();
-    if (code == RESP_ACK && _session && _session->ending) {
+    if (code == RESP_ACK && programEnds()) {
         // The claim came back while the program ends: the unit is let go at once.
-        _waitLoginAck = false;
-        stopRespTimer();
-        unitrelease::send(_klnBp, getUint8SettingValue(KEY_SETTINGS_VERSION));
-        post(StartNewDiscover, true);
+        endForExit(true);
     } else if (code == RESP_ACK) {
-        _waitLoginAck = false;
+        setClaimOut(false);
         stopRespTimer();
         post(LoginOk, true);
     } else if (code == RESP_NACK) {
-        _waitLoginAck = false;
+        setClaimOut(false);
         stopRespTimer();
         showStatus(tr("Other user logged in ..."));
         if (_session)
@@ -300,6 +328,12 @@ void CheckLogin::klResponseTimeout()
 {
     ++nrTo;
     qCDebug(app_d).noquote() << logPrefix("klResponseTimeout") << "nrTo=" << nrTo;
+    if (programEnds()) {
+        // Nothing is asked again: a claim not answered within its time-out is let go
+        // all the same, since the unit may have taken it.
+        endForExit(_waitLoginAck);
+        return;
+    }
     if (nrTo == 1) {
         if (_klnBp)
             _klnBp->initialiseSockets();

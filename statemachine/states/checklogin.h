@@ -67,6 +67,13 @@ private:
     // Writes 1 to loginActive and sends the claim: CMD_START_CONFIG for a unit above
     // settings version 2 unless putSystem, else PUT_SYSTEM. False when it cannot be built.
     bool claimLogin(bool commit, bool putSystem);
+    // Whether the claim's answer is awaited; the session knows it too, as the program's end
+    // waits for it.
+    void setClaimOut(bool out);
+    // The program ends: the login asks the unit nothing more. The reply or time-out that
+    // came ends it, and a claim the unit may have taken is let go.
+    void endForExit(bool claimMayBeHeld);
+    bool programEnds() const;
     void giveUpUnit();
     // An awaited reply came: a resend armed by a time-out is dropped, and the time-out
     // count starts again, since the unit is answering.

@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTest>
 #include <QUdpSocket>
 
 namespace approad {
@@ -48,6 +49,16 @@ quint16 freeHttpPort()
 QString activeState(const UnitSession &session)
 {
     return session.activeState ? session.activeState->objectName() : QString();
+}
+
+bool selectWhenFound(UnitSession &session, const QString &mac)
+{
+    if (!QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000)
+        || !QTest::qWaitFor([&] { return session.dialerList.contains(mac); }, 15000))
+        return false;
+    QString selected = mac;
+    session.macAddressSelected(selected);
+    return true;
 }
 
 } // namespace approad

@@ -34,6 +34,8 @@ int freeBroadcastOffset();
 quint16 freeHttpPort();
 // The object name of the machine's active state, empty without one.
 QString activeState(const UnitSession &session);
+// Once the program waits for a selection and has found the unit, selects it.
+bool selectWhenFound(UnitSession &session, const QString &mac);
 
 } // namespace approad
 

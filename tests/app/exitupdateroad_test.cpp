@@ -1,95 +1,73 @@
-// Ending Tarn while the firmware update holds the unit: the window closed, Ctrl+C or SIGTERM
-// while the update sends its blocks, and SIGTERM while its question box is open. The update
-// is broken off (the unit keeps the firmware it runs: no activation), the unit is let go
-// with CMD_STOP_CONFIG before the program ends, and a new Tarn logs in to it. The signals
-// reach the program as its main() wires them; each case ends the program's event loop, so
-// each runs as a case of its own.
-#include "app/exitsignals.h"
+// Ending Tarn while the firmware update holds the unit: while the update sends its blocks,
+// while its question box ("Software update !") is open and while the box that offers the
+// activation ("CRC OK") is open, by each road the program can be ended. The update is
+// broken off (the unit keeps the firmware it runs: no activation), the unit is let go with
+// CMD_STOP_CONFIG before the program ends, and a new Tarn logs in to it. Each case ends the
+// program's event loop, so each runs as a case of its own.
 #include "app/tarnapp.h"
 #include "desktop/messagebox.h"
-#include "desktop/tarnmainwindow.h"
+#include "frame/tarnconfig.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
+#include "tests/app/exitroads.h"
 #include "tests/app/swupdateroad.h"
 
 #include <QEventLoop>
 #include <QTest>
-#include <QTimer>
-
-#include <csignal>
-#include <ostream>
-#include <unistd.h>
 
 namespace {
 
 using approad::activeState;
 
-enum class Road { WindowClosed, Sigterm, Sigint };
-enum class Moment { Blocks, QuestionBox };
+// Where the update is when the program is ended: the boxes are held open meanwhile.
+enum class Moment { Blocks, QuestionBox, ActivationBox };
+using Row = ExitRow<Moment>;
 
-struct ExitRow
-{
-    const char *name;
-    Road road;
-    Moment moment;
-};
-
-void PrintTo(const ExitRow &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class ExitDuringUpdateTest : public SwUpdateRoadTest, public ::testing::WithParamInterface<ExitRow>
+class ExitDuringUpdateTest : public SwUpdateRoadTest, public ::testing::WithParamInterface<Row>
 {
 protected:
-    void endTarn(Road road)
+    void SetUp() override
     {
-        switch (road) {
-        case Road::WindowClosed:
-            app->window->close();
-            break;
-        case Road::Sigterm:
-            ::kill(::getpid(), SIGTERM);
-            break;
-        case Road::Sigint:
-            ::kill(::getpid(), SIGINT);
-            break;
-        }
+        SwUpdateRoadTest::SetUp();
+        httpPort = approad::freeHttpPort();
+        ASSERT_NE(httpPort, 0);
+        TarnConfig::setHttpPort(httpPort);
     }
 
-    // Runs the program's event loop until the program ends it; false when it did not
-    // within `ms`.
-    static bool runUntilTheProgramEnds(int ms)
+    // The title of the box held open at the moment, empty for none.
+    static QString heldBox(Moment moment)
     {
-        QEventLoop programLoop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &programLoop, &QEventLoop::quit);
-        guard.start(ms);
-        programLoop.exec(); // QCoreApplication::exit() ends it
-        return guard.isActive();
+        switch (moment) {
+        case Moment::QuestionBox:
+            return QStringLiteral("Software update !");
+        case Moment::ActivationBox:
+            return QStringLiteral("CRC OK");
+        case Moment::Blocks:
+            break;
+        }
+        return QString();
     }
+
+    quint16 httpPort = 0;
 };
 
 TEST_P(ExitDuringUpdateTest, TheUpdateIsBrokenOffAndTheUnitLetGoBeforeTheProgramEnds)
 {
-    const ExitRow row = GetParam();
+    const Row row = GetParam();
     ASSERT_TRUE(startRoad(firmware(128 * 1024)));
     UnitSession &session = *app->session;
-    ExitSignals exitSignals;
-    QObject::connect(&exitSignals, &ExitSignals::exitRequested, app->window.get(),
-                     &TarnMainWindow::on_actionExit_triggered);
-    exitSignals.start();
+    ExitRoads roads(*app, httpPort);
 
     bool boxOpen = false;
-    if (row.moment == Moment::QuestionBox) {
+    const QString held = heldBox(row.moment);
+    if (!held.isEmpty()) {
         // The box holds the program in an event loop of its own, as the real one does.
         TarnMessageBox::setHook([&](const TarnMessageBox::Request &request) {
-            if (request.title != QLatin1String("Software update !"))
+            if (request.title != held)
                 return QMessageBox::Yes;
             boxOpen = true;
-            endTarn(row.road);
+            roads.take(row.road);
             QEventLoop box;
             box.exec();
             return QMessageBox::No;
@@ -105,13 +83,17 @@ TEST_P(ExitDuringUpdateTest, TheUpdateIsBrokenOffAndTheUnitLetGoBeforeTheProgram
         ASSERT_TRUE(QTest::qWaitFor([&] { return unit->countFrames(TP_SW_UPDATE, UPD_WRITE_BLK) >= 8; }, 20000))
             << "stuck in " << activeState(session).toStdString();
         ASSERT_EQ(activeState(session), "DoSwUpdate");
-        endTarn(row.road);
+        roads.take(row.road);
     }
-    ASSERT_TRUE(runUntilTheProgramEnds(30000)) << "the program did not end, in " << activeState(session).toStdString();
-    if (row.moment == Moment::QuestionBox)
+    ASSERT_TRUE(ExitRoads::runUntilTheProgramEnds(30000))
+        << "the program did not end, in " << activeState(session).toStdString();
+    if (!held.isEmpty()) {
         EXPECT_TRUE(boxOpen);
-    EXPECT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)) << "the unit was not let go";
+    }
+    // Gone at once, as the program's main() ends after its loop: what the unit gets now was
+    // sent before the end.
     app.reset();
+    EXPECT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)) << "the unit was not let go";
 
     // The update was broken off: no further block, no activation.
     const int blocks = unit->countFrames(TP_SW_UPDATE, UPD_WRITE_BLK);
@@ -123,18 +105,28 @@ TEST_P(ExitDuringUpdateTest, TheUpdateIsBrokenOffAndTheUnitLetGoBeforeTheProgram
     ASSERT_TRUE(unit->command("delay 0"));
     app = std::make_unique<TarnApp>(QStringList{"Tarn", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
     UnitSession &next = *app->session;
-    ASSERT_TRUE(selectWhenFound(next, unitMac)) << "stuck in " << activeState(next).toStdString();
+    ASSERT_TRUE(approad::selectWhenFound(next, unitMac)) << "stuck in " << activeState(next).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(next) == "KL_EditSettings"; }, 15000))
         << "stuck in " << activeState(next).toStdString();
     EXPECT_FALSE(next.otherUserLoggedIn);
     EXPECT_EQ(next.klSwVersion, 10603);
 }
 
+using R = ExitRoad;
+using M = Moment;
+
 INSTANTIATE_TEST_SUITE_P(Exit, ExitDuringUpdateTest,
-                         ::testing::Values(ExitRow{"WindowClosedDuringTheBlocks", Road::WindowClosed, Moment::Blocks},
-                                           ExitRow{"SigtermDuringTheBlocks", Road::Sigterm, Moment::Blocks},
-                                           ExitRow{"CtrlCDuringTheBlocks", Road::Sigint, Moment::Blocks},
-                                           ExitRow{"SigtermAtTheQuestionBox", Road::Sigterm, Moment::QuestionBox}),
-                         [](const ::testing::TestParamInfo<ExitRow> &info) { return info.param.name; });
+                         ::testing::Values(Row{"WindowClosedDuringTheBlocks", R::WindowClosed, M::Blocks},
+                                           Row{"SigtermDuringTheBlocks", R::Sigterm, M::Blocks},
+                                           Row{"CtrlCDuringTheBlocks", R::Sigint, M::Blocks},
+                                           Row{"QuitDuringTheBlocks", R::Quit, M::Blocks},
+                                           Row{"SigtermAtTheQuestionBox", R::Sigterm, M::QuestionBox},
+                                           Row{"CtrlCAtTheQuestionBox", R::Sigint, M::QuestionBox},
+                                           Row{"SighupAtTheQuestionBox", R::Sighup, M::QuestionBox},
+                                           Row{"QuitAtTheQuestionBox", R::Quit, M::QuestionBox},
+                                           Row{"SigtermAtTheActivationBox", R::Sigterm, M::ActivationBox},
+                                           Row{"CtrlCAtTheActivationBox", R::Sigint, M::ActivationBox},
+                                           Row{"QuitAtTheActivationBox", R::Quit, M::ActivationBox}),
+                         [](const ::testing::TestParamInfo<Row> &info) { return info.param.name; });
 
 } // namespace

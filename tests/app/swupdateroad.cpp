@@ -64,16 +64,6 @@ QByteArray SwUpdateRoadTest::firmware(int size)
     return bytes;
 }
 
-bool SwUpdateRoadTest::selectWhenFound(UnitSession &session, const QString &mac)
-{
-    if (!QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000)
-        || !QTest::qWaitFor([&] { return session.dialerList.contains(mac); }, 15000))
-        return false;
-    QString selected = mac;
-    session.macAddressSelected(selected);
-    return true;
-}
-
 bool SwUpdateRoadTest::startRoad(const QByteArray &image)
 {
     TarnConfig::setDownloadHost(QStringLiteral("127.0.0.1:9"));

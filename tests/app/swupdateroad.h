@@ -20,8 +20,6 @@ protected:
 
     // An image of `size` bytes that names version 1.6.5.
     static QByteArray firmware(int size);
-    // Once the program waits for a selection and has found the unit, selects it.
-    static bool selectWhenFound(UnitSession &session, const QString &mac);
 
     // Starts the unit and the program (each entry of the update is counted in `updates`)
     // and places `image`; true once the program lists the unit. Nothing answers on the

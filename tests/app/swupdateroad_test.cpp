@@ -63,7 +63,7 @@ TEST_F(SwUpdateRoadTest, WithoutAnUpdateCheckAUnitWithNewFirmwareIsPolledByKeyAn
     SimUnitProcess &unit = *started;
     TarnApp app({"Tarn", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
     UnitSession &session = *app.session;
-    ASSERT_TRUE(selectWhenFound(session, mac)) << "stuck in " << activeState(session).toStdString();
+    ASSERT_TRUE(approad::selectWhenFound(session, mac)) << "stuck in " << activeState(session).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "KL_EditSettings"; }, 15000))
         << "stuck in " << activeState(session).toStdString();
     EXPECT_EQ(session.klSwVersion, 10603);
