@@ -113,7 +113,7 @@ void UnitSession::logoutUser()
 void UnitSession::letGoForExit()
 {
     ending = true;
-    postMachineEvent(Logout, true);
+    logoutUser();
 }
 
 void UnitSession::setClaimOutstanding(bool out)

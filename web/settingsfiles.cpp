@@ -21,8 +21,9 @@ QString folder(const QString &applDataDir)
 
 bool makeFolder(const QString &folder)
 {
-    return !folder.isEmpty() && foreignFolder(folder).isEmpty() && QDir().mkpath(folder)
-        && foreignFolder(folder).isEmpty();
+    // mkpath makes nothing through a link at the folder's place (that name exists already);
+    // the check afterwards refuses it.
+    return !folder.isEmpty() && QDir().mkpath(folder) && foreignFolder(folder).isEmpty();
 }
 
 QString foreignFolder(const QString &folder)

@@ -6,13 +6,8 @@
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "settings/typedsettings.h"
+#include "statemachine/login/unitlogin.h"
 #include "statemachine/programming/programmingframes.h"
-
-namespace {
-
-constexpr quint16 keyLoginActive = 1008;
-
-} // namespace
 
 namespace unitrelease {
 

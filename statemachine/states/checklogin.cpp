@@ -108,15 +108,14 @@ void CheckLogin::systemSettingsFromDeviceRcvd(uint8_t *data)
         return;
     const bool settings = klcpGetType(data) == TP_SETTINGS;
     const uint8_t kind = klcpGetSettingsKind(data);
-    const bool awaited = settings
-        && ((kind == GET_FIXED && _awaiting == Awaiting::FixedSettings)
-            || (kind == GET_SYSTEM && _awaiting == Awaiting::SystemSettings));
-    if (awaited && programEnds()) {
+    const bool fixed = settings && kind == GET_FIXED && _awaiting == Awaiting::FixedSettings;
+    const bool system = settings && kind == GET_SYSTEM && _awaiting == Awaiting::SystemSettings;
+    if ((fixed || system) && programEnds()) {
         endForExit(false);
-    } else if (settings && kind == GET_FIXED && _awaiting == Awaiting::FixedSettings) {
+    } else if (fixed) {
         replyArrived();
         fixedSettingsRcvd(data);
-    } else if (settings && kind == GET_SYSTEM && _awaiting == Awaiting::SystemSettings) {
+    } else if (system) {
         replyArrived();
         systemSettingsRcvd(data);
     } else {
@@ -224,7 +223,7 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
 bool CheckLogin::claimLogin(bool commit, bool putSystem)
 {
     // Nothing is claimed any more as the program ends.
-    if (_session && _session->ending) {
+    if (programEnds()) {
         qCDebug(app_d).noquote() << logPrefix("claimLogin") << "not claimed: the program ends";
         return false;
     }

@@ -78,7 +78,6 @@ void CheckSwUpdate::onExit(QEvent *event)
     const bool handedOn = trigger && (trigger->_name == NoSwUpdate || trigger->_name == StartSwUpdate);
     if (!handedOn && !_activationSent && klnBp)
         unitrelease::send(klnBp, altSettingsGetSchemaType());
-    _activationSent = false;
     forgetDownload();
     exitCommon(cswupd_d());
     if (_mainWnd)
