@@ -75,6 +75,10 @@ DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const Debu
     // only (taken here before their handshake), and its pages only.
     webSckSrv = new QWebSocketServer(QString(), QWebSocketServer::NonSecureMode, this);
     connect(webSckSrv, &QWebSocketServer::originAuthenticationRequired, this, &DebugSockets::checkConsoleOrigin);
+    QString lookupError;
+    if (!PeerUser::prepare(&lookupError))
+        qCCritical(dsck_d).noquote() << logPrefix("DebugSockets") << "the users of consoles cannot be looked up:"
+                                     << lookupError;
     consoleTcpSrv = new QTcpServer(this);
     connect(consoleTcpSrv, &QTcpServer::newConnection, this, &DebugSockets::takeConsoleConnections);
     if (!consoleTcpSrv->listen(QHostAddress::LocalHost, ports.webSocket))

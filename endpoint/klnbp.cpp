@@ -9,6 +9,7 @@
 #include "protocol/klcpscrambler.h"
 #include "endpoint/klnbphost.h"
 #include "endpoint/klnbptrace.h"
+#include "endpoint/unitportbind.h"
 #include "settings/settingtexts.h"
 
 #include <QNetworkInterface>
@@ -146,7 +147,7 @@ quint16 KlnBp::responseTimeoutMs() const
     return defaultResponseTimeoutMs;
 }
 
-bool KlnBp::bindSocket(QUdpSocket *socket, quint16 port, int mode, const char *error)
+bool KlnBp::bindSocket(QUdpSocket *socket, quint16 port, bool sharedWithOwnUser, const char *error)
 {
     if (!isBindableIpv4(nwBindAddr)) {
         // A socket left unbound is never written to: Qt would bind it to every interface.
@@ -154,8 +155,11 @@ bool KlnBp::bindSocket(QUdpSocket *socket, quint16 port, int mode, const char *e
                                       << nwBindAddr.toString();
         return false;
     }
-    if (!socket->bind(nwBindAddr, port, QAbstractSocket::BindMode(mode))) {
-        qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << error << socket->errorString();
+    QString failure;
+    if (sharedWithOwnUser ? !bindSharedWithOwnUser(socket, nwBindAddr, port, &failure)
+                          : !socket->bind(nwBindAddr, port, QAbstractSocket::DefaultForPlatform)) {
+        qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << error
+                                      << (sharedWithOwnUser ? failure : socket->errorString());
         return false;
     }
     return true;
@@ -180,11 +184,11 @@ bool KlnBp::initialiseSockets()
     lookUpAdapter();
 
     bcstSender = new QUdpSocket(this);
-    if (!bindSocket(bcstSender, sendPort(), QAbstractSocket::DefaultForPlatform, "Error! bind Sender"))
+    if (!bindSocket(bcstSender, sendPort(), false, "Error! bind Sender"))
         socketsOk = false;
 
     bcstReceiver = new QUdpSocket(this);
-    if (!bindSocket(bcstReceiver, KLCP_RECEIVE_PORT, QAbstractSocket::ShareAddress, "Error! bind Reciever"))
+    if (!bindSocket(bcstReceiver, KLCP_RECEIVE_PORT, true, "Error! bind Reciever"))
         socketsOk = false;
     connect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
 
@@ -192,12 +196,13 @@ bool KlnBp::initialiseSockets()
     // reported but does not count against socketsOk.
     bcstBroadcastReceiver = new QUdpSocket(this);
     if (isBindableIpv4(nwBindAddr)) {
-        if (bcstBroadcastReceiver->bind(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
-                                        QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        QString failure;
+        if (bindSharedWithOwnUser(bcstBroadcastReceiver, QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
+                                  &failure))
             connect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
         else
             qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind broadcast receiver"
-                                          << bcstBroadcastReceiver->errorString();
+                                          << failure;
     }
 
     waitAck = false;

@@ -140,7 +140,7 @@ private:
     // Runs checkReceivedData for every send whose response time-out has passed, then waits
     // for the next one.
     void runDueReceiveChecks();
-    bool bindSocket(QUdpSocket *socket, quint16 port, int mode, const char *error);
+    bool bindSocket(QUdpSocket *socket, quint16 port, bool sharedWithOwnUser, const char *error);
     void lookUpAdapter();
     bool isAdapterBroadcast(const QHostAddress &to, int interfaceIndex) const;
     bool isAddressedToThisTool(const QByteArray &datagram) const;

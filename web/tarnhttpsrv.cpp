@@ -36,6 +36,9 @@ TarnHttpSrv::TarnHttpSrv(UnitSession *session, QObject *parent)
     httpServer->setSendTimeOut(TarnConfig::scaledMs(sendTimeOutMs));
     // Only the user Tarn runs as: its web view and its own scripts. Another local user's
     // process could otherwise read the unit's settings or end Tarn.
+    QString lookupError;
+    if (!PeerUser::prepare(&lookupError))
+        qCCritical(http_d).noquote() << "::TarnHttpSrv(): the users of connections cannot be looked up:" << lookupError;
     httpServer->setPeerCheck([](int descriptor, QString *who) {
         if (PeerUser::isOwnUser(descriptor, who))
             return true;

@@ -1,12 +1,15 @@
 #include "platform/net/peeruser.h"
 
-#include "platform/net/procfile.h"
-
-#include <QList>
-
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/tcp.h>
+#include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,85 +17,197 @@ namespace PeerUser {
 
 namespace {
 
-// Far more sockets than a desktop PC has; a longer table is read only so far.
-constexpr int tableLimit = 64 * 1024 * 1024;
+// The kernel answers a lookup while it is sent; the wait only guards a lost answer.
+constexpr int answerWaitMs = 1000;
 
 const unsigned char v4MappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+
+struct End
+{
+    int family = AF_UNSPEC; // AF_INET, or AF_INET6 for an address that is no mapped IPv4 one
+    quint32 address[4] = {}; // network order, IPv4 in the first word
+    quint16 port = 0;        // network order
+};
 
 bool endOf(const sockaddr_storage &address, End *end)
 {
     if (address.ss_family == AF_INET) {
         const auto &v4 = reinterpret_cast<const sockaddr_in &>(address);
-        std::memcpy(end->address, v4MappedPrefix, 12);
-        std::memcpy(end->address + 12, &v4.sin_addr, 4);
-        end->port = ntohs(v4.sin_port);
+        end->family = AF_INET;
+        std::memcpy(end->address, &v4.sin_addr, 4);
+        end->port = v4.sin_port;
         return true;
     }
     if (address.ss_family == AF_INET6) {
         const auto &v6 = reinterpret_cast<const sockaddr_in6 &>(address);
-        std::memcpy(end->address, &v6.sin6_addr, 16);
-        end->port = ntohs(v6.sin6_port);
+        end->port = v6.sin6_port;
+        // The kernel finds a mapped IPv4 connection by its IPv4 ends, whichever family the
+        // socket at either end has.
+        if (std::memcmp(&v6.sin6_addr, v4MappedPrefix, 12) == 0) {
+            end->family = AF_INET;
+            std::memcpy(end->address, reinterpret_cast<const unsigned char *>(&v6.sin6_addr) + 12, 4);
+        } else {
+            end->family = AF_INET6;
+            std::memcpy(end->address, &v6.sin6_addr, 16);
+        }
         return true;
     }
     return false;
 }
 
-// "0100007F:1F90" (tcp) or 32 hex digits and a port (tcp6): the kernel prints each 32-bit
-// word of the address as it lies in memory, read as a number of this machine.
-bool parseEnd(const QByteArray &text, End *end)
+// One netlink socket for the life of the program, so that a lookup needs no descriptor of
+// its own: a process that has run out of them still tells its own user's peers apart.
+class DiagSocket
 {
-    const int colon = text.indexOf(':');
-    const QByteArray hex = text.left(colon);
-    bool ok = colon > 0 && (hex.size() == 8 || hex.size() == 32);
-    const uint port = ok ? text.mid(colon + 1).toUInt(&ok, 16) : 0;
-    if (!ok || port > 0xFFFF)
-        return false;
-    quint32 words[4];
-    for (int i = 0; i < hex.size() / 8; ++i) {
-        words[i] = hex.mid(i * 8, 8).toUInt(&ok, 16);
-        if (!ok)
-            return false;
+public:
+    bool open(QString *error)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return openLocked(error);
     }
-    if (hex.size() == 8) {
-        std::memcpy(end->address, v4MappedPrefix, 12);
-        std::memcpy(end->address + 12, words, 4);
-    } else {
-        std::memcpy(end->address, words, 16);
-    }
-    end->port = quint16(port);
-    return true;
-}
 
-bool sameEnd(const End &a, const End &b)
+    PeerOwner lookUp(const End &peer, const End &ours)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        QString error;
+        if (!openLocked(&error))
+            return unreadable(error);
+        struct
+        {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } message{};
+        message.header.nlmsg_len = sizeof message;
+        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_flags = NLM_F_REQUEST;
+        message.header.nlmsg_seq = ++sequence;
+        message.request.sdiag_family = quint8(peer.family);
+        message.request.sdiag_protocol = IPPROTO_TCP;
+        message.request.idiag_states = ~0U;
+        message.request.id.idiag_sport = peer.port;
+        message.request.id.idiag_dport = ours.port;
+        std::memcpy(message.request.id.idiag_src, peer.address, sizeof peer.address);
+        std::memcpy(message.request.id.idiag_dst, ours.address, sizeof ours.address);
+        message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+        message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        if (::sendto(descriptor, &message, sizeof message, MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&kernel),
+                     sizeof kernel)
+            != ssize_t(sizeof message))
+            return failed("the lookup could not be sent", errno);
+        return readAnswer(message.header.nlmsg_seq, peer, ours);
+    }
+
+private:
+    bool openLocked(QString *error)
+    {
+        if (descriptor < 0)
+            descriptor = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+        if (descriptor >= 0)
+            return true;
+        if (error)
+            *error = errno == EMFILE || errno == ENFILE
+                         ? QStringLiteral("out of file descriptors")
+                         : QStringLiteral("no socket diagnostics: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+
+    PeerOwner readAnswer(quint32 seq, const End &peer, const End &ours)
+    {
+        alignas(nlmsghdr) char buffer[8192];
+        for (;;) {
+            pollfd ready{descriptor, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, answerWaitMs);
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled <= 0)
+                return failed("no answer from the kernel", polled < 0 ? errno : ETIMEDOUT);
+            const ssize_t size = ::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (size < 0) {
+                if (errno == EINTR || errno == EAGAIN)
+                    continue;
+                return failed("the answer could not be read", errno);
+            }
+            int left = int(size);
+            for (auto *header = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(header, left);
+                 header = NLMSG_NEXT(header, left)) {
+                if (header->nlmsg_seq != seq)
+                    continue; // the late answer to a lookup given up before
+                if (header->nlmsg_type == NLMSG_ERROR) {
+                    const auto *error = static_cast<const nlmsgerr *>(NLMSG_DATA(header));
+                    if (header->nlmsg_len >= NLMSG_LENGTH(sizeof *error) && error->error == -ENOENT)
+                        return PeerOwner{};
+                    return unreadable(QStringLiteral("the kernel refused the lookup: %1")
+                                          .arg(QString::fromLocal8Bit(std::strerror(-error->error))));
+                }
+                if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                    continue;
+                return ownerOf(*static_cast<const inet_diag_msg *>(NLMSG_DATA(header)), peer, ours);
+            }
+        }
+    }
+
+    static PeerOwner ownerOf(const inet_diag_msg &found, const End &peer, const End &ours)
+    {
+        // The lookup falls back on a listener of the port; only the connection itself counts.
+        if (found.idiag_state == TCP_LISTEN || found.id.idiag_sport != peer.port || found.id.idiag_dport != ours.port
+            || !sameAddress(found, ours))
+            return PeerOwner{};
+        PeerOwner owner;
+        // A socket without an inode has no process left: closed (orphaned), or waiting out
+        // its last packets; the kernel's uid of it names nobody who reads.
+        owner.kind = found.idiag_inode == 0 ? PeerOwner::Orphaned : PeerOwner::Live;
+        owner.uid = found.idiag_uid;
+        return owner;
+    }
+
+    // A dual-stack socket lists a mapped IPv4 address in its IPv6 form.
+    static bool sameAddress(const inet_diag_msg &found, const End &ours)
+    {
+        const auto *address = reinterpret_cast<const unsigned char *>(found.id.idiag_dst);
+        if (ours.family == AF_INET6)
+            return found.idiag_family == AF_INET6 && std::memcmp(address, ours.address, 16) == 0;
+        if (found.idiag_family == AF_INET6)
+            return std::memcmp(address, v4MappedPrefix, 12) == 0 && std::memcmp(address + 12, ours.address, 4) == 0;
+        return std::memcmp(address, ours.address, 4) == 0;
+    }
+
+    // After a failed exchange the socket may hold a half answer: the next lookup starts anew.
+    PeerOwner failed(const char *what, int error)
+    {
+        ::close(descriptor);
+        descriptor = -1;
+        return unreadable(QStringLiteral("%1 (%2)").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(error))));
+    }
+
+    static PeerOwner unreadable(const QString &reason)
+    {
+        PeerOwner owner;
+        owner.kind = PeerOwner::Unreadable;
+        owner.reason = reason;
+        return owner;
+    }
+
+    std::mutex mutex;
+    int descriptor = -1;
+    quint32 sequence = 0;
+};
+
+DiagSocket &diagSocket()
 {
-    return a.port == b.port && std::memcmp(a.address, b.address, 16) == 0;
+    static DiagSocket *socket = new DiagSocket; // never destroyed: used until the very end
+    return *socket;
 }
 
 } // namespace
 
-bool findOwner(const QByteArray &table, const End &local, const End &remote, uid_t *uid)
+bool prepare(QString *error)
 {
-    // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ..."
-    const QList<QByteArray> lines = table.split('\n');
-    for (int i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-        End entryLocal;
-        End entryRemote;
-        if (fields.size() < 8 || !parseEnd(fields.at(1), &entryLocal) || !parseEnd(fields.at(2), &entryRemote))
-            continue;
-        if (!sameEnd(entryLocal, local) || !sameEnd(entryRemote, remote))
-            continue;
-        bool ok = false;
-        const uint owner = fields.at(7).toUInt(&ok);
-        if (!ok)
-            return false;
-        *uid = uid_t(owner);
-        return true;
-    }
-    return false;
+    return diagSocket().open(error);
 }
 
-bool peerUid(int descriptor, uid_t *uid)
+PeerOwner peerOwner(int descriptor)
 {
     sockaddr_storage ours{};
     sockaddr_storage theirs{};
@@ -101,23 +216,44 @@ bool peerUid(int descriptor, uid_t *uid)
     End local;
     End remote;
     if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&ours), &oursSize) != 0
-        || ::getpeername(descriptor, reinterpret_cast<sockaddr *>(&theirs), &theirsSize) != 0
-        || !endOf(ours, &local) || !endOf(theirs, &remote))
+        || ::getpeername(descriptor, reinterpret_cast<sockaddr *>(&theirs), &theirsSize) != 0)
+        return PeerOwner{}; // not connected (any more): nobody at the other end
+    if (!endOf(ours, &local) || !endOf(theirs, &remote) || local.family != remote.family)
+        return PeerOwner{};
+    return diagSocket().lookUp(remote, local);
+}
+
+bool peerUid(int descriptor, uid_t *uid)
+{
+    const PeerOwner owner = peerOwner(descriptor);
+    if (owner.kind != PeerOwner::Live)
         return false;
-    // The peer's entry: its local end is our remote end. An IPv4 peer may have an IPv6
-    // socket, listed in tcp6 with the IPv4 address in its mapped form.
-    return findOwner(readProcFile("/proc/net/tcp", tableLimit), remote, local, uid)
-           || findOwner(readProcFile("/proc/net/tcp6", tableLimit), remote, local, uid);
+    *uid = owner.uid;
+    return true;
+}
+
+QString describe(const PeerOwner &owner)
+{
+    switch (owner.kind) {
+    case PeerOwner::Live:
+        return QStringLiteral("a process of user %1").arg(owner.uid);
+    case PeerOwner::Orphaned:
+        return QStringLiteral("a socket its process has closed (no owner is left to read the answer)");
+    case PeerOwner::NotFound:
+        return QStringLiteral("no process of this machine");
+    case PeerOwner::Unreadable:
+        break;
+    }
+    return QStringLiteral("a socket whose owner could not be read: %1").arg(owner.reason);
 }
 
 bool isOwnUser(int descriptor, QString *who)
 {
-    uid_t uid = 0;
-    const bool found = peerUid(descriptor, &uid);
-    if (found && uid == ::geteuid())
+    const PeerOwner owner = peerOwner(descriptor);
+    if (owner.kind == PeerOwner::Live && owner.uid == ::geteuid())
         return true;
     if (who)
-        *who = found ? QStringLiteral("a process of user %1").arg(uid) : QStringLiteral("no process of this machine");
+        *who = describe(owner);
     return false;
 }
 

@@ -1,30 +1,43 @@
 #pragma once
-// Whose process is at the other end of a TCP connection made on this machine. Linux lists
-// every TCP socket of the network namespace, with the user that owns it, in /proc/net/tcp
-// and /proc/net/tcp6: the peer's socket is the one whose local end is the connection's
-// remote end and whose remote end is its local end.
-#include <QByteArray>
+// Whose process is at the other end of a TCP connection made on this machine. The kernel's
+// socket diagnostics look up the one peer socket (its local end is the connection's remote
+// end, its remote end the connection's local end) and name its owner, at a cost that does
+// not grow with the machine's other connections.
 #include <QString>
 
 #include <sys/types.h>
 
 namespace PeerUser {
 
-// The user owning the peer socket of the connected TCP socket `descriptor`. False when
-// there is none on this machine (a peer on another host, a peer that has gone).
+struct PeerOwner
+{
+    enum Kind {
+        Live,       // a socket held by a process: `uid` owns it
+        Orphaned,   // its process has closed it: nobody is left to read an answer
+        NotFound,   // no such socket on this machine (a peer on another host, one that has gone)
+        Unreadable, // the lookup failed: `reason` says why
+    };
+    Kind kind = NotFound;
+    uid_t uid = 0;
+    QString reason;
+};
+
+// Opens what the lookups use, so that they need no descriptor later: a server calls it before
+// it listens, while descriptors are plenty. False with *error set when it cannot; the
+// lookups then try again.
+bool prepare(QString *error = nullptr);
+
+// The owner of the peer socket of the connected TCP socket `descriptor`.
+PeerOwner peerOwner(int descriptor);
+
+// The user owning the live peer socket; false for every other kind of peer.
 bool peerUid(int descriptor, uid_t *uid);
 
-// The peer socket belongs to the user this program runs as (its effective user). When it
-// does not, *who (if given) tells whose it is, for a log line.
+// The peer socket is a live one of the user this program runs as (its effective user).
+// When it is not, *who (if given) tells what was found, for a log line.
 bool isOwnUser(int descriptor, QString *who = nullptr);
 
-// The uid of the entry of a /proc/net/tcp or tcp6 table whose local end is `local` and
-// whose remote end is `remote`, each 16 address bytes (IPv4 as ::ffff:a.b.c.d) and a port.
-struct End
-{
-    unsigned char address[16];
-    quint16 port;
-};
-bool findOwner(const QByteArray &table, const End &local, const End &remote, uid_t *uid);
+// What a log line says of a peer that is not the user's own.
+QString describe(const PeerOwner &owner);
 
 } // namespace PeerUser

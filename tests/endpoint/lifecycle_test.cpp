@@ -4,6 +4,7 @@
 
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
+#include "tests/support/otheruserclient.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -188,6 +189,32 @@ TEST_F(LifecycleTest, MainWindowDestroyedBeforeItsEndpointsIsNotTouched)
     auto *plainWindow = new FakeMainWindow(toolAddress);
     new KlnBp(QStringLiteral("127.255.255.255"), toolAddress, new QObject(plainWindow));
     delete plainWindow;
+}
+
+// The unit reply port is Tarn's alone: a process of another user cannot bind beside its
+// sockets, on the adapter's address or on every address, and no unit answer reaches it.
+TEST_F(LifecycleTest, AnotherUserCannotBindBesideTheUnitReplyPort)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    ASSERT_TRUE(startUnit());
+    createEndpoint();
+    ASSERT_TRUE(endpoint->socketsOk);
+    for (const QString &address : {toolAddress, QStringLiteral("0.0.0.0")}) {
+        SCOPED_TRACE(address.toStdString());
+        const int offersBefore = mainWindow->offers.size();
+        const tarntest::OtherUserDatagrams taken = tarntest::bindBesideAsOtherUser(
+            QHostAddress(address), KLCP_RECEIVE_PORT,
+            [&] {
+                endpoint->waitAck = false;
+                endpoint->broadcastDiscovery();
+                EXPECT_TRUE(waitForOffers(offersBefore + 1)) << "the unit's answer reaches Tarn";
+            },
+            500);
+        EXPECT_FALSE(taken.bound) << "another user's socket was bound beside the unit reply port";
+        EXPECT_EQ(taken.received, 0);
+    }
 }
 
 } // namespace

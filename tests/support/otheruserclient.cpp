@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,15 +21,20 @@ namespace {
 // What the child reports, first in its pipe: then the bytes it received.
 enum Report : char { NotConnected = 'n', Closed = 'c', TimedOut = 't' };
 
+bool becomeOtherUser()
+{
+    const gid_t group = otherUid;
+    return ::setgroups(1, &group) == 0 && ::setgid(otherUid) == 0 && ::setuid(otherUid) == 0;
+}
+
 // In the child of a forked process with threads: system calls only.
 [[noreturn]] void runClient(int out, quint32 address, quint16 port, const QByteArray &request, int timeoutMs)
 {
     char report = NotConnected;
     char received[65536];
     ssize_t receivedSize = 0;
-    const gid_t group = otherUid;
     int fd = -1;
-    if (::setgroups(1, &group) == 0 && ::setgid(otherUid) == 0 && ::setuid(otherUid) == 0)
+    if (becomeOtherUser())
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -52,7 +58,84 @@ enum Report : char { NotConnected = 'n', Closed = 'c', TimedOut = 't' };
     ::_exit(0);
 }
 
+// In the child: reports 'b' or 'n' once it tried to bind, then the count as text.
+[[noreturn]] void runDatagramTaker(int out, quint32 address, quint16 port, int listenMs)
+{
+    const int fd = becomeOtherUser() ? ::socket(AF_INET, SOCK_DGRAM, 0) : -1;
+    const int on = 1;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(address);
+    const bool bound = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+                       && ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) == 0
+                       && ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0;
+    (void)::write(out, bound ? "b" : "n", 1);
+    int received = 0;
+    char datagram[65536];
+    pollfd wait{fd, POLLIN, 0};
+    while (bound && ::poll(&wait, 1, listenMs) > 0)
+        if (::recv(fd, datagram, sizeof datagram, 0) >= 0)
+            ++received;
+    char count[16];
+    const int length = std::snprintf(count, sizeof count, "%d", received);
+    (void)::write(out, count, size_t(length));
+    ::_exit(0);
+}
+
+// Reads what the child writes until it closes its end or `limitMs` passes, running the
+// event loop meanwhile; `enough` may end the wait early.
+QByteArray readChild(int in, int limitMs, const std::function<bool(const QByteArray &)> &enough)
+{
+    QByteArray report;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < limitMs && !(enough && enough(report))) {
+        pollfd wait{in, POLLIN, 0};
+        if (::poll(&wait, 1, 5) > 0) {
+            char buffer[65536];
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            report.append(buffer, int(n));
+        }
+        QCoreApplication::processEvents();
+    }
+    return report;
+}
+
+void endChild(pid_t child)
+{
+    if (child > 0) {
+        ::kill(child, SIGKILL); // gone already, unless it outran every limit
+        ::waitpid(child, nullptr, 0);
+    }
+}
+
 } // namespace
+
+OtherUserDatagrams bindBesideAsOtherUser(const QHostAddress &address, quint16 port,
+                                         const std::function<void()> &whileBound, int listenMs)
+{
+    OtherUserDatagrams result;
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return result;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        runDatagramTaker(pipeEnds[1], address.toIPv4Address(), port, listenMs);
+    }
+    ::close(pipeEnds[1]);
+    const QByteArray first = readChild(pipeEnds[0], 10000, [](const QByteArray &got) { return !got.isEmpty(); });
+    result.bound = first.startsWith('b');
+    whileBound();
+    const QByteArray rest = first.mid(1) + readChild(pipeEnds[0], listenMs + 10000, nullptr);
+    ::close(pipeEnds[0]);
+    endChild(child);
+    result.received = rest.toInt();
+    return result;
+}
 
 QString otherUserUnavailable()
 {
@@ -72,26 +155,10 @@ OtherUserExchange exchangeAsOtherUser(const QHostAddress &address, quint16 port,
         runClient(pipeEnds[1], address.toIPv4Address(), port, request, timeoutMs);
     }
     ::close(pipeEnds[1]);
-    QByteArray report;
-    QElapsedTimer timer;
-    timer.start();
     // The child ends by its own time limit; twice that is room for a busy machine.
-    while (child > 0 && timer.elapsed() < 2 * timeoutMs + 5000) {
-        pollfd wait{pipeEnds[0], POLLIN, 0};
-        if (::poll(&wait, 1, 5) > 0) {
-            char buffer[65536];
-            const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            report.append(buffer, int(n));
-        }
-        QCoreApplication::processEvents();
-    }
+    const QByteArray report = child > 0 ? readChild(pipeEnds[0], 2 * timeoutMs + 5000, nullptr) : QByteArray();
     ::close(pipeEnds[0]);
-    if (child > 0) {
-        ::kill(child, SIGKILL); // gone already, unless it outran every limit
-        ::waitpid(child, nullptr, 0);
-    }
+    endChild(child);
     exchange.connected = !report.isEmpty() && report.at(0) != NotConnected;
     exchange.closedByServer = !report.isEmpty() && report.at(0) == Closed;
     exchange.received = report.mid(1);

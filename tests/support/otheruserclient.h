@@ -7,6 +7,8 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <functional>
+
 namespace tarntest {
 
 constexpr unsigned otherUid = 65534;
@@ -25,5 +27,16 @@ struct OtherUserExchange
 // this process is served.
 OtherUserExchange exchangeAsOtherUser(const QHostAddress &address, quint16 port, const QByteArray &request,
                                       int timeoutMs);
+
+// A UDP socket of another local user that binds `address`:`port` with SO_REUSEADDR and
+// SO_REUSEPORT, as a process out for a port's datagrams would, and counts what it receives
+// for `listenMs` while `whileBound` runs here (with the event loop run meanwhile).
+struct OtherUserDatagrams
+{
+    bool bound = false; // the bind went through
+    int received = 0;   // datagrams the socket received
+};
+OtherUserDatagrams bindBesideAsOtherUser(const QHostAddress &address, quint16 port,
+                                         const std::function<void()> &whileBound, int listenMs);
 
 } // namespace tarntest
