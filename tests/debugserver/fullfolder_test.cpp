@@ -23,6 +23,9 @@ const QRegularExpression logLine(QStringLiteral("\\A\\[\\d\\d-\\d\\d \\d\\d:\\d\
 const QRegularExpression traceLossNotice(
     QStringLiteral("\\A\\*\\*\\* VlkKlDebugServer: (\\d+) lines lost here: .+ \\*\\*\\*\\z"));
 
+// Small enough to fill at once; only its owner may write it, as the program asks of its folder.
+const QString tmpfsOptions = QStringLiteral("size=1m,mode=0700");
+
 class DebugServerFullFolderTest : public DebugServerProcessTest
 {
 protected:
@@ -33,7 +36,7 @@ protected:
             return;
         QDir().mkpath(dataDir());
         const int mounted = QProcess::execute(
-            "unshare", {"--mount", "--", "mount", "-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", dataDir()});
+            "unshare", {"--mount", "--", "mount", "-t", "tmpfs", "-o", tmpfsOptions, "tmpfs", dataDir()});
         if (mounted != 0)
             GTEST_SKIP() << "no private mount namespace here (root and unshare --mount are needed)";
     }
@@ -51,8 +54,8 @@ protected:
         QProcessEnvironment env = first.processEnvironment();
         env.insert("TARN_TIMER_SCALE", "0.1");
         first.setProcessEnvironment(env);
-        first.start("unshare", {"--mount", "--", "sh", "-c", "mount -t tmpfs -o size=1m,mode=0700 tmpfs \"$1\" && exec \"$2\"",
-                                "sh", dataDir(), program()});
+        first.start("unshare", {"--mount", "--", "sh", "-c", "mount -t tmpfs -o \"$1\" tmpfs \"$2\" && exec \"$3\"",
+                                "sh", tmpfsOptions, dataDir(), program()});
         ASSERT_TRUE(first.waitForStarted());
         // Its files as the program sees them, in its own mount namespace.
         ownDataDir = QStringLiteral("/proc/%1/root%2").arg(first.processId()).arg(dataDir());
@@ -109,7 +112,8 @@ protected:
     // The forwarded lines of the unit whose text begins with name.
     int forwardedLines(const QString &name) const
     {
-        return int(QString::fromUtf8(forwarded).count(QRegularExpression(QStringLiteral(" %1-\\d{4}\\r\\n").arg(name))));
+        const QRegularExpression line(QStringLiteral(" %1-\\d{4}\\r\\n").arg(name));
+        return int(QString::fromUtf8(forwarded).count(line));
     }
 
     quint16 udpPort = 0, forwardPort = 0;
