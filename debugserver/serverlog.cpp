@@ -1,6 +1,7 @@
 #include "debugserver/serverlog.h"
 
 #include "debugserver/debugserverconstants.h"
+#include "debugserver/lostlines.h"
 #include "debugserver/tracelog.h"
 #include "debugserver/vlkkldbgsrvmwnd.h"
 #include "frame/logfile.h"
@@ -13,8 +14,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +35,50 @@ VlkKlDbgSrvMwnd *echoWindow = nullptr;
 // A message logged while a message is being handled (the window's echo) is dropped
 // rather than handled inside itself.
 thread_local bool insideHandler = false;
+
+std::mutex fileLock;
+LostLines lostLogLines;
+
+// A line of the log's own, as the handler writes it (without CR LF).
+QString ownLogLine(const QString &text)
+{
+    QString line = formatLogLine(QtCriticalMsg, "main_d", nullptr, text, QDateTime::currentDateTime());
+    line.chop(1); // the CR that formatLogLine ends the line with
+    return line;
+}
+
+// Appends the line whole, or counts it lost (a full disk). A loss is said in the window
+// when it begins, and with its count in the log and the window once the file takes lines
+// again: the lines this returns are the ones the window is to show of it.
+QStringList writeToLog(const QString &line)
+{
+    std::lock_guard<std::mutex> guard(fileLock);
+    QString lossTold;
+    QByteArray bytes = line.toUtf8() + "\r\n";
+    if (lostLogLines.count() > 0) {
+        lossTold = ownLogLine(QStringLiteral("Error! %1 log lines lost: the log file could not be written (%2)")
+                                  .arg(lostLogLines.count())
+                                  .arg(lostLogLines.reason()));
+        bytes.prepend(lossTold.toUtf8() + "\r\n");
+    }
+    // Whatever else stands at the path now (a link, a second name of another file) gives way
+    // to a file of the server's own; it is never written through.
+    struct stat st;
+    const int fd = OwnFile::openReplacing(QFile::encodeName(serverLogPath()), O_WRONLY | O_APPEND | O_CREAT, &st);
+    const bool written = fd >= 0 && OwnFile::appendWhole(fd, bytes.constData(), size_t(bytes.size()));
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (written) {
+        lostLogLines.take();
+        return lossTold.isEmpty() ? QStringList() : QStringList{lossTold};
+    }
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    if (!lostLogLines.add(1, reason))
+        return {};
+    return {ownLogLine(QStringLiteral("Error! the log file cannot be written, its lines are lost until it can: %1 (%2)")
+                           .arg(serverLogPath(), reason))};
+}
 
 } // namespace
 
@@ -79,21 +127,15 @@ void ServerLog::logMessageHandler(QtMsgType type, const QMessageLogContext &cont
     insideHandler = true;
     QString line = formatLogLine(type, context.category, context.function, msg, QDateTime::currentDateTime());
     line.chop(1); // the CR that formatLogLine ends the line with
-
-    const bool echoed = type == QtCriticalMsg || type == QtInfoMsg;
-    if (echoed && echoWindow && QThread::currentThread() == echoWindow->thread())
-        echoWindow->showLine(QStringLiteral("<< ") + line);
     if (type == QtFatalMsg)
         std::abort();
 
-    // Whatever else stands at the path now (a link, a second name of another file) gives way
-    // to a file of the server's own; it is never written through.
-    struct stat st;
-    const int fd = OwnFile::openReplacing(QFile::encodeName(serverLogPath()), O_WRONLY | O_APPEND | O_CREAT, &st);
-    if (fd >= 0) {
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        OwnFile::writeAll(fd, bytes.constData(), size_t(bytes.size()));
-        ::close(fd);
+    QStringList shown = writeToLog(line);
+    if (type == QtCriticalMsg || type == QtInfoMsg)
+        shown.append(line);
+    if (echoWindow && QThread::currentThread() == echoWindow->thread()) {
+        for (const QString &echoed : std::as_const(shown))
+            echoWindow->showLine(QStringLiteral("<< ") + echoed);
     }
     insideHandler = false;
 }

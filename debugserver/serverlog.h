@@ -3,7 +3,10 @@
 // every message of the program becomes one CR LF terminated line there, and information
 // and critical lines are also shown in the window and sent to its forward clients. The file
 // is the server's own: a link or a second name of another file put at its path, even while
-// the server runs, is replaced at the next line, never written through.
+// the server runs, is replaced at the next line, never written through. A line goes into
+// the file whole or not at all: the lines it cannot take (a full disk) are counted, the loss
+// is said in the window when it begins, and in the log and the window, with its count, once
+// the file takes lines again.
 #include <QString>
 #include <QtGlobal>
 

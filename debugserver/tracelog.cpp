@@ -92,6 +92,17 @@ bool appendLogLines(const QString &path, const QStringList &lines, qint64 maxByt
             return false;
         }
     }
-    const bool written = OwnFile::writeAll(fd, bytes.constData(), size_t(bytes.size()));
-    return (::close(fd) == 0) && written;
+    const bool written = OwnFile::appendWhole(fd, bytes.constData(), size_t(bytes.size()));
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written)
+        errno = error;
+    return closed && written;
+}
+
+QString traceLossNotice(qint64 lines, const QString &reason)
+{
+    return QStringLiteral("*** VlkKlDebugServer: %1 lines lost here: the trace file could not be written (%2) ***")
+        .arg(lines)
+        .arg(reason);
 }

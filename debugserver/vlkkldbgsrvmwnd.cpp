@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -89,6 +91,7 @@ VlkKlDbgSrvMwnd::~VlkKlDbgSrvMwnd()
 {
     storeShared({{SetDbgUdpSrvStarted, false}});
     on_actionStop_servers_triggered();
+    tellTraceLoss("~VlkKlDbgSrvMwnd", "- the trace file has no word of them");
     if (ServerLog::mainWindow() == this)
         ServerLog::setMainWindow(nullptr);
     delete ui;
@@ -272,6 +275,7 @@ void VlkKlDbgSrvMwnd::startTraceLog()
                            << "Unsafe serial number, the trace file is named by the port:" << serial;
         serial.clear();
     }
+    tellTraceLoss("on_actionStart_servers_triggered", "- the trace file has no word of them");
     traceLogFile = traceLogFilePath(applDataDir, serial, dbgUdpListenPort);
     setWindowTitle(QFileInfo(traceLogFile).completeBaseName());
     // What an earlier run rotated at the cap is archived too, and goes.
@@ -487,8 +491,35 @@ void VlkKlDbgSrvMwnd::writeDbgLines(QString &text)
         stamped.append(QStringLiteral("%1 %2").arg(time, line));
         showLine(stamped.last());
     }
-    // A trace file that cannot be opened loses its lines; they were shown and forwarded.
-    appendLogLines(traceLogFile, stamped);
+    traceLines(stamped);
+}
+
+void VlkKlDbgSrvMwnd::traceLines(const QStringList &lines)
+{
+    // Lines the trace file cannot take (a full disk) are lost whole; they were shown and
+    // forwarded. The loss is said when it begins, and once the file takes lines again, its
+    // count goes into the trace where they are missing.
+    QStringList traced = lines;
+    if (traceLoss.count() > 0) {
+        const QString time = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM hh:mm:ss"));
+        traced.prepend(QStringLiteral("%1 %2").arg(time, traceLossNotice(traceLoss.count(), traceLoss.reason())));
+    }
+    if (appendLogLines(traceLogFile, traced)) {
+        tellTraceLoss("writeDbgLines", "- said in the trace file");
+        return;
+    }
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (traceLoss.add(lines.size(), reason))
+        qCCritical(main_d) << prefix("writeDbgLines")
+                           << "Error! cannot write trace file, its lines are lost until it can:" << traceLogFile
+                           << reason;
+}
+
+void VlkKlDbgSrvMwnd::tellTraceLoss(const char *method, const char *where)
+{
+    if (traceLoss.count() > 0)
+        qCCritical(main_d) << prefix(method) << "trace lines lost while the trace file could not be written:"
+                           << traceLoss.take() << where;
 }
 
 void VlkKlDbgSrvMwnd::appendToView(const QString &line)

@@ -4,6 +4,7 @@
 // TCP server whose clients' text is shown and forwarded, and a forward TCP server whose
 // clients receive every shown line as UTF-8 with CR LF.
 #include "debugserver/debuglinesplitter.h"
+#include "debugserver/lostlines.h"
 #include "debugserver/senderqueues.h"
 #include "frame/trafficcount.h"
 
@@ -139,6 +140,8 @@ private:
     void sayWhyNothingListens();
     void forwardLine(const QString &line);
     void startTraceLog();
+    void traceLines(const QStringList &lines);
+    void tellTraceLoss(const char *method, const char *where);
     QTcpSocket *findClient(QVector<QTcpSocket *> &clients, QObject *object, int *index);
     void dropClient(QVector<QTcpSocket *> &clients, QObject *object);
     bool hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client, TrafficCount *refusals,
@@ -165,6 +168,7 @@ private:
     QTimer *datagramTurn = nullptr;
     TrafficCount droppedDatagrams;
     QString traceLogFile;
+    LostLines traceLoss;
     QString logDir;
     QStringList heldBackLines;
     int droppedHeldBackLines = 0;

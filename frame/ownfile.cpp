@@ -36,6 +36,19 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
+bool appendWhole(int fd, const char *data, size_t size)
+{
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    errno = 0; // a write that takes nothing sets none
+    if (writeAll(fd, data, size))
+        return true;
+    const int error = errno ? errno : ENOSPC;
+    // Back to where the file ended; should even that fail, the part stays.
+    [[maybe_unused]] const bool cut = end >= 0 && ::ftruncate(fd, end) == 0;
+    errno = error;
+    return false;
+}
+
 namespace {
 
 // Writes bytes into fd once prepare(fd) has succeeded, and closes it; 0 or the errno.

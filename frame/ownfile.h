@@ -21,6 +21,10 @@ int openReplacing(const QByteArray &path, int flags, struct stat *st);
 // Writes all bytes, going on after interruptions; false when the file took less.
 bool writeAll(int fd, const char *data, size_t size);
 
+// Appends all bytes or none (fd open for appending): what a full file system took of them
+// is cut off again, so a line is never left torn. False, with errno, when none stay.
+bool appendWhole(int fd, const char *data, size_t size);
+
 // Puts bytes into a new file at path that only the user may read and write, whatever the
 // umask (for files that hold a unit's settings). What already stands at the path, a link
 // above all, is left as it is. 0 when the file holds them all; else the errno, and no file
