@@ -11,6 +11,7 @@
 #include "frame/accesscode.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "frame/terminal.h"
 #include "frame/unitclaim.h"
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
@@ -34,8 +35,6 @@
 #include <QStandardPaths>
 #include <QStateMachine>
 #include <QTimer>
-
-#include <cstdio>
 
 namespace {
 
@@ -253,8 +252,7 @@ void TarnApp::refuseUnits()
                             ? tr("%1: this production run programs no unit beside it.").arg(held)
                             : tr("%1: this Tarn works with no unit until they are free, and then takes them up.")
                                   .arg(held);
-    std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
-    std::fflush(stderr);
+    sayOnTerminal(why);
     qCCritical(main_d).noquote() << "TarnMain::refuseUnits():" << why;
     if (session->productionMode) {
         // It programmed nothing: a production line reads the exit code.
@@ -275,8 +273,7 @@ void TarnApp::retryUnitClaim()
     delete unitClaimRetry;
     unitClaimRetry = nullptr;
     const QString taken = tr("The units of this machine are free again: this Tarn now works with them.");
-    std::fprintf(stderr, "%s\n", taken.toLocal8Bit().constData());
-    std::fflush(stderr);
+    sayOnTerminal(taken);
     window->statusMessage(taken, false, true);
     startWorkingWithUnits();
 }
