@@ -9,6 +9,7 @@
 #include "desktop/tarnmainwindow.h"
 #include "desktop/versioncheckview.h"
 #include "frame/accesscode.h"
+#include "frame/ownfile.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "frame/terminal.h"
@@ -29,12 +30,16 @@
 #include "web/webviewtranslations.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStateMachine>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -283,8 +288,26 @@ bool TarnApp::endsAtOnce() const
     return options.eraseSettings || (window->translations && window->translations->isTestRun());
 }
 
+void TarnApp::removeLeftoverWrites()
+{
+    // Before anything is downloaded or unpacked: what such a write left is a killed run's.
+    for (const QString &folder : {session->applDataDir, session->downloadDir}) {
+        if (folder.isEmpty())
+            continue;
+        const int removed = OwnFile::removeReplacingLeftovers(QFile::encodeName(folder));
+        const int error = errno;
+        if (removed > 0)
+            qCInfo(main_d).noquote() << "TarnMain::startupActions(): removed" << removed
+                                     << "files that broken-off writes left in" << folder;
+        else if (removed < 0 && error != ENOENT)
+            qCWarning(main_d).noquote() << "TarnMain::startupActions(): files that broken-off writes left in" << folder
+                                        << "are not looked for:" << std::strerror(error);
+    }
+}
+
 void TarnApp::startupActions()
 {
+    removeLeftoverWrites();
     if (endsAtOnce()) {
         // The firewall marks are stored as at every start, also after "-eps" erased them.
         renewFirewallRules(arguments.value(0), QDir::currentPath());
