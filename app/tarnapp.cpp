@@ -9,8 +9,10 @@
 #include "desktop/tarnmainwindow.h"
 #include "desktop/versioncheckview.h"
 #include "frame/accesscode.h"
+#include "frame/ownfile.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "frame/terminal.h"
 #include "frame/unitclaim.h"
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
@@ -28,6 +30,7 @@
 #include "web/webviewtranslations.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSettings>
@@ -35,7 +38,8 @@
 #include <QStateMachine>
 #include <QTimer>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -253,8 +257,7 @@ void TarnApp::refuseUnits()
                             ? tr("%1: this production run programs no unit beside it.").arg(held)
                             : tr("%1: this Tarn works with no unit until they are free, and then takes them up.")
                                   .arg(held);
-    std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
-    std::fflush(stderr);
+    sayOnTerminal(why);
     qCCritical(main_d).noquote() << "TarnMain::refuseUnits():" << why;
     if (session->productionMode) {
         // It programmed nothing: a production line reads the exit code.
@@ -275,8 +278,7 @@ void TarnApp::retryUnitClaim()
     delete unitClaimRetry;
     unitClaimRetry = nullptr;
     const QString taken = tr("The units of this machine are free again: this Tarn now works with them.");
-    std::fprintf(stderr, "%s\n", taken.toLocal8Bit().constData());
-    std::fflush(stderr);
+    sayOnTerminal(taken);
     window->statusMessage(taken, false, true);
     startWorkingWithUnits();
 }
@@ -286,8 +288,26 @@ bool TarnApp::endsAtOnce() const
     return options.eraseSettings || (window->translations && window->translations->isTestRun());
 }
 
+void TarnApp::removeLeftoverWrites()
+{
+    // Before anything is downloaded or unpacked: what such a write left is a killed run's.
+    for (const QString &folder : {session->applDataDir, session->downloadDir}) {
+        if (folder.isEmpty())
+            continue;
+        const int removed = OwnFile::removeReplacingLeftovers(QFile::encodeName(folder));
+        const int error = errno;
+        if (removed > 0)
+            qCInfo(main_d).noquote() << "TarnMain::startupActions(): removed" << removed
+                                     << "files that broken-off writes left in" << folder;
+        else if (removed < 0 && error != ENOENT)
+            qCWarning(main_d).noquote() << "TarnMain::startupActions(): files that broken-off writes left in" << folder
+                                        << "are not looked for:" << std::strerror(error);
+    }
+}
+
 void TarnApp::startupActions()
 {
+    removeLeftoverWrites();
     if (endsAtOnce()) {
         // The firewall marks are stored as at every start, also after "-eps" erased them.
         renewFirewallRules(arguments.value(0), QDir::currentPath());

@@ -69,6 +69,8 @@ private:
     // The start-up actions of a run that holds the claim: the services, the state machine
     // and the unit sockets.
     void startWorkingWithUnits();
+    // Files of its own that a killed Tarn left half written in its folders.
+    void removeLeftoverWrites();
     // "-eps" and "-testrun" end the program at once: such a run never works with units.
     bool endsAtOnce() const;
 

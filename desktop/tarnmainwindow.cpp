@@ -427,6 +427,8 @@ void TarnMainWindow::delayed_on_actionExit_triggered()
     // programmed no unit, and a production line reads the exit code.
     if (session->productionMode && !productionRunSucceeded)
         exitCode = 1;
+    // A programming that the exit's logout did not end (one not left on it) ends here.
+    session->programmingBrokenOff(session->heldIfProgrammingBrokenOff());
     QCoreApplication::exit(exitCode);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -126,12 +127,71 @@ int replaceWithNewest(const QByteArray &path, int from, qint64 size, qint64 limi
     return -1;
 }
 
+namespace {
+
+const char replacingSuffix[] = ".new";
+// The random part: a 32-bit number in lower-case hex, without leading zeros.
+constexpr int replacingHexMax = 8;
+
+QByteArray replacingPath(const QByteArray &path)
+{
+    return path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + replacingSuffix;
+}
+
+} // namespace
+
+bool isReplacingName(const QByteArray &name)
+{
+    if (!name.endsWith(replacingSuffix))
+        return false;
+    const QByteArray rest = name.left(name.size() - int(sizeof replacingSuffix - 1));
+    const int dot = rest.lastIndexOf('.');
+    const QByteArray hex = rest.mid(dot + 1);
+    if (dot < 1 || hex.isEmpty() || hex.size() > replacingHexMax || (hex.size() > 1 && hex.startsWith('0')))
+        return false;
+    return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+int removeReplacingLeftovers(const QByteArray &folder)
+{
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(dirFd, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(dirFd);
+        errno = EPERM;
+        return -1;
+    }
+    DIR *dir = ::fdopendir(dirFd); // takes the descriptor
+    if (!dir) {
+        const int error = errno;
+        ::close(dirFd);
+        errno = error;
+        return -1;
+    }
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isReplacingName(name))
+            continue;
+        // Looked at and removed by its name in this folder: a link stays where it is.
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != ::geteuid() || st.st_nlink != 1)
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 bool replaceWhole(const QByteArray &path, const QByteArray &contents)
 {
     QByteArray newPath;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        newPath = path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".new";
+        newPath = replacingPath(path);
         fd = ::open(newPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST)
             return false;

@@ -48,10 +48,19 @@ qint64 copyNewest(int from, qint64 size, qint64 limit, int to);
 int replaceWithNewest(const QByteArray &path, int from, qint64 size, qint64 limit, struct stat *st);
 
 // Puts a new file that holds contents at path: it is written beside it under a name of its
-// own and then takes the name, so whatever stood at the path (a link, a second name of
-// another file) is replaced, never written through. False, with errno, when that failed;
-// path is unchanged then and nothing is left beside it.
+// own (path.<hex>.new) and then takes the name, so whatever stood at the path (a link, a
+// second name of another file) is replaced, never written through. False, with errno, when
+// that failed; path is unchanged then and nothing is left beside it.
 bool replaceWhole(const QByteArray &path, const QByteArray &contents);
+
+// True when a file name (without its folder) is one that replaceWhole writes under.
+bool isReplacingName(const QByteArray &name);
+
+// Removes what a replaceWhole broken off by a kill or a crash left in folder: regular files
+// of the user's own with no other name, named as isReplacingName says. Nothing is followed:
+// not a link at the folder's path, nor one at such a name. The number removed, or -1 (with
+// errno) when folder is no folder of the user's own.
+int removeReplacingLeftovers(const QByteArray &folder);
 
 enum class Backup {
     NoFile, // nothing to copy: no file, or no regular file of the program's own at the path

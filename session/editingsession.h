@@ -47,6 +47,9 @@ public:
     // programmingFailed stays true, with the frames still staged, until the next one starts.
     virtual bool programmingUnderWay() const { return false; }
     virtual bool programmingFailed() const { return false; }
+    // What the unit may hold if the programming under way were broken off now, as a
+    // sentence; empty when none is under way.
+    virtual QString heldIfBrokenOff() const { return QString(); }
     // True once the unit took the programming: it restarts with what it stored, and the
     // session takes no more changes.
     virtual bool programmed() const { return false; }

@@ -3,6 +3,7 @@
 #include "endpoint/klnbp.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "frame/terminal.h"
 #include "protocol/klcppacket.h"
 #include "session/chosenadapter.h"
 #include "session/programmingstate.h"
@@ -437,6 +438,28 @@ bool UnitSession::programmingUnderWay() const
         programming && programming->programmingUnderWay())
         return true;
     return editSettingsObject && editingSession && editingSession->programmingUnderWay();
+}
+
+QString UnitSession::heldIfProgrammingBrokenOff() const
+{
+    if (const auto *programming = dynamic_cast<const ProgrammingState *>(activeState)) {
+        if (const QString held = programming->heldIfBrokenOff(); !held.isEmpty())
+            return held;
+    }
+    return editSettingsObject && editingSession ? editingSession->heldIfBrokenOff() : QString();
+}
+
+void UnitSession::programmingBrokenOff(const QString &held)
+{
+    if (held.isEmpty())
+        return;
+    const QString text = (ending ? tr("The exit broke off the programming of the dialer %1. %2")
+                                 : tr("The programming of the dialer %1 was broken off. %2"))
+                             .arg(selectedMac, held);
+    qCCritical(main_d).noquote() << logPrefix("programmingBrokenOff") << text;
+    // The window goes with the program: what the unit holds must outlive it.
+    if (ending)
+        sayOnTerminal(text);
 }
 
 bool UnitSession::programmedSession() const

@@ -187,6 +187,12 @@ public slots:
     void letGoForExit();
     // A unit is being programmed: by the programming states, or from the editing session.
     bool programmingUnderWay() const;
+    // What the unit may hold if the programming under way were broken off now (see
+    // ProgrammingState); empty when none that changes the unit is under way.
+    QString heldIfProgrammingBrokenOff() const;
+    // A programming was broken off, and held says what the unit may hold now: logged, and
+    // said on the terminal too when the program ends. Nothing for an empty held.
+    void programmingBrokenOff(const QString &held);
 
 private slots:
     void checkDialersDiscovered();

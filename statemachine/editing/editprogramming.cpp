@@ -91,6 +91,14 @@ bool KL_EditSettings::startProgramSettings()
     return true;
 }
 
+QString KL_EditSettings::heldIfBrokenOff() const
+{
+    if (!_programming)
+        return QString();
+    // Still waiting for the answer to the session's own request: nothing went out.
+    return _enginePending ? ProgrammingEngine::oldValuesHeld() : _engine.heldIfBrokenOff();
+}
+
 void KL_EditSettings::startEngine(bool quietFirst)
 {
     _enginePending = false;

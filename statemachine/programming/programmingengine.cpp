@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -46,10 +47,23 @@ const char *const unansweredText = QT_TRANSLATE_NOOP("ProgrammingEngine", "Progr
 const char *const outOfTurnText =
     QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer did not answer %1 in turn");
 const char *const partHeldText = QT_TRANSLATE_NOOP("ProgrammingEngine", "The dialer may hold part of the changes.");
+const char *const oldHeldText = QT_TRANSLATE_NOOP("ProgrammingEngine", "The dialer holds its old values.");
+const char *const newOrOldHeldText =
+    QT_TRANSLATE_NOOP("ProgrammingEngine", "The dialer holds the new values or the old.");
+const char *const newOldOrPartHeldText =
+    QT_TRANSLATE_NOOP("ProgrammingEngine", "The dialer holds the new values, the old, or part of the changes.");
 
 QString translated(const char *text)
 {
     return QCoreApplication::translate("ProgrammingEngine", text);
+}
+
+// True when the frame (as sent) may change what the unit holds: a settings PUT, or the
+// command that makes the unit keep what it was sent. The opening command changes nothing.
+bool changesTheUnit(const QByteArray &frame)
+{
+    return unitframes::isSettingsPut(frame) || unitframes::isCommand(frame, CMD_STOP_SETTINGS)
+        || unitframes::isCommand(frame, CMD_PROG_SETTINGS);
 }
 
 } // namespace
@@ -81,6 +95,7 @@ void ProgrammingEngine::start(const QList<QByteArray> &programFrames, bool quiet
     active = true;
     passCount = 0;
     partMayBeHeld = false;
+    changeSent = false;
     voided = quietFirst;
     heardSinceVoid = false;
     qCDebug(category()).noquote() << "ProgrammingEngine: start, frames=" << frames.size() << "quietFirst=" << quietFirst;
@@ -122,6 +137,8 @@ void ProgrammingEngine::sendCurrent()
 {
     if (unitframes::isSettingsPut(current()) && index + 1 < frames.size())
         partMayBeHeld = true;
+    if (changesTheUnit(current()))
+        changeSent = true;
     inFlight = true;
     sendFrame(current());
 }
@@ -316,6 +333,20 @@ void ProgrammingEngine::quietReached()
         return;
     quiet = false;
     startPass();
+}
+
+QString ProgrammingEngine::heldIfBrokenOff() const
+{
+    if (!active || std::none_of(frames.begin(), frames.end(), changesTheUnit))
+        return QString();
+    if (!changeSent)
+        return oldValuesHeld();
+    return translated(partMayBeHeld ? newOldOrPartHeldText : newOrOldHeldText);
+}
+
+QString ProgrammingEngine::oldValuesHeld()
+{
+    return translated(oldHeldText);
 }
 
 QString ProgrammingEngine::failureText(const char *what) const

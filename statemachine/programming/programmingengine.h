@@ -72,6 +72,14 @@ public:
     // Passes begun in the current or last programming.
     int passes() const { return passCount; }
 
+    // What the unit may hold if the programming under way were broken off now, as a sentence
+    // for the log and the terminal: its old values until a frame that changes them went
+    // out, then the new values or the old (or part of the changes) until a clean pass
+    // confirmed them. Empty when no programming that changes the unit is under way.
+    QString heldIfBrokenOff() const;
+    // The sentence for a programming broken off before any of its frames went out.
+    static QString oldValuesHeld();
+
     // The response time-out, scaled, in ms.
     static int responseTimeoutMs();
 
@@ -117,6 +125,7 @@ private:
     bool voided = false;       // a pass of this programming was voided
     bool heardSinceVoid = false;
     bool partMayBeHeld = false; // a settings frame with more behind it went out
+    bool changeSent = false;    // a frame that changes what the unit holds went out
     int nacks = 0;
     int passCount = 0;
     quint64 generation = 0;

@@ -156,6 +156,8 @@ void KL_EditSettings::showStatus(const QString &text)
 
 void KL_EditSettings::onExit(QEvent *)
 {
+    if (_session)
+        _session->programmingBrokenOff(heldIfBrokenOff());
     endConfigSession();
     exitCommon(edset_d());
     if (_klnBp) {

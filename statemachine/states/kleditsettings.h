@@ -94,6 +94,7 @@ public:
     bool programmingUnderWay() const override { return _programming; }
     // The last programming failed; its frames are still staged.
     bool programmingFailed() const override { return _programmingFailed; }
+    QString heldIfBrokenOff() const override;
     bool programmed() const override { return _programmed; }
 
     // Makes the store work on a copy of a settings file, with the unit's own identity kept,

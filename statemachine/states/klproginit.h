@@ -32,6 +32,7 @@ public:
 
     // While a request is in flight; not while the state waits for the user's fixed settings.
     bool programmingUnderWay() const override { return _engine.running(); }
+    QString heldIfBrokenOff() const override { return _engine.heldIfBrokenOff(); }
 
     // The body of PUT /settings/fixed. True when it was written into the store and
     // PUT_FIXED went to the unit; false, with nothing sent, when the body is refused or the

@@ -221,8 +221,10 @@ void KL_ProgSettings::endConfigSession()
 
 void KL_ProgSettings::onExit(QEvent *)
 {
-    if (_session)
+    if (_session) {
+        _session->programmingBrokenOff(heldIfBrokenOff());
         _session->setMacFilter(macAddressText(), macFilterSeconds);
+    }
     endConfigSession();
     qCDebug(prset_d).noquote() << logPrefix("onExit");
     if (_klnBp) {

@@ -34,6 +34,7 @@ public:
 
     // While active: a failure, or the unit's restart, leaves the state.
     bool programmingUnderWay() const override { return true; }
+    QString heldIfBrokenOff() const override { return _engine.heldIfBrokenOff(); }
     // The unit took the programming and was told to restart.
     bool programmed() const { return _programmed; }
 

@@ -1,0 +1,145 @@
+// Ending Tarn while it programs the changes of the editing session into a unit, by a signal
+// or GET "/quit": the exit breaks the programming off, and the log and the terminal say so
+// and what the unit may hold, judged by how far the programming got: its old values while
+// only the opening command was out, else the new values, the old or part of the changes,
+// also while the closing check after the last frame waits for its answer. The unit is let
+// go all the same. Tarn runs as a process of its own, so that its terminal can be read.
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
+#include "tests/app/approadtest.h"
+#include "tests/app/exitroads.h"
+#include "tests/app/restroad.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+// The frame the unit leaves unanswered, from then on silent: the exit falls while it waits.
+enum class Moment { OpeningCommand, SettingsFrame, ClosingCheck };
+using Row = ExitRow<Moment>;
+
+const char *const oldValues = "The dialer holds its old values.";
+const char *const eitherOrPart = "The dialer holds the new values, the old, or part of the changes.";
+
+class ExitDuringProgrammingTest : public TarnProcessTest, public ::testing::WithParamInterface<Row>
+{
+protected:
+    // Unscaled enough that the exit falls before the silent frame's time-out.
+    ExitDuringProgrammingTest() { timerScale = 0.5; }
+
+    static void silentFrame(Moment moment, int *type, int *kind)
+    {
+        switch (moment) {
+        case Moment::OpeningCommand:
+            *type = TP_COMMAND, *kind = CMD_START_SETTINGS;
+            return;
+        case Moment::SettingsFrame:
+            *type = TP_SETTINGS, *kind = PUT_MODEM;
+            return;
+        case Moment::ClosingCheck:
+            *type = TP_SETTINGS, *kind = GET_SYSTEM;
+            return;
+        }
+    }
+
+    bool take(ExitRoad road)
+    {
+        const qint64 pid = tarn.processId();
+        if (tarn.state() != QProcess::Running || pid <= 0)
+            return false;
+        switch (road) {
+        case ExitRoad::Sigterm:
+            return ::kill(pid_t(pid), SIGTERM) == 0;
+        case ExitRoad::Sigint:
+            return ::kill(pid_t(pid), SIGINT) == 0;
+        case ExitRoad::Sighup:
+            return ::kill(pid_t(pid), SIGHUP) == 0;
+        case ExitRoad::Quit:
+            return restroad::Rest(8888).get("/quit").status == 200;
+        case ExitRoad::WindowClosed:
+            break;
+        }
+        return false;
+    }
+
+    QString logText() const
+    {
+        QFile file(home + "/data/Velkor/Tarn/Tarn_log.txt");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The log's lines of the programming and the exit, for a failure's message.
+    std::string programmingLines() const
+    {
+        const QStringList lines = logText().split(QLatin1Char('\n'));
+        QStringList kept;
+        for (const QString &line : lines) {
+            if (line.contains(QLatin1String("ProgrammingEngine")) || line.contains(QLatin1String("programming"))
+                || line.contains(QLatin1String("signal")))
+                kept << line.trimmed();
+        }
+        return kept.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+TEST_P(ExitDuringProgrammingTest, TheLogAndTheTerminalSayWhatTheUnitMayHold)
+{
+    const Row row = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:07:%1").arg(0x10 + int(row.moment), 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnit(140 + int(row.moment), {"--serial", "KL0000140", "--mac", mac, "--settings-version", "5"});
+    ASSERT_NE(unit, nullptr);
+    tarn.setProcessChannelMode(QProcess::SeparateChannels);
+    tarn.start(tarnProgram(), {"-mac_to_select", mac, "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+    ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 30000)) << "no editing";
+
+    restroad::Rest rest(8888);
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    gsm.insert("pukcode", "14014014");
+    QJsonObject modem = rest.getObject("/settings/modem");
+    modem.insert("connectString", "ATDT0140");
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+    ASSERT_EQ(rest.put("/settings/modem", QJsonDocument(modem).toJson()).status, 200);
+
+    int type = 0;
+    int kind = 0;
+    silentFrame(row.moment, &type, &kind);
+    ASSERT_TRUE(unit->command(QStringLiteral("silenceat %1 %2").arg(type).arg(kind)));
+    unit->clearFrames();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(unit->waitForFrame(type, kind, 10000)) << programmingLines();
+    ASSERT_TRUE(take(row.road));
+
+    ASSERT_TRUE(tarn.waitForFinished(20000)) << "Tarn still runs";
+    EXPECT_EQ(tarn.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tarn.exitCode(), 0);
+    EXPECT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)) << "the unit was not let go";
+
+    const QString held = QLatin1String(row.moment == Moment::OpeningCommand ? oldValues : eitherOrPart);
+    const QString said = QStringLiteral("The exit broke off the programming of the dialer %1. %2").arg(mac, held);
+    const QString terminal = QString::fromLocal8Bit(tarn.readAllStandardError());
+    EXPECT_TRUE(terminal.contains(said)) << "terminal:\n" << terminal.right(2000).toStdString();
+    const QString log = logText();
+    EXPECT_EQ(log.count(said), 1) << programmingLines();
+}
+
+using R = ExitRoad;
+using M = Moment;
+
+INSTANTIATE_TEST_SUITE_P(Exit, ExitDuringProgrammingTest,
+                         ::testing::Values(Row{"SigtermAtTheOpeningCommand", R::Sigterm, M::OpeningCommand},
+                                           Row{"SigtermAtASettingsFrame", R::Sigterm, M::SettingsFrame},
+                                           Row{"SigtermDuringTheClosingCheck", R::Sigterm, M::ClosingCheck},
+                                           Row{"QuitAtASettingsFrame", R::Quit, M::SettingsFrame},
+                                           Row{"SighupDuringTheClosingCheck", R::Sighup, M::ClosingCheck},
+                                           Row{"SigintAtTheOpeningCommand", R::Sigint, M::OpeningCommand}),
+                         [](const ::testing::TestParamInfo<Row> &info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,105 @@
+// Downloads, unpacked firmware and other files Tarn replaces whole are written beside their
+// path as "<name>.<hex>.new" and then take the name. A run killed meanwhile leaves such a
+// file; the next start removes it from Tarn's folders, but only a regular file of the
+// user's own with no other name: a link of that name is not followed, and neither it nor a
+// second name of another file, nor a name of another pattern, is touched.
+#include "tests/app/approadtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray otherText = "someone else's file\n";
+
+enum class Planted { File, Link, SecondName };
+
+struct PlantedRow
+{
+    const char *folder; // below home
+    const char *name;
+    Planted kind;
+    bool gone;
+};
+
+const PlantedRow planted[] = {
+    {"data/Velkor/Tarn", "klpack.fw.1f2e3d4c.new", Planted::File, true},
+    {"data/Velkor/Tarn", "VersionInfo.txt.a.new", Planted::File, true},
+    {"Downloads", "Tarn_2.0.deb.9b8a7c6d.new", Planted::File, true},
+    {"data/Velkor/Tarn", "swimage.bin.5e6f.new", Planted::Link, false},
+    {"data/Velkor/Tarn", "klpack.fw.77aa.new", Planted::SecondName, false},
+    {"data/Velkor/Tarn", "notes.new", Planted::File, false},
+    {"data/Velkor/Tarn", "notes.xyz.new", Planted::File, false},
+    {"data/Velkor/Tarn", "notes.0abc.new", Planted::File, false},
+};
+
+class LeftoverWritesRoadTest : public TarnProcessTest
+{
+protected:
+    static bool exists(const QString &path)
+    {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    bool plant(const PlantedRow &row, const QString &other)
+    {
+        const QString folder = home + "/" + row.folder;
+        const QByteArray path = QFile::encodeName(folder + "/" + row.name);
+        if (!QDir().mkpath(folder))
+            return false;
+        switch (row.kind) {
+        case Planted::File: {
+            QFile file(QFile::decodeName(path));
+            return file.open(QIODevice::WriteOnly) && file.write("half a download") > 0;
+        }
+        case Planted::Link:
+            return ::symlink(QFile::encodeName(other).constData(), path.constData()) == 0;
+        case Planted::SecondName:
+            return ::link(QFile::encodeName(other).constData(), path.constData()) == 0;
+        }
+        return false;
+    }
+};
+
+TEST_F(LeftoverWritesRoadTest, AStartRemovesOnlyItsOwnLeftoversAndFollowsNoLink)
+{
+    const QString other = home + "/other.txt";
+    ASSERT_TRUE(QDir().mkpath(home));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(otherText);
+    }
+    for (const PlantedRow &row : planted)
+        ASSERT_TRUE(plant(row, other)) << row.name;
+
+    tarn.start(tarnProgram(), {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+    const QString log = home + "/data/Velkor/Tarn/Tarn_log.txt";
+    // The machine starts after the start-up's clean-up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains("WaitSelectKLN"); }, 15000))
+        << readAll(log).right(2000).toStdString();
+
+    for (const PlantedRow &row : planted) {
+        const QString path = home + "/" + row.folder + "/" + row.name;
+        EXPECT_EQ(exists(path), !row.gone) << row.folder << "/" << row.name;
+    }
+    EXPECT_EQ(readAll(other), otherText) << "written through a link or a second name";
+
+    tarn.terminate();
+    EXPECT_TRUE(tarn.waitForFinished(10000));
+}
+
+} // namespace
