@@ -124,4 +124,64 @@ INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ChangedPasswordRoadTest,
                                            PasswordChange{"NoPassword", QStringLiteral("")}),
                          [](const ::testing::TestParamInfo<PasswordChange> &info) { return info.param.name; });
 
+// What the unit is before and after its restart during an edit.
+struct UnitChange
+{
+    const char *name;
+    int versionBefore;
+    QString hwtypeBefore;
+    int versionAfter;
+    QString hwtypeAfter;
+    int host;
+};
+
+void PrintTo(const UnitChange &change, std::ostream *out)
+{
+    *out << change.name;
+}
+
+class ChangedUnitEditRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<UnitChange>
+{
+};
+
+TEST_P(ChangedUnitEditRoadTest, TheValuesStagedForTheOldUnitNeverReachTheNewOne)
+{
+    const UnitChange &c = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:00:%1").arg(c.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnit(c.host, unitOptions(c.host, mac, c.versionBefore, c.hwtypeBefore, QString()));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    ASSERT_TRUE(rest->logIn(mac));
+    EXPECT_EQ(rest->put("/settings/system", R"({"locationName":"Staged for the old"})").status, 200);
+
+    unit = restart(unit, c.host, unitOptions(c.host, mac, c.versionAfter, c.hwtypeAfter, QString()));
+    ASSERT_NE(unit, nullptr);
+    const QString nameBefore = locationName(*unit);
+    EXPECT_EQ(rest->post("/program/settings").status, 200);
+    // The programming ends without success, and so does the session.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 30000)) << "the session goes on";
+    EXPECT_FALSE(rest->getObject("/program/result").value("programResult").toBool());
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_START_SETTINGS), 0);
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_SYSTEM), 0);
+    EXPECT_EQ(locationName(*unit), nameBefore) << "the new unit holds a staged value";
+
+    // Chosen again, the unit is read as it is now and takes a programming.
+    ASSERT_TRUE(rest->logIn(mac));
+    const QJsonObject fixed = rest->getObject("/settings/fixed");
+    EXPECT_EQ(fixed.value("settingsVersion").toInt(), c.versionAfter) << QJsonDocument(fixed).toJson().toStdString();
+    EXPECT_EQ(fixed.value("hwtype").toString(), c.hwtypeAfter);
+    EXPECT_EQ(rest->put("/settings/system", R"({"locationName":"Staged for the new"})").status, 200);
+    EXPECT_EQ(rest->post("/program/settings").status, 200);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rest->getObject("/program/result").value("programResult").toBool(); }, 20000));
+    EXPECT_EQ(locationName(*unit), "Staged for the new");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChangedUnitRoad, ChangedUnitEditRoadTest,
+    ::testing::Values(UnitChange{"Version1To5", 1, "KLQ8-ETH", 5, "KLQ8-ETH", 0x71},
+                      UnitChange{"Version3To4", 3, "KLQ8-ETH", 4, "KLQ8-ETH", 0x72},
+                      UnitChange{"OtherHardware", 5, "KLQ0440", 5, "KLQ8-ETH", 0x73}),
+    [](const ::testing::TestParamInfo<UnitChange> &info) { return info.param.name; });
+
 } // namespace
