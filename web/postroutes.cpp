@@ -57,8 +57,8 @@ constexpr int longProgrammingTickMs = 5000;
 // How long a selection waits for the machine to take it: the start-up lists units a few
 // seconds before it waits for a choice.
 constexpr int selectionWaitMs = 10000;
-// How long "/login/forgotpasswd" waits for the unit's system settings; CheckLogin gives a
-// silent unit up sooner.
+// How long "/login/forgotpasswd" and a password try wait for the unit's system settings;
+// CheckLogin gives a silent unit up sooner.
 constexpr int systemSettingsWaitMs = 30000;
 
 void take(KlResponder &r, Kind kind)
@@ -102,9 +102,54 @@ int loginStatus(LoginTry verdict)
     case LoginTry::TooEarly:
         return 429;
     case LoginTry::NotYet:
+    case LoginTry::Checking:
         return 412;
     }
     return 401;
+}
+
+// The verdict of a password try of the login. A selection that took it ends the search for
+// a unit coming back. A login that ended before its compare because the unit said another
+// user holds it: 403.
+void sendPasswdVerdict(KlResponder &r, LoginTry verdict, bool selection)
+{
+    UnitSession &session = r.session();
+    if (verdict == LoginTry::Accepted && selection)
+        session.rediscoverMac.clear();
+    r.sendEmpty(verdict == LoginTry::NotYet && session.otherUserLoggedIn ? 403 : loginStatus(verdict));
+}
+
+// A password try handed to the login; its verdict comes once the login has read the unit
+// again and compared (then `verdict` holds it), or at once.
+struct PasswdTry
+{
+    std::shared_ptr<std::optional<LoginTry>> verdict = std::make_shared<std::optional<LoginTry>>();
+
+    LoginTry handIn(CheckLogin *login, const QString &text) const
+    {
+        auto checked = verdict;
+        return login->tryPasswd(text, [checked](LoginTry v) { *checked = v; });
+    }
+};
+
+// The answer to a password try: at once when the login did not compare it, else held until
+// it has.
+void answerPasswdTry(KlResponder &r, CheckLogin *login, const QString &text, bool selection)
+{
+    const PasswdTry passwdTry;
+    const LoginTry now = passwdTry.handIn(login, text);
+    if (now != LoginTry::Checking) {
+        sendPasswdVerdict(r, now, selection);
+        return;
+    }
+    r.answerWhen(
+        [&r, passwdTry, selection] {
+            if (!*passwdTry.verdict)
+                return false;
+            sendPasswdVerdict(r, **passwdTry.verdict, selection);
+            return true;
+        },
+        [&r] { r.sendEmpty(412); }, systemSettingsWaitMs);
 }
 
 void answerLogin(KlResponder &r)
@@ -118,7 +163,7 @@ void answerLogin(KlResponder &r)
     if (!text)
         r.sendEmpty(400);
     else
-        r.sendEmpty(loginStatus(r.checkLogin->tryPasswd(*text)));
+        answerPasswdTry(r, r.checkLogin, *text, false);
 }
 
 void answerTempLogin(KlResponder &r)
@@ -246,8 +291,10 @@ void selectHeldUnit(KlResponder &r, const QString &mac)
         return;
     }
     auto handedOver = std::make_shared<bool>(false);
+    auto handedIn = std::make_shared<bool>(false);
+    const PasswdTry passwdTry;
     r.answerWhen(
-        [&r, mac, text, handedOver] {
+        [&r, mac, text, handedOver, handedIn, passwdTry] {
             UnitSession &session = r.session();
             if (!*handedOver) {
                 if (session.waitsForSelection()) {
@@ -256,17 +303,23 @@ void selectHeldUnit(KlResponder &r, const QString &mac)
                 }
                 return false;
             }
+            if (*handedIn) {
+                if (!*passwdTry.verdict)
+                    return false;
+                sendPasswdVerdict(r, **passwdTry.verdict, true);
+                return true;
+            }
             if (session.otherUserLoggedIn) {
                 r.sendEmpty(403);
                 return true;
             }
             auto *login = qobject_cast<CheckLogin *>(session.activeState);
             if (login && login->systemSettingsKnown()) {
-                const LoginTry verdict = login->tryPasswd(*text);
-                if (verdict == LoginTry::Accepted)
-                    session.rediscoverMac.clear();
-                r.sendEmpty(loginStatus(verdict));
-                return true;
+                const LoginTry verdict = passwdTry.handIn(login, *text);
+                *handedIn = verdict == LoginTry::Checking;
+                if (!*handedIn)
+                    sendPasswdVerdict(r, verdict, true);
+                return !*handedIn;
             }
             if (loginRuns(session))
                 return false;
@@ -352,10 +405,7 @@ void answerSelection(KlResponder &r)
             r.sendEmpty(400);
             return;
         }
-        const LoginTry verdict = r.checkLogin->tryPasswd(*text);
-        if (verdict == LoginTry::Accepted)
-            session.rediscoverMac.clear();
-        r.sendEmpty(loginStatus(verdict));
+        answerPasswdTry(r, r.checkLogin, *text, true);
         return;
     }
     if (r.loginOtherUser) {

@@ -4,7 +4,9 @@
 // whether the unit took every frame in one clean pass; only then is the result true. While
 // it runs, the session's own requests wait, and nothing new is staged or imported: a change
 // made now would be neither in this programming nor kept for the next. A programming that
-// failed keeps its frames staged for another try, and the session stays with the unit.
+// failed keeps its frames staged for another try, and the session stays with the unit. A
+// unit can restart as another one under the same address, so each pass first asks for its
+// fixed settings: a unit that is not the one read is written nothing, and the session ends.
 #include "statemachine/states/kleditsettings.h"
 
 #include "endpoint/klnbp.h"
@@ -14,9 +16,12 @@
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/settingsframes.h"
+#include "statemachine/programming/fixedframes.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/states/discoverklns.h"
 #include "store/dbschema.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -61,6 +66,13 @@ bool KL_EditSettings::startProgramSettings()
     // meet a unit on its way down, and turn the success into a failure.
     if (changeRefused("startProgramSettings"))
         return false;
+    // The unit may have restarted as another one since its settings were read: each pass
+    // opens with its fixed settings (programmingFrameAnswered).
+    const QByteArray identityRequest = fixedframes::getFixed(false);
+    if (identityRequest.isEmpty()) {
+        qCCritical(edset_d).noquote() << logPrefix("startProgramSettings") << "Error! cannot build GET_FIXED";
+        return false;
+    }
     _programming = true;
     _programmingFailed = false;
     _programResult = false;
@@ -70,7 +82,7 @@ bool KL_EditSettings::startProgramSettings()
     if (_programmingStaged > manyStagedFrames)
         _manyStaged = true;
     const bool framed = settingsVersion() > lastVersionWithoutSettingsCommands;
-    QList<QByteArray> frames;
+    QList<QByteArray> frames{identityRequest};
     if (framed)
         frames << unitframes::command(CMD_START_SETTINGS);
     frames << stagedSettingsLst;
@@ -146,6 +158,33 @@ void KL_EditSettings::programmingEnded(const QString &why)
         _session->rediscoverMac.clear();
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
-    if (!_queue.awaiting())
+    if (!_unitChanged && !_queue.awaiting())
         sendMessage(nullptr, 0, true);
+}
+
+void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const uint8_t *reply)
+{
+    const QByteArray plain = unitframes::plainOf(frame);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    if (klcpGetType(bytes) != TP_SETTINGS || klcpGetSettingsKind(bytes) != GET_FIXED)
+        return;
+    const QString changed = unitidentity::changes(reply, _unitIdentity);
+    if (!changed.isEmpty())
+        unitChanged(changed);
+}
+
+void KL_EditSettings::unitChanged(const QString &what)
+{
+    _engine.stop();
+    _unitChanged = true;
+    const QString why = tr("Programming refused: the dialer is no longer the one whose settings were read (%1). "
+                           "Select it again: it is read as it is now.")
+                            .arg(what);
+    programmingEnded(why);
+    postStartNewDiscover();
+    // Shown again once the machine is back at the unit list, whose own status would hide it.
+    QTimer::singleShot(0, this, [this, why] {
+        if (_mainWnd)
+            _mainWnd->statusMessage(why, true, false);
+    });
 }

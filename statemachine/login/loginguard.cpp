@@ -51,35 +51,42 @@ std::optional<QString> LoginGuard::countToGiveWay() const
     return victim->unit;
 }
 
+bool LoginGuard::refusesUnseen(const QString &unit)
+{
+    auto found = records.find(unit);
+    if (found != records.end()) {
+        const qint64 left = waitLeftMs(*found);
+        if (left <= 0)
+            return false;
+        if (!found->earlyLogged) {
+            found->earlyLogged = true;
+            qCWarning(app_d).noquote() << prefix << secret << "tries for unit" << unit << "refused unseen for" << left
+                                       << "ms after" << found->wrong << "wrong tries";
+        }
+        return true;
+    }
+    if (records.size() < unitsTracked || countToGiveWay())
+        return false;
+    // A try that could not be counted is not compared.
+    if (!fullLogged) {
+        fullLogged = true;
+        qCWarning(app_d).noquote() << prefix << secret << "tries for unit" << unit
+                                   << "refused unseen: every count is held by a unit being guessed";
+    }
+    return true;
+}
+
 LoginTry LoginGuard::attempt(const QString &unit, const std::function<bool()> &matches)
 {
     ++tries;
     auto found = records.find(unit);
-    if (found != records.end()) {
+    if (found != records.end())
         found->lastTry = tries;
-        const qint64 left = waitLeftMs(*found);
-        if (left > 0) {
-            if (!found->earlyLogged) {
-                found->earlyLogged = true;
-                qCWarning(app_d).noquote() << prefix << secret << "tries for unit" << unit << "refused unseen for"
-                                           << left << "ms after" << found->wrong << "wrong tries";
-            }
-            return LoginTry::TooEarly;
-        }
-    }
+    if (refusesUnseen(unit))
+        return LoginTry::TooEarly;
     std::optional<QString> givesWay;
-    if (found == records.end() && records.size() >= unitsTracked) {
+    if (found == records.end() && records.size() >= unitsTracked)
         givesWay = countToGiveWay();
-        if (!givesWay) {
-            // A try that could not be counted is not compared.
-            if (!fullLogged) {
-                fullLogged = true;
-                qCWarning(app_d).noquote() << prefix << secret << "tries for unit" << unit
-                                           << "refused unseen: every count is held by a unit being guessed";
-            }
-            return LoginTry::TooEarly;
-        }
-    }
     if (matches()) {
         if (found != records.end()) {
             qCInfo(app_d).noquote() << prefix << secret << "of unit" << unit << "matched after" << found->wrong

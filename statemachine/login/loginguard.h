@@ -26,6 +26,7 @@ enum class LoginTry {
     TooEarly, // not compared: the pause after the last wrong try has not passed
     NotYet,   // not compared: the unit's secret is still being read; the same try may
               // match in a moment, and it is no guess
+    Checking, // compared once the unit's secret has been read again for it
 };
 
 class LoginGuard
@@ -48,6 +49,9 @@ public:
     // no count and none can give way); counts a mismatch and logs it with the unit and the
     // count, never with the tried text.
     LoginTry attempt(const QString &unit, const std::function<bool()> &matches);
+    // True when a try for the unit now would be refused unseen (TooEarly), logged as
+    // attempt logs it; nothing is counted.
+    bool refusesUnseen(const QString &unit);
 
     // The unit's wrong tries since its last right one.
     int wrongTries(const QString &unit) const;

@@ -48,11 +48,16 @@ void CheckLogin::onEntry(QEvent *)
         connect(_klnBp, &KlnBp::sigResponseRcvd, this, &CheckLogin::responseFromDeviceRcvd);
     }
 
+    askFixedSettings();
+    startRespTimer();
+}
+
+void CheckLogin::askFixedSettings()
+{
     _packetLen = quint16(klcpKeyValPutSettingsFixed(_packet, 0, "sw_dummy", "sp_dummy", 0, 0, 0));
     _awaiting = Awaiting::FixedSettings;
     showStatus(tr("Wait for fixed settings ..."));
     sendPacket();
-    startRespTimer();
 }
 
 void CheckLogin::onExit(QEvent *)
@@ -67,6 +72,8 @@ void CheckLogin::onExit(QEvent *)
     _awaiting = Awaiting::Nothing;
     _passwdKnown = false;
     _unitPasswd.clear();
+    if (_tryUnderWay)
+        endTry(LoginTry::NotYet);
     exitCommon(app_d());
 }
 
@@ -209,6 +216,10 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
         return;
     }
     _passwdKnown = true;
+    if (_tryUnderWay) {
+        compareTry();
+        return;
+    }
     if (!_unitPasswd.isEmpty()) {
         // Only the user's password claims this unit (verifyPasswd); no time-out meanwhile.
         stopRespTimer();
@@ -269,25 +280,52 @@ void CheckLogin::endForExit(bool claimMayBeHeld)
 
 bool CheckLogin::verifyPasswd(const QString &password)
 {
-    return tryPasswd(password) == LoginTry::Accepted;
+    return tryPasswd(password) == LoginTry::Checking;
 }
 
-LoginTry CheckLogin::tryPasswd(const QString &password)
+LoginTry CheckLogin::tryPasswd(const QString &password, const std::function<void(LoginTry)> &whenChecked)
 {
     // Before the unit's password is known there is nothing to compare, and nothing to count:
-    // the user's password may well be the right one.
-    if (!_passwdKnown) {
-        qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << "not compared: no password known yet";
+    // the user's password may well be the right one. Nor while a try or a claim is under way.
+    if (!_passwdKnown || _tryUnderWay || _waitLoginAck) {
+        qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << "not compared:"
+                                 << (_passwdKnown ? "a try or a claim is under way" : "no password known yet");
         return LoginTry::NotYet;
     }
-    const LoginTry verdict = _guard.attempt(_unitKey, [&] { return password == _unitPasswd; });
-    qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");
-    if (verdict != LoginTry::Accepted)
-        return verdict;
-    if (!claimLogin(false, true))
-        return LoginTry::Refused;
+    if (_guard.refusesUnseen(_unitKey))
+        return LoginTry::TooEarly;
+    qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << "the unit is read again for the compare";
+    _tryUnderWay = true;
+    _triedPasswd = password;
+    _whenChecked = whenChecked;
+    nrTo = 0;
+    askFixedSettings();
     startRespTimer();
-    return LoginTry::Accepted;
+    return LoginTry::Checking;
+}
+
+void CheckLogin::compareTry()
+{
+    LoginTry verdict = _guard.attempt(_unitKey, [&] { return _triedPasswd == _unitPasswd; });
+    qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");
+    if (verdict == LoginTry::Accepted && !claimLogin(false, true))
+        verdict = LoginTry::Refused;
+    if (verdict == LoginTry::Accepted)
+        startRespTimer();
+    else
+        stopRespTimer();
+    endTry(verdict);
+}
+
+void CheckLogin::endTry(LoginTry verdict)
+{
+    _tryUnderWay = false;
+    _triedPasswd.fill(QChar());
+    _triedPasswd.clear();
+    const std::function<void(LoginTry)> whenChecked = std::move(_whenChecked);
+    _whenChecked = nullptr;
+    if (whenChecked)
+        whenChecked(verdict);
 }
 
 void CheckLogin::toTempLogin()

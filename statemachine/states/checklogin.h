@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 
 class KlnBp;
 class KLN_Login;
@@ -35,16 +36,19 @@ public:
     // The unit's login flag is on its way (its answer decides between a session and "Other
     // user logged in"): until then the login cannot be left without leaving the flag set.
     bool claiming() const { return _waitLoginAck; }
-    // verifyPasswd with the guard's verdict: a try within the pause after repeated wrong
-    // ones is not compared (TooEarly), nor one before the unit's system settings have
-    // arrived in this visit (NotYet).
-    LoginTry tryPasswd(const QString &password);
+    // The password the user entered. The unit may have restarted with another password,
+    // or as another unit, since its settings were read: so a try is compared with what the
+    // unit holds when it is handed in. Its fixed and system settings are read again, and
+    // the claim, when the password matches, carries them. Checking: the try went in, and
+    // whenChecked gets its verdict: Accepted once the claim went out, Refused, or NotYet
+    // when the login ended before the compare (another user holds the unit, it stopped
+    // answering). Not compared: NotYet before the unit's system settings have arrived in
+    // this visit and while another try or a claim is under way, TooEarly within the pause
+    // that repeated wrong tries bring (LoginGuard).
+    LoginTry tryPasswd(const QString &password, const std::function<void(LoginTry)> &whenChecked = {});
 
 public slots:
-    // The password the user entered (from the web interface). True when it is the unit's
-    // password, and the login flag has then been claimed. False, with nothing sent, for any
-    // other text, while the unit's system settings have not arrived in this visit, and
-    // within the pause that repeated wrong tries bring (LoginGuard).
+    // tryPasswd without a word back: true when the password went in to be compared.
     bool verifyPasswd(const QString &password);
     // The user asks for a temporary password: the machine moves to LoginTempPwd.
     void toTempLogin();
@@ -62,8 +66,14 @@ private:
     // The reply the state waits for; a settings reply of any other kind is ignored.
     enum class Awaiting { Nothing, FixedSettings, SystemSettings };
 
+    // Asks for the unit's fixed settings, with which every read of the unit starts.
+    void askFixedSettings();
     void fixedSettingsRcvd(uint8_t *data);
     void systemSettingsRcvd(uint8_t *data);
+    // The unit's password, read again for the try under way, is compared with it.
+    void compareTry();
+    // The try under way gets its verdict, and the login has none left.
+    void endTry(LoginTry verdict);
     // Writes 1 to loginActive and sends the claim: CMD_START_CONFIG for a unit above
     // settings version 2 unless putSystem, else PUT_SYSTEM. False when it cannot be built.
     bool claimLogin(bool commit, bool putSystem);
@@ -90,6 +100,10 @@ private:
     QString _unitPasswd;
     bool _passwdKnown = false; // the unit's system settings arrived in this visit
     bool _waitLoginAck = false;
+    // A password try waits for the unit's settings, read again for it.
+    bool _tryUnderWay = false;
+    QString _triedPasswd;
+    std::function<void(LoginTry)> _whenChecked;
     Awaiting _awaiting = Awaiting::Nothing;
     QTimer _respTimer;
     QTimer _resendTimer;

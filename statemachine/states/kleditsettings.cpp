@@ -75,6 +75,7 @@ KL_EditSettings::KL_EditSettings(QState *parent)
     connect(&_settleTimer, &QTimer::timeout, this, &KL_EditSettings::queueSettled);
     connect(&_engine, &ProgrammingEngine::done, this, [this] { programSettingsInFlash(); });
     connect(&_engine, &ProgrammingEngine::failed, this, &KL_EditSettings::programmingEnded);
+    connect(&_engine, &ProgrammingEngine::answered, this, &KL_EditSettings::programmingFrameAnswered);
     if (auto *tarnMachine = qobject_cast<TarnStateMachine *>(machine()); tarnMachine && tarnMachine->session)
         _settingsToFromJson->setAllowEditFixedSettings(tarnMachine->session->allowEditFixedSettings);
 }
@@ -107,7 +108,7 @@ void KL_EditSettings::onEntry(QEvent *event)
     _resendCount = 0;
     stagedSettingsLst.clear();
     _programming = _programmed = _factoryReset = _manyStaged = _programResult = false;
-    _programmingFailed = _enginePending = false;
+    _programmingFailed = _enginePending = _unitChanged = false;
     _programmingStaged = 0;
     _engine.stop();
     _settingsReadDone = false;
@@ -126,6 +127,8 @@ void KL_EditSettings::onEntry(QEvent *event)
         giveUp();
         return;
     }
+    // The login has just read the unit's fixed settings into the image.
+    _unitIdentity = unitidentity::ofImage();
     _readStep = SettingsReadStep::start();
     requestSettingsStep();
 }
@@ -198,7 +201,7 @@ void KL_EditSettings::onExit(QEvent *)
 
 void KL_EditSettings::endConfigSession()
 {
-    if (_programmed || _factoryReset || !_klnBp)
+    if (_programmed || _factoryReset || _unitChanged || !_klnBp)
         return;
     if (altSettingsGetSchemaType() > lastVersionWithoutConfigCommands) {
         _packetLen = klcpBuildCommand(_packet, CMD_STOP_CONFIG);

@@ -13,6 +13,7 @@
 #include "statemachine/requests/unitrequestqueue.h"
 #include "statemachine/editing/settingsread.h"
 #include "statemachine/editing/storesnapshot.h"
+#include "statemachine/editing/unitidentity.h"
 #include "statemachine/programming/programmingengine.h"
 #include "statemachine/tarnstate.h"
 
@@ -205,6 +206,11 @@ private:
     // change while a programming runs.
     void startEngine(bool quietFirst);
     void programmingEnded(const QString &why);
+    // Each pass of a programming opens with the unit's fixed settings: a unit that is not
+    // the one read (it restarted as another version or on other hardware) is written
+    // nothing, and the session ends, so that it is read as it is now.
+    void programmingFrameAnswered(const QByteArray &frame, const uint8_t *reply);
+    void unitChanged(const QString &what);
     bool refusedWhileProgramming(const char *what) const;
     // The same, and also once the unit took a programming: it restarts and the session ends.
     bool changeRefused(const char *what) const;
@@ -252,6 +258,10 @@ private:
     // The programming waits for the answer to the session's own request in flight.
     bool _enginePending = false;
     bool _programmingFailed = false;
+    // The unit as its settings were read, and whether it answered as another unit since:
+    // nothing of this session goes to it any more.
+    unitidentity::Identity _unitIdentity;
+    bool _unitChanged = false;
     bool _importOk = false;
     QMap<int, QString> _tempUnitTypes;
     // The unit's own system settings, which go back to it with the end of the session

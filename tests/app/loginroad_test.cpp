@@ -136,9 +136,14 @@ TEST_F(LoginRoadTest, EveryUnitIsLoggedInToWithItsPasswordOrATemporaryCode)
         if (setup.withPassword) {
             auto *checkLogin = qobject_cast<CheckLogin *>(session.activeState);
             ASSERT_NE(checkLogin, nullptr);
-            EXPECT_FALSE(checkLogin->verifyPasswd(QStringLiteral("pw-4711")));
-            // False changes nothing, so the right password is handed in until the unit's
-            // system settings are there to compare with.
+            // A wrong password changes nothing, so the right one is handed in until the
+            // unit's system settings are there to compare with.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return checkLogin->systemSettingsKnown(); }, 5000));
+            auto wrong = std::make_shared<LoginTry>(LoginTry::Checking);
+            EXPECT_EQ(checkLogin->tryPasswd(QStringLiteral("pw-4711"), [wrong](LoginTry v) { *wrong = v; }),
+                      LoginTry::Checking);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return *wrong != LoginTry::Checking; }, 5000));
+            EXPECT_EQ(*wrong, LoginTry::Refused);
             ASSERT_TRUE(QTest::qWaitFor([&] { return checkLogin->verifyPasswd(password); }, 5000));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return checkSwUpdateEntries > entriesBefore; }, 5000))

@@ -92,22 +92,25 @@ TEST_F(LoginTest, EveryVersionLogsInWithAndWithoutPassword)
 
         m.select(spec);
         int claim = c.version > 2 ? int(CMD_START_CONFIG) : int(PUT_SYSTEM);
+        // Each password try reads the unit again.
+        int reads = 1;
         if (!c.password.isEmpty()) {
             ASSERT_TRUE(systemSettingsTaken(log));
             EXPECT_EQ(m.active(), "CheckLogin");
-            EXPECT_FALSE(m.checkLogin->verifyPasswd(QStringLiteral("geheim7")));
-            EXPECT_FALSE(m.checkLogin->verifyPasswd(QString()));
+            EXPECT_EQ(m.passwordVerdict(QStringLiteral("geheim7")), LoginTry::Refused);
+            EXPECT_EQ(m.passwordVerdict(QString()), LoginTry::Refused);
             spin(50);
             EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_SYSTEM) + unit.countFrames(TP_COMMAND, CMD_START_CONFIG), 0);
             EXPECT_EQ(m.active(), "CheckLogin");
-            EXPECT_TRUE(m.checkLogin->verifyPasswd(c.password));
+            EXPECT_EQ(m.passwordVerdict(c.password), LoginTry::Accepted);
             claim = PUT_SYSTEM;
+            reads = 4;
         }
         ASSERT_TRUE(m.reach("CheckSwUpdate")) << m.active().toStdString();
 
         EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
-        EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 1);
-        EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), 1);
+        EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), reads);
+        EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), reads);
         const int claimType = claim == PUT_SYSTEM ? TP_SETTINGS : TP_COMMAND;
         EXPECT_EQ(unit.countFrames(claimType, claim), 1);
         EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_SYSTEM) + unit.countFrames(TP_COMMAND, CMD_START_CONFIG), 1);

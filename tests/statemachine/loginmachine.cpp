@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QLoggingCategory>
 
+#include <memory>
+#include <optional>
+
 namespace tarntest {
 
 namespace {
@@ -154,6 +157,20 @@ bool LoginStateTest::startUnit(SimUnitProcess &process, const LoginUnit &unit)
     const bool started = process.start(unit.arguments());
     EXPECT_TRUE(started) << process.lastError().toStdString();
     return started;
+}
+
+} // namespace tarntest
+
+namespace tarntest {
+
+LoginTry LoginMachine::passwordVerdict(const QString &password, int timeoutMs)
+{
+    auto verdict = std::make_shared<std::optional<LoginTry>>();
+    const LoginTry now = checkLogin->tryPasswd(password, [verdict](LoginTry v) { *verdict = v; });
+    if (now != LoginTry::Checking)
+        return now;
+    waitFor([&] { return verdict->has_value(); }, timeoutMs);
+    return verdict->value_or(LoginTry::Checking);
 }
 
 } // namespace tarntest

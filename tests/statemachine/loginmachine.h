@@ -5,6 +5,7 @@
 // transitions of the real tree between them. CheckSwUpdate is a stand-in that passes each
 // unit on at once (the firmware check has tests of its own, swupdate_test.cpp); its
 // NoSwUpdate leads nowhere here, so the machine stays where a login ends.
+#include "statemachine/login/loginguard.h"
 #include "tests/statemachine/statetestsupport.h"
 #include "tests/support/simunitprocess.h"
 
@@ -55,6 +56,8 @@ public:
     bool reach(const QString &stateName, int timeoutMs = 5000);
     QString active() const;
     bool post(const QString &event, const QString &ipAddr = QString());
+    // Hands the password to CheckLogin and waits for its verdict (Checking when none came).
+    LoginTry passwordVerdict(const QString &password, int timeoutMs = 5000);
 
     LoginUi ui;
     FakeAdapter adapter;

@@ -113,6 +113,12 @@ Frame openingOf(Road road, int version)
     return road == Road::Editing ? Frame{TP_SETTINGS, PUT_GSM, "PUT_GSM"} : Frame{TP_SETTINGS, PUT_SYSTEM, "PUT_SYSTEM"};
 }
 
+// The first frame of a pass: the editing session first asks for the unit's fixed settings.
+Frame firstOfPass(Road road, int version)
+{
+    return road == Road::Editing ? Frame{TP_SETTINGS, GET_FIXED, "GET_FIXED"} : openingOf(road, version);
+}
+
 bool failureExpected(Fault fault)
 {
     return fault == Fault::SilentForGood || fault == Fault::FailureThenAgain;
@@ -175,7 +181,7 @@ protected:
         ASSERT_TRUE(unit.command("reboot"));
     }
 
-    // The failure said once, naming the frame (refused to the limit, or the opening frame of
+    // The failure said once, naming the frame (refused to the limit, or the first frame of
     // the pass after the void that the silent unit left unanswered), with the word that the
     // unit may hold part of the changes; no word of success.
     void expectFailureSaid(const QStringList &statusLines)
@@ -183,7 +189,7 @@ protected:
         const Case c = GetParam();
         const QStringList failed = statusLines.filter(QStringLiteral("Programming failed"));
         ASSERT_EQ(failed.size(), 1) << joined(statusLines).toStdString();
-        const Frame named = c.fault == Fault::SilentForGood ? openingOf(c.road, c.version) : groupOf(c.road);
+        const Frame named = c.fault == Fault::SilentForGood ? firstOfPass(c.road, c.version) : groupOf(c.road);
         const QString what = c.fault == Fault::SilentForGood ? QStringLiteral("did not answer %1")
                                                              : QStringLiteral("refused %1");
         EXPECT_TRUE(failed.first().contains(what.arg(QLatin1String(named.name)))) << failed.first().toStdString();

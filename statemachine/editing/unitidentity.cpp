@@ -1,0 +1,120 @@
+#include "statemachine/editing/unitidentity.h"
+
+#include "protocol/klcpkeyval.h"
+#include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
+#include "settings/typedsettings.h"
+#include "store/dbschema.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+namespace unitidentity {
+
+namespace {
+
+const uint16_t identityKeys[] = {KEY_SETTINGS_VERSION, KEY_MAC,         KEY_SERIAL,        KEY_FIXED_HWTYPE,
+                                 KEY_VLKTYPE,          KEY_FIXED_HWREVISION, KEY_HWMODIFICATION};
+
+constexpr int valueRoom = KLCP_MAX_PACKET_SIZE;
+
+bool isIdentityKey(uint16_t key)
+{
+    return std::find(std::begin(identityKeys), std::end(identityKeys), key) != std::end(identityKeys);
+}
+
+bool isTextRow(const SchemaEntry *row)
+{
+    return row->type >= STR_12 && row->type <= STR_1020;
+}
+
+// A value as it is compared and named: integers as numbers (host bytes in), texts up to
+// their end, other bytes as hex.
+QString shown(const SchemaEntry *row, const uint8_t *value)
+{
+    if (klcpIsIntegerRow(row)) {
+        uint8_t number8 = 0;
+        uint16_t number16 = 0;
+        uint32_t number32 = 0;
+        switch (row->size) {
+        case 1:
+            memcpy(&number8, value, 1);
+            return QString::number(number8);
+        case 2:
+            memcpy(&number16, value, 2);
+            return QString::number(number16);
+        default:
+            memcpy(&number32, value, 4);
+            return QString::number(number32);
+        }
+    }
+    const char *bytes = reinterpret_cast<const char *>(value);
+    if (isTextRow(row))
+        return QString::fromLatin1(bytes, int(strnlen(bytes, row->size)));
+    return QString::fromLatin1(QByteArray(bytes, row->size).toHex(':'));
+}
+
+QString nameOf(const SchemaEntry *row)
+{
+    return QString::fromLatin1(row->name, int(strnlen(row->name, SCHEMA_NAME_SIZE)));
+}
+
+// The identity settings of the reply; false when its pairs cannot be read through.
+bool replyValues(const uint8_t *reply, Identity &values)
+{
+    const uint8_t *end = klcpPacketEnd(reply, KLCP_MIN_PACKET_SIZE);
+    if (!end)
+        return false;
+    const uint8_t *bodyEnd = end - 1;
+    const uint8_t *p = reply + KLCP_HEADER_SIZE;
+    while (bodyEnd - p >= 2) {
+        const uint16_t key = uint16_t(p[0] << 8 | p[1]);
+        p += 2;
+        const SchemaEntry *row = altSettingsGetEntry(key);
+        if (!row || bodyEnd - p < row->size)
+            return false;
+        if (isIdentityKey(key)) {
+            uint8_t host[4] = {};
+            if (klcpIsIntegerRow(row))
+                klcpGetIntegerValue(p, row, host);
+            values.insert(key, {nameOf(row), shown(row, klcpIsIntegerRow(row) ? host : p)});
+        }
+        p += row->size;
+    }
+    return true;
+}
+
+} // namespace
+
+Identity ofImage()
+{
+    Identity identity;
+    for (const uint16_t key : identityKeys) {
+        const SchemaEntry *row = nullptr;
+        uint8_t stored[valueRoom] = {};
+        if (getRawSetting(key, row, stored, valueRoom) && row)
+            identity.insert(key, {nameOf(row), shown(row, stored)});
+    }
+    return identity;
+}
+
+QString changes(const uint8_t *fixedReply, const Identity &read)
+{
+    Identity now;
+    if (!fixedReply || !replyValues(fixedReply, now))
+        return QStringLiteral("its fixed settings cannot be read");
+    QStringList changed;
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        if (!now.contains(it.key()))
+            changed << QStringLiteral("%1 %2, now none").arg(it->name, it->value);
+        else if (now.value(it.key()).value != it->value)
+            changed << QStringLiteral("%1 %2, now %3").arg(it->name, it->value, now.value(it.key()).value);
+    }
+    return changed.join(QStringLiteral("; "));
+}
+
+} // namespace unitidentity

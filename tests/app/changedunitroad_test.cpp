@@ -1,0 +1,187 @@
+// A unit that restarts changed while Tarn works with it, through the REST interface alone:
+// under the same address, MAC and serial number it comes back with another login password,
+// another settings version or other hardware. A login that waited for the old password
+// compares what the unit holds now: the old password is refused and the unit keeps its own;
+// its own is taken. An edit whose values were staged for the old unit programs none of them
+// into the new one: the programming fails with its reason and the session ends, and the unit
+// chosen again is read and programmed as it is now.
+#include "app/tarnapp.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+#include "statemachine/states/checklogin.h"
+#include "tests/app/restroad.h"
+#include "tests/support/networkisolation.h"
+#include "tests/support/simunitprocess.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <ostream>
+
+namespace {
+
+using restroad::passwordBody;
+using restroad::Rest;
+using restroad::selectTarget;
+
+constexpr quint16 keyLocationName = 1001;
+
+class ChangedUnitRoadTest : public RestToolTest
+{
+protected:
+    ChangedUnitRoadTest() { timerScale = 0.25; }
+
+    QStringList unitOptions(int host, const QString &mac, int version, const QString &hwtype,
+                            const QString &password) const
+    {
+        QStringList options{"--serial",           QStringLiteral("KL%1").arg(host, 7, 10, QLatin1Char('0')),
+                            "--mac",              mac,
+                            "--settings-version", QString::number(version),
+                            "--hwtype",           hwtype};
+        // An empty password is stored as such: the unit has none.
+        if (!password.isNull())
+            options << "--login-password" << password;
+        return options;
+    }
+
+    // The unit goes down and comes back at once with these options.
+    SimUnitProcess *restart(SimUnitProcess *unit, int host, const QStringList &options)
+    {
+        unit->stop();
+        return startUnit(host, options);
+    }
+
+    void startWithUnitListed(const QString &mac)
+    {
+        app = startTool();
+        rest = std::make_unique<Rest>(httpPort);
+        ASSERT_TRUE(rest->searchUntilListed(mac));
+    }
+
+    bool passwordKnown(const QString &mac) const
+    {
+        auto *checkLogin = qobject_cast<CheckLogin *>(app->session->activeState);
+        return checkLogin && checkLogin->systemSettingsKnown() && app->session->selectedMac == mac;
+    }
+
+    static QString locationName(SimUnitProcess &unit)
+    {
+        const QByteArray bytes = unitDump(unit).value(keyLocationName);
+        return QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
+    }
+
+    static int claims(SimUnitProcess &unit)
+    {
+        return unit.countFrames(TP_SETTINGS, PUT_SYSTEM) + unit.countFrames(TP_COMMAND, CMD_START_CONFIG);
+    }
+};
+
+// The password the unit holds once it restarted while the login waited for the old one.
+struct PasswordChange
+{
+    const char *name;
+    QString now; // empty: none
+};
+
+void PrintTo(const PasswordChange &change, std::ostream *out)
+{
+    *out << change.name;
+}
+
+class ChangedPasswordRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<PasswordChange>
+{
+};
+
+TEST_P(ChangedPasswordRoadTest, TheLoginComparesWhatTheUnitHoldsNow)
+{
+    const PasswordChange &c = GetParam();
+    const QString before = QStringLiteral("Pw-A-4711");
+    const int host = 0x70;
+    const QString mac = QStringLiteral("02:AB:00:00:00:70");
+    SimUnitProcess *unit = startUnit(host, unitOptions(host, mac, 4, "KLQ8-ETH", before));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(before)).status, 362);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000));
+
+    unit = restart(unit, host, unitOptions(host, mac, 4, "KLQ8-ETH", c.now));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(rest->post("/login/passwd", passwordBody(before)).status, 351) << "the old password is refused";
+    EXPECT_EQ(claims(*unit), 0) << "nothing of the old unit is written";
+    EXPECT_TRUE(unit->command("password check " + c.now)) << "the unit keeps its own password";
+    EXPECT_FALSE(rest->ready());
+
+    EXPECT_EQ(rest->post("/login/passwd", passwordBody(c.now)).status, 200) << "its own password is taken";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    EXPECT_EQ(claims(*unit), 1);
+    EXPECT_TRUE(unit->command("password check " + c.now)) << "the claim carried the unit's own password";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ChangedPasswordRoadTest,
+                         ::testing::Values(PasswordChange{"AnotherPassword", QStringLiteral("Pw-B-0815")},
+                                           PasswordChange{"NoPassword", QStringLiteral("")}),
+                         [](const ::testing::TestParamInfo<PasswordChange> &info) { return info.param.name; });
+
+// What the unit is before and after its restart during an edit.
+struct UnitChange
+{
+    const char *name;
+    int versionBefore;
+    QString hwtypeBefore;
+    int versionAfter;
+    QString hwtypeAfter;
+    int host;
+};
+
+void PrintTo(const UnitChange &change, std::ostream *out)
+{
+    *out << change.name;
+}
+
+class ChangedUnitEditRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<UnitChange>
+{
+};
+
+TEST_P(ChangedUnitEditRoadTest, TheValuesStagedForTheOldUnitNeverReachTheNewOne)
+{
+    const UnitChange &c = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:00:%1").arg(c.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnit(c.host, unitOptions(c.host, mac, c.versionBefore, c.hwtypeBefore, QString()));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    ASSERT_TRUE(rest->logIn(mac));
+    EXPECT_EQ(rest->put("/settings/system", R"({"locationName":"Staged for the old"})").status, 200);
+
+    unit = restart(unit, c.host, unitOptions(c.host, mac, c.versionAfter, c.hwtypeAfter, QString()));
+    ASSERT_NE(unit, nullptr);
+    const QString nameBefore = locationName(*unit);
+    EXPECT_EQ(rest->post("/program/settings").status, 200);
+    // The programming ends without success, and so does the session.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 30000)) << "the session goes on";
+    EXPECT_FALSE(rest->getObject("/program/result").value("programResult").toBool());
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_START_SETTINGS), 0);
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_SYSTEM), 0);
+    EXPECT_EQ(locationName(*unit), nameBefore) << "the new unit holds a staged value";
+
+    // Chosen again, the unit is read as it is now and takes a programming.
+    ASSERT_TRUE(rest->logIn(mac));
+    const QJsonObject fixed = rest->getObject("/settings/fixed");
+    EXPECT_EQ(fixed.value("settingsVersion").toInt(), c.versionAfter) << QJsonDocument(fixed).toJson().toStdString();
+    EXPECT_EQ(fixed.value("hwtype").toString(), c.hwtypeAfter);
+    EXPECT_EQ(rest->put("/settings/system", R"({"locationName":"Staged for the new"})").status, 200);
+    EXPECT_EQ(rest->post("/program/settings").status, 200);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rest->getObject("/program/result").value("programResult").toBool(); }, 20000));
+    EXPECT_EQ(locationName(*unit), "Staged for the new");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChangedUnitRoad, ChangedUnitEditRoadTest,
+    ::testing::Values(UnitChange{"Version1To5", 1, "KLQ8-ETH", 5, "KLQ8-ETH", 0x71},
+                      UnitChange{"Version3To4", 3, "KLQ8-ETH", 4, "KLQ8-ETH", 0x72},
+                      UnitChange{"OtherHardware", 5, "KLQ0440", 5, "KLQ8-ETH", 0x73}),
+    [](const ::testing::TestParamInfo<UnitChange> &info) { return info.param.name; });
+
+} // namespace
