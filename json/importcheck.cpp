@@ -3,6 +3,7 @@
 #include "frame/tarnconstants.h"
 #include "json/calllistjson.h"
 #include "json/requestbody.h"
+#include "json/serveraddress.h"
 #include "json/storedsettingscheck.h"
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
@@ -106,6 +107,7 @@ HeldSettings settingsHeld()
             held.keys.append(row.key);
     });
     held.numbers = heldNumbers(held.keys);
+    held.serverKeys = storedServerKeys();
     return held;
 }
 
@@ -124,7 +126,7 @@ QString settingsProblem(const HeldSettings &held, const QMap<int, QByteArray> &c
             missing << QString::number(key);
     }
     if (missing.isEmpty()) {
-        const QString problem = storedSettingsProblem(held.numbers, channelKinds);
+        const QString problem = storedSettingsProblem(held.numbers, held.serverKeys, channelKinds);
         return problem.isEmpty() ? storedCallListMisfit(MemberSchema(), namelessNumbers) : problem;
     }
     if (missing.size() > 5)

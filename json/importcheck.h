@@ -31,6 +31,7 @@ struct HeldSettings
 {
     QVector<quint16> keys;
     HeldNumbers numbers;
+    QString serverKeys; // storedServerKeys()
 };
 // From the open image.
 HeldSettings settingsHeld();
