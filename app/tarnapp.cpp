@@ -9,6 +9,7 @@
 #include "desktop/tarnmainwindow.h"
 #include "desktop/versioncheckview.h"
 #include "frame/accesscode.h"
+#include "frame/ownfolder.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "frame/unitclaim.h"
@@ -179,7 +180,7 @@ void TarnApp::initApplDataDir()
 {
     session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!QDir(session->applDataDir).exists() && !QDir().mkpath(session->applDataDir))
+    if (!QDir(session->applDataDir).exists() && !OwnFolder::make(session->applDataDir))
         qCCritical(main_d).noquote() << "TarnMain::initApplDataDir(): Error creating dir:" << session->applDataDir;
     session->adapterSetup.placeDhcpServer(session->applDataDir);
 }

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -52,7 +53,30 @@ enum Report : char { NotConnected = 'n', Closed = 'c', TimedOut = 't' };
     ::_exit(0);
 }
 
+// In the child of a forked process with threads: system calls only.
+[[noreturn]] void plant(const QByteArray &path, const QByteArray &bytes)
+{
+    const gid_t group = otherUid;
+    int error = EPERM;
+    if (::setgroups(1, &group) == 0 && ::setgid(otherUid) == 0 && ::setuid(otherUid) == 0) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        error = fd < 0 ? errno : (::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() ? 0 : EIO);
+    }
+    ::_exit(error);
+}
+
 } // namespace
+
+int plantAsOtherUser(const QByteArray &path, const QByteArray &bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        plant(path, bytes);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return ECHILD;
+    return WEXITSTATUS(status);
+}
 
 QString otherUserUnavailable()
 {

@@ -26,4 +26,8 @@ struct OtherUserExchange
 OtherUserExchange exchangeAsOtherUser(const QHostAddress &address, quint16 port, const QByteArray &request,
                                       int timeoutMs);
 
+// Puts a new file with bytes at path as the other user would: 0 when it is there, else the
+// errno the other user met.
+int plantAsOtherUser(const QByteArray &path, const QByteArray &bytes);
+
 } // namespace tarntest
