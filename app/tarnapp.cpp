@@ -10,6 +10,7 @@
 #include "desktop/versioncheckview.h"
 #include "frame/accesscode.h"
 #include "frame/ownfile.h"
+#include "frame/ownfolder.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "frame/terminal.h"
@@ -183,7 +184,7 @@ void TarnApp::initApplDataDir()
 {
     session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!QDir(session->applDataDir).exists() && !QDir().mkpath(session->applDataDir))
+    if (!QDir(session->applDataDir).exists() && !OwnFolder::make(session->applDataDir))
         qCCritical(main_d).noquote() << "TarnMain::initApplDataDir(): Error creating dir:" << session->applDataDir;
     session->adapterSetup.placeDhcpServer(session->applDataDir);
 }

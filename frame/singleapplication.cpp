@@ -1,6 +1,7 @@
 #include "frame/singleapplication.h"
 
-#include <QDir>
+#include "frame/ownfolder.h"
+
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,22 +29,6 @@ void tell(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-}
-
-// The folder is the user's own and nobody else may write in it: what stands in it was put
-// there by the user's own programs.
-bool isOwnFolder(const QString &folder, QString *why)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-        *why = QStringLiteral("not a folder of this user's own that only the user can write");
-        return false;
-    }
-    return true;
 }
 
 // Whatever stands at the marker's name and is not a marker of the user's own (a regular
@@ -112,10 +96,12 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &prog
 
 bool SingleApplication::takeMarker(const QString &folder)
 {
-    QDir().mkpath(folder);
-    QString why;
+    OwnFolder::make(folder);
+    // What stands in the folder was put there by the user's own programs only while nobody
+    // else may write in it.
+    const QString why = OwnFolder::whyForeign(folder);
     const QString marker = folder + QLatin1Char('/') + d->key + QStringLiteral(".lock");
-    if (!isOwnFolder(folder, &why)) {
+    if (!why.isEmpty()) {
         tell(QStringLiteral("%1: the single-instance marker cannot be kept in %2 (%3); this start is not guarded")
                  .arg(d->programName, folder, why));
         return false;

@@ -1,8 +1,10 @@
 #include "json/importcheck.h"
 
+#include "frame/ownfolder.h"
 #include "frame/tarnconstants.h"
 #include "json/calllistjson.h"
 #include "json/requestbody.h"
+#include "json/serveraddress.h"
 #include "json/storedsettingscheck.h"
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
@@ -14,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVector>
 
 namespace {
@@ -106,6 +107,7 @@ HeldSettings settingsHeld()
             held.keys.append(row.key);
     });
     held.numbers = heldNumbers(held.keys);
+    held.serverKeys = storedServerKeys();
     return held;
 }
 
@@ -124,7 +126,7 @@ QString settingsProblem(const HeldSettings &held, const QMap<int, QByteArray> &c
             missing << QString::number(key);
     }
     if (missing.isEmpty()) {
-        const QString problem = storedSettingsProblem(held.numbers, channelKinds);
+        const QString problem = storedSettingsProblem(held.numbers, held.serverKeys, channelKinds);
         return problem.isEmpty() ? storedCallListMisfit(MemberSchema(), namelessNumbers) : problem;
     }
     if (missing.size() > 5)
@@ -147,13 +149,23 @@ bool importMismatchCheck(const QString &unitImage, const QString &folder, const 
         return notChecked(why);
 
     // The store opens its image for writing (and makes one where the file has gone since):
-    // it gets a private copy, never the user's file, which may well be read-only.
-    QTemporaryDir copyFolder;
-    const QString copy = copyFolder.filePath(QStringLiteral("checked.kls"));
-    if (!copyFolder.isValid() || !QFile::copy(path, copy)
-        || !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // it gets a private copy, never the user's file, which may well be read-only. The copy
+    // holds the unit's login: the user's alone from the start. One byte more than an image
+    // is enough for the store to see all it reads.
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(qint64(BOARD_FLASH_SIZE) + 1) : QByteArray();
+    if (file.error() != QFileDevice::NoError)
         return notChecked(QStringLiteral("the file cannot be read"));
+    const OwnFolder::Temporary copyFolder;
+    const QString copy = copyFolder.privateCopy(QStringLiteral("checked.kls"), bytes, &why);
+    if (copy.isEmpty())
+        return notChecked(why);
+    return importCopyMismatchCheck(unitImage, copy, object);
+}
 
+bool importCopyMismatchCheck(const QString &unitImage, const QString &copy, QJsonObject &object)
+{
+    object = QJsonObject();
     const Identity unit = openImageIdentity();
     const HeldSettings held = settingsHeld();
     const QMap<int, QByteArray> channelKinds = allowedChannelKindsMap(unit.hwtype);

@@ -24,6 +24,9 @@
 // unit's image cannot be opened again.
 bool importMismatchCheck(const QString &unitImage, const QString &folder, const QString &fileName,
                          QJsonObject &object);
+// The same for a private copy of a file (a path of the caller's own), which the store opens
+// as it stands.
+bool importCopyMismatchCheck(const QString &unitImage, const QString &copy, QJsonObject &object);
 
 // What the unit's image holds, read before a file's image takes its place: the keys of the
 // active schema table it holds a value for, and its numbers.
@@ -31,6 +34,7 @@ struct HeldSettings
 {
     QVector<quint16> keys;
     HeldNumbers numbers;
+    QString serverKeys; // storedServerKeys()
 };
 // From the open image.
 HeldSettings settingsHeld();

@@ -151,6 +151,15 @@ QString storedServerAddressText()
     return text + path;
 }
 
+QString storedServerKeys()
+{
+    const QString host = getQStringSettingValue(keyServerUrl);
+    if (host.isEmpty())
+        return QString();
+    return host + QLatin1Char('\n') + QString::number(getUint16SettingValue(keyServerPort)) + QLatin1Char('\n')
+        + getQStringSettingValue(keyServerScriptPath);
+}
+
 bool takeServerAddress(GroupReader &members, const MemberSchema &schema, SettingsWriteBatch &batch)
 {
     const SchemaEntry *hostRow = schema.row(keyServerUrl);

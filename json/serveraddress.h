@@ -31,6 +31,9 @@ struct ServerAddress {
 
 // The stored address as one text, "" when no host is stored.
 QString storedServerAddressText();
+// The three keys of the stored address as they stand, in one text to compare with another
+// image's; "" when no host is stored.
+QString storedServerKeys();
 
 // Why the stored address would be refused as a new one in a body (the address of a
 // settings file that is to be imported), empty when it passes.

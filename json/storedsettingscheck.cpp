@@ -206,14 +206,16 @@ bool StoredSettingsCheck::refuse(const SchemaEntry &row, const QString &why)
     return false;
 }
 
-QString storedSettingsProblem(const HeldNumbers &held, const QMap<int, QByteArray> &channelKinds)
+QString storedSettingsProblem(const HeldNumbers &held, const QString &heldServerKeys,
+                              const QMap<int, QByteArray> &channelKinds)
 {
     const MemberSchema schema;
     StoredSettingsCheck check(schema, held);
     bool passes = check.fitRows() && check.group(systemGroup()) && check.group(ethernetGroup()) &&
                   check.group(serverGroup()) && check.group(gprsGroup()) && check.group(gsmGroup()) &&
                   check.group(sysInputsMembers()) && check.errorInputs() && check.group(modemMembers());
-    if (passes && check.text(keyServerUrl))
+    const bool serverHeld = !heldServerKeys.isEmpty() && storedServerKeys() == heldServerKeys;
+    if (passes && check.text(keyServerUrl) && !serverHeld)
         passes = check.rule(keyServerUrl, storedServerAddressMisfit(schema));
     for (int c = 0; passes && c < ioch::channelCount; ++c) {
         passes = check.group(ioChannelMembers(c));

@@ -63,6 +63,9 @@ private:
 
 // Why the open image's settings must not be imported in place of a unit's image that holds
 // held: the first setting of it that a request body could not set, by the rule it breaks;
-// empty when all pass. channelKinds: the kinds each channel's hardware allows on the unit
-// that takes the settings (by channel, as allowedChannelKindsMap gives them).
-QString storedSettingsProblem(const HeldNumbers &held, const QMap<int, QByteArray> &channelKinds);
+// empty when all pass. heldServerKeys: the unit's data server address (storedServerKeys),
+// which comes back as it is, as the web takes it back. channelKinds: the kinds each
+// channel's hardware allows on the unit that takes the settings (by channel, as
+// allowedChannelKindsMap gives them).
+QString storedSettingsProblem(const HeldNumbers &held, const QString &heldServerKeys,
+                              const QMap<int, QByteArray> &channelKinds);

@@ -145,3 +145,11 @@ bool ToFromJson::importMismatchToJson(const QString &settingsFile, const QString
     json = finishDocument(object);
     return match;
 }
+
+bool ToFromJson::importCopyMismatchToJson(const QString &settingsFile, const QString &copy, QByteArray &json)
+{
+    QJsonObject object;
+    const bool match = importCopyMismatchCheck(settingsFile, copy, object);
+    json = finishDocument(object);
+    return match;
+}

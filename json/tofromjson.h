@@ -63,6 +63,8 @@ public:
     // open image) before an import; json receives the check's document. See importcheck.h.
     bool importMismatchToJson(const QString &settingsFile, const QString &folder, const QString &fileName,
                               QByteArray &json);
+    // The same for a private copy of the file, at a path of the caller's own.
+    bool importCopyMismatchToJson(const QString &settingsFile, const QString &copy, QByteArray &json);
 
 private:
     void loadProviderCodes();

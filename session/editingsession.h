@@ -55,6 +55,8 @@ public:
     virtual bool programmed() const { return false; }
     virtual void importSettings(const QString &) {}
     virtual bool lastImportSucceeded() const { return false; }
+    // Why the last import was not taken over; empty after one that was.
+    virtual QString lastImportProblem() const { return QString(); }
     // The settings image the store works on: the unit's, or the last import's copy. The
     // import check opens it again after reading the chosen file. Empty when not known.
     virtual QString imageInUse() const { return QString(); }

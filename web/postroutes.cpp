@@ -1,5 +1,6 @@
 #include "web/postroutes.h"
 
+#include "frame/ownfolder.h"
 #include "frame/tarnconfig.h"
 #include "json/settingstofromjson.h"
 #include "json/tofromjson.h"
@@ -24,7 +25,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QState>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -570,6 +570,14 @@ void answerExport(KlResponder &r, EditingSession *editing)
     r.sendEmpty(200);
 }
 
+// 503 with the check's document and why the file was not taken over.
+void notTakenOver(KlResponder &r, QJsonObject document, const QString &why)
+{
+    r.critical("postRequestEnd", QStringLiteral("import settings: not taken over: ") + why);
+    document.insert(QStringLiteral("error"), why);
+    r.sendJson(QJsonDocument(document).toJson(), 503);
+}
+
 void answerImport(KlResponder &r)
 {
     if (programmedAndRestarting(r.editingNow())) {
@@ -599,16 +607,14 @@ void answerImport(KlResponder &r)
         return;
     }
     // The check and the import work on a private copy: the store opens its image for
-    // writing, and the user's file is never to be changed.
-    QTemporaryDir copyFolder;
-    QFile copy(copyFolder.filePath(name));
-    if (!copyFolder.isValid() || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || copy.write(*bytes) != bytes->size() || !copy.flush()) {
-        r.critical("postRequestEnd", QStringLiteral("import settings: no private copy"));
-        r.sendEmpty(404);
+    // writing, and the user's file is never to be changed. It holds the unit's login, so it
+    // is the user's alone from the start.
+    const OwnFolder::Temporary copyFolder;
+    const QString copy = copyFolder.privateCopy(name, *bytes, &why);
+    if (copy.isEmpty()) {
+        notTakenOver(r, QJsonObject(), why);
         return;
     }
-    copy.close();
     // After an earlier import the store works on that import's copy, not on the unit's own
     // image: the check must leave it there.
     EditingSession *editing = r.editingNow();
@@ -619,12 +625,16 @@ void answerImport(KlResponder &r)
         return;
     }
     QByteArray json;
-    int status = 400;
-    if (r.statusJson()->importMismatchToJson(imageInUse, copyFolder.path(), name, json)) {
-        editing->importSettings(copy.fileName());
-        status = editing->lastImportSucceeded() ? 200 : 503;
+    if (!r.statusJson()->importCopyMismatchToJson(imageInUse, copy, json)) {
+        r.sendJson(json, 400);
+        return;
     }
-    r.sendJson(json, status);
+    editing->importSettings(copy);
+    if (!editing->lastImportSucceeded()) {
+        notTakenOver(r, QJsonDocument::fromJson(json).object(), editing->lastImportProblem());
+        return;
+    }
+    r.sendJson(json, 200);
 }
 
 } // namespace

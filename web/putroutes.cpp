@@ -36,6 +36,7 @@ TARN_EDITING_STATE_OVERRIDES(busy, bool());
 TARN_EDITING_STATE_OVERRIDES(startProgramSettings, bool());
 TARN_EDITING_STATE_OVERRIDES(importSettings, void(const QString &));
 TARN_EDITING_STATE_OVERRIDES(lastImportSucceeded, bool() const);
+TARN_EDITING_STATE_OVERRIDES(lastImportProblem, QString() const);
 TARN_EDITING_STATE_OVERRIDES(programmingUnderWay, bool() const);
 TARN_EDITING_STATE_OVERRIDES(programmingFailed, bool() const);
 TARN_EDITING_STATE_OVERRIDES(programmed, bool() const);

@@ -1,6 +1,7 @@
 #include "web/settingsfiles.h"
 
 #include "frame/ownfile.h"
+#include "frame/ownfolder.h"
 #include "json/requestbody.h"
 
 #include <QDir>
@@ -21,24 +22,20 @@ QString folder(const QString &applDataDir)
 
 bool makeFolder(const QString &folder)
 {
-    // mkpath makes nothing through a link at the folder's place (that name exists already);
-    // the check afterwards refuses it.
-    return !folder.isEmpty() && QDir().mkpath(folder) && foreignFolder(folder).isEmpty();
+    // Nothing is made through a link at the folder's place (that name exists already); the
+    // check afterwards refuses it.
+    return OwnFolder::make(folder) && foreignFolder(folder).isEmpty();
 }
 
 QString foreignFolder(const QString &folder)
 {
-    // A link would lead exports out of the folder and imports in from anywhere.
+    // A link would lead exports out of the folder and imports in from anywhere, and a file
+    // that another user put in it would be imported as the user's own.
     struct stat info {};
     if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0)
         return QString();
-    if (S_ISLNK(info.st_mode))
-        return QStringLiteral("the export folder is a symbolic link");
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("the export folder is no folder");
-    if (info.st_uid != ::geteuid())
-        return QStringLiteral("the export folder belongs to another user");
-    return QString();
+    const QString why = OwnFolder::whyForeign(folder);
+    return why.isEmpty() ? QString() : QStringLiteral("the export folder is ") + why;
 }
 
 bool isSettingsFileName(const QString &name)

@@ -79,9 +79,17 @@ void setLanguage(KlResponder &r)
     WebTexts *texts = textsOrRefuse(r);
     if (!texts)
         return;
-    if (!texts->setLanguage(code)) {
+    QString notStored;
+    if (!texts->setLanguage(code, &notStored)) {
         r.trace("handlePostRequest", QStringLiteral("setLanguage: no such language"));
         r.sendEmpty(400);
+        return;
+    }
+    if (!notStored.isEmpty()) {
+        r.critical("handlePostRequest",
+                   QStringLiteral("setLanguage: the language applies to this run, but the choice is not kept: ")
+                       + notStored);
+        r.sendEmpty(503);
         return;
     }
     r.sendEmpty(200);

@@ -1,10 +1,10 @@
 #include "web/webtexts.h"
 
+#include "frame/storedchoice.h"
 #include "frame/tarnconstants.h"
 #include "web/translations.h"
 #include "web/webviewtranslations.h"
 
-#include <QSettings>
 
 QMap<int, QString> fixedTempUnitTypes()
 {
@@ -47,11 +47,13 @@ QMap<int, QString> InterfaceTexts::tempUnitTypes() const
     return webViewTranslations.tempUnitTypes;
 }
 
-bool InterfaceTexts::setLanguage(const QString &code)
+bool InterfaceTexts::setLanguage(const QString &code, QString *notStored)
 {
     if (!translations.applyLanguage(code))
         return false;
-    QSettings().setValue(SelectLanguage, code);
+    const QString why = StoredChoice::store(SelectLanguage, code);
+    if (notStored)
+        *notStored = why;
     webViewTranslations.initTranslations();
     return true;
 }

@@ -27,10 +27,13 @@ public:
     // The temperature-unit symbols by the codes of the temperature-unit setting.
     virtual QMap<int, QString> tempUnitTypes() const = 0;
     // Makes the language current, stores the choice and rebuilds the texts. False, with
-    // nothing changed, when the code names no language the program has.
-    virtual bool setLanguage(const QString &code)
+    // nothing changed, when the code names no language the program has. notStored receives
+    // why the choice could not be kept for later runs (the language applies all the same),
+    // else it is emptied.
+    virtual bool setLanguage(const QString &code, QString *notStored = nullptr)
     {
         Q_UNUSED(code)
+        Q_UNUSED(notStored)
         return false;
     }
 };
@@ -51,7 +54,7 @@ public:
     QByteArray textListJson(List list) const override;
     QByteArray ioTypesForChannelJson(int channel, const QString &hwtype) const override;
     QMap<int, QString> tempUnitTypes() const override;
-    bool setLanguage(const QString &code) override;
+    bool setLanguage(const QString &code, QString *notStored = nullptr) override;
 
 private:
     Translations &translations;

@@ -48,9 +48,11 @@ void KL_EditSettings::importSettings(const QString &newSetFile)
     const QString prefix = logPrefix("importSettings");
     qCDebug(edset_l).noquote() << prefix << "newSetFile=" << newSetFile;
     _importOk = false;
+    _importProblem.clear();
     // Each step is checked: an image that did not arrive whole would be staged as blank
     // settings and wipe the unit.
     const auto fail = [&](const QString &why) {
+        _importProblem = why;
         qCCritical(edset_d).noquote() << prefix << "Error! settings not imported:" << why;
         if (_mainWnd)
             _mainWnd->statusMessage(tr("Import of settings failed: %1").arg(why), true, true);

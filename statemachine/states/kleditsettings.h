@@ -103,6 +103,7 @@ public:
     void importSettings(const QString &newSetFile) override;
     // The outcome of the last importSettings.
     bool lastImportSucceeded() const override { return _importOk; }
+    QString lastImportProblem() const override { return _importProblem; }
     QString imageInUse() const override { return currentImagePath(); }
 
     // The temperature-unit symbols by their codes, which the channel reader matches; the
@@ -263,6 +264,7 @@ private:
     unitidentity::Identity _unitIdentity;
     bool _unitChanged = false;
     bool _importOk = false;
+    QString _importProblem;
     QMap<int, QString> _tempUnitTypes;
     // The unit's own system settings, which go back to it with the end of the session
     // (settings versions 1 and 2); empty until the read is complete.

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <unistd.h>
+
 namespace approad {
 
 const QString discoveryAddress = QStringLiteral("127.255.255.255");
@@ -104,6 +106,30 @@ void TarnProcessTest::TearDown()
         tarn.waitForFinished(5000);
     }
     AppRoadTest::TearDown();
+}
+
+QString TarnProcessTest::privateMountsUnavailable()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("mounting takes root");
+    QTemporaryDir probe;
+    const int code = QProcess::execute(QStringLiteral("unshare"),
+                                       {"--mount", "--propagation", "private", "--", "mount", "-t", "tmpfs", "-o",
+                                        "size=64k", "tarnprobe", probe.path()});
+    return code == 0 ? QString() : QStringLiteral("no mount namespace of its own (unshare gave %1)").arg(code);
+}
+
+void TarnProcessTest::startWithMounts(const QString &mounts, const QStringList &arguments)
+{
+    tarn.start(QStringLiteral("unshare"), QStringList{"--mount", "--propagation", "private", "--", "sh", "-c",
+                                                      mounts + QStringLiteral(" && exec \"$0\" \"$@\""), tarnProgram()}
+                                              + arguments);
+}
+
+QString TarnProcessTest::seenByTarn(const QString &path) const
+{
+    // unshare and the shell end in Tarn by exec: one process id throughout.
+    return QStringLiteral("/proc/%1/root%2").arg(tarn.processId()).arg(path);
 }
 
 QStringList AppRoadTest::unitArguments(int host) const

@@ -80,6 +80,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Why Tarn cannot run in a mount namespace of its own here (that takes root and
+    // unshare), empty when it can.
+    static QString privateMountsUnavailable();
+    // Starts `tarn` in a mount namespace of its own once the shell commands `mounts` ran
+    // there, with Tarn's environment ($HOME, $TMPDIR, $XDG_CONFIG_HOME...).
+    void startWithMounts(const QString &mounts, const QStringList &arguments);
+    // path as Tarn's mount namespace shows it, to be read and written beside Tarn.
+    QString seenByTarn(const QString &path) const;
+
     QString home;
     QProcess tarn;
 };

@@ -424,6 +424,8 @@ TEST_F(SettingsFileRoadTest, AValueTheWebWouldRefuseIsRefusedAndChangesNothing)
          "serverurl (key 3001)"},
         {"a data server address with a fragment", [] { putRawRecord(3001, "data.example.com/d#top"); },
          "serverurl (key 3001)"},
+        // A host the unit would take as it stands, which the unit does not hold.
+        {"a percent-escaped data server host", [] { putTextKey(3001, "%68.example"); }, "serverurl (key 3001)"},
         // A number that a call-list entry without a name would not keep.
         {"a call-list number for an entry without a name", [] { putTextKey(4101, ""); putTextKey(4102, "0612345678"); },
          "telnr (key 4102)"},
@@ -457,16 +459,27 @@ TEST_F(SettingsFileRoadTest, AValueTheWebWouldRefuseIsRefusedAndChangesNothing)
     }
     EXPECT_EQ(request(client, "POST", "/settings/import", R"({"file":"unit.kls"})").status, 200);
 
-    // A number that the unit itself holds for an entry without a name (programmed by other
-    // means) comes back in its own export.
-    ASSERT_TRUE(setQStringSetting(4101, QString(), true));
-    ASSERT_FALSE(getQStringSettingValue(4102).isEmpty());
-    QString nameless = folder + "/nameless.kls";
-    emit window.httpSrv->sigExportSettingsFile(nameless);
-    ASSERT_EQ(readAll(nameless).size(), int(BOARD_FLASH_SIZE));
-    const tarntest::HttpAnswer answer = request(client, "POST", "/settings/import", R"({"file":"nameless.kls"})");
-    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
-    EXPECT_TRUE(edit->lastImportSucceeded());
+    // A value that the unit itself holds (programmed by other means) in a form a body may
+    // not set comes back in its own export.
+    const Case held[] = {
+        {"a number for an entry without a name", [] { ASSERT_TRUE(setQStringSetting(4101, QString(), true)); },
+         "telnr (key 4102)"},
+        {"a percent-escaped data server host",
+         [] { ASSERT_TRUE(setQStringSetting(3001, QStringLiteral("%68.example"), true)); }, "serverurl (key 3001)"},
+    };
+    for (const Case &c : held) {
+        SCOPED_TRACE(c.what);
+        c.craft();
+        QString own = folder + "/own.kls";
+        QFile::remove(own);
+        emit window.httpSrv->sigExportSettingsFile(own);
+        ASSERT_EQ(readAll(own).size(), int(BOARD_FLASH_SIZE));
+        const tarntest::HttpAnswer answer = request(client, "POST", "/settings/import", R"({"file":"own.kls"})");
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        EXPECT_TRUE(edit->lastImportSucceeded());
+    }
+    EXPECT_FALSE(getQStringSettingValue(4102).isEmpty());
+    EXPECT_EQ(getQStringSettingValue(3001), QStringLiteral("%68.example"));
 }
 
 // A file that Tarn exported comes back whole in every settings version: after a

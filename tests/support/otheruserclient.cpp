@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -112,6 +113,17 @@ void endChild(pid_t child)
     }
 }
 
+// In the child of a forked process with threads: system calls only.
+[[noreturn]] void plant(const QByteArray &path, const QByteArray &bytes)
+{
+    int error = EPERM;
+    if (becomeOtherUser()) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        error = fd < 0 ? errno : (::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() ? 0 : EIO);
+    }
+    ::_exit(error);
+}
+
 } // namespace
 
 OtherUserDatagrams bindBesideAsOtherUser(const QHostAddress &address, quint16 port,
@@ -135,6 +147,17 @@ OtherUserDatagrams bindBesideAsOtherUser(const QHostAddress &address, quint16 po
     endChild(child);
     result.received = rest.toInt();
     return result;
+}
+
+int plantAsOtherUser(const QByteArray &path, const QByteArray &bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        plant(path, bytes);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return ECHILD;
+    return WEXITSTATUS(status);
 }
 
 QString otherUserUnavailable()

@@ -38,5 +38,8 @@ struct OtherUserDatagrams
 };
 OtherUserDatagrams bindBesideAsOtherUser(const QHostAddress &address, quint16 port,
                                          const std::function<void()> &whileBound, int listenMs);
+// Puts a new file with bytes at path as the other user would: 0 when it is there, else the
+// errno the other user met.
+int plantAsOtherUser(const QByteArray &path, const QByteArray &bytes);
 
 } // namespace tarntest

@@ -1,0 +1,42 @@
+#pragma once
+// Folders a program keeps files of the user's own in (settings files, the single-instance
+// marker): made for the user alone whatever the umask, and trusted only while nobody else
+// can put or replace anything in them.
+#include <QByteArray>
+#include <QString>
+
+namespace OwnFolder {
+
+// Why what stands at folder is no folder that the user owns and only the user can write
+// in (a symbolic link, no folder, a folder of another user or one that others may write
+// in, or nothing there: why not); empty when it is one.
+QString whyForeign(const QString &folder);
+
+// Makes the folder and every missing folder above it, each for the user alone (0700).
+// Folders that exist already are left as they are. False when one cannot be made.
+bool make(const QString &folder);
+
+// A new folder of the user's alone in the temporary folder, for copies that hold a unit's
+// settings: made 0700 from the start (QTemporaryDir makes its folder wider first and narrows
+// it afterwards), and removed with all in it when this object goes.
+class Temporary
+{
+public:
+    Temporary();
+    ~Temporary();
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    // Puts bytes into a new file `name` in the folder that only the user may read and write
+    // (a settings copy). Its path, or empty with why not (no folder, no room).
+    QString privateCopy(const QString &name, const QByteArray &bytes, QString *why) const;
+
+private:
+    QString filePath(const QString &name) const;
+
+    QString m_path;
+    QString m_error;
+};
+
+} // namespace OwnFolder

@@ -1,0 +1,39 @@
+#include "frame/storedchoice.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
+
+namespace StoredChoice {
+
+namespace {
+
+// QSettings tells only that the file could not be replaced: a file of the same size put
+// beside it tells why (a read-only or missing folder, a full disk).
+QString whyNotWritten(const QString &file)
+{
+    const QFileInfo info(file);
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.probe-XXXXXX"));
+    if (!probe.open())
+        return probe.errorString();
+    const QByteArray bytes(int(qMax<qint64>(info.size(), 1)), '\n');
+    if (probe.write(bytes) != bytes.size() || !probe.flush())
+        return probe.errorString();
+    return QStringLiteral("the file could not be replaced");
+}
+
+} // namespace
+
+QString store(const QString &key, const QVariant &value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+    settings.sync();
+    // A store it cannot parse is written anew all the same (FormatError): only a failed
+    // write leaves the choice out of the file.
+    if (settings.status() != QSettings::AccessError)
+        return QString();
+    return QStringLiteral("%1 cannot be written: %2").arg(settings.fileName(), whyNotWritten(settings.fileName()));
+}
+
+} // namespace StoredChoice
