@@ -10,8 +10,8 @@
 namespace OwnFile {
 
 // Opens path (O_NOFOLLOW and O_CLOEXEC added, a new file 0644, as ownFileOpen() of
-// store/ownfile.h); the open file must be a regular file with no other name. -1 otherwise,
-// errno ELOOP when something else stands at the path.
+// store/ownfile.h); the open file must be a regular file of the user's own with no other
+// name. -1 otherwise, errno ELOOP when something else stands at the path.
 int open(const QByteArray &path, int flags, struct stat *st);
 
 // The same, but whatever else stands at the path is removed first (a link goes, never what
