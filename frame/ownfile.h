@@ -3,6 +3,7 @@
 // never followed, nor is a file that has another name too written, copied or emptied.
 // Plain POSIX descriptors, so a caller can keep one open and write each line with one call.
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <sys/stat.h>
@@ -58,9 +59,10 @@ bool isReplacingName(const QByteArray &name);
 
 // Removes what a replaceWhole broken off by a kill or a crash left in folder: regular files
 // of the user's own with no other name, named as isReplacingName says. Nothing is followed:
-// not a link at the folder's path, nor one at such a name. The number removed, or -1 (with
-// errno) when folder is no folder of the user's own.
-int removeReplacingLeftovers(const QByteArray &folder);
+// not a link at the folder's path, nor one at such a name. The number removed, or -1 with
+// *whyNot set when folder is not the user's alone (another user's, or one others may write
+// in, where a name need not be the user's doing) or cannot be read (errno ENOENT: none).
+int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot);
 
 enum class Backup {
     NoFile, // nothing to copy: no file, or no regular file of the program's own at the path
