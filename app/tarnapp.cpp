@@ -295,14 +295,14 @@ void TarnApp::removeLeftoverWrites()
     for (const QString &folder : {session->applDataDir, session->downloadDir}) {
         if (folder.isEmpty())
             continue;
-        const int removed = OwnFile::removeReplacingLeftovers(QFile::encodeName(folder));
-        const int error = errno;
+        QString whyNot;
+        const int removed = OwnFile::removeReplacingLeftovers(QFile::encodeName(folder), &whyNot);
         if (removed > 0)
             qCInfo(main_d).noquote() << "TarnMain::startupActions(): removed" << removed
                                      << "files that broken-off writes left in" << folder;
-        else if (removed < 0 && error != ENOENT)
+        else if (removed < 0 && errno != ENOENT)
             qCWarning(main_d).noquote() << "TarnMain::startupActions(): files that broken-off writes left in" << folder
-                                        << "are not looked for:" << std::strerror(error);
+                                        << "are not looked for:" << whyNot;
     }
 }
 

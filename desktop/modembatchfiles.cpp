@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ModemBatchFiles {
 
 namespace {
@@ -50,8 +53,11 @@ int removeOwnBatchFiles(const QString &folder)
     for (const QFileInfo &entry : entries) {
         if (!ownName.match(entry.fileName()).hasMatch())
             continue;
-        // A link goes, never what it points at; anything else of that name stays.
-        if (!entry.isSymLink() && !entry.isFile())
+        // A link goes, never what it points at; anything else of that name stays, and so does
+        // whatever another user put there.
+        struct stat st;
+        if (::lstat(QFile::encodeName(entry.absoluteFilePath()).constData(), &st) != 0
+            || !(S_ISLNK(st.st_mode) || S_ISREG(st.st_mode)) || st.st_uid != ::geteuid())
             continue;
         if (QFile::remove(entry.absoluteFilePath()))
             ++removed;

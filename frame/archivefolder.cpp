@@ -45,7 +45,9 @@ Trim keepNewest(const QString &folder, qint64 maxBytes)
     std::vector<Entry> files;
     while (const dirent *e = ::readdir(dir)) {
         struct stat st;
-        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        // Another user's file is that user's: it neither pushes the copies out nor goes.
+        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != ::geteuid())
             continue;
         files.push_back({QByteArray(e->d_name), qint64(st.st_size), st.st_mtim});
         trim.kept += qint64(st.st_size);

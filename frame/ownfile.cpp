@@ -152,24 +152,30 @@ bool isReplacingName(const QByteArray &name)
     return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-int removeReplacingLeftovers(const QByteArray &folder)
+int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot)
 {
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(dirFd, &st) != 0 || st.st_uid != ::geteuid()) {
-        ::close(dirFd);
-        errno = EPERM;
-        return -1;
-    }
-    DIR *dir = ::fdopendir(dirFd); // takes the descriptor
-    if (!dir) {
+    const auto refuse = [whyNot](int dirFd, const QString &why) {
         const int error = errno;
-        ::close(dirFd);
+        if (dirFd >= 0)
+            ::close(dirFd);
+        *whyNot = why.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : why;
         errno = error;
         return -1;
-    }
+    };
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return refuse(dirFd, QString());
+    struct stat st;
+    if (::fstat(dirFd, &st) != 0)
+        return refuse(dirFd, QString());
+    errno = EPERM;
+    if (st.st_uid != ::geteuid())
+        return refuse(dirFd, QStringLiteral("it belongs to another user"));
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return refuse(dirFd, QStringLiteral("others may write in it"));
+    DIR *dir = ::fdopendir(dirFd); // takes the descriptor
+    if (!dir)
+        return refuse(dirFd, QString());
     int removed = 0;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);

@@ -3,6 +3,7 @@
 // never followed, nor is a file that has another name too written, copied or emptied.
 // Plain POSIX descriptors, so a caller can keep one open and write each line with one call.
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <sys/stat.h>
@@ -10,8 +11,8 @@
 namespace OwnFile {
 
 // Opens path (O_NOFOLLOW and O_CLOEXEC added, a new file 0644, as ownFileOpen() of
-// store/ownfile.h); the open file must be a regular file with no other name. -1 otherwise,
-// errno ELOOP when something else stands at the path.
+// store/ownfile.h); the open file must be a regular file of the user's own with no other
+// name. -1 otherwise, errno ELOOP when something else stands at the path.
 int open(const QByteArray &path, int flags, struct stat *st);
 
 // The same, but whatever else stands at the path is removed first (a link goes, never what
@@ -58,9 +59,10 @@ bool isReplacingName(const QByteArray &name);
 
 // Removes what a replaceWhole broken off by a kill or a crash left in folder: regular files
 // of the user's own with no other name, named as isReplacingName says. Nothing is followed:
-// not a link at the folder's path, nor one at such a name. The number removed, or -1 (with
-// errno) when folder is no folder of the user's own.
-int removeReplacingLeftovers(const QByteArray &folder);
+// not a link at the folder's path, nor one at such a name. The number removed, or -1 with
+// *whyNot set when folder is not the user's alone (another user's, or one others may write
+// in, where a name need not be the user's doing) or cannot be read (errno ENOENT: none).
+int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot);
 
 enum class Backup {
     NoFile, // nothing to copy: no file, or no regular file of the program's own at the path

@@ -10,7 +10,9 @@ int ownFileOpen(const char *path, int flags, mode_t mode, struct stat *st)
     const int fd = open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0)
         return -1;
-    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_nlink != 1) {
+    // Another user's file is not written or read as the program's own: that user could
+    // read what goes in, or have put there what comes out.
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_nlink != 1 || st->st_uid != geteuid()) {
         close(fd);
         errno = ELOOP;
         return -1;

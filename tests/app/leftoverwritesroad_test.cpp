@@ -2,8 +2,11 @@
 // path as "<name>.<hex>.new" and then take the name. A run killed meanwhile leaves such a
 // file; the next start removes it from Tarn's folders, but only a regular file of the
 // user's own with no other name: a link of that name is not followed, and neither it nor a
-// second name of another file, nor a name of another pattern, is touched.
+// second name of another file, nor a name of another pattern, is touched. A folder that is
+// not the user's alone (another user's, or one others may write in) is not swept at all,
+// and the log says which it is.
 #include "tests/app/approadtest.h"
+#include "tests/support/otheruserclient.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +103,57 @@ TEST_F(LeftoverWritesRoadTest, AStartRemovesOnlyItsOwnLeftoversAndFollowsNoLink)
 
     tarn.terminate();
     EXPECT_TRUE(tarn.waitForFinished(10000));
+}
+
+struct ForeignFolderRow
+{
+    const char *kind;
+    bool (*makeForeign)(const QByteArray &folder);
+    const char *logged;
+};
+
+const ForeignFolderRow foreignFolders[] = {
+    {"others may write in it", [](const QByteArray &folder) { return ::chmod(folder.constData(), 0777) == 0; },
+     "others may write in it"},
+    {"another user's",
+     [](const QByteArray &folder) {
+         return ::chown(folder.constData(), tarntest::otherUid, tarntest::otherUid) == 0;
+     },
+     "it belongs to another user"},
+};
+
+TEST_F(LeftoverWritesRoadTest, AFolderThatIsNotTheUsersAloneIsNotSweptAndTheLogSaysWhy)
+{
+    if (!tarntest::otherUserUnavailable().isEmpty())
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const QString folder = home + "/Downloads";
+    const QString leftover = folder + "/Tarn_2.0.deb.9b8a7c6d.new";
+    const QString log = home + "/data/Velkor/Tarn/Tarn_log.txt";
+    for (const ForeignFolderRow &row : foreignFolders) {
+        SCOPED_TRACE(row.kind);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile file(leftover);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("half a download");
+        }
+        ASSERT_TRUE(row.makeForeign(QFile::encodeName(folder)));
+        QFile::remove(log);
+
+        tarn.start(tarnProgram(), {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+        ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains("WaitSelectKLN"); }, 15000))
+            << readAll(log).right(2000).toStdString();
+
+        EXPECT_TRUE(exists(leftover));
+        const QByteArray said = "files that broken-off writes left in " + QFile::encodeName(folder)
+                                + " are not looked for: " + row.logged;
+        EXPECT_TRUE(readAll(log).contains(said)) << said.toStdString();
+
+        tarn.terminate();
+        ASSERT_TRUE(tarn.waitForFinished(10000));
+    }
 }
 
 } // namespace

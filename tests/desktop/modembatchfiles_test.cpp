@@ -157,6 +157,27 @@ TEST_F(ModemBatchFilesTest, ALinkPlantedWhileTheFilesAreWrittenIsReplacedNotWrit
     }
 }
 
+// In a folder that others may write in too, another user's file or link named like the
+// tool's own is that user's: the clean-up leaves it.
+TEST_F(ModemBatchFilesTest, TheCleanUpLeavesAnotherUsersBatchFiles)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user can only be made by root";
+    const QString otherFile = path("Update_O1_port_8095.bat");
+    const QString otherLink = path("Update_O2_port_8096.bat");
+    ASSERT_TRUE(writeFile(otherFile, "other"));
+    ASSERT_TRUE(QFile::link(otherFile, otherLink));
+    for (const QString &name : {otherFile, otherLink})
+        ASSERT_EQ(::lchown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+    ASSERT_TRUE(writeFile(path("Update_OLD_port_8099.bat"), "old"));
+
+    const auto outcome = ModemBatchFiles::generate(folder.path(), {{"S1", "10.0.0.1"}});
+    EXPECT_EQ(outcome.removed, 1);
+    EXPECT_EQ(readAll(otherFile), QByteArray("other"));
+    EXPECT_TRUE(QFileInfo(otherLink).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path("Update_OLD_port_8099.bat")));
+}
+
 TEST_F(ModemBatchFilesTest, AFileThatCannotBeWrittenLeavesTheOthers)
 {
     // A folder standing where the first unit's file would go.

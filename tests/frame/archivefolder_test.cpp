@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +63,27 @@ TEST(ArchiveFolderTest, KeepsTheNewestCopiesWithinTheCapAndLeavesEverythingElse)
         EXPECT_TRUE(QFileInfo(archive + "/sub").isDir()) << c.name;
         EXPECT_EQ(QFileInfo(outside).size(), 1000) << c.name;
     }
+}
+
+// Files another user put into the folder are that user's: they neither count against the
+// cap, so that they push the user's own copies out, nor are they removed.
+TEST(ArchiveFolderTest, AnotherUsersFilesAreNeitherCountedNorRemoved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user can only be made by root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int i = 1; i <= 2; ++i)
+        writeFile(dir.filePath(QStringLiteral("copy-%1").arg(i)), 100, 10 - i);
+    const QString planted = dir.filePath("planted");
+    writeFile(planted, 1000, 100);
+    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+
+    const ArchiveFolder::Trim trim = ArchiveFolder::keepNewest(dir.path(), 200);
+    EXPECT_EQ(trim.removed, 0);
+    EXPECT_EQ(trim.kept, 200);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("copy-1")));
+    EXPECT_EQ(QFileInfo(planted).size(), 1000);
 }
 
 TEST(ArchiveFolderTest, AMissingFolderIsNoError)
