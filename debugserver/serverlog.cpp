@@ -1,7 +1,7 @@
 #include "debugserver/serverlog.h"
 
 #include "debugserver/debugserverconstants.h"
-#include "debugserver/lostlines.h"
+#include "frame/lostlines.h"
 #include "debugserver/tracelog.h"
 #include "debugserver/vlkkldbgsrvmwnd.h"
 #include "frame/logfile.h"

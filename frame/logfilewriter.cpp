@@ -1,5 +1,6 @@
 #include "frame/logfilewriter.h"
 
+#include "frame/lostlines.h"
 #include "frame/ownfile.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -27,6 +29,7 @@ struct Writer
     qint64 checkedSecond = -1;
     QString problem;
     bool problemTold = false;
+    LostLines lost;
 };
 
 Writer &writer()
@@ -84,6 +87,16 @@ void keepNewestHalf(Writer &w)
         w.size = 0;
 }
 
+// What the file is to say before the next line: how many lines it could not take.
+QString lossNotice(const Writer &w)
+{
+    if (w.lost.count() == 0)
+        return QString();
+    return QCoreApplication::translate("LogFile", "%1 log lines lost: the log file could not be written (%2).")
+        .arg(w.lost.count())
+        .arg(w.lost.reason());
+}
+
 bool openFile(Writer &w, bool truncate)
 {
     closeFile(w);
@@ -135,7 +148,7 @@ void close()
     closeFile(w);
 }
 
-bool append(const QByteArray &line, qint64 second)
+bool append(const QByteArray &line, qint64 second, const std::function<QByteArray(const QString &)> &noticeLine)
 {
     Writer &w = writer();
     std::lock_guard<std::mutex> guard(w.lock);
@@ -145,13 +158,21 @@ bool append(const QByteArray &line, qint64 second)
     }
     if (w.fd < 0)
         return false;
-    if (w.size + line.size() > w.maxBytes)
+    QByteArray bytes = line;
+    const QString said = lossNotice(w);
+    if (!said.isEmpty())
+        bytes.prepend(noticeLine(said));
+    if (w.size + bytes.size() > w.maxBytes)
         keepNewestHalf(w);
-    if (!OwnFile::writeAll(w.fd, line.constData(), size_t(line.size()))) {
-        failed(w, errorText(errno));
+    // A line goes in whole or not at all: a full disk must not leave a torn one.
+    if (!OwnFile::appendWhole(w.fd, bytes.constData(), size_t(bytes.size()))) {
+        const QString reason = errorText(errno);
+        failed(w, reason);
+        w.lost.add(1, reason);
         return false;
     }
-    w.size += line.size();
+    w.size += bytes.size();
+    w.lost.take();
     if (!w.problem.isEmpty())
         w.problem.clear(); // the file takes lines again
     return true;

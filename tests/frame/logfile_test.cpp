@@ -6,11 +6,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -393,6 +396,51 @@ TEST_F(LogFileTest, AStartCopiesAtMostTheLimitOfALongLog)
     EXPECT_LE(copy.size(), limit);
     EXPECT_TRUE(copy.endsWith(newest));
     EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+// A disk that fills while the program runs: the system takes part of a line, then nothing
+// (here the file size limit stands for it). No line is left torn, and the lines the file
+// could not take are counted and said in it once it takes lines again.
+TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCountedOnceRoomReturns)
+{
+    logFilePath = "Tarn_log.txt";
+    LogFile log(dir.path() + "/app");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit capped = saved;
+    capped.rlim_cur = 10000; // no line ends there
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+    const int count = 300;
+    const QString filler(45, QLatin1Char('x'));
+    ::testing::internal::CaptureStderr();
+    for (int i = 1; i <= count; ++i)
+        qCDebug(app_d).noquote() << QStringLiteral("line %1 %2").arg(i).arg(filler);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    qCDebug(app_d) << "after";
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QString::fromStdString(err).count("cannot be written"), 1) << err;
+
+    QList<QByteArray> lines = readAll(logFilePath).split('\n');
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    const QRegularExpression whole(QStringLiteral("\\A\\[\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] .*\\r\\z"));
+    const QRegularExpression notice(QStringLiteral(" (\\d+) log lines lost: the log file could not be written \\(.+\\)\\.\\r\\z"));
+    int kept = 0, lost = -1;
+    for (const QByteArray &line : lines) {
+        const QString text = QString::fromUtf8(line);
+        // One time stamp a line: a torn line has the next one glued to it.
+        EXPECT_TRUE(whole.match(text).hasMatch() && text.count(QLatin1Char('[')) == 1)
+            << "torn line: " << line.toStdString();
+        if (text.contains(" line ") && text.endsWith(filler + "\r"))
+            ++kept;
+        if (const QRegularExpressionMatch said = notice.match(text); said.hasMatch())
+            lost = said.captured(1).toInt();
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(kept + lost, count) << "kept " << kept << ", said lost " << lost;
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(" DBG    app , after\r")) << lines.last().toStdString();
 }
 
 TEST(TarnConstants, EventNamesAreTheirOwnText)
