@@ -44,6 +44,7 @@ UnitDebugLog::StartResult UnitDebugLog::start(const QString &folder, const QStri
 {
     StartResult result;
     filePath.clear();
+    lost.take(); // a loss is said in the file it happened to
     if (!isSafeSerial(serial)) {
         result.error = QStringLiteral("refused log file name for serial \"%1\"").arg(serial);
         return result;
@@ -123,14 +124,20 @@ QStringList UnitDebugLog::append(const QString &text, const QDateTime &when, boo
     QStringList formatted;
     for (const QString &line : takeLines(text))
         formatted.append(stamp + line + QLatin1Char('\r'));
-    if (!formatted.isEmpty() && !filePath.isEmpty() && !appendToFile(formatted) && fileError)
+    if (!formatted.isEmpty() && !filePath.isEmpty() && !appendToFile(formatted, stamp) && fileError)
         *fileError = true;
     return formatted;
 }
 
-bool UnitDebugLog::appendToFile(const QStringList &lines) const
+bool UnitDebugLog::appendToFile(const QStringList &lines, const QString &stamp)
 {
     QByteArray bytes;
+    if (lost.count() > 0)
+        bytes = QStringLiteral("%1*** Tarn: %2 lines lost here: the log file could not be written (%3) ***\r\n")
+                    .arg(stamp)
+                    .arg(lost.count())
+                    .arg(lost.reason())
+                    .toUtf8();
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
     if (bytes.size() > keptFileBytes) {
@@ -138,11 +145,15 @@ bool UnitDebugLog::appendToFile(const QStringList &lines) const
         const int lineEnd = bytes.indexOf('\n', bytes.size() - int(keptFileBytes) - 1);
         bytes.remove(0, lineEnd < 0 ? bytes.size() : lineEnd + 1);
     }
+    const auto failed = [&] {
+        lost.add(lines.size(), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
     const QByteArray path = QFile::encodeName(filePath);
     struct stat st;
     int fd = OwnFile::openReplacing(path, O_RDWR | O_APPEND | O_CREAT, &st);
     if (fd < 0)
-        return false;
+        return failed();
     if (qint64(st.st_size) + bytes.size() > maxFileBytes) {
         // The file never passes its cap: its newest lines stay, with room for these. Should
         // that fail, it starts empty rather than grow on.
@@ -152,9 +163,17 @@ bool UnitDebugLog::appendToFile(const QStringList &lines) const
             fd = kept;
         } else if (::ftruncate(fd, 0) != 0) {
             ::close(fd);
-            return false;
+            return failed();
         }
     }
-    const bool written = OwnFile::writeAll(fd, bytes.constData(), size_t(bytes.size()));
-    return (::close(fd) == 0) && written;
+    // The lines go in whole or not at all: a full disk must not leave a torn one.
+    bool written = OwnFile::appendWhole(fd, bytes.constData(), size_t(bytes.size()));
+    const int error = errno;
+    written = (::close(fd) == 0) && written;
+    if (!written) {
+        errno = error ? error : errno;
+        return failed();
+    }
+    lost.take();
+    return true;
 }

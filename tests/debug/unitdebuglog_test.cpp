@@ -237,6 +237,57 @@ TEST_F(LogFileTest, TheFileNeverPassesItsCapNotEvenWhileAChunkIsAppended)
     EXPECT_TRUE(readAll(log.path()).endsWith("b\r\n13-12 14:15:03 last\r\n"));
 }
 
+// A disk that fills while lines come (the file size limit stands for it here): the system
+// takes part of a chunk, then nothing. No line is left torn, and once the file takes lines
+// again one line counts those it could not keep.
+TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCounted)
+{
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit capped = saved;
+    capped.rlim_cur = 10000; // no line ends there
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+    const int count = 300;
+    const QString filler(45, QLatin1Char('x'));
+    bool anyError = false;
+    for (int i = 0; i < count; i += 3) {
+        bool fileError = false;
+        QString chunk;
+        for (int n = i; n < i + 3; ++n)
+            chunk += QStringLiteral("line %1 %2\r\n").arg(n).arg(filler);
+        EXPECT_EQ(log.append(chunk, when, &fileError).size(), 3) << "every line is still given on";
+        anyError = anyError || fileError;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(anyError);
+    bool fileError = true;
+    log.append("after\r\n", when, &fileError);
+    EXPECT_FALSE(fileError);
+
+    QList<QByteArray> lines = readAll(log.path()).split('\n');
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    const QRegularExpression stamp(QStringLiteral("\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "));
+    const QRegularExpression notice(
+        QStringLiteral("\\A13-12 14:15:03 \\*\\*\\* Tarn: (\\d+) lines lost here: the log file could not be written \\(.+\\) \\*\\*\\*\\r\\z"));
+    int kept = 0, lost = -1;
+    for (const QByteArray &line : lines) {
+        const QString text = QString::fromUtf8(line);
+        EXPECT_TRUE(text.startsWith("13-12 14:15:03 ") && text.endsWith('\r') && text.count(stamp) == 1)
+            << "torn line: " << line.toStdString();
+        if (text.endsWith(filler + "\r"))
+            ++kept;
+        if (const QRegularExpressionMatch said = notice.match(text); said.hasMatch())
+            lost = said.captured(1).toInt();
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(kept + lost, count) << "kept " << kept << ", said lost " << lost;
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.last().toStdString(), "13-12 14:15:03 after\r");
+}
+
 // ---- links ----
 
 struct LinkCase
