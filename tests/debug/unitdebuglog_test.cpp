@@ -1,6 +1,7 @@
 // The per-unit debug log: lines cut from chunks of either channel, their time stamps, the
 // log file and its archive copy when a unit is selected.
 #include "debug/unitdebuglog.h"
+#include "tests/support/filesizecap.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -209,12 +208,8 @@ TEST_F(LogFileTest, FloodedLogKeepsItsNewestLines)
 TEST_F(LogFileTest, TheFileNeverPassesItsCapNotEvenWhileAChunkIsAppended)
 {
     // The system refuses every write past the cap, as a disk that is full there would.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit capped = saved;
-    capped.rlim_cur = rlim_t(UnitDebugLog::maxFileBytes);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+    tarntest::FileSizeCap cap(rlim_t(UnitDebugLog::maxFileBytes));
+    ASSERT_TRUE(cap.active());
 
     ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
     // Chunks of 64 kB until the file is past its cap, then one chunk whose lines alone
@@ -230,8 +225,7 @@ TEST_F(LogFileTest, TheFileNeverPassesItsCapNotEvenWhileAChunkIsAppended)
     log.append((QString(998, QLatin1Char('b')) + "\r\n").repeated(9000) + "last\r\n", when, &fileError);
     anyError = anyError || fileError;
 
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    cap.lift();
     EXPECT_FALSE(anyError) << "no append went past the cap";
     EXPECT_LE(QFileInfo(log.path()).size(), UnitDebugLog::maxFileBytes);
     EXPECT_TRUE(readAll(log.path()).endsWith("b\r\n13-12 14:15:03 last\r\n"));
@@ -243,12 +237,8 @@ TEST_F(LogFileTest, TheFileNeverPassesItsCapNotEvenWhileAChunkIsAppended)
 TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCounted)
 {
     ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit capped = saved;
-    capped.rlim_cur = 10000; // no line ends there
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+    tarntest::FileSizeCap cap(10000); // no line ends there
+    ASSERT_TRUE(cap.active());
     const int count = 300;
     const QString filler(45, QLatin1Char('x'));
     bool anyError = false;
@@ -260,8 +250,7 @@ TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCounted)
         EXPECT_EQ(log.append(chunk, when, &fileError).size(), 3) << "every line is still given on";
         anyError = anyError || fileError;
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    cap.lift();
     EXPECT_TRUE(anyError);
     bool fileError = true;
     log.append("after\r\n", when, &fileError);

@@ -1,6 +1,7 @@
 #include "frame/logfile.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "tests/support/filesizecap.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,11 +10,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -405,19 +404,14 @@ TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCountedOnceRoomReturn
 {
     logFilePath = "Tarn_log.txt";
     LogFile log(dir.path() + "/app");
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit capped = saved;
-    capped.rlim_cur = 10000; // no line ends there
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+    tarntest::FileSizeCap cap(10000); // no line ends there
+    ASSERT_TRUE(cap.active());
     const int count = 300;
     const QString filler(45, QLatin1Char('x'));
     ::testing::internal::CaptureStderr();
     for (int i = 1; i <= count; ++i)
         qCDebug(app_d).noquote() << QStringLiteral("line %1 %2").arg(i).arg(filler);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    cap.lift();
     qCDebug(app_d) << "after";
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(QString::fromStdString(err).count("cannot be written"), 1) << err;
