@@ -291,10 +291,16 @@ bool TarnApp::endsAtOnce() const
 void TarnApp::removeLeftoverWrites()
 {
     // Before anything is downloaded or unpacked: what such a write left is a killed run's.
+    // The download folder is the user's: there only leftovers of what Tarn downloads into it.
+    QList<QByteArray> downloads;
+    for (const QString &name : OnlineVersionCheck::downloadFolderFiles(session->applDataDir))
+        downloads.append(QFile::encodeName(name));
     for (const QString &folder : {session->applDataDir, session->downloadDir}) {
         if (folder.isEmpty())
             continue;
-        const int removed = OwnFile::removeReplacingLeftovers(QFile::encodeName(folder));
+        const QByteArray path = QFile::encodeName(folder);
+        const int removed = folder == session->applDataDir ? OwnFile::removeReplacingLeftovers(path)
+                                                             : OwnFile::removeReplacingLeftoversOf(path, downloads);
         const int error = errno;
         if (removed > 0)
             qCInfo(main_d).noquote() << "TarnMain::startupActions(): removed" << removed

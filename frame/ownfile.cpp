@@ -140,19 +140,31 @@ QByteArray replacingPath(const QByteArray &path)
 
 } // namespace
 
-bool isReplacingName(const QByteArray &name)
+QByteArray replacedName(const QByteArray &name)
 {
     if (!name.endsWith(replacingSuffix))
-        return false;
+        return QByteArray();
     const QByteArray rest = name.left(name.size() - int(sizeof replacingSuffix - 1));
     const int dot = rest.lastIndexOf('.');
     const QByteArray hex = rest.mid(dot + 1);
     if (dot < 1 || hex.isEmpty() || hex.size() > replacingHexMax || (hex.size() > 1 && hex.startsWith('0')))
-        return false;
-    return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+        return QByteArray();
+    const bool isHex =
+        std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return isHex ? rest.left(dot) : QByteArray();
 }
 
-int removeReplacingLeftovers(const QByteArray &folder)
+bool isReplacingName(const QByteArray &name)
+{
+    return !replacedName(name).isEmpty();
+}
+
+namespace {
+
+// Removes the regular files of the user's own with no other name in folder whose name
+// isLeftover takes; the number removed, or -1 with errno.
+template <typename IsLeftover>
+int removeLeftovers(const QByteArray &folder, IsLeftover isLeftover)
 {
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0)
@@ -172,8 +184,7 @@ int removeReplacingLeftovers(const QByteArray &folder)
     }
     int removed = 0;
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!isReplacingName(name))
+        if (!isLeftover(QByteArray(entry->d_name)))
             continue;
         // Looked at and removed by its name in this folder: a link stays where it is.
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
@@ -184,6 +195,20 @@ int removeReplacingLeftovers(const QByteArray &folder)
     }
     ::closedir(dir);
     return removed;
+}
+
+} // namespace
+
+int removeReplacingLeftovers(const QByteArray &folder)
+{
+    return removeLeftovers(folder, isReplacingName);
+}
+
+int removeReplacingLeftoversOf(const QByteArray &folder, const QList<QByteArray> &names)
+{
+    if (names.isEmpty())
+        return 0;
+    return removeLeftovers(folder, [&names](const QByteArray &name) { return names.contains(replacedName(name)); });
 }
 
 bool replaceWhole(const QByteArray &path, const QByteArray &contents)

@@ -3,6 +3,7 @@
 // never followed, nor is a file that has another name too written, copied or emptied.
 // Plain POSIX descriptors, so a caller can keep one open and write each line with one call.
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 #include <sys/stat.h>
@@ -55,12 +56,18 @@ bool replaceWhole(const QByteArray &path, const QByteArray &contents);
 
 // True when a file name (without its folder) is one that replaceWhole writes under.
 bool isReplacingName(const QByteArray &name);
+// The name of the file such a name was written for ("KL.bin" of "KL.bin.1f.new"); empty
+// when it is none.
+QByteArray replacedName(const QByteArray &name);
 
 // Removes what a replaceWhole broken off by a kill or a crash left in folder: regular files
 // of the user's own with no other name, named as isReplacingName says. Nothing is followed:
 // not a link at the folder's path, nor one at such a name. The number removed, or -1 (with
 // errno) when folder is no folder of the user's own.
 int removeReplacingLeftovers(const QByteArray &folder);
+// The same, for a folder that is not the program's own: only what was written for one of
+// these names (none when there are none).
+int removeReplacingLeftoversOf(const QByteArray &folder, const QList<QByteArray> &names);
 
 enum class Backup {
     NoFile, // nothing to copy: no file, or no regular file of the program's own at the path
