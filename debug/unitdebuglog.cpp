@@ -45,6 +45,7 @@ UnitDebugLog::StartResult UnitDebugLog::start(const QString &folder, const QStri
     StartResult result;
     filePath.clear();
     lost.take(); // a loss is said in the file it happened to
+    emptied.clear();
     if (!isSafeSerial(serial)) {
         result.error = QStringLiteral("refused log file name for serial \"%1\"").arg(serial);
         return result;
@@ -129,15 +130,23 @@ QStringList UnitDebugLog::append(const QString &text, const QDateTime &when, boo
     return formatted;
 }
 
+QByteArray UnitDebugLog::notices(const QString &stamp) const
+{
+    QString said;
+    if (!emptied.isEmpty())
+        said += QStringLiteral("%1*** Tarn: the log file was emptied here: its newest lines could not be kept (%2) ***\r\n")
+                    .arg(stamp, emptied);
+    if (lost.count() > 0)
+        said += QStringLiteral("%1*** Tarn: %2 lines lost here: the log file could not be written (%3) ***\r\n")
+                    .arg(stamp)
+                    .arg(lost.count())
+                    .arg(lost.reason());
+    return said.toUtf8();
+}
+
 bool UnitDebugLog::appendToFile(const QStringList &lines, const QString &stamp)
 {
     QByteArray bytes;
-    if (lost.count() > 0)
-        bytes = QStringLiteral("%1*** Tarn: %2 lines lost here: the log file could not be written (%3) ***\r\n")
-                    .arg(stamp)
-                    .arg(lost.count())
-                    .arg(lost.reason())
-                    .toUtf8();
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
     if (bytes.size() > keptFileBytes) {
@@ -154,19 +163,27 @@ bool UnitDebugLog::appendToFile(const QStringList &lines, const QString &stamp)
     int fd = OwnFile::openReplacing(path, O_RDWR | O_APPEND | O_CREAT, &st);
     if (fd < 0)
         return failed();
-    if (qint64(st.st_size) + bytes.size() > maxFileBytes) {
+    QByteArray said = notices(stamp);
+    if (qint64(st.st_size) + said.size() + bytes.size() > maxFileBytes) {
         // The file never passes its cap: its newest lines stay, with room for these. Should
-        // that fail, it starts empty rather than grow on.
-        const int kept = OwnFile::replaceWithNewest(path, fd, st.st_size, keptFileBytes - bytes.size(), &st);
+        // that fail, it starts empty rather than grow on, and says so.
+        const int kept =
+            OwnFile::replaceWithNewest(path, fd, st.st_size, keptFileBytes - said.size() - bytes.size(), &st);
         if (kept >= 0) {
             ::close(fd);
             fd = kept;
-        } else if (::ftruncate(fd, 0) != 0) {
-            ::close(fd);
-            return failed();
+        } else {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            if (::ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                return failed();
+            }
+            emptied = why;
+            said = notices(stamp);
         }
     }
     // The lines go in whole or not at all: a full disk must not leave a torn one.
+    bytes.prepend(said);
     bool written = OwnFile::appendWhole(fd, bytes.constData(), size_t(bytes.size()));
     const int error = errno;
     written = (::close(fd) == 0) && written;
@@ -175,5 +192,6 @@ bool UnitDebugLog::appendToFile(const QStringList &lines, const QString &stamp)
         return failed();
     }
     lost.take();
+    emptied.clear();
     return true;
 }

@@ -49,7 +49,8 @@ public:
     // waits for the next chunk of either channel. The lines are appended to the log file
     // (each followed by a line feed) and returned. fileError is set when the file could not
     // be written: the lines are then lost whole (a full disk leaves no part of one), and the
-    // first lines the file takes again come after one that counts them.
+    // first lines the file takes again come after one that counts them (and one that says
+    // the file was emptied, when its newest lines could not be kept at its cap).
     QStringList append(const QString &text, const QDateTime &when, bool *fileError = nullptr);
 
     // The unterminated tail that waits for the rest of its line.
@@ -65,8 +66,11 @@ private:
     static QString timeStamp(const QDateTime &when);
     QStringList takeLines(const QString &text);
     bool appendToFile(const QStringList &lines, const QString &stamp);
+    // The lines that say what the file lost, to go before the next lines it takes.
+    QByteArray notices(const QString &stamp) const;
 
     QString filePath;
     QString logCarry;
     LostLines lost; // lines the file could not take since it last took some
+    QString emptied; // why it was emptied rather than cut down to its newest lines
 };

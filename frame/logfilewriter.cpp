@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -30,6 +31,7 @@ struct Writer
     QString problem;
     bool problemTold = false;
     LostLines lost;
+    QString emptied; // why the log was emptied rather than cut down to its newest half
 };
 
 Writer &writer()
@@ -83,18 +85,34 @@ void keepNewestHalf(Writer &w)
         takeFile(w, fd, st);
         return;
     }
-    if (::ftruncate(w.fd, 0) == 0)
+    const QString why = errorText(errno);
+    if (::ftruncate(w.fd, 0) == 0) {
         w.size = 0;
+        w.emptied = why;
+    }
 }
 
-// What the file is to say before the next line: how many lines it could not take.
+// What the file is to say before the next line: that it was emptied, and how many lines
+// it could not take.
 QString lossNotice(const Writer &w)
 {
-    if (w.lost.count() == 0)
-        return QString();
-    return QCoreApplication::translate("LogFile", "%1 log lines lost: the log file could not be written (%2).")
-        .arg(w.lost.count())
-        .arg(w.lost.reason());
+    QStringList said;
+    if (!w.emptied.isEmpty())
+        said << QCoreApplication::translate("LogFile", "The log file was emptied: its newest lines could not be kept (%1).")
+                    .arg(w.emptied);
+    if (w.lost.count() > 0)
+        said << QCoreApplication::translate("LogFile", "%1 log lines lost: the log file could not be written (%2).")
+                    .arg(w.lost.count())
+                    .arg(w.lost.reason());
+    return said.join(QLatin1Char(' '));
+}
+
+// The line with what the file is to say before it.
+QByteArray withNotice(const Writer &w, const QByteArray &line,
+                      const std::function<QByteArray(const QString &)> &noticeLine)
+{
+    const QString said = lossNotice(w);
+    return said.isEmpty() ? line : noticeLine(said) + line;
 }
 
 bool openFile(Writer &w, bool truncate)
@@ -158,12 +176,11 @@ bool append(const QByteArray &line, qint64 second, const std::function<QByteArra
     }
     if (w.fd < 0)
         return false;
-    QByteArray bytes = line;
-    const QString said = lossNotice(w);
-    if (!said.isEmpty())
-        bytes.prepend(noticeLine(said));
-    if (w.size + bytes.size() > w.maxBytes)
+    QByteArray bytes = withNotice(w, line, noticeLine);
+    if (w.size + bytes.size() > w.maxBytes) {
         keepNewestHalf(w);
+        bytes = withNotice(w, line, noticeLine);
+    }
     // A line goes in whole or not at all: a full disk must not leave a torn one.
     if (!OwnFile::appendWhole(w.fd, bytes.constData(), size_t(bytes.size()))) {
         const QString reason = errorText(errno);
@@ -173,6 +190,7 @@ bool append(const QByteArray &line, qint64 second, const std::function<QByteArra
     }
     w.size += bytes.size();
     w.lost.take();
+    w.emptied.clear();
     if (!w.problem.isEmpty())
         w.problem.clear(); // the file takes lines again
     return true;

@@ -26,7 +26,8 @@ void close();
 
 // Appends one finished line, whole or not at all (a full disk). The lines it could not
 // take are counted, and said before the next line it takes, in a line that noticeLine
-// makes of the text. False when the line did not reach the file.
+// makes of the text; so is a log emptied because its newest half could not be kept. False
+// when the line did not reach the file.
 bool append(const QByteArray &line, qint64 second, const std::function<QByteArray(const QString &)> &noticeLine);
 
 enum class Backup {

@@ -277,6 +277,31 @@ TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCounted)
     EXPECT_EQ(lines.last().toStdString(), "13-12 14:15:03 after\r");
 }
 
+// A log at its cap on a full disk: its newest lines cannot be copied, so it starts empty
+// rather than grow on; the lines that went with it are not lost without a word.
+TEST_F(LogFileTest, ALogEmptiedBecauseItsNewestLinesCannotBeKeptSaysSo)
+{
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    const QString chunk = (QString(998, QLatin1Char('a')) + "\r\n").repeated(64);
+    log.append(chunk, when);
+    const qint64 chunkBytes = QFileInfo(log.path()).size();
+    while (QFileInfo(log.path()).size() + chunkBytes <= UnitDebugLog::maxFileBytes)
+        log.append(chunk, when);
+    {
+        tarntest::FileSizeCap cap(UnitDebugLog::keptFileBytes / 4); // the newest lines do not fit beside it
+        ASSERT_TRUE(cap.active());
+        bool fileError = true;
+        log.append(chunk + "crossing\r\n", when, &fileError);
+        EXPECT_FALSE(fileError);
+    }
+    const QByteArray text = readAll(log.path());
+    EXPECT_TRUE(text.startsWith("13-12 14:15:03 *** Tarn: the log file was emptied here: its newest lines could not "
+                                "be kept ("))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(text.endsWith("a\r\n13-12 14:15:03 crossing\r\n"));
+    EXPECT_LT(text.size(), 2 * chunkBytes);
+}
+
 // ---- links ----
 
 struct LinkCase

@@ -72,6 +72,13 @@ protected:
         TarnConfig::resetOverrides();
     }
     QString backupDir() const { return dir.path() + "/app/TarnLogs"; }
+    // A log of at most limit bytes in the app folder.
+    std::unique_ptr<LogFile> limitedLog(qint64 limit)
+    {
+        TarnConfig::setLogFileMaxBytes(limit);
+        logFilePath = "Tarn_log.txt";
+        return std::make_unique<LogFile>(dir.path() + "/app");
+    }
     static QByteArray readAll(const QString &path)
     {
         QFile f(path);
@@ -346,9 +353,7 @@ int numberOf(const QString &line)
 TEST_F(LogFileTest, TheLogKeepsItsNewestLinesWithinTheSizeLimit)
 {
     const qint64 limit = 64 * 1024;
-    TarnConfig::setLogFileMaxBytes(limit);
-    logFilePath = "Tarn_log.txt";
-    LogFile log(dir.path() + "/app");
+    const auto log = limitedLog(limit);
     const QString filler(60, QLatin1Char('x'));
     const int count = 20000; // about 2 MB
     for (int i = 1; i <= count; ++i) {
@@ -435,6 +440,30 @@ TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCountedOnceRoomReturn
     EXPECT_EQ(kept + lost, count) << "kept " << kept << ", said lost " << lost;
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(" DBG    app , after\r")) << lines.last().toStdString();
+}
+
+// A log at its size limit on a full disk: its newest half cannot be copied, so it starts
+// empty rather than grow on; the lines that went with it are not lost without a word.
+TEST_F(LogFileTest, ALogEmptiedBecauseItsNewestHalfCannotBeKeptSaysSo)
+{
+    const qint64 limit = 64 * 1024;
+    const auto log = limitedLog(limit);
+    const QString filler(60, QLatin1Char('x'));
+    // Up to the limit, where the next line (of more than 110 bytes) does not fit.
+    while (QFileInfo(logFilePath).size() + 110 < limit)
+        qCDebug(app_d).noquote() << filler;
+    {
+        tarntest::FileSizeCap cap(limit / 4); // the newest half does not fit beside it
+        ASSERT_TRUE(cap.active());
+        for (int i = 0; i < 3; ++i)
+            qCDebug(app_d).noquote() << QStringLiteral("crossing %1 %2").arg(i).arg(filler + filler);
+    }
+    QList<QByteArray> lines = readAll(logFilePath).split('\n');
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().contains(" WRN default , The log file was emptied: its newest lines could not be kept ("))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().contains(" DBG    app , crossing 2 ")) << lines.last().toStdString();
 }
 
 TEST(TarnConstants, EventNamesAreTheirOwnText)
