@@ -84,7 +84,12 @@ int writeReplacing(const QByteArray &path, const QByteArray &bytes)
     const int fd = openReplacing(path, O_WRONLY | O_CREAT, &st);
     if (fd < 0)
         return errno;
-    return writeAndClose(fd, bytes, [](int file) { return ::ftruncate(file, 0); });
+    const int error = writeAndClose(fd, bytes, [](int file) { return ::ftruncate(file, 0); });
+    // A part of the file (a full disk) is of no use; the file it replaced is emptied already.
+    struct stat now {};
+    if (error != 0 && ::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlink(path.constData());
+    return error;
 }
 
 qint64 copyNewest(int from, qint64 size, qint64 limit, int to)

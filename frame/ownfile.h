@@ -35,7 +35,7 @@ int writeNewPrivate(const QByteArray &path, const QByteArray &bytes);
 // Puts bytes into the file at path as a file of the program's own: whatever else stands
 // there (a link, a file with another name too) is removed first, never what it points at or
 // shares its data with, and a file of the program's own is emptied. A new file gets 0644.
-// 0 when the file holds them all; else the errno.
+// 0 when the file holds them all; else the errno, and no file is left at the path.
 int writeReplacing(const QByteArray &path, const QByteArray &bytes);
 
 // Copies the newest bytes of `from` (size bytes long), at most limit, to `to`, starting at
