@@ -29,6 +29,7 @@ struct Writer
     qint64 maxBytes = 0;
     qint64 checkedSecond = -1;
     QString problem;
+    QString reason; // of the problem, as the system gave it
     bool problemTold = false;
     LostLines lost;
     QString emptied; // why the log was emptied rather than cut down to its newest half
@@ -51,6 +52,7 @@ void failed(Writer &w, const QString &reason)
 {
     if (w.problem.isEmpty())
         w.problemTold = false; // a new failure is told again
+    w.reason = reason;
     w.problem = QCoreApplication::translate("LogFile", "The log file %1 cannot be written (%2); log lines are lost.")
                     .arg(QString::fromLocal8Bit(w.path), reason);
 }
@@ -174,8 +176,10 @@ bool append(const QByteArray &line, qint64 second, const std::function<QByteArra
         w.checkedSecond = second;
         followPath(w);
     }
-    if (w.fd < 0)
+    if (w.fd < 0) {
+        w.lost.add(1, w.reason);
         return false;
+    }
     QByteArray bytes = withNotice(w, line, noticeLine);
     if (w.size + bytes.size() > w.maxBytes) {
         keepNewestHalf(w);
@@ -183,9 +187,8 @@ bool append(const QByteArray &line, qint64 second, const std::function<QByteArra
     }
     // A line goes in whole or not at all: a full disk must not leave a torn one.
     if (!OwnFile::appendWhole(w.fd, bytes.constData(), size_t(bytes.size()))) {
-        const QString reason = errorText(errno);
-        failed(w, reason);
-        w.lost.add(1, reason);
+        failed(w, errorText(errno));
+        w.lost.add(1, w.reason);
         return false;
     }
     w.size += bytes.size();

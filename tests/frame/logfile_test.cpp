@@ -239,6 +239,9 @@ TEST_F(LogFileTest, UnwritableFolderIsToldOnceOnStandardError)
     qCDebug(app_d) << "back";
     EXPECT_TRUE(LogFile::problem().isEmpty());
     EXPECT_TRUE(readAll(logFilePath).contains("back"));
+    // The lines it lost meanwhile are counted there: the warning and the three above.
+    EXPECT_TRUE(readAll(logFilePath).contains(" 4 log lines lost: the log file could not be written (Not a directory)."))
+        << readAll(logFilePath).toStdString();
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
     {
