@@ -184,13 +184,13 @@ bool UnitDebugLog::appendToFile(const QStringList &lines, const QString &stamp)
     }
     // The lines go in whole or not at all: a full disk must not leave a torn one.
     bytes.prepend(said);
-    bool written = OwnFile::appendWhole(fd, bytes.constData(), size_t(bytes.size()));
+    const bool appended = OwnFile::appendWhole(fd, bytes.constData(), size_t(bytes.size()));
     const int error = errno;
-    written = (::close(fd) == 0) && written;
-    if (!written) {
-        errno = error ? error : errno;
+    const bool closed = ::close(fd) == 0;
+    if (!appended)
+        errno = error;
+    if (!appended || !closed)
         return failed();
-    }
     lost.take();
     emptied.clear();
     return true;
