@@ -35,13 +35,14 @@ void storeGivenPortOptions(int argc, char *argv[])
 // list, in the working folder; that folder is the user's, so nothing else there goes.
 void removeCliImportLeftovers()
 {
+    const QString folder = QDir::currentPath();
     const int removed =
-        OwnFile::removeReplacingLeftoversOf(QFile::encodeName(QDir::currentPath()), {QFile::encodeName(cliCommandsFileName)});
+        OwnFile::removeReplacingLeftoversOf(QFile::encodeName(folder), {QFile::encodeName(cliCommandsFileName)});
     const int error = errno;
     if (removed > 0)
-        qCInfo(main_d).noquote() << "removed" << removed << "files that broken-off writes left in" << QDir::currentPath();
+        qCInfo(main_d).noquote() << "removed" << removed << "files that broken-off writes left in" << folder;
     else if (removed < 0 && error != EPERM) // a folder not of the user's own holds none of its own
-        qCWarning(main_d).noquote() << "files that broken-off writes left in" << QDir::currentPath()
+        qCWarning(main_d).noquote() << "files that broken-off writes left in" << folder
                                     << "are not looked for:" << std::strerror(error);
 }
 

@@ -347,7 +347,8 @@ void TarnMainWindow::on_btGenBatFiles_clicked()
         return;
     genBatDestDir = folder;
     QSettings().setValue(GenBatDestDir, genBatDestDir);
-    const ModemBatchFiles::Outcome outcome = ModemBatchFiles::generate(folder, ModemBatchFiles::unitsOf(session->dialerList));
+    const ModemBatchFiles::Outcome outcome =
+        ModemBatchFiles::generate(folder, ModemBatchFiles::unitsOf(session->dialerList));
     if (!outcome.failed.isEmpty()) {
         QStringList names;
         for (const QString &path : outcome.failed)

@@ -29,8 +29,8 @@ protected:
     // Tarn on a 1 MiB file system of its own at its application-data folder.
     void startTarn()
     {
-        tarn.start("unshare", tarntest::onSmallFileSystem(dataDir, tarnProgram(),
-                                                          {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)}));
+        const QStringList arguments = {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)};
+        tarn.start("unshare", tarntest::onSmallFileSystem(dataDir, tarnProgram(), arguments));
         ASSERT_TRUE(tarn.waitForStarted(10000));
         // Its files as Tarn sees them, in its own mount namespace.
         ownDataDir = QStringLiteral("/proc/%1/root%2").arg(tarn.processId()).arg(dataDir);

@@ -260,7 +260,8 @@ TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCounted)
     EXPECT_TRUE(lines.takeLast().isEmpty());
     const QRegularExpression stamp(QStringLiteral("\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "));
     const QRegularExpression notice(
-        QStringLiteral("\\A13-12 14:15:03 \\*\\*\\* Tarn: (\\d+) lines lost here: the log file could not be written \\(.+\\) \\*\\*\\*\\r\\z"));
+        QStringLiteral("\\A13-12 14:15:03 \\*\\*\\* Tarn: (\\d+) lines lost here: the log file could not be written "
+                       "\\(.+\\) \\*\\*\\*\\r\\z"));
     int kept = 0, lost = -1;
     for (const QByteArray &line : lines) {
         const QString text = QString::fromUtf8(line);

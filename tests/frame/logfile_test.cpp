@@ -427,7 +427,8 @@ TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCountedOnceRoomReturn
     QList<QByteArray> lines = readAll(logFilePath).split('\n');
     EXPECT_TRUE(lines.takeLast().isEmpty());
     const QRegularExpression whole(QStringLiteral("\\A\\[\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] .*\\r\\z"));
-    const QRegularExpression notice(QStringLiteral(" (\\d+) log lines lost: the log file could not be written \\(.+\\)\\.\\r\\z"));
+    const QRegularExpression notice(
+        QStringLiteral(" (\\d+) log lines lost: the log file could not be written \\(.+\\)\\.\\r\\z"));
     int kept = 0, lost = -1;
     for (const QByteArray &line : lines) {
         const QString text = QString::fromUtf8(line);
