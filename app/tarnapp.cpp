@@ -292,15 +292,23 @@ bool TarnApp::endsAtOnce() const
 void TarnApp::removeLeftoverWrites()
 {
     // Before anything is downloaded or unpacked: what such a write left is a killed run's.
+    // The download folder is the user's: there only leftovers of what Tarn downloads into it.
+    QList<QByteArray> downloads;
+    for (const QString &name : OnlineVersionCheck::downloadFolderFiles(session->applDataDir))
+        downloads.append(QFile::encodeName(name));
     for (const QString &folder : {session->applDataDir, session->downloadDir}) {
         if (folder.isEmpty())
             continue;
+        const QByteArray path = QFile::encodeName(folder);
         QString whyNot;
-        const int removed = OwnFile::removeReplacingLeftovers(QFile::encodeName(folder), &whyNot);
+        const int removed = folder == session->applDataDir
+                                ? OwnFile::removeReplacingLeftovers(path, &whyNot)
+                                : OwnFile::removeReplacingLeftoversOf(path, downloads, &whyNot);
+        const int error = errno;
         if (removed > 0)
             qCInfo(main_d).noquote() << "TarnMain::startupActions(): removed" << removed
                                      << "files that broken-off writes left in" << folder;
-        else if (removed < 0 && errno != ENOENT)
+        else if (removed < 0 && error != ENOENT)
             qCWarning(main_d).noquote() << "TarnMain::startupActions(): files that broken-off writes left in" << folder
                                         << "are not looked for:" << whyNot;
     }

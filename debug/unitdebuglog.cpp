@@ -44,6 +44,8 @@ UnitDebugLog::StartResult UnitDebugLog::start(const QString &folder, const QStri
 {
     StartResult result;
     filePath.clear();
+    lost.take(); // a loss is said in the file it happened to
+    emptied.clear();
     if (!isSafeSerial(serial)) {
         result.error = QStringLiteral("refused log file name for serial \"%1\"").arg(serial);
         return result;
@@ -123,12 +125,26 @@ QStringList UnitDebugLog::append(const QString &text, const QDateTime &when, boo
     QStringList formatted;
     for (const QString &line : takeLines(text))
         formatted.append(stamp + line + QLatin1Char('\r'));
-    if (!formatted.isEmpty() && !filePath.isEmpty() && !appendToFile(formatted) && fileError)
+    if (!formatted.isEmpty() && !filePath.isEmpty() && !appendToFile(formatted, stamp) && fileError)
         *fileError = true;
     return formatted;
 }
 
-bool UnitDebugLog::appendToFile(const QStringList &lines) const
+QByteArray UnitDebugLog::notices(const QString &stamp) const
+{
+    QString said;
+    if (!emptied.isEmpty())
+        said += QStringLiteral("%1*** Tarn: the log file was emptied here: its newest lines could not be kept (%2) ***\r\n")
+                    .arg(stamp, emptied);
+    if (lost.count() > 0)
+        said += QStringLiteral("%1*** Tarn: %2 lines lost here: the log file could not be written (%3) ***\r\n")
+                    .arg(stamp)
+                    .arg(lost.count())
+                    .arg(lost.reason());
+    return said.toUtf8();
+}
+
+bool UnitDebugLog::appendToFile(const QStringList &lines, const QString &stamp)
 {
     QByteArray bytes;
     for (const QString &line : lines)
@@ -138,23 +154,44 @@ bool UnitDebugLog::appendToFile(const QStringList &lines) const
         const int lineEnd = bytes.indexOf('\n', bytes.size() - int(keptFileBytes) - 1);
         bytes.remove(0, lineEnd < 0 ? bytes.size() : lineEnd + 1);
     }
+    const auto failed = [&] {
+        lost.add(lines.size(), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
     const QByteArray path = QFile::encodeName(filePath);
     struct stat st;
     int fd = OwnFile::openReplacing(path, O_RDWR | O_APPEND | O_CREAT, &st);
     if (fd < 0)
-        return false;
-    if (qint64(st.st_size) + bytes.size() > maxFileBytes) {
+        return failed();
+    QByteArray said = notices(stamp);
+    if (qint64(st.st_size) + said.size() + bytes.size() > maxFileBytes) {
         // The file never passes its cap: its newest lines stay, with room for these. Should
-        // that fail, it starts empty rather than grow on.
-        const int kept = OwnFile::replaceWithNewest(path, fd, st.st_size, keptFileBytes - bytes.size(), &st);
+        // that fail, it starts empty rather than grow on, and says so.
+        const int kept =
+            OwnFile::replaceWithNewest(path, fd, st.st_size, keptFileBytes - said.size() - bytes.size(), &st);
         if (kept >= 0) {
             ::close(fd);
             fd = kept;
-        } else if (::ftruncate(fd, 0) != 0) {
-            ::close(fd);
-            return false;
+        } else {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            if (::ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                return failed();
+            }
+            emptied = why;
+            said = notices(stamp);
         }
     }
-    const bool written = OwnFile::writeAll(fd, bytes.constData(), size_t(bytes.size()));
-    return (::close(fd) == 0) && written;
+    // The lines go in whole or not at all: a full disk must not leave a torn one.
+    bytes.prepend(said);
+    const bool appended = OwnFile::appendWhole(fd, bytes.constData(), size_t(bytes.size()));
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!appended)
+        errno = error;
+    if (!appended || !closed)
+        return failed();
+    lost.take();
+    emptied.clear();
+    return true;
 }

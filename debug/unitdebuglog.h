@@ -8,6 +8,8 @@
 // floods its debug port must not fill the disk. The log is a regular file of the tool's
 // own: a link at its path is never followed, nor is a file with another name written,
 // copied or emptied; such an entry is replaced by a file of its own.
+#include "frame/lostlines.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -46,7 +48,9 @@ public:
     // included, formatted as "dd-MM hh:mm:ss <line>\r" with the time `when`; the new tail
     // waits for the next chunk of either channel. The lines are appended to the log file
     // (each followed by a line feed) and returned. fileError is set when the file could not
-    // be written.
+    // be written: the lines are then lost whole (a full disk leaves no part of one), and the
+    // first lines the file takes again come after one that counts them (and one that says
+    // the file was emptied, when its newest lines could not be kept at its cap).
     QStringList append(const QString &text, const QDateTime &when, bool *fileError = nullptr);
 
     // The unterminated tail that waits for the rest of its line.
@@ -61,8 +65,12 @@ public:
 private:
     static QString timeStamp(const QDateTime &when);
     QStringList takeLines(const QString &text);
-    bool appendToFile(const QStringList &lines) const;
+    bool appendToFile(const QStringList &lines, const QString &stamp);
+    // The lines that say what the file lost, to go before the next lines it takes.
+    QByteArray notices(const QString &stamp) const;
 
     QString filePath;
     QString logCarry;
+    LostLines lost; // lines the file could not take since it last took some
+    QString emptied; // why it was emptied rather than cut down to its newest lines
 };

@@ -3,11 +3,18 @@
 #include "debugserver/serverlog.h"
 #include "debugserver/sharedsettings.h"
 #include "debugserver/vlkkldbgsrvmwnd.h"
+#include "debugserver/debugserverconstants.h"
+#include "frame/ownfile.h"
 #include "frame/singleapplication.h"
 #include "frame/tarnconstants.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QtDebug>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +29,22 @@ void storeGivenPortOptions(int argc, char *argv[])
     const PortOptions given = scanPortOptions(arguments);
     if (given.given && !writeSharedSettings(portOptionSettings(given)))
         qWarning().noquote() << "Cannot write the shared settings:" << sharedSettingsPath();
+}
+
+// An import of the command list broken off by a kill leaves its temporary file beside the
+// list, in the working folder; that folder is the user's, so nothing else there goes.
+void removeCliImportLeftovers()
+{
+    const QString folder = QDir::currentPath();
+    QString whyNot;
+    const int removed = OwnFile::removeReplacingLeftoversOf(QFile::encodeName(folder),
+                                                            {QFile::encodeName(cliCommandsFileName)}, &whyNot);
+    const int error = errno;
+    if (removed > 0)
+        qCInfo(main_d).noquote() << "removed" << removed << "files that broken-off writes left in" << folder;
+    else if (removed < 0 && error != EPERM) // a folder not of the user's own holds none of its own
+        qCWarning(main_d).noquote() << "files that broken-off writes left in" << folder
+                                    << "are not looked for:" << whyNot;
 }
 
 } // namespace
@@ -46,6 +69,7 @@ int main(int argc, char *argv[])
         ServerLog::setMainWindow(&window);
         QObject::connect(&app, &SingleApplication::showUp, &window, &VlkKlDbgSrvMwnd::anotherStartRequested);
         qCInfo(main_d) << "============= START Debug Server ===============";
+        removeCliImportLeftovers();
         exitCode = app.exec();
     }
     return exitCode;

@@ -1,7 +1,7 @@
 #include "debugserver/serverlog.h"
 
 #include "debugserver/debugserverconstants.h"
-#include "debugserver/lostlines.h"
+#include "frame/lostlines.h"
 #include "debugserver/tracelog.h"
 #include "debugserver/vlkkldbgsrvmwnd.h"
 #include "frame/logfile.h"
@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -47,6 +48,12 @@ QString ownLogLine(const QString &text)
     return line;
 }
 
+QString lossBeginsLine(const QString &reason)
+{
+    return ownLogLine(QStringLiteral("Error! the log file cannot be written, its lines are lost until it can: %1 (%2)")
+                          .arg(serverLogPath(), reason));
+}
+
 // Appends the line whole, or counts it lost (a full disk). A loss is said in the window
 // when it begins, and with its count in the log and the window once the file takes lines
 // again: the lines this returns are the ones the window is to show of it.
@@ -76,8 +83,11 @@ QStringList writeToLog(const QString &line)
     const QString reason = QString::fromLocal8Bit(std::strerror(error));
     if (!lostLogLines.add(1, reason))
         return {};
-    return {ownLogLine(QStringLiteral("Error! the log file cannot be written, its lines are lost until it can: %1 (%2)")
-                           .arg(serverLogPath(), reason))};
+    const QString notice = lossBeginsLine(reason);
+    // Also where it is seen without the window (none yet, or one that never shows).
+    std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return {notice};
 }
 
 } // namespace
@@ -92,6 +102,10 @@ ServerLog::ServerLog(const QString &folder, const char *fileName)
 
 void ServerLog::installLogHandler()
 {
+    {
+        std::lock_guard<std::mutex> guard(fileLock);
+        lostLogLines.take(); // a loss is said in the file it happened to
+    }
     qInstallMessageHandler(logMessageHandler);
     clearLogFile();
     QLoggingCategory::setFilterRules(QString());
@@ -113,6 +127,15 @@ QString ServerLog::logFilePath()
 void ServerLog::setMainWindow(VlkKlDbgSrvMwnd *window)
 {
     echoWindow = window;
+    // A loss that began before the window was there is said in it too.
+    QString ongoing;
+    {
+        std::lock_guard<std::mutex> guard(fileLock);
+        if (lostLogLines.count() > 0)
+            ongoing = lossBeginsLine(lostLogLines.reason());
+    }
+    if (window && !ongoing.isEmpty())
+        window->showLine(QStringLiteral("<< ") + ongoing);
 }
 
 VlkKlDbgSrvMwnd *ServerLog::mainWindow()

@@ -6,7 +6,8 @@
 // the server runs, is replaced at the next line, never written through. A line goes into
 // the file whole or not at all: the lines it cannot take (a full disk) are counted, the loss
 // is said in the window when it begins, and in the log and the window, with its count, once
-// the file takes lines again.
+// the file takes lines again. When it begins it is said on standard error too, and a loss
+// that began before the window was there is said in the window once it is.
 #include <QString>
 #include <QtGlobal>
 

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,9 +89,18 @@ bool appendLogLines(const QString &path, const QStringList &lines, qint64 maxByt
             fd = OwnFile::openReplacing(file, O_WRONLY | O_APPEND | O_CREAT, &st);
             if (fd < 0)
                 return false;
-        } else if (::ftruncate(fd, 0) != 0) {
-            ::close(fd);
-            return false;
+        } else {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            if (::ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                return false;
+            }
+            // The lines that went with it are not lost without a word.
+            const QString time = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM hh:mm:ss"));
+            bytes.prepend(QStringLiteral("%1 *** VlkKlDebugServer: the trace file was emptied here: it could not give "
+                                         "way to %2 (%3) ***\r\n")
+                              .arg(time, rotatedTracePath(path), why)
+                              .toUtf8());
         }
     }
     const bool written = OwnFile::appendWhole(fd, bytes.constData(), size_t(bytes.size()));

@@ -34,7 +34,8 @@ qint64 traceFileMaxBytes();
 QString rotatedTracePath(const QString &path);
 
 // Appends each line followed by CR LF, as UTF-8, rotating the file at maxBytes; a link or a
-// second name at the path is replaced, as above. The lines go in all together or not at all
+// second name at the path is replaced, as above. A file that cannot give way at its cap
+// starts empty, with a line that says so. The lines go in all together or not at all
 // (a full disk leaves no torn line). False, with errno, when the file did not take them.
 bool appendLogLines(const QString &path, const QStringList &lines, qint64 maxBytes = traceFileMaxBytes());
 

@@ -4,7 +4,7 @@
 // TCP server whose clients' text is shown and forwarded, and a forward TCP server whose
 // clients receive every shown line as UTF-8 with CR LF.
 #include "debugserver/debuglinesplitter.h"
-#include "debugserver/lostlines.h"
+#include "frame/lostlines.h"
 #include "debugserver/senderqueues.h"
 #include "frame/trafficcount.h"
 

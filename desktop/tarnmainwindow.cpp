@@ -21,6 +21,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSessionManager>
 #include <QSettings>
 #include <QTimer>
@@ -346,7 +347,15 @@ void TarnMainWindow::on_btGenBatFiles_clicked()
         return;
     genBatDestDir = folder;
     QSettings().setValue(GenBatDestDir, genBatDestDir);
-    ModemBatchFiles::generate(folder, ModemBatchFiles::unitsOf(session->dialerList));
+    const ModemBatchFiles::Outcome outcome =
+        ModemBatchFiles::generate(folder, ModemBatchFiles::unitsOf(session->dialerList));
+    if (!outcome.failed.isEmpty()) {
+        QStringList names;
+        for (const QString &path : outcome.failed)
+            names << QFileInfo(path).fileName();
+        statusMessage(tr("Batch files not written (the log says why): %1").arg(names.join(QStringLiteral(", "))), true,
+                      true);
+    }
 }
 
 void TarnMainWindow::changeEvent(QEvent *event)

@@ -173,7 +173,12 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     QByteArray line;
     line.reserve(48 + 3 * msg.size());
     appendLogLine(line, type, context.category, context.function, msg.toUtf8(), time);
-    if (!LogFileWriter::append(line, second)) {
+    const auto noticeLine = [time](const QString &text) {
+        QByteArray notice;
+        appendLogLine(notice, QtWarningMsg, "default", nullptr, text.toUtf8(), time);
+        return notice;
+    };
+    if (!LogFileWriter::append(line, second, noticeLine)) {
         // Without a log file, what went wrong is not lost: warnings and worse go to
         // standard error, and the reason the log is missing is told there once.
         const QString untold = LogFileWriter::takeUntoldProblem();

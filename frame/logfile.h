@@ -4,7 +4,8 @@
 // log stays within a size limit (TarnConfig::logFileMaxBytes) keeping its newest lines,
 // and is never written, copied or emptied through a link (LogFileWriter).
 // The file stays open for appending, and each line goes out with one write, so a line is
-// in the file as soon as it is logged, also when the process dies right after.
+// in the file as soon as it is logged, also when the process dies right after. A line a
+// full disk cannot take is lost whole, and the loss is counted in the log once it can.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

@@ -1,13 +1,16 @@
 #include "frame/logfilewriter.h"
 
+#include "frame/lostlines.h"
 #include "frame/ownfile.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -26,7 +29,10 @@ struct Writer
     qint64 maxBytes = 0;
     qint64 checkedSecond = -1;
     QString problem;
+    QString reason; // of the problem, as the system gave it
     bool problemTold = false;
+    LostLines lost;
+    QString emptied; // why the log was emptied rather than cut down to its newest half
 };
 
 Writer &writer()
@@ -46,6 +52,7 @@ void failed(Writer &w, const QString &reason)
 {
     if (w.problem.isEmpty())
         w.problemTold = false; // a new failure is told again
+    w.reason = reason;
     w.problem = QCoreApplication::translate("LogFile", "The log file %1 cannot be written (%2); log lines are lost.")
                     .arg(QString::fromLocal8Bit(w.path), reason);
 }
@@ -80,8 +87,34 @@ void keepNewestHalf(Writer &w)
         takeFile(w, fd, st);
         return;
     }
-    if (::ftruncate(w.fd, 0) == 0)
+    const QString why = errorText(errno);
+    if (::ftruncate(w.fd, 0) == 0) {
         w.size = 0;
+        w.emptied = why;
+    }
+}
+
+// What the file is to say before the next line: that it was emptied, and how many lines
+// it could not take.
+QString lossNotice(const Writer &w)
+{
+    QStringList said;
+    if (!w.emptied.isEmpty())
+        said << QCoreApplication::translate("LogFile", "The log file was emptied: its newest lines could not be kept (%1).")
+                    .arg(w.emptied);
+    if (w.lost.count() > 0)
+        said << QCoreApplication::translate("LogFile", "%1 log lines lost: the log file could not be written (%2).")
+                    .arg(w.lost.count())
+                    .arg(w.lost.reason());
+    return said.join(QLatin1Char(' '));
+}
+
+// The line with what the file is to say before it.
+QByteArray withNotice(const Writer &w, const QByteArray &line,
+                      const std::function<QByteArray(const QString &)> &noticeLine)
+{
+    const QString said = lossNotice(w);
+    return said.isEmpty() ? line : noticeLine(said) + line;
 }
 
 bool openFile(Writer &w, bool truncate)
@@ -135,7 +168,7 @@ void close()
     closeFile(w);
 }
 
-bool append(const QByteArray &line, qint64 second)
+bool append(const QByteArray &line, qint64 second, const std::function<QByteArray(const QString &)> &noticeLine)
 {
     Writer &w = writer();
     std::lock_guard<std::mutex> guard(w.lock);
@@ -143,15 +176,24 @@ bool append(const QByteArray &line, qint64 second)
         w.checkedSecond = second;
         followPath(w);
     }
-    if (w.fd < 0)
-        return false;
-    if (w.size + line.size() > w.maxBytes)
-        keepNewestHalf(w);
-    if (!OwnFile::writeAll(w.fd, line.constData(), size_t(line.size()))) {
-        failed(w, errorText(errno));
+    if (w.fd < 0) {
+        w.lost.add(1, w.reason);
         return false;
     }
-    w.size += line.size();
+    QByteArray bytes = withNotice(w, line, noticeLine);
+    if (w.size + bytes.size() > w.maxBytes) {
+        keepNewestHalf(w);
+        bytes = withNotice(w, line, noticeLine);
+    }
+    // A line goes in whole or not at all: a full disk must not leave a torn one.
+    if (!OwnFile::appendWhole(w.fd, bytes.constData(), size_t(bytes.size()))) {
+        failed(w, errorText(errno));
+        w.lost.add(1, w.reason);
+        return false;
+    }
+    w.size += bytes.size();
+    w.lost.take();
+    w.emptied.clear();
     if (!w.problem.isEmpty())
         w.problem.clear(); // the file takes lines again
     return true;

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace LogFileWriter {
 
 // Opens logFilePath for appending, emptied first when truncate is set; the file open
@@ -22,8 +24,11 @@ namespace LogFileWriter {
 bool open(bool truncate);
 void close();
 
-// Appends one finished line. False when it did not all reach the file.
-bool append(const QByteArray &line, qint64 second);
+// Appends one finished line, whole or not at all (a full disk). The lines it could not
+// take are counted, and said before the next line it takes, in a line that noticeLine
+// makes of the text; so is a log emptied because its newest half could not be kept. False
+// when the line did not reach the file.
+bool append(const QByteArray &line, qint64 second, const std::function<QByteArray(const QString &)> &noticeLine);
 
 enum class Backup {
     NoLog,  // nothing to copy: no log file, or no regular file of its own at the path

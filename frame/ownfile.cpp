@@ -84,7 +84,12 @@ int writeReplacing(const QByteArray &path, const QByteArray &bytes)
     const int fd = openReplacing(path, O_WRONLY | O_CREAT, &st);
     if (fd < 0)
         return errno;
-    return writeAndClose(fd, bytes, [](int file) { return ::ftruncate(file, 0); });
+    const int error = writeAndClose(fd, bytes, [](int file) { return ::ftruncate(file, 0); });
+    // A part of the file (a full disk) is of no use; the file it replaced is emptied already.
+    struct stat now {};
+    if (error != 0 && ::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlink(path.constData());
+    return error;
 }
 
 qint64 copyNewest(int from, qint64 size, qint64 limit, int to)
@@ -140,19 +145,32 @@ QByteArray replacingPath(const QByteArray &path)
 
 } // namespace
 
-bool isReplacingName(const QByteArray &name)
+QByteArray replacedName(const QByteArray &name)
 {
     if (!name.endsWith(replacingSuffix))
-        return false;
+        return QByteArray();
     const QByteArray rest = name.left(name.size() - int(sizeof replacingSuffix - 1));
     const int dot = rest.lastIndexOf('.');
     const QByteArray hex = rest.mid(dot + 1);
     if (dot < 1 || hex.isEmpty() || hex.size() > replacingHexMax || (hex.size() > 1 && hex.startsWith('0')))
-        return false;
-    return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+        return QByteArray();
+    const bool isHex =
+        std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return isHex ? rest.left(dot) : QByteArray();
 }
 
-int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot)
+bool isReplacingName(const QByteArray &name)
+{
+    return !replacedName(name).isEmpty();
+}
+
+namespace {
+
+// Removes the regular files of the user's own with no other name in folder whose name
+// isLeftover takes; the number removed, or -1 with *whyNot set (and errno) when folder is
+// not the user's alone or cannot be read.
+template <typename IsLeftover>
+int removeLeftovers(const QByteArray &folder, QString *whyNot, IsLeftover isLeftover)
 {
     const auto refuse = [whyNot](int dirFd, const QString &why) {
         const int error = errno;
@@ -178,8 +196,7 @@ int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot)
         return refuse(dirFd, QString());
     int removed = 0;
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!isReplacingName(name))
+        if (!isLeftover(QByteArray(entry->d_name)))
             continue;
         // Looked at and removed by its name in this folder: a link stays where it is.
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
@@ -190,6 +207,21 @@ int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot)
     }
     ::closedir(dir);
     return removed;
+}
+
+} // namespace
+
+int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot)
+{
+    return removeLeftovers(folder, whyNot, isReplacingName);
+}
+
+int removeReplacingLeftoversOf(const QByteArray &folder, const QList<QByteArray> &names, QString *whyNot)
+{
+    if (names.isEmpty())
+        return 0;
+    return removeLeftovers(folder, whyNot,
+                           [&names](const QByteArray &name) { return names.contains(replacedName(name)); });
 }
 
 bool replaceWhole(const QByteArray &path, const QByteArray &contents)

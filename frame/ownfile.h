@@ -3,6 +3,7 @@
 // never followed, nor is a file that has another name too written, copied or emptied.
 // Plain POSIX descriptors, so a caller can keep one open and write each line with one call.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,7 +36,7 @@ int writeNewPrivate(const QByteArray &path, const QByteArray &bytes);
 // Puts bytes into the file at path as a file of the program's own: whatever else stands
 // there (a link, a file with another name too) is removed first, never what it points at or
 // shares its data with, and a file of the program's own is emptied. A new file gets 0644.
-// 0 when the file holds them all; else the errno.
+// 0 when the file holds them all; else the errno, and no file is left at the path.
 int writeReplacing(const QByteArray &path, const QByteArray &bytes);
 
 // Copies the newest bytes of `from` (size bytes long), at most limit, to `to`, starting at
@@ -56,6 +57,9 @@ bool replaceWhole(const QByteArray &path, const QByteArray &contents);
 
 // True when a file name (without its folder) is one that replaceWhole writes under.
 bool isReplacingName(const QByteArray &name);
+// The name of the file such a name was written for ("KL.bin" of "KL.bin.1f.new"); empty
+// when it is none.
+QByteArray replacedName(const QByteArray &name);
 
 // Removes what a replaceWhole broken off by a kill or a crash left in folder: regular files
 // of the user's own with no other name, named as isReplacingName says. Nothing is followed:
@@ -63,6 +67,9 @@ bool isReplacingName(const QByteArray &name);
 // *whyNot set when folder is not the user's alone (another user's, or one others may write
 // in, where a name need not be the user's doing) or cannot be read (errno ENOENT: none).
 int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot);
+// The same, for a folder that is not the program's own: only what was written for one of
+// these names (none when there are none).
+int removeReplacingLeftoversOf(const QByteArray &folder, const QList<QByteArray> &names, QString *whyNot);
 
 enum class Backup {
     NoFile, // nothing to copy: no file, or no regular file of the program's own at the path

@@ -56,6 +56,17 @@ QString OnlineVersionCheck::signatureFileName(const QString &installer)
     return ::signatureFileName(installer);
 }
 
+QStringList OnlineVersionCheck::downloadFolderFiles(const QString &applDataDir)
+{
+    // Only the name is taken: the installer was downloaded only after the version file
+    // that names it had passed its check.
+    VersionInfo info;
+    readVersionInfoFile(applDataDir + QLatin1Char('/') + versionInfoFileName, &info);
+    if (!isDownloadFileName(info.installerFile))
+        return {};
+    return {info.installerFile, signatureFileName(info.installerFile)};
+}
+
 QVlkDownloadFile *OnlineVersionCheck::startDownload(const QString &folder, const QString &baseUrl,
                                                     const QString &fileName, const QString &saveAs)
 {

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class InstallerLauncher;
 class QVlkDownloadFile;
@@ -53,6 +54,9 @@ public:
 
     // The file name of an installer's detached signature.
     static QString signatureFileName(const QString &installer);
+    // The files a check downloads into the download folder: the installer that the version
+    // file in applDataDir names, and its signature; none without one.
+    static QStringList downloadFolderFiles(const QString &applDataDir);
 
 public slots:
     // Starts the chain with the probe.

@@ -109,7 +109,8 @@ bool readSignature(const QString &path, QByteArray *bytes, QString *why)
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    // What the buffer held reaches the disk only at the flush: a full disk fails it there.
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 } // namespace

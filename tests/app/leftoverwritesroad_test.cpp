@@ -4,7 +4,8 @@
 // user's own with no other name: a link of that name is not followed, and neither it nor a
 // second name of another file, nor a name of another pattern, is touched. A folder that is
 // not the user's alone (another user's, or one others may write in) is not swept at all,
-// and the log says which it is.
+// and the log says which it is. The download folder is the user's: there only leftovers of
+// the files Tarn downloads into it go.
 #include "tests/app/approadtest.h"
 #include "tests/support/otheruserclient.h"
 
@@ -33,7 +34,14 @@ struct PlantedRow
 const PlantedRow planted[] = {
     {"data/Velkor/Tarn", "klpack.fw.1f2e3d4c.new", Planted::File, true},
     {"data/Velkor/Tarn", "VersionInfo.txt.a.new", Planted::File, true},
+    // The download folder is the user's: there only leftovers of the installer and its
+    // signature that the version file names are Tarn's.
     {"Downloads", "Tarn_2.0.deb.9b8a7c6d.new", Planted::File, true},
+    {"Downloads", "Tarn_2.0.deb.sig.3e.new", Planted::File, true},
+    {"Downloads", "notes.a.new", Planted::File, false},
+    {"Downloads", "backup.abc.new", Planted::File, false},
+    {"Downloads", "Tarn_1.9.deb.77.new", Planted::File, false},
+    {"Downloads", "VersionInfo.txt.a.new", Planted::File, false},
     {"data/Velkor/Tarn", "swimage.bin.5e6f.new", Planted::Link, false},
     {"data/Velkor/Tarn", "klpack.fw.77aa.new", Planted::SecondName, false},
     {"data/Velkor/Tarn", "notes.new", Planted::File, false},
@@ -87,6 +95,12 @@ TEST_F(LeftoverWritesRoadTest, AStartRemovesOnlyItsOwnLeftoversAndFollowsNoLink)
     }
     for (const PlantedRow &row : planted)
         ASSERT_TRUE(plant(row, other)) << row.name;
+    {
+        // The version file of the last check, which named the installer being downloaded.
+        QFile file(home + "/data/Velkor/Tarn/VersionInfo.txt");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("KL.bin:ver=KL-1.6.5\r\nTarn_2.0.deb:ver=2.0.0.0\r\n");
+    }
 
     tarn.start(tarnProgram(), {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
     ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();

@@ -1,6 +1,7 @@
 // The per-unit debug log: lines cut from chunks of either channel, their time stamps, the
 // log file and its archive copy when a unit is selected.
 #include "debug/unitdebuglog.h"
+#include "tests/support/filesizecap.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -209,12 +208,8 @@ TEST_F(LogFileTest, FloodedLogKeepsItsNewestLines)
 TEST_F(LogFileTest, TheFileNeverPassesItsCapNotEvenWhileAChunkIsAppended)
 {
     // The system refuses every write past the cap, as a disk that is full there would.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit capped = saved;
-    capped.rlim_cur = rlim_t(UnitDebugLog::maxFileBytes);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+    tarntest::FileSizeCap cap(rlim_t(UnitDebugLog::maxFileBytes));
+    ASSERT_TRUE(cap.active());
 
     ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
     // Chunks of 64 kB until the file is past its cap, then one chunk whose lines alone
@@ -230,11 +225,82 @@ TEST_F(LogFileTest, TheFileNeverPassesItsCapNotEvenWhileAChunkIsAppended)
     log.append((QString(998, QLatin1Char('b')) + "\r\n").repeated(9000) + "last\r\n", when, &fileError);
     anyError = anyError || fileError;
 
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    cap.lift();
     EXPECT_FALSE(anyError) << "no append went past the cap";
     EXPECT_LE(QFileInfo(log.path()).size(), UnitDebugLog::maxFileBytes);
     EXPECT_TRUE(readAll(log.path()).endsWith("b\r\n13-12 14:15:03 last\r\n"));
+}
+
+// A disk that fills while lines come (the file size limit stands for it here): the system
+// takes part of a chunk, then nothing. No line is left torn, and once the file takes lines
+// again one line counts those it could not keep.
+TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCounted)
+{
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    tarntest::FileSizeCap cap(10000); // no line ends there
+    ASSERT_TRUE(cap.active());
+    const int count = 300;
+    const QString filler(45, QLatin1Char('x'));
+    bool anyError = false;
+    for (int i = 0; i < count; i += 3) {
+        bool fileError = false;
+        QString chunk;
+        for (int n = i; n < i + 3; ++n)
+            chunk += QStringLiteral("line %1 %2\r\n").arg(n).arg(filler);
+        EXPECT_EQ(log.append(chunk, when, &fileError).size(), 3) << "every line is still given on";
+        anyError = anyError || fileError;
+    }
+    cap.lift();
+    EXPECT_TRUE(anyError);
+    bool fileError = true;
+    log.append("after\r\n", when, &fileError);
+    EXPECT_FALSE(fileError);
+
+    QList<QByteArray> lines = readAll(log.path()).split('\n');
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    const QRegularExpression stamp(QStringLiteral("\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "));
+    const QRegularExpression notice(
+        QStringLiteral("\\A13-12 14:15:03 \\*\\*\\* Tarn: (\\d+) lines lost here: the log file could not be written "
+                       "\\(.+\\) \\*\\*\\*\\r\\z"));
+    int kept = 0, lost = -1;
+    for (const QByteArray &line : lines) {
+        const QString text = QString::fromUtf8(line);
+        EXPECT_TRUE(text.startsWith("13-12 14:15:03 ") && text.endsWith('\r') && text.count(stamp) == 1)
+            << "torn line: " << line.toStdString();
+        if (text.endsWith(filler + "\r"))
+            ++kept;
+        if (const QRegularExpressionMatch said = notice.match(text); said.hasMatch())
+            lost = said.captured(1).toInt();
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(kept + lost, count) << "kept " << kept << ", said lost " << lost;
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.last().toStdString(), "13-12 14:15:03 after\r");
+}
+
+// A log at its cap on a full disk: its newest lines cannot be copied, so it starts empty
+// rather than grow on; the lines that went with it are not lost without a word.
+TEST_F(LogFileTest, ALogEmptiedBecauseItsNewestLinesCannotBeKeptSaysSo)
+{
+    ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
+    const QString chunk = (QString(998, QLatin1Char('a')) + "\r\n").repeated(64);
+    log.append(chunk, when);
+    const qint64 chunkBytes = QFileInfo(log.path()).size();
+    while (QFileInfo(log.path()).size() + chunkBytes <= UnitDebugLog::maxFileBytes)
+        log.append(chunk, when);
+    {
+        tarntest::FileSizeCap cap(UnitDebugLog::keptFileBytes / 4); // the newest lines do not fit beside it
+        ASSERT_TRUE(cap.active());
+        bool fileError = true;
+        log.append(chunk + "crossing\r\n", when, &fileError);
+        EXPECT_FALSE(fileError);
+    }
+    const QByteArray text = readAll(log.path());
+    EXPECT_TRUE(text.startsWith("13-12 14:15:03 *** Tarn: the log file was emptied here: its newest lines could not "
+                                "be kept ("))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(text.endsWith("a\r\n13-12 14:15:03 crossing\r\n"));
+    EXPECT_LT(text.size(), 2 * chunkBytes);
 }
 
 // ---- links ----

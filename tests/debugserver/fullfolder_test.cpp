@@ -2,6 +2,7 @@
 // every line is still forwarded. The folder is a small file system of the program's own,
 // mounted in a private mount namespace (so the test needs root and `unshare --mount`).
 #include "tests/debugserver/serverprocesstest.h"
+#include "tests/support/smallfilesystem.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,9 +13,6 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,9 +20,6 @@ const QRegularExpression traceLine(QStringLiteral("\\A\\d\\d-\\d\\d \\d\\d:\\d\\
 const QRegularExpression logLine(QStringLiteral("\\A\\[\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] .*\\r\\z"));
 const QRegularExpression traceLossNotice(
     QStringLiteral("\\A\\*\\*\\* VlkKlDebugServer: (\\d+) lines lost here: .+ \\*\\*\\*\\z"));
-
-// Small enough to fill at once; only its owner may write it, as the program asks of its folder.
-const QString tmpfsOptions = QStringLiteral("size=1m,mode=0700");
 
 class DebugServerFullFolderTest : public DebugServerProcessTest
 {
@@ -35,9 +30,7 @@ protected:
         if (IsSkipped())
             return;
         QDir().mkpath(dataDir());
-        const int mounted = QProcess::execute(
-            "unshare", {"--mount", "--", "mount", "-t", "tmpfs", "-o", tmpfsOptions, "tmpfs", dataDir()});
-        if (mounted != 0)
+        if (!tarntest::canMountSmallFileSystem(dataDir()))
             GTEST_SKIP() << "no private mount namespace here (root and unshare --mount are needed)";
     }
 
@@ -54,8 +47,7 @@ protected:
         QProcessEnvironment env = first.processEnvironment();
         env.insert("TARN_TIMER_SCALE", "0.1");
         first.setProcessEnvironment(env);
-        first.start("unshare", {"--mount", "--", "sh", "-c", "mount -t tmpfs -o \"$1\" tmpfs \"$2\" && exec \"$3\"",
-                                "sh", tmpfsOptions, dataDir(), program()});
+        first.start("unshare", tarntest::onSmallFileSystem(dataDir(), program()));
         ASSERT_TRUE(first.waitForStarted());
         // Its files as the program sees them, in its own mount namespace.
         ownDataDir = QStringLiteral("/proc/%1/root%2").arg(first.processId()).arg(dataDir());
@@ -70,23 +62,6 @@ protected:
         QFile file(traceFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    // Takes every byte the file system has left.
-    void fill()
-    {
-        const int fd = ::open(QFile::encodeName(ownDataDir + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fd, 0);
-        const QByteArray chunk(4096, 'f');
-        for (int size = chunk.size(); size > 0; size /= 2) {
-            while (::write(fd, chunk.constData(), size_t(size)) == size) {
-            }
-        }
-        ::close(fd);
-        struct statvfs fs;
-        ASSERT_EQ(::statvfs(QFile::encodeName(ownDataDir).constData(), &fs), 0);
-        ASSERT_EQ(fs.f_bavail, 0u);
-    }
-    void makeRoom() { ASSERT_TRUE(QFile::remove(ownDataDir + "/filler")); }
 
     // One line a datagram, "<name>-<n>", sent no faster than they are forwarded: the
     // program drops what a sender floods it with.
@@ -131,7 +106,7 @@ TEST_F(DebugServerFullFolderTest, LinesItCannotKeepAreLostWholeAndSaid)
     sendLines("warm", 5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return traced().contains("warm-0004\r\n"); }, 5000));
 
-    fill();
+    ASSERT_TRUE(tarntest::fillFileSystem(ownDataDir));
     sendLines("line", 2000);
     // Log lines too, while the folder is full: a client comes and goes, again and again.
     for (int n = 0; n < 60; ++n) {
@@ -139,7 +114,7 @@ TEST_F(DebugServerFullFolderTest, LinesItCannotKeepAreLostWholeAndSaid)
         QTest::qWait(10);
     }
     QTest::qWait(500);
-    makeRoom();
+    ASSERT_TRUE(tarntest::makeRoom(ownDataDir));
     sendLines("after", 50);
     ASSERT_TRUE(QTest::qWaitFor([&] { return traced().contains("after-0049\r\n"); }, 5000));
     EXPECT_TRUE(waitForLog("trace lines lost"));

@@ -42,6 +42,55 @@ TEST_F(DebugServerProgramTest, StartsWithItsBannerInAFreshLog)
     EXPECT_TRUE(stored("SetDbgUdpSrvStarted").toBool());
 }
 
+// An import of the command list broken off by a kill leaves its temporary file in the
+// working folder, which is the user's: a start removes only such leftovers of the list,
+// and follows no link of that name.
+TEST_F(DebugServerProgramTest, AStartRemovesOnlyLeftoversOfItsCommandList)
+{
+    struct Planted
+    {
+        const char *name;
+        enum { File, Link, SecondName } kind;
+        bool gone;
+    };
+    const Planted planted[] = {
+        {"KlnCliCommands.txt.1f2e3d.new", Planted::File, true},
+        {"KlnCliCommands.txt.77.new", Planted::Link, false},
+        {"KlnCliCommands.txt.5a.new", Planted::SecondName, false},
+        {"notes.a.new", Planted::File, false},
+        {"backup.abc.new", Planted::File, false},
+    };
+    const QString other = home.path() + "/other.txt";
+    const QByteArray otherText = "someone else's file\n";
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(otherText);
+    }
+    for (const Planted &row : planted) {
+        const QByteArray path = QFile::encodeName(home.path() + "/" + row.name);
+        const QByteArray target = QFile::encodeName(other);
+        if (row.kind == Planted::File) {
+            QFile file(QFile::decodeName(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("half a list") > 0);
+        } else {
+            ASSERT_EQ((row.kind == Planted::Link ? ::symlink : ::link)(target.constData(), path.constData()), 0);
+        }
+    }
+
+    first.start(program(), QStringList()); // in home, its working folder
+    ASSERT_TRUE(waitForBanner());
+    for (const Planted &row : planted) {
+        struct stat st;
+        const bool exists = ::lstat(QFile::encodeName(home.path() + "/" + row.name).constData(), &st) == 0;
+        EXPECT_EQ(exists, !row.gone) << row.name;
+    }
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), otherText);
+    EXPECT_TRUE(log().contains("removed 1 files that broken-off writes left")) << log().toStdString();
+}
+
 TEST_F(DebugServerProgramTest, ASecondStartLeavesTheRunningOneAlone)
 {
     chooseLoopbackAdapter();

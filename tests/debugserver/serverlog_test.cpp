@@ -177,6 +177,23 @@ TEST_F(ServerLogTest, AClosedWindowGetsNoEcho)
     EXPECT_TRUE(fileLines().last().endsWith("after the window"));
 }
 
+// A log that cannot be written from the start, before the window is there (its folder is
+// not one): the loss is said on standard error when it begins, and in the window once it
+// is there.
+TEST_F(ServerLogTest, ALossThatBeginsBeforeTheWindowIsSaidOnStandardErrorAndInTheWindow)
+{
+    writeFile(appDataDir + "/blocked", "a file where the log's folder belongs");
+    ::testing::internal::CaptureStderr();
+    ServerLog serverLog(appDataDir, "blocked/Debug_Server_log.txt");
+    log(QtCriticalMsg, "main_d", "before the window");
+    auto window = makeWindow();
+    ServerLog::setMainWindow(window.get());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QString::fromStdString(err).count("the log file cannot be written"), 1) << err;
+    const QStringList shown = viewLines(*window);
+    EXPECT_EQ(shown.filter("the log file cannot be written").size(), 1) << shown.join('\n').toStdString();
+}
+
 class ServerLogPlantedNameTest : public ServerLogTest, public ::testing::WithParamInterface<PlantedName>
 {
 };

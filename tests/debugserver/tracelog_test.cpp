@@ -202,6 +202,31 @@ TEST(TraceRotation, AtItsCapTheTraceGoesOnInANewFileAndTheOneBeforeGives)
               written.mid(4).join("\r\n") + "\r\n");
 }
 
+// Something that is no file of the server's own stands at the rotated name (here a folder):
+// the trace cannot give way, so it starts empty rather than grow on, and says so.
+TEST(TraceRotation, ATraceThatCannotGiveWayStartsEmptyAndSaysSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/KL-UDP-DbgSrv_7_log.txt";
+    ASSERT_TRUE(QDir().mkdir(rotatedTracePath(path)));
+    const qint64 cap = 100;
+    const QString line(38, QLatin1Char('x')); // 40 bytes with CR LF
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(appendLogLines(path, {QString::number(i) + line.mid(1)}, cap)) << i;
+    QFile trace(path);
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(trace.readAll()).split("\r\n");
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(QRegularExpression("\\A\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\*\\*\\* VlkKlDebugServer: the trace file "
+                                   "was emptied here: it could not give way to .+ \\(.+\\) \\*\\*\\*\\z")
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "2" + line.mid(1));
+    EXPECT_TRUE(lines[2].isEmpty());
+}
+
 TEST(ArchiveAndEmpty, CreatesAMissingFileEmpty)
 {
     QTemporaryDir dir;

@@ -7,12 +7,14 @@
 #include "session/unitsession.h"
 #include "tests/desktop/desktoptestsupport.h"
 #include "tests/desktop/filedialoganswers.h"
+#include "tests/support/filesizecap.h"
 #include "tests/support/logcapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -187,6 +189,20 @@ TEST_F(ModemBatchFilesTest, AFileThatCannotBeWrittenLeavesTheOthers)
     EXPECT_EQ(outcome.written, QStringList({path("Update_S2_port_8082.bat")}));
 }
 
+// A full disk takes only part of a file: no half batch file is left to be run.
+TEST_F(ModemBatchFilesTest, AFileAFullDiskCutShortIsNotLeft)
+{
+    ModemBatchFiles::Outcome outcome;
+    {
+        tarntest::FileSizeCap cap(40);
+        ASSERT_TRUE(cap.active());
+        outcome = ModemBatchFiles::generate(folder.path(), {{"S1", "10.0.0.1"}});
+    }
+    EXPECT_EQ(outcome.failed, QStringList({path("Update_S1_port_8081.bat")}));
+    EXPECT_TRUE(outcome.written.isEmpty());
+    EXPECT_EQ(filesIn(folder.path()), QStringList());
+}
+
 // The button of the main window: the folder dialog, the remembered folder and the files.
 class GenBatButtonTest : public ModemBatchFilesTest
 {
@@ -243,6 +259,20 @@ TEST_F(GenBatButtonTest, TheChosenFolderGetsTheFilesAndIsRemembered)
     EXPECT_EQ(filesIn(folder.path()), QStringList({"Update_S1_port_8081.bat"}));
     window->on_btGenBatFiles_clicked();
     EXPECT_EQ(dialogs.requests.last().dir, folder.path());
+}
+
+// A file that cannot be written is said in the window, not only in the log.
+TEST_F(GenBatButtonTest, AFileThatCannotBeWrittenIsSaidInTheStatusLine)
+{
+    addUnit("S1", "10.0.0.1", "02:00:00:00:00:01");
+    addUnit("S2", "10.0.0.2", "02:00:00:00:00:02");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Update_S1_port_8081.bat"));
+    FileDialogAnswers dialogs({folder.path()});
+    window->on_btGenBatFiles_clicked();
+    const QStatusBar *status = window->findChild<QStatusBar *>("statusBar");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->currentMessage().contains("Update_S1_port_8081.bat")) << status->currentMessage().toStdString();
+    EXPECT_FALSE(status->currentMessage().contains("Update_S2_port_8082.bat")) << status->currentMessage().toStdString();
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "frame/logfile.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "tests/support/filesizecap.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <ctime>
@@ -70,6 +72,13 @@ protected:
         TarnConfig::resetOverrides();
     }
     QString backupDir() const { return dir.path() + "/app/TarnLogs"; }
+    // A log of at most limit bytes in the app folder.
+    std::unique_ptr<LogFile> limitedLog(qint64 limit)
+    {
+        TarnConfig::setLogFileMaxBytes(limit);
+        logFilePath = "Tarn_log.txt";
+        return std::make_unique<LogFile>(dir.path() + "/app");
+    }
     static QByteArray readAll(const QString &path)
     {
         QFile f(path);
@@ -230,6 +239,9 @@ TEST_F(LogFileTest, UnwritableFolderIsToldOnceOnStandardError)
     qCDebug(app_d) << "back";
     EXPECT_TRUE(LogFile::problem().isEmpty());
     EXPECT_TRUE(readAll(logFilePath).contains("back"));
+    // The lines it lost meanwhile are counted there: the warning and the three above.
+    EXPECT_TRUE(readAll(logFilePath).contains(" 4 log lines lost: the log file could not be written (Not a directory)."))
+        << readAll(logFilePath).toStdString();
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
     {
@@ -344,9 +356,7 @@ int numberOf(const QString &line)
 TEST_F(LogFileTest, TheLogKeepsItsNewestLinesWithinTheSizeLimit)
 {
     const qint64 limit = 64 * 1024;
-    TarnConfig::setLogFileMaxBytes(limit);
-    logFilePath = "Tarn_log.txt";
-    LogFile log(dir.path() + "/app");
+    const auto log = limitedLog(limit);
     const QString filler(60, QLatin1Char('x'));
     const int count = 20000; // about 2 MB
     for (int i = 1; i <= count; ++i) {
@@ -393,6 +403,71 @@ TEST_F(LogFileTest, AStartCopiesAtMostTheLimitOfALongLog)
     EXPECT_LE(copy.size(), limit);
     EXPECT_TRUE(copy.endsWith(newest));
     EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+// A disk that fills while the program runs: the system takes part of a line, then nothing
+// (here the file size limit stands for it). No line is left torn, and the lines the file
+// could not take are counted and said in it once it takes lines again.
+TEST_F(LogFileTest, LinesAFullDiskCannotTakeAreLostWholeAndCountedOnceRoomReturns)
+{
+    logFilePath = "Tarn_log.txt";
+    LogFile log(dir.path() + "/app");
+    tarntest::FileSizeCap cap(10000); // no line ends there
+    ASSERT_TRUE(cap.active());
+    const int count = 300;
+    const QString filler(45, QLatin1Char('x'));
+    ::testing::internal::CaptureStderr();
+    for (int i = 1; i <= count; ++i)
+        qCDebug(app_d).noquote() << QStringLiteral("line %1 %2").arg(i).arg(filler);
+    cap.lift();
+    qCDebug(app_d) << "after";
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QString::fromStdString(err).count("cannot be written"), 1) << err;
+
+    QList<QByteArray> lines = readAll(logFilePath).split('\n');
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    const QRegularExpression whole(QStringLiteral("\\A\\[\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] .*\\r\\z"));
+    const QRegularExpression notice(
+        QStringLiteral(" (\\d+) log lines lost: the log file could not be written \\(.+\\)\\.\\r\\z"));
+    int kept = 0, lost = -1;
+    for (const QByteArray &line : lines) {
+        const QString text = QString::fromUtf8(line);
+        // One time stamp a line: a torn line has the next one glued to it.
+        EXPECT_TRUE(whole.match(text).hasMatch() && text.count(QLatin1Char('[')) == 1)
+            << "torn line: " << line.toStdString();
+        if (text.contains(" line ") && text.endsWith(filler + "\r"))
+            ++kept;
+        if (const QRegularExpressionMatch said = notice.match(text); said.hasMatch())
+            lost = said.captured(1).toInt();
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(kept + lost, count) << "kept " << kept << ", said lost " << lost;
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(" DBG    app , after\r")) << lines.last().toStdString();
+}
+
+// A log at its size limit on a full disk: its newest half cannot be copied, so it starts
+// empty rather than grow on; the lines that went with it are not lost without a word.
+TEST_F(LogFileTest, ALogEmptiedBecauseItsNewestHalfCannotBeKeptSaysSo)
+{
+    const qint64 limit = 64 * 1024;
+    const auto log = limitedLog(limit);
+    const QString filler(60, QLatin1Char('x'));
+    // Up to the limit, where the next line (of more than 110 bytes) does not fit.
+    while (QFileInfo(logFilePath).size() + 110 < limit)
+        qCDebug(app_d).noquote() << filler;
+    {
+        tarntest::FileSizeCap cap(limit / 4); // the newest half does not fit beside it
+        ASSERT_TRUE(cap.active());
+        for (int i = 0; i < 3; ++i)
+            qCDebug(app_d).noquote() << QStringLiteral("crossing %1 %2").arg(i).arg(filler + filler);
+    }
+    QList<QByteArray> lines = readAll(logFilePath).split('\n');
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().contains(" WRN default , The log file was emptied: its newest lines could not be kept ("))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().contains(" DBG    app , crossing 2 ")) << lines.last().toStdString();
 }
 
 TEST(TarnConstants, EventNamesAreTheirOwnText)

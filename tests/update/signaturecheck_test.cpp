@@ -5,6 +5,7 @@
 // reports it, whatever PATH holds.
 #include "update/signaturecheck.h"
 
+#include "tests/support/filesizecap.h"
 #include "tests/support/programtest.h"
 #include "tests/support/testsigner.h"
 #include "tests/update/hostilesignature.h"
@@ -235,6 +236,29 @@ TEST_F(SignatureCheckTest, ALiveKeysSignatureCountsBesideOthersUnlessOneIsBad)
 }
 
 // A "gpgv" early on PATH that accepts everything is never asked.
+// Bytes are checked in a copy in the temporary folder: a copy that a full disk cut short
+// is said as such, and never given to gpgv, whose answer on it would name another cause.
+TEST_F(SignatureCheckTest, ACopyAFullDiskCutShortIsSaidAndNotChecked)
+{
+    RecordingRunner gpgv;
+    ProcessResult result = finishedWith(0);
+    result.output = "[GNUPG:] NEWSIG\n[GNUPG:] GOODSIG 96C2 publisher\n[GNUPG:] VALIDSIG 2E4D 2026-12-14\n";
+    gpgv.results = {result};
+    GpgvSignatureCheck check(publisher().keyringPath(), &gpgv);
+    const QByteArray bytes(3000, 'p');
+    const QByteArray signature = publisher().sign(bytes);
+    QString why;
+    bool valid = true;
+    {
+        tarntest::FileSizeCap cap(1000);
+        ASSERT_TRUE(cap.active());
+        valid = check.verifyBytes(bytes, signature, &why);
+    }
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(why, "cannot copy the file for its check");
+    EXPECT_TRUE(gpgv.calls.isEmpty());
+}
+
 TEST_F(SignatureCheckTest, GpgvIsTheSystemsWhateverPathHolds)
 {
     TestSigner &stranger = TestSigner::shared(QStringLiteral("stranger"));
