@@ -80,6 +80,8 @@ TEST_F(DebugServerProgramTest, AStartRemovesOnlyLeftoversOfItsCommandList)
 
     first.start(program(), QStringList()); // in home, its working folder
     ASSERT_TRUE(waitForBanner());
+    // Its start-up clean-up comes right after the banner.
+    EXPECT_TRUE(waitForLog("removed 1 files that broken-off writes left")) << log().toStdString();
     for (const Planted &row : planted) {
         struct stat st;
         const bool exists = ::lstat(QFile::encodeName(home.path() + "/" + row.name).constData(), &st) == 0;
@@ -88,7 +90,6 @@ TEST_F(DebugServerProgramTest, AStartRemovesOnlyLeftoversOfItsCommandList)
     QFile file(other);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), otherText);
-    EXPECT_TRUE(log().contains("removed 1 files that broken-off writes left")) << log().toStdString();
 }
 
 TEST_F(DebugServerProgramTest, ASecondStartLeavesTheRunningOneAlone)
