@@ -115,6 +115,10 @@ void KL_EditSettings::onEntry(QEvent *event)
     _hwtype.clear();
     _queue.clear();
     _unitSystem = StoreSnapshot();
+    // The login opened the unit's own image; a copy an earlier session's import left goes.
+    _importCopy.clear();
+    if (DiscoverKLNs *parent = discover())
+        parent->removeFile();
 
     if (_klnBp) {
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_EditSettings::dataFromDeviceRcvd, Qt::UniqueConnection);
@@ -195,8 +199,7 @@ void KL_EditSettings::onExit(QEvent *)
         if (const SchemaEntry *table = parent->_schemaLib(1, &count))
             altSettingsSetSchemaTable(table, count);
     }
-    if (!parent->_tempFile.isEmpty())
-        QTimer::singleShot(TarnConfig::scaledMs(removeFileDelayMs), parent, &DiscoverKLNs::removeFile);
+    parent->removeFileLater(TarnConfig::scaledMs(removeFileDelayMs));
 }
 
 void KL_EditSettings::endConfigSession()

@@ -225,7 +225,8 @@ private:
     bool queueCommand(const uint8_t *frame, int len);
     // The frames of every settings group, checked, handed to sendMessage; the import's step.
     void stageAllGroups();
-    // The image the store works on now: the last import's copy, else the unit's image.
+    // The image the store works on now: this session's last import's copy, else the unit's
+    // image.
     QString currentImagePath() const;
     // The unit's settings version, as the discovery state holds it.
     int settingsVersion() const;
@@ -263,6 +264,9 @@ private:
     unitidentity::Identity _unitIdentity;
     bool _unitChanged = false;
     bool _importOk = false;
+    // The copy this session's last import left the store on; a copy an earlier session
+    // left is another unit's, or the unit's as it was then.
+    QString _importCopy;
     QMap<int, QString> _tempUnitTypes;
     // The unit's own system settings, which go back to it with the end of the session
     // (settings versions 1 and 2); empty until the read is complete.

@@ -4,7 +4,8 @@
 // compares what the unit holds now: the old password is refused and the unit keeps its own;
 // its own is taken. An edit whose values were staged for the old unit programs none of them
 // into the new one: the programming fails with its reason and the session ends, and the unit
-// chosen again is read and programmed as it is now.
+// chosen again is read and programmed as it is now. A session chosen again just after an
+// import works on the unit's own image: its export and imports are of the unit as it is now.
 #include "app/tarnapp.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
@@ -34,12 +35,14 @@ protected:
     ChangedUnitRoadTest() { timerScale = 0.25; }
 
     QStringList unitOptions(int host, const QString &mac, int version, const QString &hwtype,
-                            const QString &password) const
+                            const QString &password, const QString &location = QString()) const
     {
         QStringList options{"--serial",           QStringLiteral("KL%1").arg(host, 7, 10, QLatin1Char('0')),
                             "--mac",              mac,
                             "--settings-version", QString::number(version),
                             "--hwtype",           hwtype};
+        if (!location.isNull())
+            options << "--location" << location;
         // An empty password is stored as such: the unit has none.
         if (!password.isNull())
             options << "--login-password" << password;
@@ -182,6 +185,66 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnitChange{"Version1To5", 1, "KLQ8-ETH", 5, "KLQ8-ETH", 0x71},
                       UnitChange{"Version3To4", 3, "KLQ8-ETH", 4, "KLQ8-ETH", 0x72},
                       UnitChange{"OtherHardware", 5, "KLQ0440", 5, "KLQ8-ETH", 0x73}),
+    [](const ::testing::TestParamInfo<UnitChange> &info) { return info.param.name; });
+
+// An import, then the session ends and the unit, restarted changed, is chosen again at once:
+// the new session shows, exports and imports the unit as it is now, not the copy the import
+// before it left.
+class ChangedUnitImportRoadTest : public ChangedUnitEditRoadTest
+{
+protected:
+    // The copy an import leaves is removed a second after its session, at this scale; the
+    // unit, still listed, is chosen again well within that.
+    ChangedUnitImportRoadTest() { timerScale = 0.5; }
+
+    QByteArray fileBody(const char *name) { return QByteArray(R"({"file":")") + name + R"("})"; }
+
+    void expectUnitAsItIsNow(const UnitChange &c, const char *when)
+    {
+        SCOPED_TRACE(when);
+        const QJsonObject fixed = rest->getObject("/settings/fixed");
+        EXPECT_EQ(fixed.value("settingsVersion").toInt(), c.versionAfter) << QJsonDocument(fixed).toJson().toStdString();
+        EXPECT_EQ(fixed.value("hwtype").toString(), c.hwtypeAfter);
+        EXPECT_EQ(rest->getObject("/settings/system").value("locationName").toString().toStdString(), "After");
+    }
+};
+
+TEST_P(ChangedUnitImportRoadTest, TheUnitChosenAgainAfterAnImportIsShownExportedAndImportedAsItIsNow)
+{
+    const UnitChange &c = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:00:%1").arg(c.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit =
+        startUnit(c.host, unitOptions(c.host, mac, c.versionBefore, c.hwtypeBefore, QString(), "Before"));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    ASSERT_TRUE(rest->logIn(mac));
+    ASSERT_EQ(rest->post("/settings/export", fileBody("before.kls")).status, 200);
+    ASSERT_EQ(rest->post("/settings/import", fileBody("before.kls")).status, 200);
+
+    unit = restart(unit, c.host, unitOptions(c.host, mac, c.versionAfter, c.hwtypeAfter, QString(), "After"));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(selectTarget(mac)).status == 200; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 10000));
+    expectUnitAsItIsNow(c, "chosen again");
+
+    // A file of the unit before fits only when the unit kept its version and hardware; its
+    // check leaves the session on the unit's own image either way.
+    const bool sameKind = c.versionBefore == c.versionAfter && c.hwtypeBefore == c.hwtypeAfter;
+    EXPECT_EQ(rest->post("/settings/import", fileBody("before.kls")).status, sameKind ? 200 : 400);
+    expectUnitAsItIsNow(c, "a file of the unit before imported");
+
+    ASSERT_EQ(rest->post("/settings/export", fileBody("after.kls")).status, 200);
+    EXPECT_EQ(rest->post("/settings/import", fileBody("after.kls")).status, 200) << "its own export is refused";
+    expectUnitAsItIsNow(c, "its own export imported");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChangedUnitRoad, ChangedUnitImportRoadTest,
+    ::testing::Values(UnitChange{"LocationName", 4, "KLQ8-ETH", 4, "KLQ8-ETH", 0x74},
+                      UnitChange{"Version3To4", 3, "KLQ8-ETH", 4, "KLQ8-ETH", 0x75},
+                      UnitChange{"OtherHardware", 5, "KLQ0440", 5, "KLQ8-ETH", 0x76}),
     [](const ::testing::TestParamInfo<UnitChange> &info) { return info.param.name; });
 
 } // namespace
