@@ -12,7 +12,6 @@
 #include "session/editingsession.h"
 #include "statemachine/requests/unitrequestqueue.h"
 #include "statemachine/editing/settingsread.h"
-#include "statemachine/editing/storesnapshot.h"
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/programming/programmingengine.h"
 #include "statemachine/tarnstate.h"
@@ -196,8 +195,6 @@ private:
     bool allStatusDataFromDeviceRcvd(uint8_t *data);
 
     void endConfigSession();
-    // The system settings as the unit holds them now: as read from it, or as programmed.
-    void takeUnitSystemSettings();
 
     // A request of the session's own refused once more.
     void frameRefused();
@@ -268,7 +265,4 @@ private:
     // left is another unit's, or the unit's as it was then.
     QString _importCopy;
     QMap<int, QString> _tempUnitTypes;
-    // The unit's own system settings, which go back to it with the end of the session
-    // (settings versions 1 and 2); empty until the read is complete.
-    StoreSnapshot _unitSystem;
 };

@@ -28,6 +28,7 @@ using restroad::Rest;
 using restroad::selectTarget;
 
 constexpr quint16 keyLocationName = 1001;
+constexpr quint16 keyLoginActive = 1008;
 
 class ChangedUnitRoadTest : public RestToolTest
 {
@@ -246,5 +247,43 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitChange{"Version3To4", 3, "KLQ8-ETH", 4, "KLQ8-ETH", 0x75},
                       UnitChange{"OtherHardware", 5, "KLQ0440", 5, "KLQ8-ETH", 0x76}),
     [](const ::testing::TestParamInfo<UnitChange> &info) { return info.param.name; });
+
+// A unit of settings version 1 or 2 is let go with its system settings, the login flag
+// cleared. Restarted with another password and location name while Tarn edits it, it keeps
+// them when the session ends: the frame that ends it carries what the unit holds now.
+class ChangedUnitReleaseRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ChangedUnitReleaseRoadTest, TheLogoutCarriesWhatTheUnitHoldsNow)
+{
+    const int version = GetParam();
+    const int host = 0x76 + version;
+    const QString mac = QStringLiteral("02:AB:00:00:00:%1").arg(host, 2, 16, QLatin1Char('0'));
+    const QString before = QStringLiteral("Pw-A-4711");
+    const QString after = QStringLiteral("Pw-B-0815");
+    SimUnitProcess *unit = startUnit(host, unitOptions(host, mac, version, "KLQ8-ETH", before, "Before"));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(before)).status, 362);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000));
+    ASSERT_EQ(rest->post("/login/passwd", passwordBody(before)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+
+    unit = restart(unit, host, unitOptions(host, mac, version, "KLQ8-ETH", after, "After"));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
+    // Whatever the end of the session sends has arrived by then.
+    QTest::qWait(500);
+    EXPECT_TRUE(unit->command("password check " + after)) << "the unit lost its own password";
+    EXPECT_EQ(locationName(*unit).toStdString(), "After");
+    EXPECT_EQ(unitDump(*unit).value(keyLoginActive), QByteArray(1, '\0')) << "the unit is held";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ChangedUnitReleaseRoadTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return QStringLiteral("Version%1").arg(info.param).toStdString();
+                         });
 
 } // namespace
