@@ -26,9 +26,8 @@ constexpr quint16 keyServerUrl = 3001;
 
 QString KL_EditSettings::currentImagePath() const
 {
-    const DiscoverKLNs *parent = discover();
-    if (parent && !parent->_tempFile.isEmpty())
-        return parent->_tempFile;
+    if (!_importCopy.isEmpty())
+        return _importCopy;
     return _session ? _session->settingsFile : QString();
 }
 
@@ -88,6 +87,7 @@ void KL_EditSettings::importSettings(const QString &newSetFile)
         return;
     }
 
+    _importCopy = copy;
     if (DiscoverKLNs *parent = discover()) {
         const QString earlier = parent->_tempFile;
         parent->_tempFile = copy;

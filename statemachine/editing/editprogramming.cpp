@@ -124,9 +124,8 @@ bool KL_EditSettings::programSettingsInFlash()
     _programResult = true;
     if (_session)
         _session->lastProgrammingSucceeded = true;
-    // What the unit took is no longer staged, and its system settings are the store's now.
+    // What the unit took is no longer staged.
     stagedSettingsLst = stagedSettingsLst.mid(_programmingStaged);
-    takeUnitSystemSettings();
     _programmingStaged = 0;
     if (_session) {
         _session->setMacFilter(macAddressText(), _manyStaged ? macFilterSecondsManyStaged : macFilterSeconds);

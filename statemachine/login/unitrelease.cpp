@@ -15,8 +15,11 @@ quint16 build(uint8_t *packet, int settingsVersion)
 {
     if (settingsVersion > programmingframes::lastVersionWithoutSettingsCommands)
         return klcpBuildCommand(packet, CMD_STOP_CONFIG);
-    setUint8Setting(keyLoginActive, 0, 255, true);
-    return quint16(klcpKeyValPutSettingsSystem(packet, 1));
+    KlcpPairWriter writer;
+    klcpPairWriterBegin(&writer, packet, PUT_SYSTEM);
+    const uint8_t free = 0;
+    klcpPutKeyBytes(&writer, keyLoginActive, &free, 1);
+    return quint16(klcpPairWriterFinish(&writer));
 }
 
 bool send(KlnBp *endpoint, int settingsVersion)

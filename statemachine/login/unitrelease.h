@@ -1,7 +1,9 @@
 #pragma once
 // The frame that lets a unit go at the end of a session that holds its login: CMD_STOP_CONFIG
-// for settings versions above 2; for versions 1 and 2 PUT_SYSTEM with the login flag cleared,
-// carrying the system settings the store holds for the unit.
+// for settings versions above 2; for versions 1 and 2 PUT_SYSTEM with the login flag cleared
+// and nothing else. The unit stores every pair it gets, and whatever the store holds of its
+// system settings may be older than the unit's own: a unit can restart with another password
+// or location name while Tarn works with it.
 #include <QtGlobal>
 
 #include <cstdint>

@@ -133,6 +133,16 @@ void DiscoverKLNs::checkStartDiscovery()
     }
 }
 
+void DiscoverKLNs::removeFileLater(int delayMs)
+{
+    if (_tempFile.isEmpty())
+        return;
+    QTimer::singleShot(delayMs, this, [this, copy = _tempFile] {
+        if (_tempFile == copy)
+            removeFile();
+    });
+}
+
 void DiscoverKLNs::removeFile()
 {
     if (_tempFile.isEmpty())

@@ -41,6 +41,10 @@ public:
     static constexpr int watchdogMs = 10000;
     bool watchdogActive() const;
 
+    // Removes the copy there is now after delayMs, unless it has gone or another one has
+    // taken its place by then.
+    void removeFileLater(int delayMs);
+
 public slots:
     void startDiscovery();
     void removeFile();

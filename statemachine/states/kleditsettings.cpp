@@ -14,6 +14,7 @@
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/statuspoll.h"
+#include "statemachine/login/unitrelease.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/schemaversion.h"
 #include "statemachine/states/discoverklns.h"
@@ -30,15 +31,9 @@ namespace {
 
 constexpr quint16 keyLocationName = 1001;
 constexpr quint16 keyPeriodicReset = 1002;
-constexpr quint16 keyLoginActive = 1008;
-// The keys of the system settings group, below the Ethernet group's.
-constexpr quint16 keySystemFirst = 1001;
-constexpr quint16 keySystemLast = 1999;
 // DbStatus bits of the PT100 calibrations a unit still needs.
 constexpr quint8 dbStatusPt100Calibration = 0x20;
 constexpr quint8 dbStatusPt100WireCalibration = 0x40;
-// Above this settings version a configuration session ends with CMD_STOP_CONFIG.
-constexpr int lastVersionWithoutConfigCommands = 2;
 // The removal of an imported settings file waits until the unit is let go.
 constexpr int removeFileDelayMs = 1000;
 
@@ -114,7 +109,10 @@ void KL_EditSettings::onEntry(QEvent *event)
     _settingsReadDone = false;
     _hwtype.clear();
     _queue.clear();
-    _unitSystem = StoreSnapshot();
+    // The login opened the unit's own image; a copy an earlier session's import left goes.
+    _importCopy.clear();
+    if (DiscoverKLNs *parent = discover())
+        parent->removeFile();
 
     if (_klnBp) {
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_EditSettings::dataFromDeviceRcvd, Qt::UniqueConnection);
@@ -195,37 +193,16 @@ void KL_EditSettings::onExit(QEvent *)
         if (const SchemaEntry *table = parent->_schemaLib(1, &count))
             altSettingsSetSchemaTable(table, count);
     }
-    if (!parent->_tempFile.isEmpty())
-        QTimer::singleShot(TarnConfig::scaledMs(removeFileDelayMs), parent, &DiscoverKLNs::removeFile);
+    parent->removeFileLater(TarnConfig::scaledMs(removeFileDelayMs));
 }
 
 void KL_EditSettings::endConfigSession()
 {
     if (_programmed || _factoryReset || _unitChanged || !_klnBp)
         return;
-    if (altSettingsGetSchemaType() > lastVersionWithoutConfigCommands) {
-        _packetLen = klcpBuildCommand(_packet, CMD_STOP_CONFIG);
-    } else {
-        // The unit stores the system settings that end its session: they are its own, with
-        // the login flag cleared. What is merely staged reaches it only through a programming.
-        if (!_unitSystem.restore()) {
-            qCCritical(edset_d).noquote() << logPrefix("endConfigSession")
-                                          << "Error! the unit's own system settings cannot be put back: the unit is "
-                                             "not let go, it would store staged changes";
-            return;
-        }
-        setUint8Setting(keyLoginActive, 0, 255, true);
-        _packetLen = quint16(klcpKeyValPutSettingsSystem(_packet, 1));
-    }
     // Past the queue, at once: the request in flight is abandoned. Held back behind it, the
-    // frame would go to whichever unit is addressed by then.
-    if (_packetLen > 0)
-        _klnBp->sendMessageNow(_packet, _packetLen, false);
-}
-
-void KL_EditSettings::takeUnitSystemSettings()
-{
-    _unitSystem = StoreSnapshot::take(keySystemFirst, keySystemLast);
+    // frame would go to whichever unit is addressed by then. It carries nothing staged.
+    unitrelease::send(_klnBp, altSettingsGetSchemaType());
 }
 
 // ---- the request queue ----
@@ -516,7 +493,6 @@ void KL_EditSettings::settingsReadComplete()
 {
     // The unit's settings become the image's committed values.
     DbStoreInit(0);
-    takeUnitSystemSettings();
     _settingsReadDone = true;
     _klcpType = TP_ALL_STATUS;
     if (_session)

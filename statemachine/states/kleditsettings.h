@@ -12,7 +12,6 @@
 #include "session/editingsession.h"
 #include "statemachine/requests/unitrequestqueue.h"
 #include "statemachine/editing/settingsread.h"
-#include "statemachine/editing/storesnapshot.h"
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/programming/programmingengine.h"
 #include "statemachine/tarnstate.h"
@@ -197,8 +196,6 @@ private:
     bool allStatusDataFromDeviceRcvd(uint8_t *data);
 
     void endConfigSession();
-    // The system settings as the unit holds them now: as read from it, or as programmed.
-    void takeUnitSystemSettings();
 
     // A request of the session's own refused once more.
     void frameRefused();
@@ -226,7 +223,8 @@ private:
     bool queueCommand(const uint8_t *frame, int len);
     // The frames of every settings group, checked, handed to sendMessage; the import's step.
     void stageAllGroups();
-    // The image the store works on now: the last import's copy, else the unit's image.
+    // The image the store works on now: this session's last import's copy, else the unit's
+    // image.
     QString currentImagePath() const;
     // The unit's settings version, as the discovery state holds it.
     int settingsVersion() const;
@@ -265,8 +263,8 @@ private:
     bool _unitChanged = false;
     bool _importOk = false;
     QString _importProblem;
+    // The copy this session's last import left the store on; a copy an earlier session
+    // left is another unit's, or the unit's as it was then.
+    QString _importCopy;
     QMap<int, QString> _tempUnitTypes;
-    // The unit's own system settings, which go back to it with the end of the session
-    // (settings versions 1 and 2); empty until the read is complete.
-    StoreSnapshot _unitSystem;
 };

@@ -248,6 +248,5 @@ void KL_ProgSettings::onExit(QEvent *)
         if (const SchemaEntry *table = parent->_schemaLib(1, &count))
             altSettingsSetSchemaTable(table, count);
     }
-    if (!parent->_tempFile.isEmpty())
-        QTimer::singleShot(TarnConfig::scaledMs(removeFileDelayMs), parent, &DiscoverKLNs::removeFile);
+    parent->removeFileLater(TarnConfig::scaledMs(removeFileDelayMs));
 }

@@ -4,7 +4,8 @@
 // compares what the unit holds now: the old password is refused and the unit keeps its own;
 // its own is taken. An edit whose values were staged for the old unit programs none of them
 // into the new one: the programming fails with its reason and the session ends, and the unit
-// chosen again is read and programmed as it is now.
+// chosen again is read and programmed as it is now. A session chosen again just after an
+// import works on the unit's own image: its export and imports are of the unit as it is now.
 #include "app/tarnapp.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
@@ -27,6 +28,7 @@ using restroad::Rest;
 using restroad::selectTarget;
 
 constexpr quint16 keyLocationName = 1001;
+constexpr quint16 keyLoginActive = 1008;
 
 class ChangedUnitRoadTest : public RestToolTest
 {
@@ -34,12 +36,14 @@ protected:
     ChangedUnitRoadTest() { timerScale = 0.25; }
 
     QStringList unitOptions(int host, const QString &mac, int version, const QString &hwtype,
-                            const QString &password) const
+                            const QString &password, const QString &location = QString()) const
     {
         QStringList options{"--serial",           QStringLiteral("KL%1").arg(host, 7, 10, QLatin1Char('0')),
                             "--mac",              mac,
                             "--settings-version", QString::number(version),
                             "--hwtype",           hwtype};
+        if (!location.isNull())
+            options << "--location" << location;
         // An empty password is stored as such: the unit has none.
         if (!password.isNull())
             options << "--login-password" << password;
@@ -183,5 +187,103 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitChange{"Version3To4", 3, "KLQ8-ETH", 4, "KLQ8-ETH", 0x72},
                       UnitChange{"OtherHardware", 5, "KLQ0440", 5, "KLQ8-ETH", 0x73}),
     [](const ::testing::TestParamInfo<UnitChange> &info) { return info.param.name; });
+
+// An import, then the session ends and the unit, restarted changed, is chosen again at once:
+// the new session shows, exports and imports the unit as it is now, not the copy the import
+// before it left.
+class ChangedUnitImportRoadTest : public ChangedUnitEditRoadTest
+{
+protected:
+    // The copy an import leaves is removed a second after its session, at this scale; the
+    // unit, still listed, is chosen again well within that.
+    ChangedUnitImportRoadTest() { timerScale = 0.5; }
+
+    QByteArray fileBody(const char *name) { return QByteArray(R"({"file":")") + name + R"("})"; }
+
+    void expectUnitAsItIsNow(const UnitChange &c, const char *when)
+    {
+        SCOPED_TRACE(when);
+        const QJsonObject fixed = rest->getObject("/settings/fixed");
+        EXPECT_EQ(fixed.value("settingsVersion").toInt(), c.versionAfter) << QJsonDocument(fixed).toJson().toStdString();
+        EXPECT_EQ(fixed.value("hwtype").toString(), c.hwtypeAfter);
+        EXPECT_EQ(rest->getObject("/settings/system").value("locationName").toString().toStdString(), "After");
+    }
+};
+
+TEST_P(ChangedUnitImportRoadTest, TheUnitChosenAgainAfterAnImportIsShownExportedAndImportedAsItIsNow)
+{
+    const UnitChange &c = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:00:%1").arg(c.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit =
+        startUnit(c.host, unitOptions(c.host, mac, c.versionBefore, c.hwtypeBefore, QString(), "Before"));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    ASSERT_TRUE(rest->logIn(mac));
+    ASSERT_EQ(rest->post("/settings/export", fileBody("before.kls")).status, 200);
+    ASSERT_EQ(rest->post("/settings/import", fileBody("before.kls")).status, 200);
+
+    unit = restart(unit, c.host, unitOptions(c.host, mac, c.versionAfter, c.hwtypeAfter, QString(), "After"));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(selectTarget(mac)).status == 200; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 10000));
+    expectUnitAsItIsNow(c, "chosen again");
+
+    // A file of the unit before fits only when the unit kept its version and hardware; its
+    // check leaves the session on the unit's own image either way.
+    const bool sameKind = c.versionBefore == c.versionAfter && c.hwtypeBefore == c.hwtypeAfter;
+    EXPECT_EQ(rest->post("/settings/import", fileBody("before.kls")).status, sameKind ? 200 : 400);
+    expectUnitAsItIsNow(c, "a file of the unit before imported");
+
+    ASSERT_EQ(rest->post("/settings/export", fileBody("after.kls")).status, 200);
+    EXPECT_EQ(rest->post("/settings/import", fileBody("after.kls")).status, 200) << "its own export is refused";
+    expectUnitAsItIsNow(c, "its own export imported");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChangedUnitRoad, ChangedUnitImportRoadTest,
+    ::testing::Values(UnitChange{"LocationName", 4, "KLQ8-ETH", 4, "KLQ8-ETH", 0x74},
+                      UnitChange{"Version3To4", 3, "KLQ8-ETH", 4, "KLQ8-ETH", 0x75},
+                      UnitChange{"OtherHardware", 5, "KLQ0440", 5, "KLQ8-ETH", 0x76}),
+    [](const ::testing::TestParamInfo<UnitChange> &info) { return info.param.name; });
+
+// A unit of settings version 1 or 2 is let go with its system settings, the login flag
+// cleared. Restarted with another password and location name while Tarn edits it, it keeps
+// them when the session ends: the frame that ends it carries what the unit holds now.
+class ChangedUnitReleaseRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ChangedUnitReleaseRoadTest, TheLogoutCarriesWhatTheUnitHoldsNow)
+{
+    const int version = GetParam();
+    const int host = 0x76 + version;
+    const QString mac = QStringLiteral("02:AB:00:00:00:%1").arg(host, 2, 16, QLatin1Char('0'));
+    const QString before = QStringLiteral("Pw-A-4711");
+    const QString after = QStringLiteral("Pw-B-0815");
+    SimUnitProcess *unit = startUnit(host, unitOptions(host, mac, version, "KLQ8-ETH", before, "Before"));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(before)).status, 362);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000));
+    ASSERT_EQ(rest->post("/login/passwd", passwordBody(before)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+
+    unit = restart(unit, host, unitOptions(host, mac, version, "KLQ8-ETH", after, "After"));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
+    // Whatever the end of the session sends has arrived by then.
+    QTest::qWait(500);
+    EXPECT_TRUE(unit->command("password check " + after)) << "the unit lost its own password";
+    EXPECT_EQ(locationName(*unit).toStdString(), "After");
+    EXPECT_EQ(unitDump(*unit).value(keyLoginActive), QByteArray(1, '\0')) << "the unit is held";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ChangedUnitReleaseRoadTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return QStringLiteral("Version%1").arg(info.param).toStdString();
+                         });
 
 } // namespace
