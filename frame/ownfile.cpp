@@ -218,8 +218,7 @@ int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot)
 
 int removeReplacingLeftoversOf(const QByteArray &folder, const QList<QByteArray> &names, QString *whyNot)
 {
-    if (names.isEmpty())
-        return 0;
+    // The folder is looked at even without names: one that is not the user's alone is said.
     return removeLeftovers(folder, whyNot,
                            [&names](const QByteArray &name) { return names.contains(replacedName(name)); });
 }

@@ -68,7 +68,7 @@ QByteArray replacedName(const QByteArray &name);
 // in, where a name need not be the user's doing) or cannot be read (errno ENOENT: none).
 int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot);
 // The same, for a folder that is not the program's own: only what was written for one of
-// these names (none when there are none).
+// these names.
 int removeReplacingLeftoversOf(const QByteArray &folder, const QList<QByteArray> &names, QString *whyNot);
 
 enum class Backup {
