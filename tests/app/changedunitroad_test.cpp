@@ -191,15 +191,28 @@ INSTANTIATE_TEST_SUITE_P(
 // An import, then the session ends and the unit, restarted changed, is chosen again at once:
 // the new session shows, exports and imports the unit as it is now, not the copy the import
 // before it left.
-class ChangedUnitImportRoadTest : public ChangedUnitEditRoadTest
+class ImportThenChosenAgainRoadTest : public ChangedUnitRoadTest
 {
 protected:
     // The copy an import leaves is removed a second after its session, at this scale; the
     // unit, still listed, is chosen again well within that.
-    ChangedUnitImportRoadTest() { timerScale = 0.5; }
+    ImportThenChosenAgainRoadTest() { timerScale = 0.5; }
 
-    QByteArray fileBody(const char *name) { return QByteArray(R"({"file":")") + name + R"("})"; }
+    static QByteArray fileBody(const char *name) { return QByteArray(R"({"file":")") + name + R"("})"; }
 
+    // Logged out, and the listed unit chosen again without a search.
+    void logOutAndChoose(const QString &mac)
+    {
+        ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(selectTarget(mac)).status == 200; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 10000));
+    }
+};
+
+class ChangedUnitImportRoadTest : public ImportThenChosenAgainRoadTest, public ::testing::WithParamInterface<UnitChange>
+{
+protected:
     void expectUnitAsItIsNow(const UnitChange &c, const char *when)
     {
         SCOPED_TRACE(when);
@@ -224,10 +237,7 @@ TEST_P(ChangedUnitImportRoadTest, TheUnitChosenAgainAfterAnImportIsShownExported
 
     unit = restart(unit, c.host, unitOptions(c.host, mac, c.versionAfter, c.hwtypeAfter, QString(), "After"));
     ASSERT_NE(unit, nullptr);
-    ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(selectTarget(mac)).status == 200; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(logOutAndChoose(mac));
     expectUnitAsItIsNow(c, "chosen again");
 
     // A file of the unit before fits only when the unit kept its version and hardware; its
@@ -239,6 +249,30 @@ TEST_P(ChangedUnitImportRoadTest, TheUnitChosenAgainAfterAnImportIsShownExported
     ASSERT_EQ(rest->post("/settings/export", fileBody("after.kls")).status, 200);
     EXPECT_EQ(rest->post("/settings/import", fileBody("after.kls")).status, 200) << "its own export is refused";
     expectUnitAsItIsNow(c, "its own export imported");
+}
+
+// Another unit chosen at once after an import: its image holds its own identity, before and
+// after an import of its own file.
+TEST_F(ImportThenChosenAgainRoadTest, AnotherUnitChosenAfterAnImportKeepsItsOwnIdentity)
+{
+    const QString first = QStringLiteral("02:AB:00:00:00:7b");
+    const QString second = QStringLiteral("02:AB:00:00:00:7c");
+    ASSERT_NE(startUnit(0x7b, unitOptions(0x7b, first, 4, "KLQ8-ETH", QString(), "First")), nullptr);
+    ASSERT_NE(startUnit(0x7c, unitOptions(0x7c, second, 4, "KLQ8-ETH", QString(), "Second")), nullptr);
+    app = startTool();
+    rest = std::make_unique<Rest>(httpPort);
+    ASSERT_TRUE(rest->searchUntilAllListed({first, second}));
+    ASSERT_TRUE(rest->logIn(first));
+    ASSERT_EQ(rest->post("/settings/export", fileBody("first.kls")).status, 200);
+    ASSERT_EQ(rest->post("/settings/import", fileBody("first.kls")).status, 200);
+
+    ASSERT_NO_FATAL_FAILURE(logOutAndChoose(second));
+    ASSERT_EQ(rest->post("/settings/export", fileBody("second.kls")).status, 200);
+    ASSERT_EQ(rest->post("/settings/import", fileBody("second.kls")).status, 200);
+    const QJsonObject fixed = rest->getObject("/settings/fixed");
+    EXPECT_EQ(fixed.value("serial").toString().toStdString(), "KL0000124") << QJsonDocument(fixed).toJson().toStdString();
+    EXPECT_EQ(fixed.value("mac").toString().toStdString(), second.toLower().toStdString());
+    EXPECT_EQ(rest->getObject("/settings/system").value("locationName").toString().toStdString(), "Second");
 }
 
 INSTANTIATE_TEST_SUITE_P(
