@@ -7,6 +7,8 @@
 // failed keeps its frames staged for another try, and the session stays with the unit. A
 // unit can restart as another one under the same address, so each pass first asks for its
 // fixed settings: a unit that is not the one read is written nothing, and the session ends.
+// Staged system settings carry the login password: a pass that writes them also first asks
+// for the unit's, and a unit that restarted with another one is written nothing either.
 #include "statemachine/states/kleditsettings.h"
 
 #include "endpoint/klnbp.h"
@@ -23,6 +25,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int lastVersionWithoutSettingsCommands = 2;
@@ -30,6 +34,19 @@ constexpr int lastVersionWithoutSettingsCommands = 2;
 constexpr int manyStagedFrames = 9;
 constexpr int macFilterSeconds = 15;
 constexpr int macFilterSecondsManyStaged = 25;
+
+bool isSettingsFrame(const QByteArray &frame, uint8_t kind)
+{
+    const QByteArray plain = unitframes::plainOf(frame);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytes) == TP_SETTINGS
+        && klcpGetSettingsKind(bytes) == kind;
+}
+
+bool isSystemPut(const QByteArray &frame)
+{
+    return isSettingsFrame(frame, PUT_SYSTEM);
+}
 
 } // namespace
 
@@ -83,6 +100,8 @@ bool KL_EditSettings::startProgramSettings()
         _manyStaged = true;
     const bool framed = settingsVersion() > lastVersionWithoutSettingsCommands;
     QList<QByteArray> frames{identityRequest};
+    if (std::any_of(stagedSettingsLst.cbegin(), stagedSettingsLst.cend(), isSystemPut))
+        frames << settingsframes::systemRequest();
     if (framed)
         frames << unitframes::command(CMD_START_SETTINGS);
     frames << stagedSettingsLst;
@@ -163,13 +182,31 @@ void KL_EditSettings::programmingEnded(const QString &why)
 
 void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const uint8_t *reply)
 {
-    const QByteArray plain = unitframes::plainOf(frame);
-    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    if (klcpGetType(bytes) != TP_SETTINGS || klcpGetSettingsKind(bytes) != GET_FIXED)
-        return;
-    const QString changed = unitidentity::changes(reply, _unitIdentity);
-    if (!changed.isEmpty())
-        unitChanged(changed);
+    if (isSettingsFrame(frame, GET_FIXED)) {
+        const QString changed = unitidentity::changes(reply, _unitIdentity);
+        if (!changed.isEmpty())
+            unitChanged(changed);
+    } else if (isSettingsFrame(frame, GET_SYSTEM) && !holdsPasswordOfSession(reply)) {
+        unitChanged(QStringLiteral("pwdLogin changed"));
+    }
+}
+
+bool KL_EditSettings::holdsPasswordOfSession(const uint8_t *systemReply) const
+{
+    QString now;
+    if (!unitidentity::loginPassword(systemReply, &now))
+        return false;
+    if (now == _unitPassword)
+        return true;
+    // A pass voided after the unit took the staged system settings left it their password.
+    for (const QByteArray &frame : _programmingFrames) {
+        QString staged;
+        const QByteArray plain = unitframes::plainOf(frame);
+        if (isSystemPut(frame) && unitidentity::loginPassword(reinterpret_cast<const uint8_t *>(plain.constData()), &staged)
+            && staged == now)
+            return true;
+    }
+    return false;
 }
 
 void KL_EditSettings::unitChanged(const QString &what)

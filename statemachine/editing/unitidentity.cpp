@@ -4,6 +4,7 @@
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "settings/typedsettings.h"
+#include "statemachine/login/unitlogin.h"
 #include "store/dbschema.h"
 
 #include <QByteArray>
@@ -63,29 +64,39 @@ QString nameOf(const SchemaEntry *row)
     return QString::fromLatin1(row->name, int(strnlen(row->name, SCHEMA_NAME_SIZE)));
 }
 
-// The identity settings of the reply; false when its pairs cannot be read through.
-bool replyValues(const uint8_t *reply, Identity &values)
+// Calls take(key, row, value) for each pair of the frame; false when its pairs cannot be
+// read through.
+template <typename Take>
+bool forEachPair(const uint8_t *frame, Take take)
 {
-    const uint8_t *end = klcpPacketEnd(reply, KLCP_MIN_PACKET_SIZE);
+    const uint8_t *end = klcpPacketEnd(frame, KLCP_MIN_PACKET_SIZE);
     if (!end)
         return false;
     const uint8_t *bodyEnd = end - 1;
-    const uint8_t *p = reply + KLCP_HEADER_SIZE;
+    const uint8_t *p = frame + KLCP_HEADER_SIZE;
     while (bodyEnd - p >= 2) {
         const uint16_t key = uint16_t(p[0] << 8 | p[1]);
         p += 2;
         const SchemaEntry *row = altSettingsGetEntry(key);
         if (!row || bodyEnd - p < row->size)
             return false;
-        if (isIdentityKey(key)) {
-            uint8_t host[4] = {};
-            if (klcpIsIntegerRow(row))
-                klcpGetIntegerValue(p, row, host);
-            values.insert(key, {nameOf(row), shown(row, klcpIsIntegerRow(row) ? host : p)});
-        }
+        take(key, row, p);
         p += row->size;
     }
     return true;
+}
+
+// The identity settings of the reply; false when its pairs cannot be read through.
+bool replyValues(const uint8_t *reply, Identity &values)
+{
+    return forEachPair(reply, [&values](uint16_t key, const SchemaEntry *row, const uint8_t *value) {
+        if (!isIdentityKey(key))
+            return;
+        uint8_t host[4] = {};
+        if (klcpIsIntegerRow(row))
+            klcpGetIntegerValue(value, row, host);
+        values.insert(key, {nameOf(row), shown(row, klcpIsIntegerRow(row) ? host : value)});
+    });
 }
 
 } // namespace
@@ -115,6 +126,19 @@ QString changes(const uint8_t *fixedReply, const Identity &read)
             changed << QStringLiteral("%1 %2, now %3").arg(it->name, it->value, now.value(it.key()).value);
     }
     return changed.join(QStringLiteral("; "));
+}
+
+bool loginPassword(const uint8_t *systemFrame, QString *password)
+{
+    bool found = false;
+    const bool whole = systemFrame
+        && forEachPair(systemFrame, [&](uint16_t key, const SchemaEntry *row, const uint8_t *value) {
+               if (key != keyPwdLogin || row->size != pwdLoginSize)
+                   return;
+               *password = storedLoginPassword(value, pwdLoginSize);
+               found = true;
+           });
+    return whole && found;
 }
 
 } // namespace unitidentity

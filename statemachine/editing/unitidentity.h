@@ -27,4 +27,10 @@ Identity ofImage();
 // through, or that lacks one of those settings, counts as another unit.
 QString changes(const uint8_t *fixedReply, const Identity &read);
 
+// The login password a system settings frame (a GET_SYSTEM reply or a PUT_SYSTEM, validated
+// and unscrambled) carries, empty for none; false when it carries no such setting or cannot
+// be read through. A unit can also restart with another password, which staged system
+// settings would overwrite with the one read.
+bool loginPassword(const uint8_t *systemFrame, QString *password);
+
 } // namespace unitidentity

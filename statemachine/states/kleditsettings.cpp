@@ -14,6 +14,7 @@
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/statuspoll.h"
+#include "statemachine/login/unitlogin.h"
 #include "statemachine/login/unitrelease.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/schemaversion.h"
@@ -25,6 +26,7 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -175,6 +177,7 @@ void KL_EditSettings::onExit(QEvent *)
     _klcpType = 0;
     _allStatusKind = 0;
     _settingsReadDone = false;
+    _unitPassword.clear();
     if (_session && _session->editSettingsState == this)
         _session->setEditSettingsState(nullptr);
     _queue.clear();
@@ -493,6 +496,11 @@ void KL_EditSettings::settingsReadComplete()
 {
     // The unit's settings become the image's committed values.
     DbStoreInit(0);
+    const SchemaEntry *entry = nullptr;
+    quint8 stored[pwdLoginSize] = {};
+    _unitPassword = getRawSetting(keyPwdLogin, entry, stored, pwdLoginSize) ? storedLoginPassword(stored, pwdLoginSize)
+                                                                           : QString();
+    std::fill(std::begin(stored), std::end(stored), quint8(0));
     _settingsReadDone = true;
     _klcpType = TP_ALL_STATUS;
     if (_session)

@@ -208,6 +208,9 @@ private:
     // the one read (it restarted as another version or on other hardware) is written
     // nothing, and the session ends, so that it is read as it is now.
     void programmingFrameAnswered(const QByteArray &frame, const uint8_t *reply);
+    // The unit's login password in a GET_SYSTEM reply is the one read, or one this
+    // programming's system settings carry.
+    bool holdsPasswordOfSession(const uint8_t *systemReply) const;
     void unitChanged(const QString &what);
     bool refusedWhileProgramming(const char *what) const;
     // The same, and also once the unit took a programming: it restarts and the session ends.
@@ -260,6 +263,8 @@ private:
     // The unit as its settings were read, and whether it answered as another unit since:
     // nothing of this session goes to it any more.
     unitidentity::Identity _unitIdentity;
+    // The unit's login password as read, empty for none.
+    QString _unitPassword;
     bool _unitChanged = false;
     bool _importOk = false;
     QString _importProblem;

@@ -64,6 +64,15 @@ protected:
         ASSERT_TRUE(rest->searchUntilListed(mac));
     }
 
+    // Chosen, and logged in with its password once the unit's is known.
+    void logInWith(const QString &mac, const QString &password)
+    {
+        EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(password)).status, 362);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000));
+        ASSERT_EQ(rest->post("/login/passwd", passwordBody(password)).status, 200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    }
+
     bool passwordKnown(const QString &mac) const
     {
         auto *checkLogin = qobject_cast<CheckLogin *>(app->session->activeState);
@@ -191,15 +200,28 @@ INSTANTIATE_TEST_SUITE_P(
 // An import, then the session ends and the unit, restarted changed, is chosen again at once:
 // the new session shows, exports and imports the unit as it is now, not the copy the import
 // before it left.
-class ChangedUnitImportRoadTest : public ChangedUnitEditRoadTest
+class ImportThenChosenAgainRoadTest : public ChangedUnitRoadTest
 {
 protected:
     // The copy an import leaves is removed a second after its session, at this scale; the
     // unit, still listed, is chosen again well within that.
-    ChangedUnitImportRoadTest() { timerScale = 0.5; }
+    ImportThenChosenAgainRoadTest() { timerScale = 0.5; }
 
-    QByteArray fileBody(const char *name) { return QByteArray(R"({"file":")") + name + R"("})"; }
+    static QByteArray fileBody(const char *name) { return QByteArray(R"({"file":")") + name + R"("})"; }
 
+    // Logged out, and the listed unit chosen again without a search.
+    void logOutAndChoose(const QString &mac)
+    {
+        ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(selectTarget(mac)).status == 200; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 10000));
+    }
+};
+
+class ChangedUnitImportRoadTest : public ImportThenChosenAgainRoadTest, public ::testing::WithParamInterface<UnitChange>
+{
+protected:
     void expectUnitAsItIsNow(const UnitChange &c, const char *when)
     {
         SCOPED_TRACE(when);
@@ -224,10 +246,7 @@ TEST_P(ChangedUnitImportRoadTest, TheUnitChosenAgainAfterAnImportIsShownExported
 
     unit = restart(unit, c.host, unitOptions(c.host, mac, c.versionAfter, c.hwtypeAfter, QString(), "After"));
     ASSERT_NE(unit, nullptr);
-    ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(selectTarget(mac)).status == 200; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(logOutAndChoose(mac));
     expectUnitAsItIsNow(c, "chosen again");
 
     // A file of the unit before fits only when the unit kept its version and hardware; its
@@ -239,6 +258,30 @@ TEST_P(ChangedUnitImportRoadTest, TheUnitChosenAgainAfterAnImportIsShownExported
     ASSERT_EQ(rest->post("/settings/export", fileBody("after.kls")).status, 200);
     EXPECT_EQ(rest->post("/settings/import", fileBody("after.kls")).status, 200) << "its own export is refused";
     expectUnitAsItIsNow(c, "its own export imported");
+}
+
+// Another unit chosen at once after an import: its image holds its own identity, before and
+// after an import of its own file.
+TEST_F(ImportThenChosenAgainRoadTest, AnotherUnitChosenAfterAnImportKeepsItsOwnIdentity)
+{
+    const QString first = QStringLiteral("02:AB:00:00:00:7b");
+    const QString second = QStringLiteral("02:AB:00:00:00:7c");
+    ASSERT_NE(startUnit(0x7b, unitOptions(0x7b, first, 4, "KLQ8-ETH", QString(), "First")), nullptr);
+    ASSERT_NE(startUnit(0x7c, unitOptions(0x7c, second, 4, "KLQ8-ETH", QString(), "Second")), nullptr);
+    app = startTool();
+    rest = std::make_unique<Rest>(httpPort);
+    ASSERT_TRUE(rest->searchUntilAllListed({first, second}));
+    ASSERT_TRUE(rest->logIn(first));
+    ASSERT_EQ(rest->post("/settings/export", fileBody("first.kls")).status, 200);
+    ASSERT_EQ(rest->post("/settings/import", fileBody("first.kls")).status, 200);
+
+    ASSERT_NO_FATAL_FAILURE(logOutAndChoose(second));
+    ASSERT_EQ(rest->post("/settings/export", fileBody("second.kls")).status, 200);
+    ASSERT_EQ(rest->post("/settings/import", fileBody("second.kls")).status, 200);
+    const QJsonObject fixed = rest->getObject("/settings/fixed");
+    EXPECT_EQ(fixed.value("serial").toString().toStdString(), "KL0000124") << QJsonDocument(fixed).toJson().toStdString();
+    EXPECT_EQ(fixed.value("mac").toString().toStdString(), second.toLower().toStdString());
+    EXPECT_EQ(rest->getObject("/settings/system").value("locationName").toString().toStdString(), "Second");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,10 +308,7 @@ TEST_P(ChangedUnitReleaseRoadTest, TheLogoutCarriesWhatTheUnitHoldsNow)
     SimUnitProcess *unit = startUnit(host, unitOptions(host, mac, version, "KLQ8-ETH", before, "Before"));
     ASSERT_NE(unit, nullptr);
     startWithUnitListed(mac);
-    EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(before)).status, 362);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000));
-    ASSERT_EQ(rest->post("/login/passwd", passwordBody(before)).status, 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(logInWith(mac, before));
 
     unit = restart(unit, host, unitOptions(host, mac, version, "KLQ8-ETH", after, "After"));
     ASSERT_NE(unit, nullptr);
@@ -285,5 +325,75 @@ INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ChangedUnitReleaseRoadTest, ::testing:
                          [](const ::testing::TestParamInfo<int> &info) {
                              return QStringLiteral("Version%1").arg(info.param).toStdString();
                          });
+
+// A unit that restarts with another password (or none) while Tarn edits it: a programming
+// of staged system settings, which hold the password as read, would give it the old one
+// back. It is written nothing, and its session ends.
+struct PasswordEdit
+{
+    const char *name;
+    int version;
+    QString now; // empty: none
+};
+
+void PrintTo(const PasswordEdit &edit, std::ostream *out)
+{
+    *out << edit.name;
+}
+
+class ChangedPasswordEditRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<PasswordEdit>
+{
+};
+
+TEST_P(ChangedPasswordEditRoadTest, AProgrammingNeverGivesTheUnitItsOldPasswordBack)
+{
+    const PasswordEdit &c = GetParam();
+    const int host = 0x78 + c.version + (c.now.isEmpty() ? 8 : 0);
+    const QString mac = QStringLiteral("02:AB:00:00:00:%1").arg(host, 2, 16, QLatin1Char('0'));
+    const QString before = QStringLiteral("Pw-A-4711");
+    SimUnitProcess *unit = startUnit(host, unitOptions(host, mac, c.version, "KLQ8-ETH", before));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    ASSERT_NO_FATAL_FAILURE(logInWith(mac, before));
+    EXPECT_EQ(rest->put("/settings/system", R"({"textActive":"Staged on"})").status, 200);
+
+    unit = restart(unit, host, unitOptions(host, mac, c.version, "KLQ8-ETH", c.now));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(rest->post("/program/settings").status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 30000)) << "the session goes on";
+    EXPECT_FALSE(rest->getObject("/program/result").value("programResult").toBool());
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_SYSTEM), 0);
+    EXPECT_TRUE(unit->command("password check " + c.now)) << "the unit lost its own password";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ChangedPasswordEditRoadTest,
+                         ::testing::Values(PasswordEdit{"Version1AnotherPassword", 1, QStringLiteral("Pw-B-0815")},
+                                           PasswordEdit{"Version1NoPassword", 1, QStringLiteral("")},
+                                           PasswordEdit{"Version4AnotherPassword", 4, QStringLiteral("Pw-B-0815")},
+                                           PasswordEdit{"Version4NoPassword", 4, QStringLiteral("")}),
+                         [](const ::testing::TestParamInfo<PasswordEdit> &info) { return info.param.name; });
+
+// The password staged in this session is the unit's own once a pass voided after the unit
+// took it: the pass after it goes on.
+TEST_F(ChangedUnitRoadTest, APasswordStagedInTheSessionIsTheUnitsOwnInTheNextPass)
+{
+    const int host = 0x7e;
+    const QString mac = QStringLiteral("02:AB:00:00:00:7e");
+    const QString before = QStringLiteral("Pw-A-4711");
+    const QString staged = QStringLiteral("Pw-C-1234");
+    SimUnitProcess *unit = startUnit(host, unitOptions(host, mac, 4, "KLQ8-ETH", before));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    ASSERT_NO_FATAL_FAILURE(logInWith(mac, before));
+    ASSERT_EQ(rest->put("/settings/system", R"({"pwdLogin":")" + staged.toLatin1() + R"("})").status, 200);
+
+    // The closing command is answered too late: its pass is void, with the unit holding it all.
+    ASSERT_TRUE(unit->command(QStringLiteral("late 3500 %1 %2").arg(int(TP_COMMAND)).arg(int(CMD_STOP_SETTINGS))));
+    EXPECT_EQ(rest->post("/program/settings").status, 200);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rest->getObject("/program/result").value("programResult").toBool(); }, 30000));
+    EXPECT_GE(unit->countFrames(TP_COMMAND, CMD_START_SETTINGS), 2) << "one pass only";
+    EXPECT_TRUE(unit->command("password check " + staged));
+}
 
 } // namespace
