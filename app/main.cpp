@@ -3,7 +3,9 @@
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
 #include "frame/logfile.h"
+#include "frame/settingsstore.h"
 #include "frame/singleapplication.h"
+#include "frame/tarnconstants.h"
 #include "session/unitsession.h"
 
 #include <QSessionManager>
@@ -32,6 +34,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
     // A second instance ends here: exit code 0, or 1 for a start with a job.
     SingleApplication app(argc, argv, QStringLiteral("Tarn"), jobOf(argc, argv));
+    // Before anything reads the settings; logged once the log is there.
+    const QStringList storeLines = SettingsStore::prepare();
     // Ctrl+C, kill and a closed terminal end the program as File > Exit does, logging out of
     // the unit first, once the window is wired to take them; until then they end it at once.
     ExitSignals exitSignals;
@@ -41,6 +45,8 @@ int main(int argc, char *argv[])
         TarnApp tarn(QCoreApplication::arguments());
         TarnMainWindow *mainWindow = tarn.window.get();
         static LogFile logFile(tarn.session->applDataDir);
+        for (const QString &line : storeLines)
+            qCWarning(main_d).noquote() << "settings store:" << line;
         // Told once on standard error already; not logged again.
         if (!LogFile::problem().isEmpty())
             mainWindow->statusMessage(LogFile::problem(), false, false);

@@ -5,6 +5,7 @@
 #include "debugserver/vlkkldbgsrvmwnd.h"
 #include "debugserver/debugserverconstants.h"
 #include "frame/ownfile.h"
+#include "frame/settingsstore.h"
 #include "frame/singleapplication.h"
 #include "frame/tarnconstants.h"
 
@@ -51,10 +52,13 @@ void removeCliImportLeftovers()
 
 int main(int argc, char *argv[])
 {
-    storeGivenPortOptions(argc, argv);
-    // The names first: they name the folder of the single-instance guard.
+    // The names first: they name the settings store and the folder of the single-instance
+    // guard.
     QCoreApplication::setOrganizationName(QStringLiteral("Velkor"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarn"));
+    // Before anything reads the settings; logged once the log is there.
+    const QStringList storeLines = SettingsStore::prepare();
+    storeGivenPortOptions(argc, argv);
     // One debug server per user: a second one would bind the same ports and empty the
     // running one's log and trace files. A second start ends here and the running
     // window takes it over.
@@ -69,6 +73,8 @@ int main(int argc, char *argv[])
         ServerLog::setMainWindow(&window);
         QObject::connect(&app, &SingleApplication::showUp, &window, &VlkKlDbgSrvMwnd::anotherStartRequested);
         qCInfo(main_d) << "============= START Debug Server ===============";
+        for (const QString &line : storeLines)
+            qCWarning(main_d).noquote() << "settings store:" << line;
         removeCliImportLeftovers();
         exitCode = app.exec();
     }

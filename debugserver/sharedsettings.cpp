@@ -1,5 +1,7 @@
 #include "debugserver/sharedsettings.h"
 
+#include "frame/ownfolder.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ QString sharedSettingsPath()
 bool writeSharedSettings(const QVariantMap &values)
 {
     const QString path = sharedSettingsPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    OwnFolder::make(QFileInfo(path).absolutePath());
     QLockFile lock(path + QStringLiteral(".lock")); // the one QSettings takes to write
     if (!lock.lock())
         return false;

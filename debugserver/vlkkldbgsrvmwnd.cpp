@@ -9,6 +9,7 @@
 #include "debugserver/serverlog.h"
 #include "debugserver/sharedsettings.h"
 #include "debugserver/tracelog.h"
+#include "frame/ownfolder.h"
 #include "frame/readturn.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
@@ -152,7 +153,8 @@ void VlkKlDbgSrvMwnd::storeShared(const QVariantMap &values)
 void VlkKlDbgSrvMwnd::initApplDataDir()
 {
     applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!QDir(applDataDir).exists() && !QDir().mkpath(applDataDir))
+    // Made for the user alone, as Tarn makes it: it holds the logs of both programs.
+    if (!QDir(applDataDir).exists() && !OwnFolder::make(applDataDir))
         qCCritical(main_d) << prefix("initApplDataDir") << "Error creating dir:" << applDataDir;
     logDir = applDataDir + "/" + serverLogDirName;
 }

@@ -1,0 +1,180 @@
+#include "frame/settingsstore.h"
+
+#include "frame/ownfolder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SettingsStore {
+
+namespace {
+
+// Where a store that is not taken is looked for instead: below a file, so nothing can be
+// read there and every write fails (and is said by whoever wrote).
+const QString nowhere = QStringLiteral("/dev/null");
+
+// How long a start waits for a write of the other program to end before it sweeps.
+constexpr int lockWaitMs = 5000;
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Narrows a folder or file of the user's own that others may write in to the user's alone;
+// why it cannot be taken (another user's), or empty.
+QString takeOwn(int folderFd, const char *name, const QString &path, QStringList *said)
+{
+    struct stat st;
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errorText(errno);
+    const bool folder = name[0] == '.' && name[1] == '\0';
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("a symbolic link");
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return folder ? QStringLiteral("no folder") : QStringLiteral("no regular file");
+    if (st.st_uid != ::geteuid())
+        return folder ? QStringLiteral("a folder of another user") : QStringLiteral("a file of another user");
+    if (!(st.st_mode & (S_IWGRP | S_IWOTH)))
+        return QString();
+    const mode_t narrow = st.st_mode & (folder ? 0700 : 0600);
+    if (::fchmodat(folderFd, name, narrow, 0) != 0)
+        return QStringLiteral("others may write in it and it cannot be narrowed: ") + errorText(errno);
+    *said << QStringLiteral("%1 was open to others' writes (mode %2): now %3")
+                 .arg(path)
+                 .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                 .arg(narrow & 07777, 4, 8, QLatin1Char('0'));
+    return QString();
+}
+
+// Files that a write of the store broken off by a kill leaves beside it: the copy the debug
+// server changes ("Tarn.conf.AbC123"), the one Qt writes beside that copy or beside the
+// store ("Tarn.conf.AbC123.x9Y8z7") and the lock of the copy ("Tarn.conf.AbC123.lock").
+bool isLeftoverName(const QString &name, const QString &storeName)
+{
+    static const QRegularExpression suffix(QStringLiteral(R"(^\.[A-Za-z0-9]{6}(\.[A-Za-z0-9]{6}|\.lock)?$)"));
+    return name.startsWith(storeName) && suffix.match(name.mid(storeName.size())).hasMatch();
+}
+
+// Removes them from the folder, which is the user's alone: regular files of the user's own
+// with no other name; nothing is followed. Under the lock every write of the store takes,
+// so a write of the other program under way keeps its files.
+void removeLeftovers(int folderFd, const QString &file, QStringList *said)
+{
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWaitMs)) {
+        *said << QStringLiteral("files that broken-off writes left beside %1 are not looked for: %2")
+                     .arg(file, lock.error() == QLockFile::LockFailedError ? QStringLiteral("its lock is held")
+                                                                           : QStringLiteral("no lock can be taken"));
+        return;
+    }
+    const int listFd = ::dup(folderFd);
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    const QString storeName = QFileInfo(file).fileName();
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        struct stat st;
+        if (!isLeftoverName(QFile::decodeName(entry->d_name), storeName)
+            || ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != ::geteuid() || st.st_nlink != 1)
+            continue;
+        if (::unlinkat(folderFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    if (removed > 0)
+        *said << QStringLiteral("removed %1 files that broken-off writes left beside %2").arg(removed).arg(file);
+}
+
+// Creates the store's file for the user alone; an existing one is left to takeOwn.
+QString createPrivate(int folderFd, const char *name)
+{
+    const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? QString() : errorText(errno);
+    // The umask may have taken the user's own bits.
+    const bool narrowed = ::fchmod(fd, 0600) == 0;
+    const int error = errno;
+    ::close(fd);
+    return narrowed ? QString() : errorText(error);
+}
+
+void refuse(const QString &what, const QString &why, QStringList *said)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+    *said << QStringLiteral("%1 is not taken (%2): this run uses the defaults and keeps no choice").arg(what, why);
+}
+
+// Qt keeps what a write could not put into the file only while a view of the store lives:
+// one lives as long as the program, so a choice the file did not take holds for the run.
+void keepForTheRun()
+{
+    static QSettings *const view = new QSettings;
+    Q_UNUSED(view)
+}
+
+} // namespace
+
+QString filePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+        + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+        + QStringLiteral(".conf");
+}
+
+QStringList prepare()
+{
+    QStringList said;
+    const QString file = filePath();
+    const QString folder = QFileInfo(file).absolutePath();
+    struct stat st;
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 && errno == ENOENT && !OwnFolder::make(folder)) {
+        // Every write then fails, and the choice it was for is said.
+        said << QStringLiteral("the folder of %1 cannot be made: %2").arg(file, errorText(errno));
+        keepForTheRun();
+        return said;
+    }
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0) {
+        refuse(folder, errno == ENOTDIR || errno == ELOOP ? QStringLiteral("no folder") : errorText(errno), &said);
+        keepForTheRun();
+        return said;
+    }
+    const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+    QString why = takeOwn(folderFd, ".", folder, &said);
+    if (why.isEmpty()) {
+        // A store that cannot be made (a read-only folder) is none to take: each write says so.
+        const QString notMade = createPrivate(folderFd, name.constData());
+        if (!notMade.isEmpty())
+            said << QStringLiteral("%1 cannot be made: %2").arg(file, notMade);
+        else
+            why = takeOwn(folderFd, name.constData(), file, &said);
+    }
+    if (why.isEmpty())
+        removeLeftovers(folderFd, file, &said);
+    else
+        refuse(file, why, &said);
+    ::close(folderFd);
+    keepForTheRun();
+    return said;
+}
+
+} // namespace SettingsStore
