@@ -1,5 +1,6 @@
 #include "debug/debugserverlauncher.h"
 
+#include "frame/storedchoice.h"
 #include "frame/tarnconstants.h"
 #include "json/tofromjson.h"
 #include "session/sessionui.h"
@@ -144,8 +145,9 @@ bool DebugServerLauncher::startWithoutUnit()
                    .arg(stored));
         return false;
     }
-    settings.setValue(SetDbgUdpKlSerial, QString());
-    settings.sync();
+    const QString why = StoredChoice::store(SetDbgUdpKlSerial, QString());
+    if (!why.isEmpty())
+        refuse(tr("The debug server may trace the unit traced before: %1").arg(why));
     return startProgram();
 }
 
@@ -184,11 +186,18 @@ bool DebugServerLauncher::startDebugServer(const DebugServerRequest &request)
             return false;
     }
 
-    QSettings settings;
-    settings.setValue(SetDbgUdpListenPort, port);
-    settings.setValue(SetDbgUdpKlSerial, session ? session->selectedSerial : QString());
-    // The program reads both at its start.
-    settings.sync();
+    // The program reads both at its start: a port it cannot learn is never given to the unit.
+    const QString why = StoredChoice::store(
+        {{SetDbgUdpListenPort, port}, {SetDbgUdpKlSerial, session ? session->selectedSerial : QString()}});
+    if (!why.isEmpty() && startServer) {
+        refuse(tr("The UDP listen port %1 cannot be handed to the debug server (%2); "
+                  "the unit was not pointed at it and the debug server was not started.")
+                   .arg(port)
+                   .arg(why));
+        return false;
+    }
+    if (!why.isEmpty())
+        refuse(StoredChoice::notKeptText(tr("The UDP listen port %1").arg(port), why));
 
     if (resetKl)
         return appliers->startProgramSettings();

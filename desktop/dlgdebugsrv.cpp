@@ -2,6 +2,7 @@
 
 #include "desktop/messagebox.h"
 #include "desktop/tarnmainwindow.h"
+#include "frame/storedchoice.h"
 #include "frame/tarnconstants.h"
 #include "settings/settingtexts.h"
 #include "settings/typedsettings.h"
@@ -116,8 +117,13 @@ void DlgDebugSrv::cbStartServerChanged(int state)
         return;
     }
     const quint16 next = quint16(current + 1);
-    settings.setValue(SetDbgUdpListenPort, next);
     setListenPort(next);
+    const QString why = StoredChoice::store(SetDbgUdpListenPort, next);
+    if (!why.isEmpty()) {
+        const QString text = StoredChoice::notKeptText(tr("The UDP listen port %1").arg(next), why);
+        qCWarning(main_d).noquote() << "DlgDebugSrv::cbStartServerChanged():" << text;
+        say(text);
+    }
 }
 
 void DlgDebugSrv::on_buttonBox_accepted()

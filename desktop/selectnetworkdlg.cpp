@@ -2,6 +2,8 @@
 
 #include "ui_selectnetworkdlg.h"
 
+#include "desktop/messagebox.h"
+#include "frame/storedchoice.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "platform/net/linuxnetadapterprovider.h"
@@ -324,9 +326,13 @@ void SelectNetworkDlg::on_buttonBox_accepted()
     nwIntfName = ui->cmbNetworkIntf->currentData().toString();
     setCurrentInterface();
 
-    QSettings settings;
-    settings.setValue(SelectedNetworkAdapterDescription, nwIntf);
-    settings.setValue(SelectedNetworkAdapterName, nwIntfName);
+    const QString why =
+        StoredChoice::store({{SelectedNetworkAdapterDescription, nwIntf}, {SelectedNetworkAdapterName, nwIntfName}});
+    if (!why.isEmpty()) {
+        const QString text = StoredChoice::notKeptText(tr("The network adapter %1").arg(nwIntf), why);
+        qCWarning(app_d).noquote() << logPrefix("on_buttonBox_accepted") << text;
+        TarnMessageBox::show({TarnMessageBox::Kind::Warning, this, windowTitle(), text, QMessageBox::Ok});
+    }
 
     qCDebug(app_d).noquote() << logPrefix("on_buttonBox_accepted") << "nwIntf=" << nwIntf << "name=" << nwIntfName
                              << "broadcastAddr=" << broadcastAddr;

@@ -3,6 +3,7 @@
 #include "desktop/filedialogs.h"
 #include "desktop/messagebox.h"
 #include "frame/ownfile.h"
+#include "frame/storedchoice.h"
 #include "frame/tarnconstants.h"
 #include "json/requestbody.h"
 #include "json/tofromjson.h"
@@ -115,6 +116,16 @@ ToFromJson *SettingsFileActions::converter()
     return ownConverter;
 }
 
+void SettingsFileActions::rememberFolder(const QString &key, const QString &folder, const char *method)
+{
+    const QString why = StoredChoice::store(key, folder);
+    if (why.isEmpty())
+        return;
+    const QString text = StoredChoice::notKeptText(tr("The folder %1").arg(folder), why);
+    qCWarning(main_d).noquote() << logPrefix(window, method) << text;
+    warn(tr("Folder not kept"), text);
+}
+
 void SettingsFileActions::warn(const QString &title, const QString &text)
 {
     TarnMessageBox::show({TarnMessageBox::Kind::Warning, window, title, text, QMessageBox::Ok});
@@ -134,7 +145,7 @@ void SettingsFileActions::importSettings(SettingsEditTarget *target)
         return;
     }
     const QFileInfo chosen(path);
-    settings.setValue(settingsImportDir, chosen.absolutePath());
+    rememberFolder(settingsImportDir, chosen.absolutePath(), "on_actionImport_Settings_triggered");
 
     const auto refuse = [&](const QString &why) {
         qCWarning(main_d).noquote() << logPrefix(window, "on_actionImport_Settings_triggered")
@@ -219,7 +230,7 @@ void SettingsFileActions::exportSettings(SettingsEditTarget *target)
         target->resumeGetStatus();
         return;
     }
-    settings.setValue(settingsExportDir, QFileInfo(path).absolutePath());
+    rememberFolder(settingsExportDir, QFileInfo(path).absolutePath(), "on_actionExport_Settings_triggered");
     reportExportFailure(exportSettingsFile(path));
     if (target->registered())
         target->resumeGetStatus();

@@ -82,6 +82,8 @@ public:
 private:
     ToFromJson *converter();
     void warn(const QString &title, const QString &text);
+    // Keeps the folder of the last import or export in the settings store, or says why not.
+    void rememberFolder(const QString &key, const QString &folder, const char *method);
 
     QWidget *const window;
     UnitSession *const session;

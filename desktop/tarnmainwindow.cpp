@@ -8,6 +8,7 @@
 #include "desktop/modembatchfiles.h"
 #include "desktop/selectnetworkdlg.h"
 #include "desktop/settingsfileactions.h"
+#include "frame/storedchoice.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "session/unitsession.h"
@@ -346,7 +347,12 @@ void TarnMainWindow::on_btGenBatFiles_clicked()
     if (folder.isEmpty())
         return;
     genBatDestDir = folder;
-    QSettings().setValue(GenBatDestDir, genBatDestDir);
+    const QString why = StoredChoice::store(GenBatDestDir, genBatDestDir);
+    if (!why.isEmpty()) {
+        const QString text = StoredChoice::notKeptText(tr("The folder %1").arg(folder), why);
+        qCWarning(main_d).noquote() << "TarnMain::on_btGenBatFiles_clicked():" << text;
+        showWarningBox(tr("Folder not kept"), text);
+    }
     const ModemBatchFiles::Outcome outcome =
         ModemBatchFiles::generate(folder, ModemBatchFiles::unitsOf(session->dialerList));
     if (!outcome.failed.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "frame/storedchoice.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -26,14 +27,25 @@ QString whyNotWritten(const QString &file)
 
 QString store(const QString &key, const QVariant &value)
 {
+    return store(QVariantMap{{key, value}});
+}
+
+QString store(const QVariantMap &values)
+{
     QSettings settings;
-    settings.setValue(key, value);
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        settings.setValue(value.key(), value.value());
     settings.sync();
     // A store it cannot parse is written anew all the same (FormatError): only a failed
     // write leaves the choice out of the file.
     if (settings.status() != QSettings::AccessError)
         return QString();
     return QStringLiteral("%1 cannot be written: %2").arg(settings.fileName(), whyNotWritten(settings.fileName()));
+}
+
+QString notKeptText(const QString &what, const QString &why)
+{
+    return QCoreApplication::translate("StoredChoice", "%1 applies to this run only: %2").arg(what, why);
 }
 
 } // namespace StoredChoice

@@ -1,6 +1,8 @@
 #include "web/translations.h"
 
+#include "frame/storedchoice.h"
 #include "frame/tarnconstants.h"
+#include "frame/terminal.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -15,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
+#include <QStatusBar>
 #include <QUrl>
 
 // The catalogues are built into the program: a static library needs its resources named.
@@ -137,7 +140,14 @@ void Translations::buildLanguageMenu(const QStringList &arguments)
         if (arguments.at(i) == QLatin1String("-lng")) {
             if (i + 1 < arguments.size())
                 code = arguments.at(++i);
-            settings.setValue(SelectLanguage, code);
+            const QString why = StoredChoice::store(SelectLanguage, code);
+            if (!why.isEmpty()) {
+                const QString text = StoredChoice::notKeptText(tr("The language %1").arg(code), why);
+                qCWarning(app_d).noquote() << prefix("buildLanguageMenu") << text;
+                sayOnTerminal(text);
+                if (mainWindow)
+                    mainWindow->statusBar()->showMessage(text);
+            }
         }
         if (arguments.at(i) == QLatin1String("-testrun"))
             testRun = true;

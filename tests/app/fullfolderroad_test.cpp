@@ -49,9 +49,9 @@ protected:
             GTEST_SKIP() << why.toStdString();
     }
 
-    bool startedAndAnswering(const QString &mounts)
+    bool startedAndAnswering(const QString &mounts, const QStringList &extra = {})
     {
-        startWithMounts(mounts, {"-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+        startWithMounts(mounts, QStringList{"-noswupgr", "-udp_broadcast_nr", QString::number(offset)} + extra);
         return tarn.waitForStarted(10000)
             && QTest::qWaitFor([&] { return rest.get("/location/ready").status == 200; }, 20000);
     }
@@ -82,6 +82,21 @@ TEST_F(FullFolderRoadTest, ALanguageThatCannotBeKeptIsNotConfirmedButAppliesForT
     EXPECT_NE(rest.get("/text/currentLanguage").body, shown) << "the language does not apply for the run";
     EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("Read-only file system"); }, 5000))
         << "the log does not say why:\n" << log().right(2000).constData();
+    ASSERT_TRUE(stop());
+    EXPECT_EQ(readAll(conf), before);
+}
+
+TEST_F(FullFolderRoadTest, ALanguageGivenAtTheStartThatCannotBeKeptIsSaidAndAppliesForTheRun)
+{
+    const QString conf = home + "/config/Velkor/Tarn.conf";
+    const QByteArray before = readAll(conf);
+    ASSERT_TRUE(startedAndAnswering(R"(mount --bind "$XDG_CONFIG_HOME/Velkor" "$XDG_CONFIG_HOME/Velkor" && )"
+                                    R"(mount -o remount,bind,ro "$XDG_CONFIG_HOME/Velkor")",
+                                    {"-lng", "nl"}))
+        << "the REST interface does not answer";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("applies to this run only"); }, 5000))
+        << "the log does not say it:\n" << log().right(2000).constData();
+    EXPECT_TRUE(log().contains("Read-only file system")) << log().right(2000).constData();
     ASSERT_TRUE(stop());
     EXPECT_EQ(readAll(conf), before);
 }

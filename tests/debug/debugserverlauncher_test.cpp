@@ -9,6 +9,7 @@
 #include "statemachine/states/kleditsettings.h"
 #include "tests/debug/debugtestsupport.h"
 #include "tests/support/programtest.h"
+#include "tests/support/unwritablestore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +174,39 @@ TEST_F(DebugServerLauncherTest, TheFirstTickedActionDecidesWhatTheUnitIsToldAndW
     EXPECT_TRUE(starter.lastArguments.isEmpty());
     EXPECT_EQ(launcher.lastPid(), 4242);
     EXPECT_TRUE(ui.warnings.isEmpty());
+}
+
+// A port the debug server cannot learn from the store (a read-only or full config folder)
+// is never given to the unit, whose debug output stays where it was; the user is told. The
+// actions that point the unit nowhere new go on, and the port applies to this run only.
+TEST_F(DebugServerLauncherTest, APortTheStoreDidNotTakeIsNeverGivenToTheUnitAndIsSaid)
+{
+    struct Case
+    {
+        const char *name;
+        bool resetKl, stopClient, startServer;
+        QStringList calls;
+        bool done;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"start", false, false, true, {}, false, "was not started"},
+        {"stop", false, true, false, {targetOff, "program"}, true, "applies to this run only"},
+        {"reset", true, false, false, {"program"}, true, "applies to this run only"},
+    };
+    editing();
+    tarntest::UnwritableStore unwritable;
+    for (const Case &c : cases) {
+        appliers.calls.clear();
+        ui.warnings.clear();
+        EXPECT_EQ(launcher.startDebugServer({QStringLiteral("12000"), c.resetKl, c.stopClient, c.startServer}), c.done)
+            << c.name;
+        EXPECT_EQ(appliers.calls, c.calls) << c.name;
+        ASSERT_EQ(ui.warnings.size(), 1) << c.name;
+        EXPECT_TRUE(ui.warnings.first().contains(c.said)) << ui.warnings.first().toStdString();
+        EXPECT_TRUE(ui.warnings.first().contains("cannot be written")) << ui.warnings.first().toStdString();
+    }
+    EXPECT_TRUE(starter.programs.isEmpty());
 }
 
 TEST_F(DebugServerLauncherTest, APortThatIsNoPortStoresSendsAndStartsNothingAndSaysWhy)

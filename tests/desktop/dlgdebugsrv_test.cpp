@@ -7,6 +7,7 @@
 #include "settings/typedsettings.h"
 #include "tests/desktop/desktoptestsupport.h"
 #include "tests/json/unitstore.h"
+#include "tests/support/unwritablestore.h"
 #include "ui_dlgdebugsrv.h"
 
 #include <QCheckBox>
@@ -82,6 +83,21 @@ TEST_F(DlgDebugSrvTest, EveryTickProposesAndStoresTheNextPortAlsoWhenCancelled)
     // Opened again, it shows what the settings hold.
     dialog->showForUnit();
     EXPECT_EQ(dialog->listenPort(), 10003);
+}
+
+// A port proposed while the settings store cannot be written is said; it stays for the run.
+TEST_F(DlgDebugSrvTest, AProposedPortTheStoreDidNotTakeIsSaid)
+{
+    tarntest::UnwritableStore unwritable;
+    BoxRecorder boxes;
+    QSettings().setValue(SetDbgUdpListenPort, 10001);
+    dialog->showForUnit();
+    dialog->setStartServerChecked(true);
+    EXPECT_EQ(dialog->listenPort(), 10002);
+    ASSERT_EQ(boxes.requests.size(), 1);
+    EXPECT_TRUE(boxes.requests.first().text.contains("applies to this run only"))
+        << boxes.requests.first().text.toStdString();
+    EXPECT_EQ(QSettings().value(SetDbgUdpListenPort).toInt(), 10002);
 }
 
 TEST_F(DlgDebugSrvTest, APortThatWouldHaveToBeCutIsNeitherProposedNorStored)

@@ -5,6 +5,8 @@
 #include "platform/net/fakenetadapterprovider.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/networkisolation.h"
+#include "tests/support/unwritablestore.h"
+#include "tests/desktop/desktoptestsupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -299,6 +301,26 @@ TEST_F(SelectNetworkDlgTest, AcceptingSignalsOnlyANewAdapter)
     // Accepting resumes the watch.
     const int reads = fake->readCount;
     EXPECT_TRUE(waitFor([&] { return fake->readCount > reads; }));
+}
+
+// An adapter chosen while the settings store cannot be written (a read-only or full config
+// folder) is said in the window and the log, and is used for the run all the same.
+TEST_F(SelectNetworkDlgTest, AChoiceTheStoreDidNotTakeIsSaidAndAppliesForTheRun)
+{
+    create();
+    QSignalSpy changed(dialog.get(), &SelectNetworkDlg::selNwInterfaceChanged);
+    tarntest::UnwritableStore unwritable;
+    BoxRecorder boxes;
+    tarntest::LogCapture log;
+    dialog->show();
+    pickNext();
+    clickOk();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(saved(SelectedNetworkAdapterName), "eth1") << "the choice does not apply for the run";
+    ASSERT_EQ(boxes.requests.size(), 1);
+    EXPECT_TRUE(boxes.requests.first().text.contains("applies to this run only"))
+        << boxes.requests.first().text.toStdString();
+    EXPECT_TRUE(log.contains("applies to this run only"));
 }
 
 TEST_F(SelectNetworkDlgTest, ChosenEntriesFollowEveryRead)
