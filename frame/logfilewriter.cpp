@@ -185,9 +185,16 @@ bool append(const QByteArray &line, qint64 second, const std::function<QByteArra
         keepNewestHalf(w);
         bytes = withNotice(w, line, noticeLine);
     }
-    // A line goes in whole or not at all: a full disk must not leave a torn one.
-    if (!OwnFile::appendWhole(w.fd, bytes.constData(), size_t(bytes.size()))) {
-        failed(w, errorText(errno));
+    // A line goes in whole or not at all: a full disk must not leave a torn one. The writer
+    // knows where the file ends, so a line costs one write and a torn one is cut back there.
+    errno = 0; // a write that takes nothing sets none
+    if (!OwnFile::writeAll(w.fd, bytes.constData(), size_t(bytes.size()))) {
+        const int error = errno ? errno : ENOSPC;
+        struct stat st;
+        // Should even the cut fail, the part stays and the size is taken as it is.
+        if (::ftruncate(w.fd, off_t(w.size)) != 0 && ::fstat(w.fd, &st) == 0)
+            w.size = qint64(st.st_size);
+        failed(w, errorText(error));
         w.lost.add(1, w.reason);
         return false;
     }
