@@ -74,12 +74,13 @@ constexpr int unitClaimRetryMs = 5000;
 
 } // namespace
 
-TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
+TarnApp::TarnApp(const QStringList &commandLine, LogStarter logStarter, QObject *parent)
     : QObject(parent)
     , arguments(preparedArguments(commandLine))
     , options(CommandLineOptions::parse(arguments))
     , session(std::make_unique<UnitSession>(options))
     , window(std::make_unique<TarnMainWindow>(options, session.get()))
+    , startLog(std::move(logStarter))
 {
     qCDebug(main_d).noquote() << logPrefix << "args=" + loggableArguments(arguments);
     // The program ends only through the exit action, which logs out of the unit first: not
@@ -156,28 +157,35 @@ bool TarnApp::applyCommandLine()
         TarnMainWindow::clearAllSettings();
         QTimer::singleShot(100, window.get(), &TarnMainWindow::on_actionExit_triggered);
     }
-    if (options.productionIniFailed) {
-        // The log file is placed in the application-data folder even on this path.
-        session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
-                               ProductionParams::wrongKeyCountText(options.productionIniKeysFound));
-        // No unit was programmed: a production line reads the exit code.
-        window->productionFailed();
-        return false;
-    }
-    if (!options.production.error.isEmpty()) {
-        // A file with unusable values programs no unit at all, not even part of one.
-        qCCritical(main_d).noquote() << "TarnMain::applyCommandLine(): production parameters refused:"
-                                     << options.production.error;
-        session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
-                               ProductionParams::refusedValuesText(options.production.error));
-        window->productionFailed();
+    if (options.productionIniFailed || !options.production.error.isEmpty()) {
+        refuseProductionFile();
         return false;
     }
     return true;
+}
+
+void TarnApp::refuseProductionFile()
+{
+    // The log file is placed in the application-data folder even on this path.
+    session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    // A production line often has no screen (offscreen, -noui, a virtual one): the reason is
+    // said where a script reads it before the box waits for a person.
+    const QString why = tr("Production parameters refused, no unit is programmed: %1. The run ends once the "
+                           "warning box \"%2\" is closed.")
+                            .arg(options.production.error, ProductionParams::wrongKeyCountTitle());
+    sayOnTerminal(why);
+    if (startLog && OwnFolder::make(session->applDataDir))
+        startLog(session->applDataDir);
+    qCCritical(main_d).noquote() << "TarnMain::applyCommandLine():" << why;
+    // A file without eight keys, or with values that cannot be used, programs no unit at
+    // all, not even part of one.
+    window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
+                           options.productionIniFailed
+                               ? ProductionParams::wrongKeyCountText(options.productionIniKeysFound)
+                               : ProductionParams::refusedValuesText(options.production.error));
+    // No unit was programmed: a production line reads the exit code.
+    window->productionFailed();
 }
 
 void TarnApp::initApplDataDir()
