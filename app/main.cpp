@@ -25,6 +25,13 @@ QString jobOf(int argc, char *argv[])
     return QString();
 }
 
+// The log file, started once: by the start-up where it must log before it returns, else
+// right after it.
+void startLog(const QString &folder)
+{
+    static LogFile logFile(folder);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -42,9 +49,9 @@ int main(int argc, char *argv[])
 
     int exitCode = 0;
     {
-        TarnApp tarn(QCoreApplication::arguments());
+        TarnApp tarn(QCoreApplication::arguments(), startLog);
         TarnMainWindow *mainWindow = tarn.window.get();
-        static LogFile logFile(tarn.session->applDataDir);
+        startLog(tarn.session->applDataDir);
         for (const QString &line : storeLines)
             qCWarning(main_d).noquote() << "settings store:" << line;
         // Told once on standard error already; not logged again.

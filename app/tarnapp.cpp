@@ -5,6 +5,7 @@
 #include "desktop/dlgdebugsrv.h"
 #include "desktop/firewallrules.h"
 #include "desktop/selectnetworkdlg.h"
+#include "desktop/settingsfileactions.h"
 #include "desktop/simiostatus.h"
 #include "desktop/tarnmainwindow.h"
 #include "desktop/versioncheckview.h"
@@ -25,6 +26,7 @@
 #include "update/installerlauncher.h"
 #include "update/onlineversioncheck.h"
 #include "update/qvlkprogressbar.h"
+#include "web/settingsfiles.h"
 #include "web/tarnhttpsrv.h"
 #include "web/translations.h"
 #include "web/webtexts.h"
@@ -41,6 +43,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -74,12 +78,13 @@ constexpr int unitClaimRetryMs = 5000;
 
 } // namespace
 
-TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
+TarnApp::TarnApp(const QStringList &commandLine, LogStarter logStarter, QObject *parent)
     : QObject(parent)
     , arguments(preparedArguments(commandLine))
     , options(CommandLineOptions::parse(arguments))
     , session(std::make_unique<UnitSession>(options))
     , window(std::make_unique<TarnMainWindow>(options, session.get()))
+    , startLog(std::move(logStarter))
 {
     qCDebug(main_d).noquote() << logPrefix << "args=" + loggableArguments(arguments);
     // The program ends only through the exit action, which logs out of the unit first: not
@@ -87,8 +92,11 @@ TarnApp::TarnApp(const QStringList &commandLine, QObject *parent)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     if (!applyCommandLine())
         return;
-    // Copies of imported settings files that a killed Tarn left behind.
+    // Copies of imported settings files, and the folders of the copies that an import or its
+    // check works on, that a killed Tarn left behind.
     importcopies::removeStale();
+    if (const int removed = OwnFolder::Temporary::removeStale())
+        qCInfo(main_d).noquote() << logPrefix << "removed" << removed << "temporary folders a killed Tarn left";
 
     window->showForStart();
     // The interface language first: the web texts are filled from its catalogue.
@@ -146,6 +154,9 @@ TarnApp::~TarnApp()
     session->webViewTranslations = nullptr;
     // The I/O status window goes with the window.
     session->simIoStatus = nullptr;
+    // The copy of an imported settings file goes with its session, and at the latest now: it
+    // holds a unit's settings, and no later start of this program needs it.
+    importcopies::removeOwn();
 }
 
 bool TarnApp::applyCommandLine()
@@ -156,28 +167,35 @@ bool TarnApp::applyCommandLine()
         TarnMainWindow::clearAllSettings();
         QTimer::singleShot(100, window.get(), &TarnMainWindow::on_actionExit_triggered);
     }
-    if (options.productionIniFailed) {
-        // The log file is placed in the application-data folder even on this path.
-        session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
-                               ProductionParams::wrongKeyCountText(options.productionIniKeysFound));
-        // No unit was programmed: a production line reads the exit code.
-        window->productionFailed();
-        return false;
-    }
-    if (!options.production.error.isEmpty()) {
-        // A file with unusable values programs no unit at all, not even part of one.
-        qCCritical(main_d).noquote() << "TarnMain::applyCommandLine(): production parameters refused:"
-                                     << options.production.error;
-        session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
-                               ProductionParams::refusedValuesText(options.production.error));
-        window->productionFailed();
+    if (options.productionIniFailed || !options.production.error.isEmpty()) {
+        refuseProductionFile();
         return false;
     }
     return true;
+}
+
+void TarnApp::refuseProductionFile()
+{
+    // The log file is placed in the application-data folder even on this path.
+    session->applDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    session->downloadDir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    // A production line often has no screen (offscreen, -noui, a virtual one): the reason is
+    // said where a script reads it before the box waits for a person.
+    const QString why = tr("Production parameters refused, no unit is programmed: %1. The run ends once the "
+                           "warning box \"%2\" is closed.")
+                            .arg(options.production.error, ProductionParams::wrongKeyCountTitle());
+    sayOnTerminal(why);
+    if (startLog && OwnFolder::make(session->applDataDir))
+        startLog(session->applDataDir);
+    qCCritical(main_d).noquote() << "TarnMain::applyCommandLine():" << why;
+    // A file without eight keys, or with values that cannot be used, programs no unit at
+    // all, not even part of one.
+    window->showWarningBox(ProductionParams::wrongKeyCountTitle(),
+                           options.productionIniFailed
+                               ? ProductionParams::wrongKeyCountText(options.productionIniKeysFound)
+                               : ProductionParams::refusedValuesText(options.production.error));
+    // No unit was programmed: a production line reads the exit code.
+    window->productionFailed();
 }
 
 void TarnApp::initApplDataDir()
@@ -296,14 +314,26 @@ void TarnApp::removeLeftoverWrites()
     QList<QByteArray> downloads;
     for (const QString &name : OnlineVersionCheck::downloadFolderFiles(session->applDataDir))
         downloads.append(QFile::encodeName(name));
-    for (const QString &folder : {session->applDataDir, session->downloadDir}) {
+    // Exports are written beside their name too: in the web's export folder, Tarn's own, and
+    // in the folder of the last export from the menu, the user's, where only exports' go.
+    using Sweep = std::function<int(const QByteArray &, QString *)>;
+    const std::pair<QString, Sweep> sweeps[] = {
+        {session->applDataDir, OwnFile::removeReplacingLeftovers},
+        {SettingsFiles::folder(session->applDataDir), OwnFile::removeReplacingLeftovers},
+        {session->downloadDir,
+         [&downloads](const QByteArray &path, QString *whyNot) {
+             return OwnFile::removeReplacingLeftoversOf(path, downloads, whyNot);
+         }},
+        {QSettings().value(SettingsFileActions::exportFolderKey()).toString(),
+         [](const QByteArray &path, QString *whyNot) {
+             return OwnFile::removeReplacingLeftoversEndingIn(path, ".kls", whyNot);
+         }},
+    };
+    for (const auto &[folder, sweep] : sweeps) {
         if (folder.isEmpty())
             continue;
-        const QByteArray path = QFile::encodeName(folder);
         QString whyNot;
-        const int removed = folder == session->applDataDir
-                                ? OwnFile::removeReplacingLeftovers(path, &whyNot)
-                                : OwnFile::removeReplacingLeftoversOf(path, downloads, &whyNot);
+        const int removed = sweep(QFile::encodeName(folder), &whyNot);
         const int error = errno;
         if (removed > 0)
             qCInfo(main_d).noquote() << "TarnMain::startupActions(): removed" << removed

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class DebugServerLauncher;
@@ -26,8 +27,13 @@ class TarnApp : public QObject
     Q_OBJECT
 
 public:
-    // arguments: the whole command line, the program path first.
-    explicit TarnApp(const QStringList &arguments, QObject *parent = nullptr);
+    // Starts the program's log file in the folder given (once; later calls do nothing).
+    using LogStarter = std::function<void(const QString &folder)>;
+
+    // arguments: the whole command line, the program path first. startLog, when given, is
+    // called where the start must log before it returns (a refused production file, whose
+    // box waits for a person); the caller starts the log after it in any case.
+    explicit TarnApp(const QStringList &arguments, LogStarter startLog = {}, QObject *parent = nullptr);
     ~TarnApp() override;
 
     // Settles the application-data and download folders, creates the former when it is
@@ -60,6 +66,9 @@ private:
     void startDebugServerLauncher();
     // False when the production file was refused: the program only warns and ends.
     bool applyCommandLine();
+    // Says why the production file was refused on the terminal and in the log, then in the
+    // warning box, and ends the run with exit code 1 once the box is closed.
+    void refuseProductionFile();
     // Another Tarn holds the units: said in the window, on the terminal and in the log;
     // no unit socket is opened, and a production run ends with exit code 1. An interactive
     // Tarn asks for the claim again now and then and, once it has it, starts working with
@@ -83,6 +92,7 @@ private:
     std::unique_ptr<OnlineVersionCheck> versionCheck;
     // What the web routes serve of the interface language; null when the start stopped early.
     std::unique_ptr<WebTexts> webTexts;
+    const LogStarter startLog;
     // Asks again for the claim a refused interactive Tarn lacks; null once it has it.
     QTimer *unitClaimRetry = nullptr;
 };

@@ -58,6 +58,7 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &args, quint16 ba
             options.productionIniKeysFound = keysFound;
             if (keysFound != ProductionParams::expectedKeyCount) {
                 options.productionIniFailed = true;
+                options.production.error = params.error;
                 return options;
             }
             options.production = params;

@@ -29,7 +29,8 @@ struct CommandLineOptions
     quint16 udpDbgPort = 0;
 
     // "-production_ini": the parameters of the last file read, and whether a file
-    // without exactly eight keys stopped the parsing (the arguments after it are not read).
+    // without exactly eight keys stopped the parsing (the arguments after it are not read;
+    // production.error says why).
     ProductionParams production;
     bool productionIniFailed = false;
     int productionIniKeysFound = 0;

@@ -1,8 +1,12 @@
 #include "frame/productionparams.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -45,6 +49,48 @@ bool readMac(const QString &text, uint8_t mac[6])
 bool fitsField(const QByteArray &text, int fieldSize)
 {
     return text.size() < fieldSize && !text.contains('\0');
+}
+
+const struct
+{
+    const char *key;
+    QString ProductionParams::*member;
+} fields[] = {
+    {"prod_mac_address", &ProductionParams::macAddress},
+    {"prod_serial", &ProductionParams::serial},
+    {"prod_hwtype", &ProductionParams::hwtype},
+    {"prod_vlktype", &ProductionParams::vlktype},
+    {"prod_hwrevision", &ProductionParams::hwrevision},
+    {"prod_hwmodification", &ProductionParams::hwmodification},
+    {"prod_special", &ProductionParams::special},
+    {"prod_custom_settings", &ProductionParams::customSettings},
+};
+
+// Why a file does not hold the eight keys, in one line: it is missing or unreadable, or
+// which keys it lacks and which it holds beside them.
+QString keyCountProblem(const QString &path, const QStringList &keys)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("%1 does not exist").arg(path);
+    if (!file.isFile() || !file.isReadable())
+        return QStringLiteral("%1 cannot be read").arg(path);
+    QStringList missing;
+    for (const auto &field : fields) {
+        if (!keys.contains(QLatin1String(field.key)))
+            missing << QLatin1String(field.key);
+    }
+    QStringList others;
+    for (const QString &key : keys) {
+        if (std::none_of(std::begin(fields), std::end(fields), [&key](const auto &field) { return key == QLatin1String(field.key); }))
+            others << key;
+    }
+    QString text = QStringLiteral("%1 holds %2 keys, %3 are needed").arg(path).arg(keys.size()).arg(ProductionParams::expectedKeyCount);
+    if (!missing.isEmpty())
+        text += QStringLiteral("; missing: ") + missing.join(QStringLiteral(", "));
+    if (!others.isEmpty())
+        text += QStringLiteral("; not production keys: ") + others.join(QStringLiteral(", "));
+    return text;
 }
 
 } // namespace
@@ -90,22 +136,11 @@ ProductionParams ProductionParams::read(const QString &path, int *keysFound)
     const QStringList keys = file.allKeys();
     if (keysFound)
         *keysFound = keys.size();
-    if (keys.size() != expectedKeyCount)
+    if (keys.size() != expectedKeyCount) {
+        params.error = keyCountProblem(path, keys);
         return params;
+    }
 
-    const struct {
-        const char *key;
-        QString ProductionParams::*member;
-    } fields[] = {
-        {"prod_mac_address", &ProductionParams::macAddress},
-        {"prod_serial", &ProductionParams::serial},
-        {"prod_hwtype", &ProductionParams::hwtype},
-        {"prod_vlktype", &ProductionParams::vlktype},
-        {"prod_hwrevision", &ProductionParams::hwrevision},
-        {"prod_hwmodification", &ProductionParams::hwmodification},
-        {"prod_special", &ProductionParams::special},
-        {"prod_custom_settings", &ProductionParams::customSettings},
-    };
     for (const QString &key : keys) {
         for (const auto &field : fields) {
             if (key == QLatin1String(field.key))

@@ -37,10 +37,11 @@ struct ProductionParams
     static constexpr int specialFieldSize = 5;
 
     // Reads the file; keysFound is the number of keys it holds (0 for a missing or
-    // unreadable file). Only a file with exactly eight keys fills the parameters. A file
-    // that would switch production mode on but holds a value the fixed settings cannot
-    // take fills nothing and leaves the reason in `error`: a unit must never get part of
-    // its identity.
+    // unreadable file). Only a file with exactly eight keys fills the parameters; another
+    // leaves why in `error` (missing, unreadable, or the keys it lacks and those it holds
+    // beside them). A file that would switch production mode on but holds a value the fixed
+    // settings cannot take fills nothing and leaves the reason in `error` too: a unit must
+    // never get part of its identity.
     static ProductionParams read(const QString &path, int *keysFound);
 
     // The values for the fixed settings: a MAC of six hexadecimal bytes, numbers within
@@ -48,7 +49,7 @@ struct ProductionParams
     // first refused parameter named in *error, for anything else.
     bool fixedValues(ProductionFixedValues *values, QString *error) const;
 
-    // Why the file was refused; empty when it was not.
+    // Why the file was refused, in one line; empty when it was not.
     QString error;
 
     // Production mode needs the MAC address, the hardware type and the serial number.

@@ -216,6 +216,7 @@ void UnitSession::macAddressSelected(QString &mac)
     const QString locName = dialerList.getLocName(mac);
     const QString port = dialerList.getPort(mac);
     lastProgrammingSucceeded = false;
+    changesSentToUnit = false;
     selectedMac = mac;
     selectedIp = dialerList.getIp(mac);
     selectedDbStatus = dialerList.getDbStatus(mac);

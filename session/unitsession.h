@@ -131,6 +131,10 @@ public:
     // The last programming of the selected unit succeeded; kept after its session ended (the
     // unit restarts with what it stored) until another selection or programming.
     bool lastProgrammingSucceeded = false;
+    // A programming of the selected unit sent a change that the unit may have taken, whatever
+    // became of it: until another selection, no programming broken off says the unit holds
+    // its old values (ProgrammingEngine keeps it).
+    bool changesSentToUnit = false;
     // Selections made so far, so that a request made before one can tell it came later.
     quint64 selections = 0;
     bool allowWebviewReload = true;

@@ -112,6 +112,7 @@ bool KL_EditSettings::startProgramSettings()
     qCDebug(edset_d).noquote() << logPrefix("startProgramSettings") << "staged=" << _programmingStaged
                                << "version=" << settingsVersion();
     _engine.setEndpoint(_klnBp);
+    _engine.setChangesRecord(_session ? &_session->changesSentToUnit : nullptr);
     _engine.setClosingCheck(settingsframes::systemRequest());
     // A request of the session's own in flight is answered first: its answer must not meet
     // the programming's first frame.
@@ -126,8 +127,10 @@ QString KL_EditSettings::heldIfBrokenOff() const
 {
     if (!_programming)
         return QString();
-    // Still waiting for the answer to the session's own request: nothing went out.
-    return _enginePending ? ProgrammingEngine::oldValuesHeld() : _engine.heldIfBrokenOff();
+    // Still waiting for the answer to the session's own request: nothing of this programming
+    // went out, but an earlier one's may have.
+    return _enginePending ? ProgrammingEngine::heldBeforeAnyFrame(_session && _session->changesSentToUnit)
+                          : _engine.heldIfBrokenOff();
 }
 
 void KL_EditSettings::startEngine(bool quietFirst)

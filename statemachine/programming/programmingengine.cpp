@@ -96,6 +96,7 @@ void ProgrammingEngine::start(const QList<QByteArray> &programFrames, bool quiet
     passCount = 0;
     partMayBeHeld = false;
     changeSent = false;
+    earlierChangeSent = changesRecord && *changesRecord;
     voided = quietFirst;
     heardSinceVoid = false;
     qCDebug(category()).noquote() << "ProgrammingEngine: start, frames=" << frames.size() << "quietFirst=" << quietFirst;
@@ -137,8 +138,11 @@ void ProgrammingEngine::sendCurrent()
 {
     if (unitframes::isSettingsPut(current()) && index + 1 < frames.size())
         partMayBeHeld = true;
-    if (changesTheUnit(current()))
+    if (changesTheUnit(current())) {
         changeSent = true;
+        if (changesRecord)
+            *changesRecord = true;
+    }
     inFlight = true;
     sendFrame(current());
 }
@@ -340,13 +344,14 @@ QString ProgrammingEngine::heldIfBrokenOff() const
     if (!active || std::none_of(frames.begin(), frames.end(), changesTheUnit))
         return QString();
     if (!changeSent)
-        return oldValuesHeld();
-    return translated(partMayBeHeld ? newOldOrPartHeldText : newOrOldHeldText);
+        return heldBeforeAnyFrame(earlierChangeSent);
+    // What an earlier programming left may be part of this one's changes.
+    return translated(partMayBeHeld || earlierChangeSent ? newOldOrPartHeldText : newOrOldHeldText);
 }
 
-QString ProgrammingEngine::oldValuesHeld()
+QString ProgrammingEngine::heldBeforeAnyFrame(bool earlierChangesSent)
 {
-    return translated(oldHeldText);
+    return translated(earlierChangesSent ? newOldOrPartHeldText : oldHeldText);
 }
 
 QString ProgrammingEngine::failureText(const char *what) const

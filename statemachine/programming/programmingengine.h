@@ -52,6 +52,11 @@ public:
 
     // The endpoint the frames go through; its sockets are made anew after a time-out.
     void setEndpoint(KlnBp *endpoint);
+    // Where the unit's session records that a programming of it sent a change the unit may
+    // have taken (null: nowhere). Each programming sets it once it sends one and reads it as
+    // it starts: one broken off before its own changes went out does not say the unit holds
+    // its old values when an earlier one's may be there.
+    void setChangesRecord(bool *record) { changesRecord = record; }
 
     // Programs these frames (as they go to the unit, scrambled when the protocol scrambles);
     // a programming under way is abandoned. With quietFirst the first pass waits, as after a
@@ -74,11 +79,13 @@ public:
 
     // What the unit may hold if the programming under way were broken off now, as a sentence
     // for the log and the terminal: its old values until a frame that changes them went
-    // out, then the new values or the old (or part of the changes) until a clean pass
-    // confirmed them. Empty when no programming that changes the unit is under way.
+    // out (of this programming or, by the record, an earlier one), then the new values or
+    // the old (or part of the changes) until a clean pass confirmed them. Empty when no
+    // programming that changes the unit is under way.
     QString heldIfBrokenOff() const;
-    // The sentence for a programming broken off before any of its frames went out.
-    static QString oldValuesHeld();
+    // The sentence for a programming broken off before any of its frames went out, after
+    // earlier ones that did or did not send changes.
+    static QString heldBeforeAnyFrame(bool earlierChangesSent);
 
     // The response time-out, scaled, in ms.
     static int responseTimeoutMs();
@@ -126,6 +133,8 @@ private:
     bool heardSinceVoid = false;
     bool partMayBeHeld = false; // a settings frame with more behind it went out
     bool changeSent = false;    // a frame that changes what the unit holds went out
+    bool earlierChangeSent = false; // by the record, as this programming started
+    bool *changesRecord = nullptr;
     int nacks = 0;
     int passCount = 0;
     quint64 generation = 0;

@@ -62,6 +62,7 @@ void KL_ProgInit::onEntry(QEvent *event)
     _klnBp = _session ? _session->klnBp : nullptr;
     _engine.stop();
     _engine.setEndpoint(_klnBp);
+    _engine.setChangesRecord(_session ? &_session->changesSentToUnit : nullptr);
     if (_klnBp) {
         _klnBp->unitAddress = QHostAddress(_unitIp);
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgInit::dataFromDeviceRcvd, Qt::UniqueConnection);

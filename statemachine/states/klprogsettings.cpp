@@ -70,6 +70,7 @@ void KL_ProgSettings::onEntry(QEvent *event)
     _programmed = false;
     _engine.stop();
     _engine.setEndpoint(_klnBp);
+    _engine.setChangesRecord(_session ? &_session->changesSentToUnit : nullptr);
     if (_klnBp) {
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgSettings::dataFromDeviceRcvd, Qt::UniqueConnection);
         connect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_ProgSettings::responseFromDeviceRcvd, Qt::UniqueConnection);

@@ -28,11 +28,49 @@ using Row = ExitRow<Moment>;
 const char *const oldValues = "The dialer holds its old values.";
 const char *const eitherOrPart = "The dialer holds the new values, the old, or part of the changes.";
 
-class ExitDuringProgrammingTest : public TarnProcessTest, public ::testing::WithParamInterface<Row>
+class ExitProgrammingRoadTest : public TarnProcessTest
 {
 protected:
     // Unscaled enough that the exit falls before the silent frame's time-out.
-    ExitDuringProgrammingTest() { timerScale = 0.5; }
+    ExitProgrammingRoadTest() { timerScale = 0.5; }
+
+    // Tarn edits a unit of the settings version, with changes of two groups staged.
+    SimUnitProcess *editingWithChanges(int host, const QString &mac, int version)
+    {
+        SimUnitProcess *unit =
+            startUnit(host, {"--serial", "KL0000140", "--mac", mac, "--settings-version", QString::number(version)});
+        if (!unit)
+            return nullptr;
+        tarn.setProcessChannelMode(QProcess::SeparateChannels);
+        tarn.start(tarnProgram(), {"-mac_to_select", mac, "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+        if (!tarn.waitForStarted(10000) || !unit->waitForFrame(TP_ALL_STATUS, -1, 30000))
+            return nullptr;
+        restroad::Rest rest(8888);
+        QJsonObject gsm = rest.getObject("/settings/gsm");
+        gsm.insert("pukcode", "14014014");
+        QJsonObject modem = rest.getObject("/settings/modem");
+        modem.insert("connectString", "ATDT0140");
+        if (rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status != 200
+            || rest.put("/settings/modem", QJsonDocument(modem).toJson()).status != 200)
+            return nullptr;
+        return unit;
+    }
+
+    // Once the exit has ended Tarn: the unit was let go, and the terminal and the log said
+    // once that the exit broke the programming off, and what the unit may hold.
+    void expectEndedSaying(SimUnitProcess &unit, int version, const QString &mac, const QString &held)
+    {
+        ASSERT_TRUE(tarn.waitForFinished(20000)) << "Tarn still runs";
+        EXPECT_EQ(tarn.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tarn.exitCode(), 0);
+        EXPECT_TRUE(version > 2 ? unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)
+                                : unit.waitForFrame(TP_SETTINGS, PUT_SYSTEM, 5000))
+            << "the unit was not let go";
+        const QString said = QStringLiteral("The exit broke off the programming of the dialer %1. %2").arg(mac, held);
+        const QString terminal = QString::fromLocal8Bit(tarn.readAllStandardError());
+        EXPECT_TRUE(terminal.contains(said)) << "terminal:\n" << terminal.right(2000).toStdString();
+        EXPECT_EQ(logText().count(said), 1) << programmingLines();
+    }
 
     static void silentFrame(Moment moment, int *type, int *kind)
     {
@@ -89,45 +127,27 @@ protected:
     }
 };
 
+class ExitDuringProgrammingTest : public ExitProgrammingRoadTest, public ::testing::WithParamInterface<Row>
+{
+};
+
 TEST_P(ExitDuringProgrammingTest, TheLogAndTheTerminalSayWhatTheUnitMayHold)
 {
     const Row row = GetParam();
     const QString mac = QStringLiteral("02:AB:00:00:07:%1").arg(0x10 + int(row.moment), 2, 16, QLatin1Char('0'));
-    SimUnitProcess *unit = startUnit(140 + int(row.moment), {"--serial", "KL0000140", "--mac", mac, "--settings-version", "5"});
-    ASSERT_NE(unit, nullptr);
-    tarn.setProcessChannelMode(QProcess::SeparateChannels);
-    tarn.start(tarnProgram(), {"-mac_to_select", mac, "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
-    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
-    ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 30000)) << "no editing";
-
-    restroad::Rest rest(8888);
-    QJsonObject gsm = rest.getObject("/settings/gsm");
-    gsm.insert("pukcode", "14014014");
-    QJsonObject modem = rest.getObject("/settings/modem");
-    modem.insert("connectString", "ATDT0140");
-    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
-    ASSERT_EQ(rest.put("/settings/modem", QJsonDocument(modem).toJson()).status, 200);
+    SimUnitProcess *unit = editingWithChanges(140 + int(row.moment), mac, 5);
+    ASSERT_NE(unit, nullptr) << "no editing";
 
     int type = 0;
     int kind = 0;
     silentFrame(row.moment, &type, &kind);
     ASSERT_TRUE(unit->command(QStringLiteral("silenceat %1 %2").arg(type).arg(kind)));
     unit->clearFrames();
+    restroad::Rest rest(8888);
     ASSERT_EQ(rest.post("/program/settings").status, 200);
     ASSERT_TRUE(unit->waitForFrame(type, kind, 10000)) << programmingLines();
     ASSERT_TRUE(take(row.road));
-
-    ASSERT_TRUE(tarn.waitForFinished(20000)) << "Tarn still runs";
-    EXPECT_EQ(tarn.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(tarn.exitCode(), 0);
-    EXPECT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)) << "the unit was not let go";
-
-    const QString held = QLatin1String(row.moment == Moment::OpeningCommand ? oldValues : eitherOrPart);
-    const QString said = QStringLiteral("The exit broke off the programming of the dialer %1. %2").arg(mac, held);
-    const QString terminal = QString::fromLocal8Bit(tarn.readAllStandardError());
-    EXPECT_TRUE(terminal.contains(said)) << "terminal:\n" << terminal.right(2000).toStdString();
-    const QString log = logText();
-    EXPECT_EQ(log.count(said), 1) << programmingLines();
+    expectEndedSaying(*unit, 5, mac, QLatin1String(row.moment == Moment::OpeningCommand ? oldValues : eitherOrPart));
 }
 
 using R = ExitRoad;
@@ -141,5 +161,45 @@ INSTANTIATE_TEST_SUITE_P(Exit, ExitDuringProgrammingTest,
                                            Row{"SighupDuringTheClosingCheck", R::Sighup, M::ClosingCheck},
                                            Row{"SigintAtTheOpeningCommand", R::Sigint, M::OpeningCommand}),
                          [](const ::testing::TestParamInfo<Row> &info) { return info.param.name; });
+
+// A first programming whose settings frames the unit took fails on its closing frame; the
+// user programs again, and the exit falls while the retry's first request is out: what the
+// first one left may be in the unit, so it is never said to hold its old values.
+using RetryRow = ExitRow<int>; // the moment: the unit's settings version
+
+class ExitDuringARetriedProgrammingTest : public ExitProgrammingRoadTest, public ::testing::WithParamInterface<RetryRow>
+{
+};
+
+TEST_P(ExitDuringARetriedProgrammingTest, NeverSaysTheUnitHoldsItsOldValues)
+{
+    const RetryRow row = GetParam();
+    const int version = row.moment;
+    const QString mac = QStringLiteral("02:AB:00:00:07:%1").arg(0x20 + int(row.road), 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = editingWithChanges(150 + int(row.road), mac, version);
+    ASSERT_NE(unit, nullptr) << "no editing";
+
+    const int closing = version > 2 ? CMD_STOP_SETTINGS : CMD_PROG_SETTINGS;
+    ASSERT_TRUE(unit->command(QStringLiteral("nackat %1 %2 %3").arg(TP_COMMAND).arg(closing).arg(5)));
+    restroad::Rest rest(8888);
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains("Programming failed: the dialer refused"); }, 20000))
+        << programmingLines();
+    EXPECT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_MODEM, 0)) << "the first programming sent no settings";
+
+    ASSERT_TRUE(unit->command(QStringLiteral("silenceat %1 %2").arg(TP_SETTINGS).arg(GET_FIXED)));
+    unit->clearFrames();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, GET_FIXED, 10000)) << programmingLines();
+    ASSERT_TRUE(take(row.road));
+    expectEndedSaying(*unit, version, mac, QLatin1String(eitherOrPart));
+    EXPECT_FALSE(logText().contains(QLatin1String(oldValues))) << programmingLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(Exit, ExitDuringARetriedProgrammingTest,
+                         ::testing::Values(RetryRow{"SigtermVersion5", R::Sigterm, 5},
+                                           RetryRow{"QuitVersion1", R::Quit, 1},
+                                           RetryRow{"SigintVersion1", R::Sigint, 1}),
+                         [](const ::testing::TestParamInfo<RetryRow> &info) { return info.param.name; });
 
 } // namespace
