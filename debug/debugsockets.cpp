@@ -5,6 +5,7 @@
 #include "debug/debugtargets.h"
 #include "debug/debugtext.h"
 #include "frame/readturn.h"
+#include "frame/refusalreport.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "platform/net/peeruser.h"
@@ -55,12 +56,19 @@ void dropClient(QList<Socket *> &clients, Socket *client, QObject *relay, const 
     client->deleteLater();
 }
 
+RefusalReport *newRefusalReport(const QString &what, QObject *parent)
+{
+    return new RefusalReport(what, [](const QString &line) { qCWarning(dsck_d).noquote() << line; }, parent);
+}
+
 } // namespace
 
 DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const DebugPorts &ports)
     : QObject(parent)
     , session(unitSession)
     , traceBound(maxTraceLines, maxTraceBytes)
+    , consoleRefusals(newRefusalReport(QStringLiteral("refused console connections"), this))
+    , cliRefusals(newRefusalReport(QStringLiteral("refused cli clients"), this))
     , fileOpener([](const QUrl &file) { return QDesktopServices::openUrl(file); })
 {
     qCDebug(dsck_d).noquote() << logPrefix("DebugSockets");
@@ -216,8 +224,8 @@ void DebugSockets::checkConsoleOrigin(QWebSocketCorsAuthenticator *authenticator
     const bool allowed = isConsoleOrigin(authenticator->origin());
     authenticator->setAllowed(allowed);
     if (!allowed)
-        qCCritical(dsck_d).noquote() << logPrefix("checkConsoleOrigin")
-                                     << "refused console of origin:" << authenticator->origin();
+        consoleRefusals->report(
+            QStringLiteral("%1 refused console of origin: %2").arg(logPrefix("checkConsoleOrigin"), authenticator->origin()));
 }
 
 void DebugSockets::takeConsoleConnections()
@@ -228,8 +236,9 @@ void DebugSockets::takeConsoleConnections()
             webSckSrv->handleConnection(client); // which takes it
             continue;
         }
-        qCWarning(dsck_d).noquote() << logPrefix("takeConsoleConnections") << "console connection closed, its peer is"
-                                    << peer << "- only the user Tarn runs as may connect";
+        consoleRefusals->report(QStringLiteral("%1 console connection closed, its peer is %2 - only the user Tarn runs as "
+                                               "may connect")
+                                    .arg(logPrefix("takeConsoleConnections"), peer));
         client->abort();
         client->deleteLater();
     }
@@ -280,10 +289,10 @@ void DebugSockets::newCliSckConnection()
             makeRoomForUnit();
         if (cliSckClients.size() >= maxCliClients) {
             // Closed at once: connections beyond the cap must not use up the descriptors.
-            if (cliRefusals.add())
-                qCWarning(dsck_d).noquote() << logPrefix("newCliSckConnection") << "cli client refused:"
-                                            << maxCliClients << "are connected; ipaddr="
-                                            << client->peerAddress().toString() << "refused=" << cliRefusals.pieces();
+            cliRefusals->report(QStringLiteral("%1 cli client refused: %2 are connected; ipaddr= %3")
+                                    .arg(logPrefix("newCliSckConnection"))
+                                    .arg(maxCliClients)
+                                    .arg(client->peerAddress().toString()));
             client->abort();
             client->deleteLater();
             continue;

@@ -40,6 +40,7 @@ class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class ReadTurn;
+class RefusalReport;
 class QUdpSocket;
 class QUrl;
 class QWebSocket;
@@ -169,6 +170,9 @@ private:
     bool foreignDatagramReported = false;
     UnitDebugLog unitLog;
     TraceBound traceBound;
+    // What outside clients cause, told at a bounded rate.
+    RefusalReport *consoleRefusals;
+    RefusalReport *cliRefusals;
     bool logFileErrorReported = false;
     QTcpSocket *extCliSck = nullptr;
     QString extCliIpAddr;
@@ -180,7 +184,6 @@ private:
     bool extDbgConnected = false;
     FileOpener fileOpener;
     TrafficCount cliTraffic;
-    TrafficCount cliRefusals;
     TrafficCount foreignCliData;
     TrafficCount consoleTraffic;
     TrafficCount consolesGivingWay;

@@ -30,3 +30,19 @@ bool isAllowedForwardPeer(const QHostAddress &peer, const QHostAddress &destinat
         return true;
     return !destination.isNull() && peer.isEqual(destination, QHostAddress::ConvertV4MappedToIPv4);
 }
+
+bool isForwardPeerLetIn(const QHostAddress &peer, const QHostAddress &destination, const PeerUser::PeerOwner &owner,
+                        uid_t ownUid, QString *refused)
+{
+    if (owner.kind == PeerUser::PeerOwner::Live && owner.uid == ownUid)
+        return true;
+    if (owner.kind != PeerUser::PeerOwner::NotFound) {
+        *refused = PeerUser::describe(owner) + QStringLiteral(" - only the user the server runs as may connect");
+        return false;
+    }
+    if (!peer.isLoopback() && isAllowedForwardPeer(peer, destination))
+        return true;
+    *refused = peer.isLoopback() ? QStringLiteral("a connection of this PC that has gone")
+                                 : QStringLiteral("not the forward destination");
+    return false;
+}

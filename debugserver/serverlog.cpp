@@ -61,21 +61,17 @@ QStringList writeToLog(const QString &line)
 {
     std::lock_guard<std::mutex> guard(fileLock);
     QString lossTold;
-    QByteArray bytes = line.toUtf8() + "\r\n";
+    QStringList lines{line};
     if (lostLogLines.count() > 0) {
         lossTold = ownLogLine(QStringLiteral("Error! %1 log lines lost: the log file could not be written (%2)")
                                   .arg(lostLogLines.count())
                                   .arg(lostLogLines.reason()));
-        bytes.prepend(lossTold.toUtf8() + "\r\n");
+        lines.prepend(lossTold);
     }
-    // Whatever else stands at the path now (a link, a second name of another file) gives way
-    // to a file of the server's own; it is never written through.
-    struct stat st;
-    const int fd = OwnFile::openReplacing(QFile::encodeName(serverLogPath()), O_WRONLY | O_APPEND | O_CREAT, &st);
-    const bool written = fd >= 0 && OwnFile::appendWhole(fd, bytes.constData(), size_t(bytes.size()));
+    // As a trace file: never written through a link or a second name, and at its cap it
+    // gives way to a new one, so that no flood of lines fills the disk.
+    const bool written = appendLogLines(serverLogPath(), lines, traceFileMaxBytes());
     const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
     if (written) {
         lostLogLines.take();
         return lossTold.isEmpty() ? QStringList() : QStringList{lossTold};
@@ -114,6 +110,10 @@ void ServerLog::installLogHandler()
 void ServerLog::clearLogFile()
 {
     const QString archiveDir = QFileInfo(serverLogPath()).absolutePath() + "/" + serverLogDirName;
+    // What the run before rotated at the cap is archived too, and goes.
+    const ArchiveResult rotated = archiveRotated(serverLogPath(), archiveDir);
+    if (rotated.copyFailed)
+        qCCritical(main_d) << "Error! copy log file " << rotatedTracePath(serverLogPath()) << "to" << rotated.archivePath;
     const ArchiveResult result = archiveAndEmpty(serverLogPath(), archiveDir);
     if (result.copyFailed)
         qCCritical(main_d) << "Error! copy log file " << serverLogPath() << "to" << result.archivePath;

@@ -7,7 +7,9 @@
 // the file whole or not at all: the lines it cannot take (a full disk) are counted, the loss
 // is said in the window when it begins, and in the log and the window, with its count, once
 // the file takes lines again. When it begins it is said on standard error too, and a loss
-// that began before the window was there is said in the window once it is.
+// that began before the window was there is said in the window once it is. The file has
+// the trace files' cap (traceFileMaxBytes): at it, the file becomes "Debug_Server_log.1.txt"
+// and a new one begins; the next start archives both.
 #include <QString>
 #include <QtGlobal>
 

@@ -55,6 +55,21 @@ ArchiveResult archiveAndEmpty(const QString &path, const QString &archiveDir)
     return result;
 }
 
+ArchiveResult archiveRotated(const QString &path, const QString &archiveDir)
+{
+    const QString rotated = rotatedTracePath(path);
+    struct stat st;
+    if (::lstat(QFile::encodeName(rotated).constData(), &st) != 0) {
+        ArchiveResult none;
+        none.emptied = true;
+        return none;
+    }
+    const ArchiveResult result = archiveAndEmpty(rotated, archiveDir);
+    if (!result.copyFailed)
+        QFile::remove(rotated);
+    return result;
+}
+
 qint64 traceFileMaxBytes()
 {
     const qint64 smallest = 1024 * 1024; // the lines of the largest datagram fit

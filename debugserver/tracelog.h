@@ -33,6 +33,10 @@ qint64 traceFileMaxBytes();
 // before gives way.
 QString rotatedTracePath(const QString &path);
 
+// What rotatedTracePath(path) holds is archived as by archiveAndEmpty and goes; without
+// such a file nothing happens (an empty archivePath, emptied true).
+ArchiveResult archiveRotated(const QString &path, const QString &archiveDir);
+
 // Appends each line followed by CR LF, as UTF-8, rotating the file at maxBytes; a link or a
 // second name at the path is replaced, as above. A file that cannot give way at its cap
 // starts empty, with a line that says so. The lines go in all together or not at all

@@ -11,10 +11,13 @@
 #include "debugserver/tracelog.h"
 #include "frame/ownfolder.h"
 #include "frame/readturn.h"
+#include "frame/refusalreport.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "platform/net/netadapterprovider.h"
+#include "platform/net/ownport.h"
 #include "platform/net/peeruser.h"
+#include "platform/net/portholder.h"
 #include "ui_vlkkldbgsrvmwnd.h"
 
 #include <QCompleter>
@@ -35,7 +38,10 @@
 #include <QUdpSocket>
 #include <QUrl>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -53,6 +59,15 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
     , ui(new Ui::VlkKlDbgSrvMwnd)
 {
     ui->setupUi(this);
+    cliRefusals = newRefusalReport(QStringLiteral("refused CLI clients"));
+    udpRetry = new QTimer(this);
+    udpRetry->setSingleShot(true);
+    udpRetry->setInterval(TarnConfig::scaledMs(udpRetryMs));
+    connect(udpRetry, &QTimer::timeout, this, &VlkKlDbgSrvMwnd::startUdpListener);
+    forwardRefusals = newRefusalReport(QStringLiteral("refused dbg forward clients"));
+    cliConnections = new RefusalReport(
+        QStringLiteral("CLI clients connected and gone"), [](const QString &line) { qCDebug(main_d).noquote() << line; },
+        this);
     // The dialog may already apply a stored adapter choice and the stored ports.
     options = new Options(std::move(adapters), this);
     readPortSettings();
@@ -185,25 +200,40 @@ void VlkKlDbgSrvMwnd::setCompleterEntries(const QStringList &entries)
 
 void VlkKlDbgSrvMwnd::on_actionStart_servers_triggered()
 {
-    // One server or socket per endpoint: what an earlier start opened is closed first.
-    if (cliTcpServer || dbgTcpForwardServer || dbgUdpSocket)
-        on_actionStop_servers_triggered();
+    // One server or socket per endpoint. One that is still right is kept, with its clients;
+    // one that must change gives way only once its replacement is bound, so that no other
+    // user's process can take the port in between.
     ui->statusBar->clearMessage();
     if (cliTcpListenPort == 0 && dbgUdpListenPort == 0 && dbgTcpForwardListenPort == 0)
         sayWhyNothingListens();
     // Units reach the PC on the chosen adapter: their endpoints listen on its address only,
     // never on every address of the PC.
     const QHostAddress address = cliTcpListenPort != 0 || dbgUdpListenPort != 0 ? adapterAddress() : QHostAddress();
-    if (cliTcpListenPort != 0 && !address.isNull())
-        startTcpServer(&cliTcpServer, cliTcpListenPort, address, "CLI server start listen on port:",
-                       "CLI server could not start! port=", &VlkKlDbgSrvMwnd::newCliSckConnection);
-    if (dbgTcpForwardListenPort != 0)
-        startTcpServer(&dbgTcpForwardServer, dbgTcpForwardListenPort, forwardListenAddress(dbgTcpForwardDestination),
-                       "DBG forward server start listen on port:", "DBG tcp forward could not start! port=",
-                       &VlkKlDbgSrvMwnd::newDbgTcpFwdConnection);
-    if (dbgUdpListenPort != 0 && !address.isNull())
-        startUdpListener(address);
+    startTcpServer(&cliTcpServer, &cliClients, address.isNull() ? 0 : cliTcpListenPort, address,
+                   "CLI server start listen on port:", "CLI server could not start! port=",
+                   "Stop Cli listen on port=", &VlkKlDbgSrvMwnd::newCliSckConnection);
+    startTcpServer(&dbgTcpForwardServer, &dbgForwardClients, dbgTcpForwardListenPort,
+                   forwardListenAddress(dbgTcpForwardDestination), "DBG forward server start listen on port:",
+                   "DBG tcp forward could not start! port=", "Stop DBG forward listen on port=",
+                   &VlkKlDbgSrvMwnd::newDbgTcpFwdConnection);
+    udpListenAddress = dbgUdpListenPort != 0 ? address : QHostAddress();
+    udpPortHolder.clear();
+    startUdpListener();
     startTraceLog();
+}
+
+RefusalReport *VlkKlDbgSrvMwnd::newRefusalReport(const QString &what)
+{
+    // A warning reaches the log file only: the window's view and the forward clients carry
+    // the unit's lines, and what outside clients cause is no unit line. The status line
+    // tells it.
+    return new RefusalReport(
+        what,
+        [this](const QString &line) {
+            qCWarning(main_d).noquote() << line;
+            ui->statusBar->showMessage(line);
+        },
+        this);
 }
 
 void VlkKlDbgSrvMwnd::sayWhyNothingListens()
@@ -233,40 +263,104 @@ QHostAddress VlkKlDbgSrvMwnd::adapterAddress()
     return QHostAddress();
 }
 
-void VlkKlDbgSrvMwnd::startTcpServer(QTcpServer **server, quint16 port, const QHostAddress &address,
-                                     const char *started, const char *failed,
-                                     void (VlkKlDbgSrvMwnd::*onNewConnection)())
+void VlkKlDbgSrvMwnd::startTcpServer(QTcpServer **server, QVector<QTcpSocket *> *clients, quint16 port,
+                                     const QHostAddress &address, const char *started, const char *failed,
+                                     const char *stopped, void (VlkKlDbgSrvMwnd::*onNewConnection)())
 {
-    auto *created = new QTcpServer(this);
-    if (!created->listen(address, port)) {
-        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << failed << port;
-        created->close();
-        delete created;
-        *server = nullptr;
+    if (*server && port != 0 && (*server)->serverPort() == port && (*server)->serverAddress() == address)
         return;
+    QTcpServer *created = nullptr;
+    if (port != 0) {
+        created = new QTcpServer(this);
+        const int fd = OwnPort::bind(SOCK_STREAM, address, port);
+        if (fd < 0 || !created->setSocketDescriptor(fd)) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
+            qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << failed << port << why;
+            delete std::exchange(created, nullptr);
+        } else {
+            qCInfo(main_d) << prefix("on_actionStart_servers_triggered") << started << port
+                           << "addr=" << address.toString();
+            connect(created, &QTcpServer::newConnection, this, onNewConnection);
+        }
     }
-    qCInfo(main_d) << prefix("on_actionStart_servers_triggered") << started << port << "addr=" << address.toString();
-    connect(created, &QTcpServer::newConnection, this, onNewConnection);
+    stopTcpServer(server, clients, stopped);
     *server = created;
 }
 
-void VlkKlDbgSrvMwnd::startUdpListener(const QHostAddress &address)
+void VlkKlDbgSrvMwnd::startUdpListener()
 {
-    const QString ip = address.toString();
-    auto *socket = new QUdpSocket(this);
-    if (!socket->bind(address, dbgUdpListenPort)) {
-        qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "DbgUdp server could not bind ip=" << ip
-                           << "port=" << dbgUdpListenPort;
-        socket->close();
-        delete socket;
-        dbgUdpSocket = nullptr;
+    const QHostAddress &address = udpListenAddress;
+    const bool wanted = dbgUdpListenPort != 0 && !address.isNull();
+    if (dbgUdpSocket && wanted && dbgUdpSocket->localPort() == dbgUdpListenPort
+        && dbgUdpSocket->localAddress() == address) {
+        udpRetry->stop();
         return;
     }
-    qCInfo(main_d) << prefix("on_actionStart_servers_triggered") << "DbgUdp server start listen on IP=" << ip
-                   << "port=" << dbgUdpListenPort;
-    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, udpReceiveBuffer);
-    connect(socket, &QUdpSocket::readyRead, this, &VlkKlDbgSrvMwnd::readDbgData);
+    QUdpSocket *socket = nullptr;
+    if (wanted) {
+        const QString ip = address.toString();
+        const int fd = OwnPort::bind(SOCK_DGRAM, address, dbgUdpListenPort);
+        const int error = errno;
+        socket = new QUdpSocket(this);
+        if (fd < 0 || !socket->setSocketDescriptor(fd, QAbstractSocket::BoundState)) {
+            if (fd >= 0)
+                ::close(fd);
+            delete std::exchange(socket, nullptr);
+            if (fd < 0 && error == EADDRINUSE) {
+                sayUdpPortHeld();
+                return; // what listened before, if anything, stays until the port is free
+            }
+            qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "DbgUdp server could not bind ip=" << ip
+                               << "port=" << dbgUdpListenPort << QString::fromLocal8Bit(std::strerror(error));
+        } else {
+            qCInfo(main_d) << prefix("on_actionStart_servers_triggered") << "DbgUdp server start listen on IP=" << ip
+                           << "port=" << dbgUdpListenPort;
+            if (!udpPortHolder.isEmpty()) {
+                const QString text = tr("UDP debug port %1 is free again: the units' debug lines come here now.")
+                                         .arg(dbgUdpListenPort);
+                qCInfo(main_d).noquote() << prefix("startUdpListener") << text;
+                ui->statusBar->showMessage(text);
+                udpPortHolder.clear();
+            }
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, udpReceiveBuffer);
+            connect(socket, &QUdpSocket::readyRead, this, &VlkKlDbgSrvMwnd::readDbgData);
+        }
+    }
+    udpRetry->stop();
+    stopUdpListener();
     dbgUdpSocket = socket;
+}
+
+void VlkKlDbgSrvMwnd::sayUdpPortHeld()
+{
+    // Tried again every few seconds: the port is taken as soon as it is free, without a
+    // restart. Said again only when another holds it.
+    udpRetry->start();
+    const QString holder = PortHolder::describe(PortHolder::udpHolders(dbgUdpListenPort));
+    if (holder == udpPortHolder)
+        return;
+    udpPortHolder = holder;
+    const QString text = tr("DbgUdp server could not bind ip= %1 port= %2: the port is held by %3, which gets the "
+                            "units' debug lines in place of this server. Trying again every %4 s.")
+                             .arg(udpListenAddress.toString())
+                             .arg(dbgUdpListenPort)
+                             .arg(holder)
+                             .arg(udpRetry->interval() / 1000.0);
+    qCCritical(main_d).noquote() << prefix("on_actionStart_servers_triggered") << text;
+    std::fprintf(stderr, "VlkKlDebugServer: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    ui->statusBar->showMessage(text);
+}
+
+void VlkKlDbgSrvMwnd::stopUdpListener()
+{
+    if (!dbgUdpSocket)
+        return;
+    qCInfo(main_d) << prefix("on_actionStop_servers_triggered") << "Stop udp listen on port=" << dbgUdpSocket->localPort();
+    dbgUdpSocket->close();
+    delete std::exchange(dbgUdpSocket, nullptr);
 }
 
 void VlkKlDbgSrvMwnd::startTraceLog()
@@ -281,17 +375,12 @@ void VlkKlDbgSrvMwnd::startTraceLog()
     traceLogFile = traceLogFilePath(applDataDir, serial, dbgUdpListenPort);
     setWindowTitle(QFileInfo(traceLogFile).completeBaseName());
     // What an earlier run rotated at the cap is archived too, and goes.
-    const QString rotated = rotatedTracePath(traceLogFile);
-    if (QFileInfo::exists(rotated)) {
-        startTraceFile(rotated);
-        QFile::remove(rotated);
-    }
-    startTraceFile(traceLogFile);
+    tellArchived(rotatedTracePath(traceLogFile), archiveRotated(traceLogFile, logDir));
+    tellArchived(traceLogFile, archiveAndEmpty(traceLogFile, logDir));
 }
 
-void VlkKlDbgSrvMwnd::startTraceFile(const QString &path)
+void VlkKlDbgSrvMwnd::tellArchived(const QString &path, const ArchiveResult &archived)
 {
-    const ArchiveResult archived = archiveAndEmpty(path, logDir);
     if (archived.copyFailed)
         qCCritical(main_d) << prefix("on_actionStart_servers_triggered") << "Error! copy log file " << path << "to"
                            << archived.archivePath;
@@ -303,12 +392,8 @@ void VlkKlDbgSrvMwnd::on_actionStop_servers_triggered()
 {
     stopTcpServer(&cliTcpServer, &cliClients, "Stop Cli listen on port=");
     stopTcpServer(&dbgTcpForwardServer, &dbgForwardClients, "Stop DBG forward listen on port=");
-    if (dbgUdpSocket) {
-        qCInfo(main_d) << prefix("on_actionStop_servers_triggered") << "Stop udp listen on port="
-                       << dbgUdpSocket->localPort();
-        dbgUdpSocket->close();
-        delete std::exchange(dbgUdpSocket, nullptr);
-    }
+    udpRetry->stop();
+    stopUdpListener();
 }
 
 void VlkKlDbgSrvMwnd::stopTcpServer(QTcpServer **server, QVector<QTcpSocket *> *clients, const char *stopped)
@@ -333,9 +418,11 @@ void VlkKlDbgSrvMwnd::newCliSckConnection()
     if (!cliTcpServer)
         return;
     while (QTcpSocket *client = cliTcpServer->nextPendingConnection()) {
-        if (!hasRoomFor(cliClients, maxCliClients, client, &cliRefusals, "cli"))
+        if (!hasRoomFor(cliClients, maxCliClients, client, cliRefusals, "cli"))
             continue;
-        qCDebug(main_d) << prefix("newCliSckConnection") << "client IP:" << client->peerAddress().toString();
+        // Any host that reaches the adapter may connect, as often as it likes.
+        cliConnections->report(
+            QStringLiteral("%1 client IP: %2").arg(prefix("newCliSckConnection"), client->peerAddress().toString()));
         client->setReadBufferSize(cliReadBuffer);
         connect(client, &QTcpSocket::disconnected, this, &VlkKlDbgSrvMwnd::cliSckCltDisconnected);
         connect(client, &QTcpSocket::readyRead, this, &VlkKlDbgSrvMwnd::readCliSckCltData);
@@ -348,43 +435,40 @@ void VlkKlDbgSrvMwnd::newDbgTcpFwdConnection()
     if (!dbgTcpForwardServer)
         return;
     while (QTcpSocket *client = dbgTcpForwardServer->nextPendingConnection()) {
-        const QHostAddress peer = client->peerAddress();
-        if (!isAllowedForwardPeer(peer, dbgTcpForwardDestination)) {
-            qCCritical(main_d) << prefix("newDbgTcpFwdConnection") << "Refused dbg forward client IP:"
-                               << peer.toString();
-            client->abort();
-            client->deleteLater();
+        QString refused;
+        const PeerUser::PeerOwner owner = PeerUser::peerOwner(int(client->socketDescriptor()));
+        if (!isForwardPeerLetIn(client->peerAddress(), dbgTcpForwardDestination, owner, ::geteuid(), &refused)) {
+            refuse(forwardRefusals, client,
+                   QStringLiteral("%1 Refused dbg forward client IP: %2 - %3")
+                       .arg(prefix("newDbgTcpFwdConnection"), client->peerAddress().toString(), refused));
             continue;
         }
-        // On this PC, only the user the server runs as gets the unit's output.
-        QString owner;
-        if (peer.isLoopback() && !PeerUser::isOwnUser(int(client->socketDescriptor()), &owner)) {
-            qCCritical(main_d) << prefix("newDbgTcpFwdConnection") << "Refused dbg forward client of" << owner
-                               << "- only the user the server runs as may connect";
-            client->abort();
-            client->deleteLater();
+        if (!hasRoomFor(dbgForwardClients, maxForwardClients, client, forwardRefusals, "dbg forward"))
             continue;
-        }
-        if (!hasRoomFor(dbgForwardClients, maxForwardClients, client, &forwardRefusals, "dbg forward"))
-            continue;
-        qCDebug(main_d) << prefix("newDbgTcpFwdConnection") << "client IP:" << peer.toString();
+        qCDebug(main_d) << prefix("newDbgTcpFwdConnection") << "client IP:" << client->peerAddress().toString();
         connect(client, &QTcpSocket::disconnected, this, &VlkKlDbgSrvMwnd::dbgFwdCltDisconnected);
         dbgForwardClients.append(client);
     }
 }
 
-bool VlkKlDbgSrvMwnd::hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client,
-                                 TrafficCount *refusals, const char *what)
+void VlkKlDbgSrvMwnd::refuse(RefusalReport *report, QTcpSocket *client, const QString &line)
+{
+    // Closed at once, so refused connections cannot use up the descriptors.
+    report->report(line);
+    client->abort();
+    client->deleteLater();
+}
+
+bool VlkKlDbgSrvMwnd::hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client, RefusalReport *refusals,
+                                 const char *what)
 {
     if (clients.size() < cap)
         return true;
-    // Closed at once, so connections beyond the cap cannot use up the descriptors; told at
-    // most once a second, as every line the window shows costs.
-    if (refusals->add())
-        qCCritical(main_d) << prefix("newConnection") << what << "clients refused:" << refusals->pieces() << "while"
-                           << cap << "are connected; IP:" << client->peerAddress().toString();
-    client->abort();
-    client->deleteLater();
+    refuse(refusals, client,
+           QStringLiteral("%1 %2 client refused while %3 are connected; IP: %4")
+               .arg(prefix("newConnection"), QLatin1String(what))
+               .arg(cap)
+               .arg(client->peerAddress().toString()));
     return false;
 }
 
@@ -417,7 +501,7 @@ void VlkKlDbgSrvMwnd::dropClient(QVector<QTcpSocket *> &clients, QObject *object
 
 void VlkKlDbgSrvMwnd::cliSckCltDisconnected()
 {
-    qCDebug(main_d) << prefix("cliSckCltDisconnected") << "#clients=" << cliClients.size();
+    cliConnections->report(QStringLiteral("%1 #clients= %2").arg(prefix("cliSckCltDisconnected")).arg(cliClients.size()));
     dropClient(cliClients, sender());
 }
 

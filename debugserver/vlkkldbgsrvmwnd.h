@@ -23,9 +23,11 @@ class NetAdapterProvider;
 class Options;
 class QTcpServer;
 class ReadTurn;
+class RefusalReport;
 class QTimer;
 class QTcpSocket;
 class QUdpSocket;
+struct ArchiveResult;
 
 class VlkKlDbgSrvMwnd : public QMainWindow
 {
@@ -102,6 +104,8 @@ public:
     // Bytes that may wait for one forward client; a client that lets more pile up does
     // not read and is dropped.
     static constexpr qint64 maxForwardBacklog = 1024 * 1024;
+    // While another process holds the UDP port, the listener tries again this often.
+    static constexpr int udpRetryMs = 3000;
 
     QString applDataDir;
 
@@ -132,11 +136,18 @@ private:
     void applyPortOptions(const QStringList &arguments);
     void loadCliCommands();
     void setCompleterEntries(const QStringList &entries);
-    void startTcpServer(QTcpServer **server, quint16 port, const QHostAddress &address, const char *started,
-                        const char *failed, void (VlkKlDbgSrvMwnd::*onNewConnection)());
+    // Keeps the server when it listens on address:port, else replaces it by one that does
+    // (none for port 0): the new one listens before the old one closes.
+    void startTcpServer(QTcpServer **server, QVector<QTcpSocket *> *clients, quint16 port, const QHostAddress &address,
+                        const char *started, const char *failed, const char *stopped,
+                        void (VlkKlDbgSrvMwnd::*onNewConnection)());
     void stopTcpServer(QTcpServer **server, QVector<QTcpSocket *> *clients, const char *stopped);
     QHostAddress adapterAddress();
-    void startUdpListener(const QHostAddress &address);
+    // The same for the UDP listener at udpListenAddress; a port another process holds is
+    // said and tried again.
+    void startUdpListener();
+    void sayUdpPortHeld();
+    void stopUdpListener();
     void sayWhyNothingListens();
     void forwardLine(const QString &line);
     void startTraceLog();
@@ -144,11 +155,13 @@ private:
     void tellTraceLoss(const char *method, const char *where);
     QTcpSocket *findClient(QVector<QTcpSocket *> &clients, QObject *object, int *index);
     void dropClient(QVector<QTcpSocket *> &clients, QObject *object);
-    bool hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client, TrafficCount *refusals,
+    bool hasRoomFor(QVector<QTcpSocket *> &clients, int cap, QTcpSocket *client, RefusalReport *refusals,
                     const char *what);
+    void refuse(RefusalReport *report, QTcpSocket *client, const QString &line);
+    RefusalReport *newRefusalReport(const QString &what);
     bool showCliData(QTcpSocket *client, qint64 share);
     void showDatagrams();
-    void startTraceFile(const QString &path);
+    void tellArchived(const QString &path, const ArchiveResult &archived);
 
     Ui::VlkKlDbgSrvMwnd *ui;
     Options *options = nullptr;
@@ -156,14 +169,18 @@ private:
     quint16 cliTcpListenPort = 0;
     QVector<QTcpSocket *> cliClients;
     ReadTurn *cliReadTurn = nullptr;
-    TrafficCount cliRefusals;
+    RefusalReport *cliRefusals = nullptr;
+    RefusalReport *cliConnections = nullptr;
     QUdpSocket *dbgUdpSocket = nullptr;
     quint16 dbgUdpListenPort = 0;
+    QHostAddress udpListenAddress; // null: no UDP listener wanted
+    QTimer *udpRetry = nullptr;    // binds again while another process holds the port
+    QString udpPortHolder;         // who held it when last said; empty while nobody does
     QTcpServer *dbgTcpForwardServer = nullptr;
     quint16 dbgTcpForwardListenPort = 0;
     QHostAddress dbgTcpForwardDestination; // null: forward to this PC only
     QVector<QTcpSocket *> dbgForwardClients;
-    TrafficCount forwardRefusals;
+    RefusalReport *forwardRefusals = nullptr;
     SenderQueues dbgDatagrams{maxSenders, senderBacklog};
     QTimer *datagramTurn = nullptr;
     TrafficCount droppedDatagrams;

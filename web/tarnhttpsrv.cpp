@@ -1,5 +1,6 @@
 #include "web/tarnhttpsrv.h"
 
+#include "frame/refusalreport.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "platform/http/qhttprequest.h"
@@ -28,6 +29,9 @@ constexpr int sendTimeOutMs = 30000;
 TarnHttpSrv::TarnHttpSrv(UnitSession *session, QObject *parent)
     : QObject(parent)
     , httpServer(new QHttpServer(this))
+    , clientEvents(new RefusalReport(
+          QStringLiteral("web interface: refused or failed client connections and requests"),
+          [](const QString &line) { qCWarning(http_d).noquote() << line; }, this))
     , unitSession(session)
 {
     editingLookup = [session] { return editingSessionOf(*session); };
@@ -39,6 +43,7 @@ TarnHttpSrv::TarnHttpSrv(UnitSession *session, QObject *parent)
     QString lookupError;
     if (!PeerUser::prepare(&lookupError))
         qCCritical(http_d).noquote() << "::TarnHttpSrv(): the users of connections cannot be looked up:" << lookupError;
+    httpServer->setClientEventLog([this](const QString &line) { clientEvents->report(line); });
     httpServer->setPeerCheck([](int descriptor, QString *who) {
         if (PeerUser::isOwnUser(descriptor, who))
             return true;
@@ -104,10 +109,12 @@ bool TarnHttpSrv::isOwnRequest(const QHttpRequest *req) const
 void TarnHttpSrv::handleRequest(QHttpRequest *req, QHttpResponse *resp)
 {
     if (!isOwnRequest(req)) {
-        qCWarning(http_d).noquote() << "::handleRequest(): refused" << req->methodString() << req->rawUrl()
-                                    << "Host=" + req->header("Host") << "Origin=" + req->header("Origin")
-                                    << "Referer=" + req->header("Referer")
-                                    << "Sec-Fetch-Site=" + req->header("Sec-Fetch-Site");
+        // A page of any site in the user's browser can send such requests, as many as it likes.
+        clientEvents->report(QStringLiteral("::handleRequest(): refused %1 %2 Host=%3 Origin=%4 Referer=%5 Sec-Fetch-Site=%6")
+                                 .arg(req->methodString(), QString::fromUtf8(req->rawUrl()),
+                                      QString::fromUtf8(req->header("Host")), QString::fromUtf8(req->header("Origin")),
+                                      QString::fromUtf8(req->header("Referer")),
+                                      QString::fromUtf8(req->header("Sec-Fetch-Site"))));
         refuseForeignRequest(resp);
         return;
     }

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class RefusalReport;
+
 class EditingSession;
 class UnitSession;
 class WebTexts;
@@ -67,6 +69,8 @@ private:
     bool isOwnRequest(const qhttp::server::QHttpRequest *req) const;
 
     qhttp::server::QHttpServer *httpServer;
+    // What clients cause (refused peers, foreign requests, broken or stalled requests).
+    RefusalReport *clientEvents;
     UnitSession *const unitSession;
     OwnOrigin origin;
     WebTexts *webTexts_ = nullptr;

@@ -468,8 +468,10 @@ void QHttpConnection::parseFailed(http_errno err)
         status = m_headers.isEmpty() && m_field.isEmpty() ? 414 : 431; // still in the request line?
     if (!status)
         status = 400;
-    qCWarning(logCategory()).noquote() << "QHttpConnection::parseFailed():" << peer() << http_errno_name(err)
-                                       << "(" << http_errno_description(err) << "), answering" << status;
+    m_server->clientEvent(QStringLiteral("QHttpConnection::parseFailed(): %1 %2 ( %3 ), answering %4")
+                              .arg(peer(), QLatin1String(http_errno_name(err)),
+                                   QLatin1String(http_errno_description(err)))
+                              .arg(status));
     fail(status);
 }
 
@@ -702,8 +704,7 @@ void QHttpConnection::onIdleTimeOut()
     }
     if (waitingForAnswer())
         return; // not waiting for the client
-    qCWarning(logCategory()).noquote() << "QHttpConnection::onIdleTimeOut():" << peer()
-                                       << "request incomplete, answering 408";
+    m_server->clientEvent(QStringLiteral("QHttpConnection::onIdleTimeOut(): %1 request incomplete, answering 408").arg(peer()));
     fail(408);
 }
 
@@ -711,9 +712,10 @@ void QHttpConnection::onHeadTimeOut()
 {
     if (!m_inHead || m_gone || m_lingering || m_exchange != Exchange::None)
         return;
-    qCWarning(logCategory()).noquote() << "QHttpConnection::onHeadTimeOut():" << peer()
-                                       << "request head not complete within" << m_server->headTimeOut()
-                                       << "ms, answering 408";
+    m_server->clientEvent(QStringLiteral("QHttpConnection::onHeadTimeOut(): %1 request head not complete within %2 ms, "
+                                         "answering 408")
+                              .arg(peer())
+                              .arg(m_server->headTimeOut()));
     fail(408);
 }
 
@@ -721,9 +723,10 @@ void QHttpConnection::onRequestTimeOut()
 {
     if (!m_inMessage || m_gone || m_lingering)
         return;
-    qCWarning(logCategory()).noquote() << "QHttpConnection::onRequestTimeOut():" << peer()
-                                       << "request not complete within" << m_server->requestTimeOut()
-                                       << "ms, answering 408";
+    m_server->clientEvent(QStringLiteral("QHttpConnection::onRequestTimeOut(): %1 request not complete within %2 ms, "
+                                         "answering 408")
+                              .arg(peer())
+                              .arg(m_server->requestTimeOut()));
     fail(408);
 }
 
@@ -761,8 +764,10 @@ void QHttpConnection::onSendTimeOut()
         m_sendTimer.start(int(limit - stalled));
         return;
     }
-    qCWarning(logCategory()).noquote() << "QHttpConnection::onSendTimeOut():" << peer()
-                                       << "took nothing of its answer in" << limit << "ms, closing";
+    m_server->clientEvent(
+        QStringLiteral("QHttpConnection::onSendTimeOut(): %1 took nothing of its answer in %2 ms, closing")
+            .arg(peer())
+            .arg(limit));
     m_stream->reset();
 }
 

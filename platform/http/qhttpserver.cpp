@@ -144,8 +144,16 @@ bool QHttpServer::isAllowedPeer(int descriptor) const
     QString who;
     if (!m_peerCheck || m_peerCheck(descriptor, &who))
         return true;
-    qCWarning(m_log).noquote() << "QHttpServer::acceptConnections(): connection closed, its peer is" << who;
+    clientEvent(QStringLiteral("QHttpServer::acceptConnections(): connection closed, its peer is %1").arg(who));
     return false;
+}
+
+void QHttpServer::clientEvent(const QString &line) const
+{
+    if (m_clientEventLog)
+        m_clientEventLog(line);
+    else
+        qCWarning(m_log).noquote() << line;
 }
 
 void QHttpServer::admit(int descriptor)
@@ -264,6 +272,11 @@ void QHttpServer::setLoggingCategory(TLoggingCategory category)
 void QHttpServer::setPeerCheck(const TPeerCheck &check)
 {
     m_peerCheck = check;
+}
+
+void QHttpServer::setClientEventLog(const TClientEventLog &log)
+{
+    m_clientEventLog = log;
 }
 
 void QHttpServer::setMaxHeaderSize(int bytes)

@@ -104,6 +104,12 @@ public:
     using TPeerCheck = std::function<bool(int descriptor, QString *who)>;
     void setPeerCheck(const TPeerCheck &check);
 
+    // Where the lines go that a client causes, one per event (a refused peer, a request
+    // that cannot be parsed or is not complete in time, an answer it does not take): by
+    // default warnings on the logging category; an owner that bounds their rate sets its own.
+    using TClientEventLog = std::function<void(const QString &line)>;
+    void setClientEventLog(const TClientEventLog &log);
+
     // Open client connections (tests and diagnostics).
     int connectionCount() const;
     // Bytes read from clients and not yet parsed, over all connections (tests and
@@ -123,6 +129,7 @@ private:
     void admit(int descriptor);
     // The peer check lets the connection in; otherwise it is logged and false.
     bool isAllowedPeer(int descriptor) const;
+    void clientEvent(const QString &line) const;
     int activeConnections() const;
     // The connection to close for a new one at the cap, or null.
     QHttpConnection *connectionToEvict() const;
@@ -153,6 +160,7 @@ private:
     int m_maxConnections = kDefaultMaxConnections;
     int m_newConnectionGrace = kDefaultNewConnectionGrace;
     TPeerCheck m_peerCheck;
+    TClientEventLog m_clientEventLog;
 };
 
 } // namespace server

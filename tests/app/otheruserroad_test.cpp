@@ -131,6 +131,32 @@ TEST_F(OtherUserProcessRoadTest, AQuitOfAnotherUserSentAndClosedAtOnceIsIgnored)
     EXPECT_FALSE(log.contains("a process of user 0")) << "the refusals name root for another user's sockets";
 }
 
+// Another user's connect loops cost the log a bounded rate, not a line each: the lines of
+// the run before them stay in the capped log.
+TEST_F(OtherUserProcessRoadTest, AnotherUsersConnectLoopsKeepTheLogSmall)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    ASSERT_TRUE(startTarn()) << "the REST interface does not answer";
+    const QString firstLine = logText().section(QLatin1Char('\n'), 0, 0);
+    ASSERT_FALSE(firstLine.isEmpty());
+    const qint64 before = logText().toUtf8().size();
+
+    const qint64 made = tarntest::connectLoopsAsOtherUser(QHostAddress::LocalHost, tarnProcessPort, 8, 4000);
+
+    const QString log = logText();
+    const qint64 grown = log.toUtf8().size() - before;
+    ASSERT_GE(made, 150) << "too few connections to tell a bound";
+    // A line for each would be as many lines, of near 100 bytes each; the bound is a few
+    // lines a second (the tests' timers run ten times as fast).
+    EXPECT_LT(log.count("connection closed, its peer is"), 60) << made << " connections";
+    EXPECT_LT(grown, 64 * 1024) << made << " connections";
+    EXPECT_TRUE(log.startsWith(firstLine)) << "the line logged at the start was cut";
+    EXPECT_TRUE(log.contains("connection closed, its peer is")) << "the first refusals are logged in full";
+    EXPECT_EQ(restroad::Rest(tarnProcessPort).get("/location/ready").status, 200);
+}
+
 // A client that shuts its sending side once the request is out (as `nc -N` does) still
 // reads the answer, and is this user's own.
 TEST_F(OtherUserProcessRoadTest, ARequestOfTheUsersOwnSentWithAHalfCloseIsAnswered)

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -59,6 +60,34 @@ TEST_F(ForwardTest, ANamedDestinationOpensTheServerForThatHost)
     auto client = connectForwardClient();
     window->showLine("to the named host");
     EXPECT_EQ(receive(*client, 19), "to the named host\r\n");
+}
+
+// With the destination one of this PC's own addresses, a client from that address is still
+// a process of this PC: another user's is closed out, the user's own is served.
+TEST_F(ForwardTest, FromTheDestinationAddressOfThisPcOnlyTheUsersOwnClientIsServed)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    const QHostAddress own(loopbackAddress(7));
+    QSettings().setValue(SetDbgTcpForwardDestination, own.toString());
+    startWindow(false, true, false);
+    tarntest::LogCapture log;
+    QTimer::singleShot(500, window.get(), [this] { window->showLine("not for another user"); });
+    const tarntest::OtherUserExchange exchange =
+        tarntest::exchangeAsOtherUser(own, window->forwardServer()->serverPort(), QByteArray(), 3000, own);
+    EXPECT_TRUE(exchange.connected);
+    EXPECT_TRUE(exchange.closedByServer);
+    EXPECT_EQ(exchange.received, QByteArray());
+    EXPECT_TRUE(log.contains(QtWarningMsg, "a process of user 65534"));
+
+    QTcpSocket client;
+    ASSERT_TRUE(client.bind(own, 0));
+    client.connectToHost(own, forwardPort);
+    ASSERT_TRUE(client.waitForConnected(3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->forwardClientCount() == 1; }, 3000));
+    window->showLine("for the user");
+    EXPECT_EQ(receive(client, 14), "for the user\r\n");
 }
 
 TEST_F(ForwardTest, AnUnreadableStoredDestinationServesThisPcOnly)

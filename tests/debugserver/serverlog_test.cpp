@@ -228,3 +228,29 @@ TEST_F(ServerLogDeathTest, AFatalMessageEndsTheProgramWithoutALine)
 }
 
 } // namespace
+
+namespace {
+
+// A flood of lines never fills the disk: at the trace files' cap the log gives way to its
+// ".1" file, and the next start archives both.
+TEST_F(ServerLogTest, AtItsCapTheLogGivesWayAndTheNextStartArchivesBoth)
+{
+    qputenv("TARN_TRACE_MAX_BYTES", "1048576");
+    ServerLog serverLog(appDataDir);
+    const QString line(1000, QLatin1Char('x'));
+    for (int i = 0; i < 3000; ++i)
+        log(QtWarningMsg, "main_d", line);
+    qunsetenv("TARN_TRACE_MAX_BYTES");
+
+    const QString rotated = appDataDir + "/Debug_Server_log.1.txt";
+    EXPECT_LE(QFileInfo(logPath).size(), 1048576);
+    EXPECT_GT(QFileInfo(logPath).size(), 0);
+    EXPECT_LE(QFileInfo(rotated).size(), 1048576);
+    EXPECT_GT(QFileInfo(rotated).size(), 1048576 - 2048);
+
+    ServerLog::installLogHandler();
+    EXPECT_FALSE(QFileInfo::exists(rotated));
+    EXPECT_EQ(QDir(appDataDir + "/" + serverLogDirName).entryList(QDir::Files).size(), 2);
+}
+
+} // namespace

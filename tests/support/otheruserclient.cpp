@@ -13,7 +13,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace tarntest {
 
@@ -29,7 +32,8 @@ bool becomeOtherUser()
 }
 
 // In the child of a forked process with threads: system calls only.
-[[noreturn]] void runClient(int out, quint32 address, quint16 port, const QByteArray &request, int timeoutMs)
+[[noreturn]] void runClient(int out, quint32 address, quint16 port, const QByteArray &request, int timeoutMs,
+                           quint32 from)
 {
     char report = NotConnected;
     char received[65536];
@@ -37,6 +41,13 @@ bool becomeOtherUser()
     int fd = -1;
     if (becomeOtherUser())
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(from);
+    if (fd >= 0 && from != 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -59,8 +70,36 @@ bool becomeOtherUser()
     ::_exit(0);
 }
 
-// In the child: reports 'b' or 'n' once it tried to bind, then the count as text.
-[[noreturn]] void runDatagramTaker(int out, quint32 address, quint16 port, int listenMs)
+// In the child: connects and closes until `ms` have passed, then reports the count as text.
+[[noreturn]] void runConnectLoop(int out, quint32 address, quint16 port, int ms)
+{
+    long long made = 0;
+    if (becomeOtherUser()) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(address);
+        timespec start{};
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        for (timespec now = start; (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < ms;
+             ::clock_gettime(CLOCK_MONOTONIC, &now)) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0)
+                break;
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0)
+                ++made;
+            ::close(fd);
+        }
+    }
+    char count[32];
+    const int length = std::snprintf(count, sizeof count, "%lld", made);
+    (void)::write(out, count, size_t(length));
+    ::_exit(0);
+}
+
+// In the child: a UDP socket of the other user bound with SO_REUSEADDR and SO_REUSEPORT,
+// as a process out for a port's datagrams would bind it; -1 when it cannot.
+int bindAsOtherUser(quint32 address, quint16 port)
 {
     const int fd = becomeOtherUser() ? ::socket(AF_INET, SOCK_DGRAM, 0) : -1;
     const int on = 1;
@@ -68,9 +107,35 @@ bool becomeOtherUser()
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
     at.sin_addr.s_addr = htonl(address);
-    const bool bound = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
-                       && ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) == 0
-                       && ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0;
+    if (fd >= 0
+        && (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0
+            || ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0
+            || ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// In the child: binds as runDatagramTaker does, reports 'b' or 'n', then holds the port
+// until the other end of `control` closes.
+[[noreturn]] void runPortHolder(int out, int control, quint32 address, quint16 port)
+{
+    const int fd = bindAsOtherUser(address, port);
+    const bool bound = fd >= 0;
+    (void)::write(out, bound ? "b" : "n", 1);
+    ::close(out);
+    char byte;
+    while (::read(control, &byte, 1) > 0) {
+    }
+    ::_exit(0);
+}
+
+// In the child: reports 'b' or 'n' once it tried to bind, then the count as text.
+[[noreturn]] void runDatagramTaker(int out, quint32 address, quint16 port, int listenMs)
+{
+    const int fd = bindAsOtherUser(address, port);
+    const bool bound = fd >= 0;
     (void)::write(out, bound ? "b" : "n", 1);
     int received = 0;
     char datagram[65536];
@@ -166,7 +231,7 @@ QString otherUserUnavailable()
 }
 
 OtherUserExchange exchangeAsOtherUser(const QHostAddress &address, quint16 port, const QByteArray &request,
-                                      int timeoutMs)
+                                      int timeoutMs, const QHostAddress &from)
 {
     OtherUserExchange exchange;
     int pipeEnds[2];
@@ -175,7 +240,7 @@ OtherUserExchange exchangeAsOtherUser(const QHostAddress &address, quint16 port,
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
-        runClient(pipeEnds[1], address.toIPv4Address(), port, request, timeoutMs);
+        runClient(pipeEnds[1], address.toIPv4Address(), port, request, timeoutMs, from.toIPv4Address());
     }
     ::close(pipeEnds[1]);
     // The child ends by its own time limit; twice that is room for a busy machine.
@@ -186,6 +251,70 @@ OtherUserExchange exchangeAsOtherUser(const QHostAddress &address, quint16 port,
     exchange.closedByServer = !report.isEmpty() && report.at(0) == Closed;
     exchange.received = report.mid(1);
     return exchange;
+}
+
+OtherUserUdpHold::OtherUserUdpHold(const QHostAddress &address, quint16 port)
+{
+    int report[2];
+    int hold[2];
+    // Closed on exec: a program started meanwhile must not keep the port held.
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2(hold, O_CLOEXEC) != 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        ::close(hold[1]);
+        runPortHolder(report[1], hold[0], address.toIPv4Address(), port);
+    }
+    ::close(report[1]);
+    ::close(hold[0]);
+    pid = child;
+    control = hold[1];
+    isBound = child > 0 && readChild(report[0], 10000, [](const QByteArray &got) { return !got.isEmpty(); }).startsWith('b');
+    ::close(report[0]);
+}
+
+OtherUserUdpHold::~OtherUserUdpHold()
+{
+    release();
+}
+
+void OtherUserUdpHold::release()
+{
+    if (control >= 0)
+        ::close(std::exchange(control, -1));
+    if (pid > 0) {
+        ::waitpid(std::exchange(pid, -1), nullptr, 0);
+    }
+}
+
+qint64 connectLoopsAsOtherUser(const QHostAddress &address, quint16 port, int loops, int ms)
+{
+    std::vector<std::pair<pid_t, int>> children;
+    for (int i = 0; i < loops; ++i) {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0)
+            break;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            runConnectLoop(pipeEnds[1], address.toIPv4Address(), port, ms);
+        }
+        ::close(pipeEnds[1]);
+        children.emplace_back(child, pipeEnds[0]);
+    }
+    qint64 made = 0;
+    for (const auto &child : children) {
+        made += readChild(child.second, ms + 10000, nullptr).toLongLong();
+        ::close(child.second);
+        endChild(child.first);
+    }
+    return made;
 }
 
 } // namespace tarntest

@@ -24,9 +24,14 @@ struct OtherUserExchange
 };
 
 // Runs the client and waits for it, running the event loop meanwhile, so that a server of
-// this process is served.
+// this process is served. With `from`, the client connects from that address of this
+// machine.
 OtherUserExchange exchangeAsOtherUser(const QHostAddress &address, quint16 port, const QByteArray &request,
-                                      int timeoutMs);
+                                      int timeoutMs, const QHostAddress &from = QHostAddress());
+
+// `loops` clients of another local user that connect and close again, over and over, for
+// `ms` (with the event loop run meanwhile); the connections they made.
+qint64 connectLoopsAsOtherUser(const QHostAddress &address, quint16 port, int loops, int ms);
 
 // A UDP socket of another local user that binds `address`:`port` with SO_REUSEADDR and
 // SO_REUSEPORT, as a process out for a port's datagrams would, and counts what it receives
@@ -38,6 +43,25 @@ struct OtherUserDatagrams
 };
 OtherUserDatagrams bindBesideAsOtherUser(const QHostAddress &address, quint16 port,
                                          const std::function<void()> &whileBound, int listenMs);
+// A UDP port another local user's process holds, bound as bindBesideAsOtherUser binds it,
+// from construction until release() or destruction.
+class OtherUserUdpHold
+{
+public:
+    OtherUserUdpHold(const QHostAddress &address, quint16 port);
+    ~OtherUserUdpHold();
+    OtherUserUdpHold(const OtherUserUdpHold &) = delete;
+    OtherUserUdpHold &operator=(const OtherUserUdpHold &) = delete;
+    bool bound() const { return isBound; }
+    // The process lets the port go and ends.
+    void release();
+
+private:
+    int pid = -1;
+    int control = -1; // its end of the pipe: closing it ends the process
+    bool isBound = false;
+};
+
 // Puts a new file with bytes at path as the other user would: 0 when it is there, else the
 // errno the other user met.
 int plantAsOtherUser(const QByteArray &path, const QByteArray &bytes);
