@@ -231,6 +231,26 @@ TEST_F(WindowTest, AStartAfterAStartLeavesNoEarlierEndpointListening)
     EXPECT_TRUE(udp.bind(testAddress(), udpPort));
 }
 
+// Closing an endpoint to open it again would leave its port free for a moment, for any
+// process to take: a start that leaves an endpoint as it is keeps it, with its clients.
+TEST_F(WindowTest, AStartThatChangesNothingKeepsEachEndpointAndItsClients)
+{
+    startWindow();
+    const QUdpSocket *udp = window->debugSocket();
+    const QTcpServer *cli = window->cliServer();
+    const QTcpServer *forward = window->forwardServer();
+    auto client = connectForwardClient();
+
+    window->anotherStartRequested();
+
+    EXPECT_EQ(window->debugSocket(), udp);
+    EXPECT_EQ(window->cliServer(), cli);
+    EXPECT_EQ(window->forwardServer(), forward);
+    EXPECT_EQ(window->forwardClientCount(), 1);
+    window->showLine("still here");
+    EXPECT_EQ(receive(*client, 12), "still here\r\n");
+}
+
 TEST_F(WindowTest, AnotherStartRestartsTheServersAsTheSharedSettingsNowSay)
 {
     startWindow(true, false, false);
