@@ -69,6 +69,8 @@ DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const Debu
     , traceBound(maxTraceLines, maxTraceBytes)
     , consoleRefusals(newRefusalReport(QStringLiteral("refused console connections"), this))
     , cliRefusals(newRefusalReport(QStringLiteral("refused cli clients"), this))
+    , cliComings(new RefusalReport(QStringLiteral("cli client connections and disconnections"),
+                                   [](const QString &line) { qCDebug(dsck_d).noquote() << line; }, this))
     , fileOpener([](const QUrl &file) { return QDesktopServices::openUrl(file); })
 {
     qCDebug(dsck_d).noquote() << logPrefix("DebugSockets");
@@ -297,9 +299,11 @@ void DebugSockets::newCliSckConnection()
             client->deleteLater();
             continue;
         }
-        qCDebug(dsck_d).noquote() << logPrefix("newCliSckConnection") << "ipaddr=" << client->peerAddress().toString()
-                                  << "port=" << client->peerPort() << "name=" << client->peerName()
-                                  << "unit=" << yesNo(fromUnit);
+        // Any host on the adapter's network can connect here: told at a bounded rate.
+        cliComings->report(QStringLiteral("%1 ipaddr= %2 port= %3 name= %4 unit= %5")
+                               .arg(logPrefix("newCliSckConnection"), client->peerAddress().toString())
+                               .arg(client->peerPort())
+                               .arg(client->peerName(), yesNo(fromUnit)));
         client->setReadBufferSize(socketReadBuffer);
         connect(client, &QTcpSocket::readyRead, this, &DebugSockets::readCliSckCltData);
         connect(client, &QTcpSocket::disconnected, this, &DebugSockets::cliSckCltDisconnected);
@@ -337,7 +341,8 @@ void DebugSockets::webSckCltDisconnected()
 void DebugSockets::cliSckCltDisconnected()
 {
     auto *client = qobject_cast<QTcpSocket *>(sender());
-    qCDebug(dsck_d).noquote() << logPrefix("cliSckCltDisconnected") << static_cast<const void *>(client);
+    cliComings->report(QStringLiteral("%1 %2").arg(logPrefix("cliSckCltDisconnected"))
+                           .arg(quintptr(client), 0, 16));
     if (!client)
         return;
     cliSckClients.removeAll(client);

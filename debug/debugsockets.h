@@ -173,6 +173,7 @@ private:
     // What outside clients cause, told at a bounded rate.
     RefusalReport *consoleRefusals;
     RefusalReport *cliRefusals;
+    RefusalReport *cliComings;
     bool logFileErrorReported = false;
     QTcpSocket *extCliSck = nullptr;
     QString extCliIpAddr;

@@ -269,6 +269,28 @@ TEST_F(RelayBoundsTest, CommandLineServerThatNeverReadsIsDropped)
     EXPECT_LT(residentBytes() - before, 24 * MiB);
 }
 
+// Any host of the adapter's network may connect to the command-line port: a host that
+// connects and leaves in a loop is told at a bounded rate, not with lines per connection.
+TEST_F(RelayBoundsTest, ConnectLoopsAgainstTheCommandLinePortKeepTheLogSmall)
+{
+    selectUnit(QStringLiteral("KL1"));
+    tarntest::LogCapture log;
+    constexpr int connections = 200;
+    for (int i = 0; i < connections; ++i) {
+        UnitCli peer;
+        ASSERT_TRUE(peer.connect(adapter.ip, relay->cliServerPort(), loopbackAddress(3))) << i;
+        ASSERT_TRUE(waitFor([&] { return relay->cliClientCount() == 1; })) << i;
+        peer.socket.abort();
+        ASSERT_TRUE(waitFor([&] { return relay->cliClientCount() == 0; })) << i;
+    }
+    EXPECT_LT(log.count("newCliSckConnection") + log.count("cliSckCltDisconnected"), 40)
+        << "a line or two per connection";
+
+    UnitCli unit;
+    ASSERT_TRUE(unit.connect(adapter.ip, relay->cliServerPort(), unitIp));
+    ASSERT_TRUE(waitFor([&] { return relay->cliClientCount() == 1; })) << "the unit is still served";
+}
+
 // ---- debug datagrams ----
 
 TEST_F(RelayBoundsTest, DatagramsFromAnotherSenderAreDropped)
