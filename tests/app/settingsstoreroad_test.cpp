@@ -49,6 +49,16 @@ const StoreRow stores[] = {{"missing", Store::Missing}, {"open to all", Store::O
 const char *const leftovers[] = {"Tarn.conf.Ab3dE9", "Tarn.conf.Ab3dE9.x9Y8z7", "Tarn.conf.Ab3dE9.lock"};
 const char *const kept[] = {"Tarn.conf.notes", "Tarn.conf.Ab3dE9.new", "Tarn.conf.lnk123"};
 
+void PrintTo(const ProgramRow &row, std::ostream *os)
+{
+    *os << row.program;
+}
+
+void PrintTo(const StoreRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat st {};
