@@ -16,6 +16,7 @@
 #include "statemachine/editing/bodyindex.h"
 #include "statemachine/editing/settingsframes.h"
 #include "statemachine/editing/storesnapshot.h"
+#include "statemachine/states/discoverklns.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -289,32 +290,18 @@ bool KL_EditSettings::setFixed(const QByteArray &json)
     if (!json.isEmpty() && !_settingsToFromJson->setFixedFromJsonKeyVal(json))
         return false;
     const bool writeAllow = _session && _session->allowEditFixedSettings;
-    _settingsKind = PUT_FIXED;
     const int len = klcpKeyValPutSettingsFixed(_packet, 1, "dummy", "dummy", 0, 0, writeAllow ? 1 : 0);
     const QByteArray frame = settingsframes::checkedFrame(_packet, len);
-    // The unit's settings are reset only behind fixed settings that went out.
-    bool sent = false;
-    if (frame.isEmpty()) {
+    DiscoverKLNs *parent = discover();
+    if (frame.isEmpty() || !parent) {
         qCCritical(edset_d).noquote() << prefix << "Error klcp put fixed";
-    } else if (!_klnBp) {
-        qCCritical(edset_d).noquote() << prefix << "Error! no endpoint, fixed settings not sent";
-    } else {
-        _packetLen = quint16(len);
-        // Past the queue and at once: the state is left for the reset straight after.
-        sent = _klnBp->sendMessageNow(_packet, _packetLen, false) > 0;
-        if (!sent)
-            qCCritical(edset_d).noquote() << prefix << "Error! fixed settings not sent";
-    }
-    if (!sent) {
-        _settingsKind = 0;
         before.restore();
         return false;
     }
-    // Its acknowledgement answers no queued request.
-    QByteArray plain = frame;
-    klcpUnscrambleIfEnabled(reinterpret_cast<uint8_t *>(plain.data()), size_t(plain.size()));
-    _queue.owe(plain, TarnConfig::scaledMs(2 * responseTimeout()));
-    qCDebug(edset_d).noquote() << prefix << "ok send fixed settings writeAllow=" << (writeAllow ? "true" : "false");
+    // The factory programming sends them once it knows the unit answering is the one read;
+    // the unit's settings are reset only behind them.
+    parent->_fixedToWrite = frame;
+    qCDebug(edset_d).noquote() << prefix << "fixed settings handed on writeAllow=" << (writeAllow ? "true" : "false");
     showStatus(tr("Apply fixed settings ..."));
     resetToFactory();
     return true;
