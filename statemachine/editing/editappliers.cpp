@@ -16,6 +16,8 @@
 #include "statemachine/editing/bodyindex.h"
 #include "statemachine/editing/settingsframes.h"
 #include "statemachine/editing/storesnapshot.h"
+#include "statemachine/editing/unitidentity.h"
+#include "statemachine/programming/fixedframes.h"
 #include "statemachine/states/discoverklns.h"
 
 #include <QJsonDocument>
@@ -82,10 +84,37 @@ bool KL_EditSettings::stageFrames(const QList<QByteArray> &frames)
 
 bool KL_EditSettings::queueCommand(const uint8_t *frame, int len)
 {
-    if (len <= 0)
+    // The unit may have restarted as another one since it was read: a command goes out
+    // behind a request for its fixed settings, whose answer is compared first.
+    const QByteArray check = fixedframes::getFixed(false);
+    if (len <= 0 || check.isEmpty())
         return false;
-    sendMessage(frame, len, false);
+    const QByteArray command(reinterpret_cast<const char *>(frame), len);
+    sendMessage(reinterpret_cast<const uint8_t *>(check.constData()), check.size(), false);
+    sendMessage(reinterpret_cast<const uint8_t *>(command.constData()), command.size(), false);
     return true;
+}
+
+void KL_EditSettings::commandCheckAnswered(const uint8_t *fixedReply)
+{
+    const QString changed = unitidentity::changes(fixedReply, _unitIdentity);
+    if (changed.isEmpty()) {
+        _commandCompared = true;
+        if (!_queue.awaiting())
+            sendMessage(nullptr, 0, true);
+        _commandCompared = false;
+        return;
+    }
+    qCCritical(edset_d).noquote() << logPrefix("commandCheckAnswered") << "another unit answers:" << changed;
+    // Nothing queued for the unit read goes to this one, and the session ends.
+    _queue.clear();
+    _unitChanged = true;
+    const QString why = tr("Command refused: the dialer is no longer the one whose settings were read (%1). "
+                           "Select it again: it is read as it is now.")
+                            .arg(changed);
+    if (_mainWnd)
+        _mainWnd->statusMessage(why, true, true);
+    postStartNewDiscover();
 }
 
 bool KL_EditSettings::applyGroup(const QByteArray &json, GroupReader reader, QByteArray (*frameOf)(),

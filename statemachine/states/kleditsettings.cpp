@@ -303,8 +303,11 @@ bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
 
 void KL_EditSettings::sendNextFrame()
 {
-    // The programming has the unit to itself; the session's requests wait for its end.
-    if (_programming) {
+    // The programming has the unit to itself; the session's requests wait for its end. A
+    // command whose unit was just compared goes first: it was asked for before.
+    const bool commandDue = _commandCompared;
+    _commandCompared = false;
+    if (_programming && !commandDue) {
         if (_enginePending)
             startEngine(false);
         return;
@@ -381,6 +384,11 @@ void KL_EditSettings::dataFromDeviceRcvd(uint8_t *data)
     setStatesFromData(data);
     _nackCount = 0;
     const bool settings = klcpGetType(data) == TP_SETTINGS;
+    if (settings && _settingsReadDone && klcpGetSettingsKind(data) == GET_FIXED) {
+        answerTaken();
+        commandCheckAnswered(data);
+        return;
+    }
     const bool taken = settings ? settingsDataFromDeviceRcvd(data) : allStatusDataFromDeviceRcvd(data);
     if (!taken) {
         // Refused as it stands: the request stays in flight and the time-out asks again.

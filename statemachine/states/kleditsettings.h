@@ -232,8 +232,12 @@ private:
     using GroupReader = bool (SettingsToFromJson::*)(const QByteArray &);
     // A group applier: reader, frame builder and status text (untranslated).
     bool applyGroup(const QByteArray &json, GroupReader reader, QByteArray (*frameOf)(), const char *statusText);
-    // Appends a command frame to the queue and sends what is due.
+    // Appends a command frame to the queue, behind the request that compares the unit, and
+    // sends what is due.
     bool queueCommand(const uint8_t *frame, int len);
+    // The unit's fixed settings asked for before a command: a unit that is not the one read
+    // gets nothing queued, and the session ends.
+    void commandCheckAnswered(const uint8_t *fixedReply);
     // The frames of every settings group, checked, handed to sendMessage; the import's step.
     void stageAllGroups();
     // The image the store works on now: this session's last import's copy, else the unit's
@@ -277,6 +281,8 @@ private:
     QString _unitPassword;
     bool _unitChanged = false;
     bool _unitStillClaimed = false;
+    // The answer that compared the unit for the command queued behind it is in.
+    bool _commandCompared = false;
     // The unit's system settings as read.
     unitidentity::Identity _systemRead;
     // The engine asks for the fixed settings before the read.

@@ -207,4 +207,46 @@ TEST_F(ChangedUnitRoadTest, ALoginWaitingForOneUnitDoesNotTakeAnotherForIt)
     }
 }
 
+// A command for the unit read (a CLI line, resetting the pulse counters) once the unit
+// restarted as another: it goes to no unit, and the session ends.
+struct CommandRoute
+{
+    const char *name;
+    QByteArray target;
+    QByteArray body;
+    int host;
+};
+
+void PrintTo(const CommandRoute &route, std::ostream *out)
+{
+    *out << route.name;
+}
+
+class ChangedUnitCommandRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<CommandRoute>
+{
+};
+
+TEST_P(ChangedUnitCommandRoadTest, ACommandForTheUnitReadReachesNoOtherUnit)
+{
+    const CommandRoute &c = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:01:%1").arg(c.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnit(c.host, unitOptions(c.host, mac, 5, "KLQ0440", QString()));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    ASSERT_TRUE(rest->logIn(mac));
+
+    unit = restart(unit, c.host, unitOptions(c.host, mac, 5, "KLQ8-ETH", QString()));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(rest->post(c.target, c.body).status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 20000)) << "the session goes on";
+    QTest::qWait(500);
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_CLI_COMMAND), 0);
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_RESET_PULSE_COUNTERS), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ChangedUnitCommandRoadTest,
+                         ::testing::Values(CommandRoute{"CliCommand", "/debug/cliCommand", R"({"cliCommand":"help"})", 0x96},
+                                           CommandRoute{"ResetPulseCounters", "/resetPulseCounters", "", 0x97}),
+                         [](const ::testing::TestParamInfo<CommandRoute> &info) { return info.param.name; });
+
 } // namespace
