@@ -16,6 +16,9 @@
 #include "statemachine/editing/bodyindex.h"
 #include "statemachine/editing/settingsframes.h"
 #include "statemachine/editing/storesnapshot.h"
+#include "statemachine/editing/unitidentity.h"
+#include "statemachine/programming/fixedframes.h"
+#include "statemachine/states/discoverklns.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,10 +84,37 @@ bool KL_EditSettings::stageFrames(const QList<QByteArray> &frames)
 
 bool KL_EditSettings::queueCommand(const uint8_t *frame, int len)
 {
-    if (len <= 0)
+    // The unit may have restarted as another one since it was read: a command goes out
+    // behind a request for its fixed settings, whose answer is compared first.
+    const QByteArray check = fixedframes::getFixed(false);
+    if (len <= 0 || check.isEmpty())
         return false;
-    sendMessage(frame, len, false);
+    const QByteArray command(reinterpret_cast<const char *>(frame), len);
+    sendMessage(reinterpret_cast<const uint8_t *>(check.constData()), check.size(), false);
+    sendMessage(reinterpret_cast<const uint8_t *>(command.constData()), command.size(), false);
     return true;
+}
+
+void KL_EditSettings::commandCheckAnswered(const uint8_t *fixedReply)
+{
+    const QString changed = unitidentity::changes(fixedReply, _unitIdentity);
+    if (changed.isEmpty()) {
+        _commandCompared = true;
+        if (!_queue.awaiting())
+            sendMessage(nullptr, 0, true);
+        _commandCompared = false;
+        return;
+    }
+    qCCritical(edset_d).noquote() << logPrefix("commandCheckAnswered") << "another unit answers:" << changed;
+    // Nothing queued for the unit read goes to this one, and the session ends.
+    _queue.clear();
+    _unitChanged = true;
+    const QString why = tr("Command refused: the dialer is no longer the one whose settings were read (%1). "
+                           "Select it again: it is read as it is now.")
+                            .arg(changed);
+    if (_mainWnd)
+        _mainWnd->statusMessage(why, true, true);
+    postStartNewDiscover();
 }
 
 bool KL_EditSettings::applyGroup(const QByteArray &json, GroupReader reader, QByteArray (*frameOf)(),
@@ -289,32 +319,18 @@ bool KL_EditSettings::setFixed(const QByteArray &json)
     if (!json.isEmpty() && !_settingsToFromJson->setFixedFromJsonKeyVal(json))
         return false;
     const bool writeAllow = _session && _session->allowEditFixedSettings;
-    _settingsKind = PUT_FIXED;
     const int len = klcpKeyValPutSettingsFixed(_packet, 1, "dummy", "dummy", 0, 0, writeAllow ? 1 : 0);
     const QByteArray frame = settingsframes::checkedFrame(_packet, len);
-    // The unit's settings are reset only behind fixed settings that went out.
-    bool sent = false;
-    if (frame.isEmpty()) {
+    DiscoverKLNs *parent = discover();
+    if (frame.isEmpty() || !parent) {
         qCCritical(edset_d).noquote() << prefix << "Error klcp put fixed";
-    } else if (!_klnBp) {
-        qCCritical(edset_d).noquote() << prefix << "Error! no endpoint, fixed settings not sent";
-    } else {
-        _packetLen = quint16(len);
-        // Past the queue and at once: the state is left for the reset straight after.
-        sent = _klnBp->sendMessageNow(_packet, _packetLen, false) > 0;
-        if (!sent)
-            qCCritical(edset_d).noquote() << prefix << "Error! fixed settings not sent";
-    }
-    if (!sent) {
-        _settingsKind = 0;
         before.restore();
         return false;
     }
-    // Its acknowledgement answers no queued request.
-    QByteArray plain = frame;
-    klcpUnscrambleIfEnabled(reinterpret_cast<uint8_t *>(plain.data()), size_t(plain.size()));
-    _queue.owe(plain, TarnConfig::scaledMs(2 * responseTimeout()));
-    qCDebug(edset_d).noquote() << prefix << "ok send fixed settings writeAllow=" << (writeAllow ? "true" : "false");
+    // The factory programming sends them once it knows the unit answering is the one read;
+    // the unit's settings are reset only behind them.
+    parent->_fixedToWrite = frame;
+    qCDebug(edset_d).noquote() << prefix << "fixed settings handed on writeAllow=" << (writeAllow ? "true" : "false");
     showStatus(tr("Apply fixed settings ..."));
     resetToFactory();
     return true;

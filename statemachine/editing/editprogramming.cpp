@@ -18,11 +18,13 @@
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/settingsframes.h"
+#include "statemachine/login/unitlogin.h"
 #include "statemachine/programming/fixedframes.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/states/discoverklns.h"
 #include "store/dbschema.h"
 
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr int lastVersionWithoutSettingsCommands = 2;
+constexpr quint16 keySettingsChanged = 1009;
 // More staged frames than this take the unit longer to store.
 constexpr int manyStagedFrames = 9;
 constexpr int macFilterSeconds = 15;
@@ -189,9 +192,42 @@ void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const ui
         const QString changed = unitidentity::changes(reply, _unitIdentity);
         if (!changed.isEmpty())
             unitChanged(changed);
-    } else if (isSettingsFrame(frame, GET_SYSTEM) && !holdsPasswordOfSession(reply)) {
-        unitChanged(QStringLiteral("pwdLogin changed"));
+    } else if (isSettingsFrame(frame, GET_SYSTEM)) {
+        // The unit read, with a setting of its own changed: it still holds the login.
+        if (!holdsPasswordOfSession(reply))
+            unitChanged(QStringLiteral("pwdLogin changed"), true);
+        else if (const QString changed = systemChanges(reply); !changed.isEmpty())
+            unitChanged(changed, true);
     }
+}
+
+QString KL_EditSettings::systemChanges(const uint8_t *systemReply) const
+{
+    // The password is compared by holdsPasswordOfSession; the login flag and the unit's
+    // own note of changed settings are the unit's to set.
+    static const uint16_t unitsOwn[] = {keyPwdLogin, keyLoginActive, keySettingsChanged};
+    const unitidentity::Identity now = unitidentity::values(systemReply);
+    if (now.isEmpty())
+        return QStringLiteral("its system settings cannot be read");
+    QList<unitidentity::Identity> staged;
+    for (const QByteArray &frame : _programmingFrames) {
+        const QByteArray plain = unitframes::plainOf(frame);
+        if (isSystemPut(frame))
+            staged << unitidentity::values(reinterpret_cast<const uint8_t *>(plain.constData()));
+    }
+    QStringList changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (std::find(std::begin(unitsOwn), std::end(unitsOwn), it.key()) != std::end(unitsOwn)
+            || !_systemRead.contains(it.key()))
+            continue;
+        const QString &read = _systemRead.value(it.key()).value;
+        const bool carried = std::any_of(staged.cbegin(), staged.cend(), [&it](const unitidentity::Identity &put) {
+            return put.value(it.key()).value == it->value && put.contains(it.key());
+        });
+        if (it->value != read && !carried)
+            changed << QStringLiteral("%1 %2, now %3").arg(it->name, read, it->value);
+    }
+    return changed.join(QStringLiteral("; "));
 }
 
 bool KL_EditSettings::holdsPasswordOfSession(const uint8_t *systemReply) const
@@ -212,13 +248,13 @@ bool KL_EditSettings::holdsPasswordOfSession(const uint8_t *systemReply) const
     return false;
 }
 
-void KL_EditSettings::unitChanged(const QString &what)
+void KL_EditSettings::unitChanged(const QString &what, bool stillClaimed)
 {
     _engine.stop();
     _unitChanged = true;
-    const QString why = tr("Programming refused: the dialer is no longer the one whose settings were read (%1). "
-                           "Select it again: it is read as it is now.")
-                            .arg(what);
+    _unitStillClaimed = stillClaimed;
+    _identityCheck = false;
+    const QString why = unitidentity::refusal(what);
     programmingEnded(why);
     postStartNewDiscover();
     // Shown again once the machine is back at the unit list, whose own status would hide it.

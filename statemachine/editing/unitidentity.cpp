@@ -8,6 +8,7 @@
 #include "store/dbschema.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QMap>
 #include <QStringList>
 
@@ -99,6 +100,12 @@ bool replyValues(const uint8_t *reply, Identity &values)
     });
 }
 
+Value valueOf(uint16_t key, const QString &value)
+{
+    const SchemaEntry *row = altSettingsGetEntry(key);
+    return {row ? nameOf(row) : QString::number(key), value};
+}
+
 } // namespace
 
 Identity ofImage()
@@ -139,6 +146,35 @@ bool loginPassword(const uint8_t *systemFrame, QString *password)
                found = true;
            });
     return whole && found;
+}
+
+Identity values(const uint8_t *frame)
+{
+    Identity all;
+    const bool whole = frame && forEachPair(frame, [&all](uint16_t key, const SchemaEntry *row, const uint8_t *value) {
+        uint8_t host[4] = {};
+        if (klcpIsIntegerRow(row))
+            klcpGetIntegerValue(value, row, host);
+        all.insert(key, {nameOf(row), shown(row, klcpIsIntegerRow(row) ? host : value)});
+    });
+    return whole ? all : Identity();
+}
+
+QString otherThanSelected(const uint8_t *fixedReply, const QString &mac, const QString &serial)
+{
+    Identity selected;
+    selected.insert(KEY_MAC, valueOf(KEY_MAC, mac.toLower()));
+    if (!serial.isEmpty())
+        selected.insert(KEY_SERIAL, valueOf(KEY_SERIAL, serial));
+    return changes(fixedReply, selected);
+}
+
+QString refusal(const QString &what)
+{
+    return QCoreApplication::translate("KL_EditSettings",
+                                       "Programming refused: the dialer is no longer the one whose settings were "
+                                       "read (%1). Select it again: it is read as it is now.")
+        .arg(what);
 }
 
 } // namespace unitidentity

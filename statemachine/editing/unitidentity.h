@@ -33,4 +33,16 @@ QString changes(const uint8_t *fixedReply, const Identity &read);
 // settings would overwrite with the one read.
 bool loginPassword(const uint8_t *systemFrame, QString *password);
 
+// Every setting a settings frame (validated, unscrambled) carries, as compared and named;
+// empty when its pairs cannot be read through.
+Identity values(const uint8_t *frame);
+
+// What the unit's MAC address and serial number in a GET_FIXED reply are otherwise than
+// those of the unit selected, as changes() says it; empty when they are its own. An empty
+// serial is not compared.
+QString otherThanSelected(const uint8_t *fixedReply, const QString &mac, const QString &serial);
+
+// The status line of a write refused because the unit answering is not the one read.
+QString refusal(const QString &what);
+
 } // namespace unitidentity

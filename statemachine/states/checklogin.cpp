@@ -8,6 +8,7 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
+#include "statemachine/editing/unitidentity.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/login/unitrelease.h"
 #include "statemachine/states/klnlogin.h"
@@ -136,6 +137,21 @@ void CheckLogin::fixedSettingsRcvd(uint8_t *data)
 {
     qCDebug(app_d).noquote() << logPrefix("fixedSettingsRcvd");
     _awaiting = Awaiting::Nothing;
+    // Another unit may answer at the selected one's address: its settings are never taken
+    // into the selected unit's image, nor is it logged in to in its place.
+    const QString other = _session ? unitidentity::otherThanSelected(data, _session->selectedMac,
+                                                                     _session->dialerList.getSerial(_session->selectedMac))
+                                   : QString();
+    if (!other.isEmpty()) {
+        qCCritical(app_d).noquote() << logPrefix("fixedSettingsRcvd") << "another unit answers:" << other;
+        if (_mainWnd)
+            _mainWnd->statusMessage(tr("Login refused: another dialer answers at the address of the one selected (%1). "
+                                       "Search again.")
+                                        .arg(other),
+                                    true, true);
+        giveUpUnit();
+        return;
+    }
     // The unit's image starts again from its fixed settings.
     const QByteArray file = _session ? _session->settingsFile.toUtf8() : QByteArray();
     if (file.isEmpty() || !Board_Flash_Open(file.constData(), 1)) {

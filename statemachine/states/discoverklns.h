@@ -1,6 +1,7 @@
 #pragma once
 // The compound state that is active while the network is usable: it holds the schema
 // library, the protocol endpoint for all unit traffic and a discovery watchdog.
+#include "statemachine/editing/unitidentity.h"
 #include "statemachine/tarnstate.h"
 
 #include <QString>
@@ -32,6 +33,12 @@ public:
     quint8 _schemaType = 0;
     // A temporary copy of an imported settings file; empty when there is none.
     QString _tempFile;
+    // The selected unit as its settings were read (or as fixed settings it took made it):
+    // every programming that follows first compares the unit answering with it.
+    unitidentity::Identity _unitRead;
+    // Fixed settings the editing session hands to the factory programming that follows, to
+    // go out behind that comparison (as they go to the unit); empty for none.
+    QByteArray _fixedToWrite;
 
     // Discovery broadcasts since the last entry, and the count the previous watchdog check saw.
     static int discoveryCount;

@@ -16,6 +16,7 @@
 #include "statemachine/editing/statuspoll.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/login/unitrelease.h"
+#include "statemachine/programming/fixedframes.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/schemaversion.h"
 #include "statemachine/states/discoverklns.h"
@@ -70,8 +71,22 @@ KL_EditSettings::KL_EditSettings(QState *parent)
     connect(&_resendTimer, &QTimer::timeout, this, &KL_EditSettings::resendAfterInitPclSocket);
     _settleTimer.setSingleShot(true);
     connect(&_settleTimer, &QTimer::timeout, this, &KL_EditSettings::queueSettled);
-    connect(&_engine, &ProgrammingEngine::done, this, [this] { programSettingsInFlash(); });
-    connect(&_engine, &ProgrammingEngine::failed, this, &KL_EditSettings::programmingEnded);
+    connect(&_engine, &ProgrammingEngine::done, this, [this] {
+        if (_identityCheck)
+            identityChecked();
+        else
+            programSettingsInFlash();
+    });
+    connect(&_engine, &ProgrammingEngine::failed, this, [this](const QString &why) {
+        if (!_identityCheck) {
+            programmingEnded(why);
+            return;
+        }
+        _identityCheck = false;
+        if (_mainWnd)
+            _mainWnd->statusMessage(why, true, true);
+        giveUp();
+    });
     connect(&_engine, &ProgrammingEngine::answered, this, &KL_EditSettings::programmingFrameAnswered);
     if (auto *tarnMachine = qobject_cast<TarnStateMachine *>(machine()); tarnMachine && tarnMachine->session)
         _settingsToFromJson->setAllowEditFixedSettings(tarnMachine->session->allowEditFixedSettings);
@@ -105,7 +120,8 @@ void KL_EditSettings::onEntry(QEvent *event)
     _resendCount = 0;
     stagedSettingsLst.clear();
     _programming = _programmed = _factoryReset = _manyStaged = _programResult = false;
-    _programmingFailed = _enginePending = _unitChanged = false;
+    _programmingFailed = _enginePending = _unitChanged = _unitStillClaimed = _identityCheck = false;
+    _systemRead.clear();
     _programmingStaged = 0;
     _engine.stop();
     _settingsReadDone = false;
@@ -129,8 +145,42 @@ void KL_EditSettings::onEntry(QEvent *event)
     }
     // The login has just read the unit's fixed settings into the image.
     _unitIdentity = unitidentity::ofImage();
+    if (DiscoverKLNs *parent = discover()) {
+        parent->_unitRead = _unitIdentity;
+        parent->_fixedToWrite.clear();
+    }
+    // A unit whose firmware update failed may have restarted as another one since the login.
+    if (trigger && trigger->_name == FinishedSwUpdate)
+        checkIdentityFirst();
+    else
+        startSettingsRead();
+}
+
+void KL_EditSettings::startSettingsRead()
+{
     _readStep = SettingsReadStep::start();
     requestSettingsStep();
+}
+
+void KL_EditSettings::checkIdentityFirst()
+{
+    const QByteArray request = fixedframes::getFixed(false);
+    if (request.isEmpty() || !_klnBp) {
+        qCCritical(edset_d).noquote() << logPrefix("checkIdentityFirst") << "Error! cannot ask for the fixed settings";
+        giveUp();
+        return;
+    }
+    _identityCheck = true;
+    _engine.setEndpoint(_klnBp);
+    _engine.setClosingCheck(QByteArray());
+    _engine.start({request});
+}
+
+void KL_EditSettings::identityChecked()
+{
+    _identityCheck = false;
+    if (!_unitChanged)
+        startSettingsRead();
 }
 
 bool KL_EditSettings::installSchemaTable()
@@ -201,7 +251,9 @@ void KL_EditSettings::onExit(QEvent *)
 
 void KL_EditSettings::endConfigSession()
 {
-    if (_programmed || _factoryReset || _unitChanged || !_klnBp)
+    // A unit that answers as another one holds no login of this session; one that changed
+    // a setting of its own still does, and is let go with what it holds now.
+    if (_programmed || _factoryReset || (_unitChanged && !_unitStillClaimed) || !_klnBp)
         return;
     // Past the queue, at once: the request in flight is abandoned. Held back behind it, the
     // frame would go to whichever unit is addressed by then. It carries nothing staged.
@@ -251,8 +303,11 @@ bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
 
 void KL_EditSettings::sendNextFrame()
 {
-    // The programming has the unit to itself; the session's requests wait for its end.
-    if (_programming) {
+    // The programming has the unit to itself; the session's requests wait for its end. A
+    // command whose unit was just compared goes first: it was asked for before.
+    const bool commandDue = _commandCompared;
+    _commandCompared = false;
+    if (_programming && !commandDue) {
         if (_enginePending)
             startEngine(false);
         return;
@@ -329,6 +384,11 @@ void KL_EditSettings::dataFromDeviceRcvd(uint8_t *data)
     setStatesFromData(data);
     _nackCount = 0;
     const bool settings = klcpGetType(data) == TP_SETTINGS;
+    if (settings && _settingsReadDone && klcpGetSettingsKind(data) == GET_FIXED) {
+        answerTaken();
+        commandCheckAnswered(data);
+        return;
+    }
     const bool taken = settings ? settingsDataFromDeviceRcvd(data) : allStatusDataFromDeviceRcvd(data);
     if (!taken) {
         // Refused as it stands: the request stays in flight and the time-out asks again.
@@ -477,6 +537,7 @@ bool KL_EditSettings::settingsDataFromDeviceRcvd(uint8_t *data)
     }
     switch (_readStep.kind) {
     case GET_SYSTEM:
+        _systemRead = unitidentity::values(data);
         qCDebug(edset_d).noquote() << logPrefix("settingsDataFromDeviceRcvd")
                                    << "GET_SYSTEM, locName=" << getQStringSettingValue(keyLocationName)
                                    << "periodic rst=" << getUint16SettingValue(keyPeriodicReset);

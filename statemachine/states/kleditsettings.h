@@ -211,7 +211,17 @@ private:
     // The unit's login password in a GET_SYSTEM reply is the one read, or one this
     // programming's system settings carry.
     bool holdsPasswordOfSession(const uint8_t *systemReply) const;
-    void unitChanged(const QString &what);
+    // The other settings of a GET_SYSTEM reply that are neither as read nor as this
+    // programming's system settings carry them, as "locationName A, now B"; empty for none.
+    QString systemChanges(const uint8_t *systemReply) const;
+    // Ends the session on a unit that is not as read; stillClaimed: it is the unit read,
+    // which changed a setting of its own and still holds the login.
+    void unitChanged(const QString &what, bool stillClaimed = false);
+    // The settings read, opened after a failed firmware update by the comparison of the
+    // unit answering with the one read at the login.
+    void startSettingsRead();
+    void checkIdentityFirst();
+    void identityChecked();
     bool refusedWhileProgramming(const char *what) const;
     // The same, and also once the unit took a programming: it restarts and the session ends.
     bool changeRefused(const char *what) const;
@@ -222,8 +232,12 @@ private:
     using GroupReader = bool (SettingsToFromJson::*)(const QByteArray &);
     // A group applier: reader, frame builder and status text (untranslated).
     bool applyGroup(const QByteArray &json, GroupReader reader, QByteArray (*frameOf)(), const char *statusText);
-    // Appends a command frame to the queue and sends what is due.
+    // Appends a command frame to the queue, behind the request that compares the unit, and
+    // sends what is due.
     bool queueCommand(const uint8_t *frame, int len);
+    // The unit's fixed settings asked for before a command: a unit that is not the one read
+    // gets nothing queued, and the session ends.
+    void commandCheckAnswered(const uint8_t *fixedReply);
     // The frames of every settings group, checked, handed to sendMessage; the import's step.
     void stageAllGroups();
     // The image the store works on now: this session's last import's copy, else the unit's
@@ -266,6 +280,13 @@ private:
     // The unit's login password as read, empty for none.
     QString _unitPassword;
     bool _unitChanged = false;
+    bool _unitStillClaimed = false;
+    // The answer that compared the unit for the command queued behind it is in.
+    bool _commandCompared = false;
+    // The unit's system settings as read.
+    unitidentity::Identity _systemRead;
+    // The engine asks for the fixed settings before the read.
+    bool _identityCheck = false;
     bool _importOk = false;
     QString _importProblem;
     // The copy this session's last import left the store on; a copy an earlier session

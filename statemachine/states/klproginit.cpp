@@ -10,11 +10,13 @@
 #include "session/unitsession.h"
 #include "statemachine/programming/fixedframes.h"
 #include "statemachine/programming/prodfixedsettings.h"
+#include "statemachine/states/discoverklns.h"
 #include "statemachine/tarnevent.h"
 #include "store/dbstore.h"
 
 #include <QHostAddress>
 
+#include <algorithm>
 #include <cstring>
 
 KL_ProgInit::KL_ProgInit(QState *parent)
@@ -80,7 +82,12 @@ void KL_ProgInit::onEntry(QEvent *event)
 
 bool KL_ProgInit::sendFrame(const QByteArray &frame, const char *errorText)
 {
-    if (frame.isEmpty()) {
+    return sendFrames({frame}, errorText);
+}
+
+bool KL_ProgInit::sendFrames(const QList<QByteArray> &frames, const char *errorText)
+{
+    if (std::any_of(frames.cbegin(), frames.cend(), [](const QByteArray &frame) { return frame.isEmpty(); })) {
         qCCritical(prini_d).noquote() << logPrefix("sendFrame") << errorText;
         return false;
     }
@@ -88,7 +95,7 @@ bool KL_ProgInit::sendFrame(const QByteArray &frame, const char *errorText)
         qCCritical(prini_d).noquote() << logPrefix("sendFrame") << "no endpoint";
         return false;
     }
-    _engine.start({frame});
+    _engine.start(frames);
     return true;
 }
 
@@ -110,13 +117,45 @@ void KL_ProgInit::dataFromDeviceRcvd(uint8_t *data)
 void KL_ProgInit::requestAnswered(const QByteArray &, const uint8_t *reply)
 {
     if (klcpGetType(reply) != TP_RESPONSE) {
+        // The user's fixed settings go out behind the unit's own, once they tell that the
+        // unit answering is the one read.
+        if (setState == PUT_FIXED) {
+            const QString changed = unitidentity::changes(reply, unitRead());
+            // A pass voided after the unit took them finds it made by them.
+            if (!changed.isEmpty() && !unitidentity::changes(reply, unitidentity::ofImage()).isEmpty()) {
+                _engine.stop();
+                qCCritical(prini_d).noquote() << logPrefix("requestAnswered") << "another unit answers:" << changed;
+                requestFailed(unitidentity::refusal(changed));
+            }
+            return;
+        }
         fixedSettingsRcvd(reply);
         return;
     }
     qCDebug(prini_d).noquote() << logPrefix("responseFromDeviceRcvd") << "RESP_ACK_PUT_FIXED";
-    if (setState == PUT_FIXED)
+    if (setState == PUT_FIXED) {
+        // The unit is now as its fixed settings made it.
+        rememberUnitRead();
         post(ProgramFactorySettings, true, prini_d(), _unitIp);
+    }
     setState = 0;
+}
+
+DiscoverKLNs *KL_ProgInit::discover() const
+{
+    return qobject_cast<DiscoverKLNs *>(parentState());
+}
+
+unitidentity::Identity KL_ProgInit::unitRead() const
+{
+    const DiscoverKLNs *parent = discover();
+    return parent ? parent->_unitRead : unitidentity::Identity();
+}
+
+void KL_ProgInit::rememberUnitRead()
+{
+    if (DiscoverKLNs *parent = discover())
+        parent->_unitRead = unitidentity::ofImage();
 }
 
 void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
@@ -125,6 +164,7 @@ void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
         if (setState == GET_FIXED) {
             storeFixedReply(data);
             DbStoreInit(0);
+            rememberUnitRead();
             _fixedRead = true;
         }
         if (_mainWnd)
@@ -146,6 +186,7 @@ void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
     }
     // The unit's fixed settings are in place; the store now knows its settings version.
     DbStoreInit(0);
+    rememberUnitRead();
     setState = 0;
     post(ProgramFactorySettings, true, prini_d(), _unitIp);
 }
@@ -213,7 +254,8 @@ bool KL_ProgInit::setFixed(const QByteArray &json)
         if (!result)
             return false;
     }
-    if (!sendFrame(fixedframes::putFixed(allowEditFixed()), "Error klcp put fixed"))
+    // The unit may have restarted as another one while the user wrote them.
+    if (!sendFrames({fixedframes::getFixed(false), fixedframes::putFixed(allowEditFixed())}, "Error klcp put fixed"))
         return false;
     setState = PUT_FIXED;
     qCDebug(prini_d).noquote() << logPrefix("setFixed") << "ok send fixed settings writeAllow=" << allowEditFixed();

@@ -8,10 +8,12 @@
 // programming engine: refused or unanswered it is sent again, within the engine's bounds;
 // past them the state gives up with the reason on the status line.
 #include "protocol/klcppacket.h"
+#include "statemachine/editing/unitidentity.h"
 #include "statemachine/programming/programmingengine.h"
 #include "statemachine/tarnstate.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -19,6 +21,7 @@
 
 #include "session/programmingstate.h"
 
+class DiscoverKLNs;
 class KlnBp;
 class SettingsToFromJson;
 
@@ -56,6 +59,12 @@ private:
     void showStatus(const QString &text);
     // Sends the request through the programming engine; false (logged) when it is invalid.
     bool sendFrame(const QByteArray &frame, const char *errorText);
+    bool sendFrames(const QList<QByteArray> &frames, const char *errorText);
+    DiscoverKLNs *discover() const;
+    // The unit as the programming that follows compares it: as read, or as the fixed
+    // settings it took made it.
+    unitidentity::Identity unitRead() const;
+    void rememberUnitRead();
     // The unit answered the request in flight, or sent its fixed settings unasked.
     void requestAnswered(const QByteArray &frame, const uint8_t *reply);
     void fixedSettingsRcvd(const uint8_t *data);

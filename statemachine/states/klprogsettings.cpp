@@ -11,6 +11,7 @@
 #include "settings/typedsettings.h"
 #include "statemachine/editing/settingsframes.h"
 #include "statemachine/login/unitrelease.h"
+#include "statemachine/programming/fixedframes.h"
 #include "statemachine/programming/programmingframes.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/schemaversion.h"
@@ -40,6 +41,7 @@ KL_ProgSettings::KL_ProgSettings(QState *parent)
     connect(&_engine, &ProgrammingEngine::frameSent, this, &KL_ProgSettings::showFrame);
     connect(&_engine, &ProgrammingEngine::done, this, &KL_ProgSettings::programmingTaken);
     connect(&_engine, &ProgrammingEngine::failed, this, &KL_ProgSettings::programmingFailed);
+    connect(&_engine, &ProgrammingEngine::answered, this, &KL_ProgSettings::frameAnswered);
 }
 
 KL_ProgSettings::~KL_ProgSettings() = default;
@@ -67,10 +69,17 @@ void KL_ProgSettings::onEntry(QEvent *event)
     _klnBp = _session ? _session->klnBp : nullptr;
     if (_klnBp)
         _klnBp->unitAddress = QHostAddress(_unitIp);
-    _programmed = false;
+    _programmed = _unitChanged = false;
     _engine.stop();
     _engine.setEndpoint(_klnBp);
     _engine.setChangesRecord(_session ? &_session->changesSentToUnit : nullptr);
+    DiscoverKLNs *parent = discover();
+    _unitRead = parent ? parent->_unitRead : unitidentity::Identity();
+    _fixedFrame = parent ? parent->_fixedToWrite : QByteArray();
+    if (parent)
+        parent->_fixedToWrite.clear();
+    // The store holds the fixed settings the frame carries.
+    _unitWithFixed = _fixedFrame.isEmpty() ? unitidentity::Identity() : unitidentity::ofImage();
     if (_klnBp) {
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgSettings::dataFromDeviceRcvd, Qt::UniqueConnection);
         connect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_ProgSettings::responseFromDeviceRcvd, Qt::UniqueConnection);
@@ -114,8 +123,34 @@ void KL_ProgSettings::queueProgramming()
     const programmingframes::Frames all = programmingframes::complete(version);
     for (const QString &text : all.leftOut)
         qCCritical(prset_d).noquote() << logPrefix("onEntry") << text;
+    // Each pass first asks which unit answers (frameAnswered).
+    const QByteArray identityRequest = fixedframes::getFixed(false);
+    if (identityRequest.isEmpty() || _unitRead.isEmpty()) {
+        qCCritical(prset_d).noquote() << logPrefix("onEntry") << "Error! the unit read is not known, nothing sent";
+        programmingFailed(tr("Programming failed: the dialer's fixed settings cannot be compared"));
+        return;
+    }
+    QList<QByteArray> frames{identityRequest};
+    if (!_fixedFrame.isEmpty())
+        frames << _fixedFrame;
     _engine.setClosingCheck(settingsframes::systemRequest());
-    _engine.start(all.frames);
+    _engine.start(frames + all.frames);
+}
+
+void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *reply)
+{
+    const QByteArray plain = unitframes::plainOf(frame);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    if (klcpGetType(bytes) != TP_SETTINGS || klcpGetSettingsKind(bytes) != GET_FIXED)
+        return;
+    const QString changed = unitidentity::changes(reply, _unitRead);
+    // A pass voided after the unit took the fixed settings finds it made by them.
+    if (changed.isEmpty() || (!_unitWithFixed.isEmpty() && unitidentity::changes(reply, _unitWithFixed).isEmpty()))
+        return;
+    _engine.stop();
+    _unitChanged = true;
+    qCCritical(prset_d).noquote() << logPrefix("frameAnswered") << "another unit answers:" << changed;
+    programmingFailed(unitidentity::refusal(changed));
 }
 
 void KL_ProgSettings::showFrame(const QByteArray &plain)
@@ -213,7 +248,8 @@ void KL_ProgSettings::requestFromClient()
 
 void KL_ProgSettings::endConfigSession()
 {
-    if (_programmed || !_klnBp)
+    // A unit that answers as another one holds no login of this session.
+    if (_programmed || _unitChanged || !_klnBp)
         return;
     const DiscoverKLNs *parent = discover();
     // Past the queue, at once: the unit is let go whatever was in flight.

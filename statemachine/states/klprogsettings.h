@@ -7,8 +7,11 @@
 // one clean pass it is told to restart and, 2 s later, ProgramDone takes the machine back to
 // the unit list (in production mode the program ends instead). A programming that fails
 // (refused, or a unit that does not answer) says why on the status line, and the unit is
-// given up.
+// given up. Each pass opens with the unit's fixed settings: a unit that is not the one read
+// (or made by the fixed settings this programming writes) is written nothing, and the
+// session ends. Fixed settings handed on by the editing session go out right behind them.
 #include "protocol/klcppacket.h"
+#include "statemachine/editing/unitidentity.h"
 #include "statemachine/programming/programmingengine.h"
 #include "statemachine/tarnstate.h"
 
@@ -70,6 +73,7 @@ private:
     void showFrame(const QByteArray &plain);
     void endConfigSession();
     void showStatus(const QString &text);
+    void frameAnswered(const QByteArray &frame, const uint8_t *reply);
 
     QPointer<KlnBp> _klnBp;
     QString _unitIp;
@@ -80,4 +84,10 @@ private:
     QTimer _programDoneTimer;
     bool _factoryEntry = false;
     bool _programmed = false;
+    // The unit as read, and as the fixed settings this programming writes make it (empty
+    // when it writes none); whether the unit answered as neither.
+    unitidentity::Identity _unitRead;
+    unitidentity::Identity _unitWithFixed;
+    QByteArray _fixedFrame;
+    bool _unitChanged = false;
 };

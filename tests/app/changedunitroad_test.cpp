@@ -11,6 +11,7 @@
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "statemachine/states/checklogin.h"
+#include "tests/app/changedunitroad.h"
 #include "tests/app/restroad.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/simunitprocess.h"
@@ -23,73 +24,7 @@
 
 namespace {
 
-using restroad::passwordBody;
-using restroad::Rest;
-using restroad::selectTarget;
-
-constexpr quint16 keyLocationName = 1001;
-constexpr quint16 keyLoginActive = 1008;
-
-class ChangedUnitRoadTest : public RestToolTest
-{
-protected:
-    ChangedUnitRoadTest() { timerScale = 0.25; }
-
-    QStringList unitOptions(int host, const QString &mac, int version, const QString &hwtype,
-                            const QString &password, const QString &location = QString()) const
-    {
-        QStringList options{"--serial",           QStringLiteral("KL%1").arg(host, 7, 10, QLatin1Char('0')),
-                            "--mac",              mac,
-                            "--settings-version", QString::number(version),
-                            "--hwtype",           hwtype};
-        if (!location.isNull())
-            options << "--location" << location;
-        // An empty password is stored as such: the unit has none.
-        if (!password.isNull())
-            options << "--login-password" << password;
-        return options;
-    }
-
-    // The unit goes down and comes back at once with these options.
-    SimUnitProcess *restart(SimUnitProcess *unit, int host, const QStringList &options)
-    {
-        unit->stop();
-        return startUnit(host, options);
-    }
-
-    void startWithUnitListed(const QString &mac)
-    {
-        app = startTool();
-        rest = std::make_unique<Rest>(httpPort);
-        ASSERT_TRUE(rest->searchUntilListed(mac));
-    }
-
-    // Chosen, and logged in with its password once the unit's is known.
-    void logInWith(const QString &mac, const QString &password)
-    {
-        EXPECT_EQ(rest->post(selectTarget(mac), passwordBody(password)).status, 362);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(mac); }, 10000));
-        ASSERT_EQ(rest->post("/login/passwd", passwordBody(password)).status, 200);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
-    }
-
-    bool passwordKnown(const QString &mac) const
-    {
-        auto *checkLogin = qobject_cast<CheckLogin *>(app->session->activeState);
-        return checkLogin && checkLogin->systemSettingsKnown() && app->session->selectedMac == mac;
-    }
-
-    static QString locationName(SimUnitProcess &unit)
-    {
-        const QByteArray bytes = unitDump(unit).value(keyLocationName);
-        return QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
-    }
-
-    static int claims(SimUnitProcess &unit)
-    {
-        return unit.countFrames(TP_SETTINGS, PUT_SYSTEM) + unit.countFrames(TP_COMMAND, CMD_START_CONFIG);
-    }
-};
+using namespace changedunitroad;
 
 // The password the unit holds once it restarted while the login waited for the old one.
 struct PasswordChange
@@ -362,7 +297,9 @@ TEST_P(ChangedPasswordEditRoadTest, AProgrammingNeverGivesTheUnitItsOldPasswordB
     EXPECT_EQ(rest->post("/program/settings").status, 200);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 30000)) << "the session goes on";
     EXPECT_FALSE(rest->getObject("/program/result").value("programResult").toBool());
-    EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_SYSTEM), 0);
+    // The unit read, with a password of its own, is let go: versions 1 and 2 by the login
+    // flag alone.
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_SYSTEM), c.version <= 2 ? 1 : 0);
     EXPECT_TRUE(unit->command("password check " + c.now)) << "the unit lost its own password";
 }
 

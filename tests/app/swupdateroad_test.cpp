@@ -6,6 +6,7 @@
 #include "desktop/tarnmainwindow.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
 #include "session/unitsession.h"
 #include "tests/app/swupdateroad.h"
 #include "tests/statemachine/statuspollbound.h"
@@ -102,6 +103,31 @@ TEST_F(SwUpdateRoadTest, TheProgressWindowShowsWhenNoWindowIsActive)
     EXPECT_EQ(shownWidth, mainWindow->width() / 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 20000))
         << "stuck in " << activeState(session).toStdString();
+}
+
+// The unit restarts as another settings version during the update, which then fails: the
+// editing that follows finds the unit changed and ends, instead of reading it with the
+// version read before and asking again without end.
+TEST_F(SwUpdateRoadTest, AFailedUpdateOfAUnitThatRestartedChangedEndsTheSession)
+{
+    ASSERT_TRUE(startRoad(firmware(128 * 1024)));
+    UnitSession &session = *app->session;
+    QString mac = unitMac;
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates == 1; }, 15000))
+        << "stuck in " << activeState(session).toStdString();
+    ASSERT_TRUE(unit->waitForFrame(TP_SW_UPDATE, UPD_WRITE_BLK, 15000));
+    unit->stop();
+    unit = startUnit(95, {"--serial", "KL0000095", "--mac", unitMac, "--swversion", "1.6.3", "--settings-version", "1"});
+    ASSERT_NE(unit, nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "KL_EditSettings"; }, 60000))
+        << "stuck in " << activeState(session).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 15000))
+        << "the editing of the changed unit goes on in " << activeState(session).toStdString();
+    unit->clearFrames();
+    QTest::qWait(3000);
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), 0) << "the unit is still asked";
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include "protocol/settingsmessages.h"
 #include "settings/typedsettings.h"
 #include "statemachine/programming/programmingengine.h"
+#include "statemachine/editing/unitidentity.h"
+#include "statemachine/requests/unitframes.h"
+#include "statemachine/states/discoverklns.h"
 #include "statemachine/states/kleditsettings.h"
 #include "store/dbschema.h"
 #include "tests/support/logcapture.h"
@@ -310,14 +313,16 @@ TEST_F(EditProgramTest, AGroupWhoseFrameCannotBeBuiltIsPutBackAndNotStaged)
     EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
 }
 
-TEST_F(EditProgramTest, FixedSettingsGoOutBeforeTheResetAndTheirAnswerStaysWithThem)
+// Fixed settings go to the factory programming that follows, which sends them once it knows
+// that the unit answering is the one read; the session's queue keeps its own answers.
+TEST_F(EditProgramTest, FixedSettingsAreHandedToTheFactoryProgrammingAndTheQueueKeepsItsAnswers)
 {
     LoginUnit setup;
     setup.host = 155;
     SimUnitProcess unit;
     EditMachine m;
     m.session->allowEditFixedSettings = true;
-    // The answer to the command in flight comes late; the fixed settings' answer follows it.
+    // The answer to the command in flight comes late.
     ASSERT_TRUE(startEditing(unit, m, setup));
     m.edit->stopGetStatus();
     ASSERT_TRUE(m.queueIdle());
@@ -331,39 +336,20 @@ TEST_F(EditProgramTest, FixedSettingsGoOutBeforeTheResetAndTheirAnswerStaysWithT
     EXPECT_TRUE(m.edit->_factoryReset);
     EXPECT_TRUE(waitFor([&] { return m.eventNames().contains(ProgramFactorySettings); }, 1000));
 
-    SimUnitProcess::Frame fixed;
-    ASSERT_TRUE(unit.waitForFrame(TP_SETTINGS, PUT_FIXED, 3000, &fixed));
-    // Each reply is taken by its own request: the CLI command still gets its answer.
+    auto *discover = qobject_cast<DiscoverKLNs *>(m.edit->parentState());
+    ASSERT_NE(discover, nullptr);
+    const QByteArray plain = unitframes::plainOf(discover->_fixedToWrite);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    ASSERT_GE(plain.size(), int(KLCP_MIN_PACKET_SIZE));
+    EXPECT_EQ(klcpGetSettingsKind(bytes), PUT_FIXED);
+    EXPECT_EQ(unitidentity::values(bytes).value(KEY_SERIAL).value.toStdString(), "KL0000155");
     ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_CLI_COMMAND, 3000));
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_FIXED), 0) << "sent before the unit was compared";
     EXPECT_TRUE(m.queueIdle());
     spin(100);
     EXPECT_FALSE(log.contains(QLatin1String("not the answer awaited"))) << log.lines().join('\n').toStdString();
-    EXPECT_EQ(log.count(QLatin1String("late answer dropped")), 1) << log.lines().join('\n').toStdString();
     EXPECT_EQ(m.edit->owedLateReplies(), 0);
     EXPECT_EQ(getQStringSettingValue(KEY_SERIAL).toStdString(), "KL0000155");
-}
-
-TEST_F(EditProgramTest, FixedSettingsThatCannotBeSentChangeNothingAndResetNothing)
-{
-    LoginUnit setup;
-    setup.host = 156;
-    SimUnitProcess unit;
-    EditMachine m;
-    m.session->allowEditFixedSettings = true;
-    ASSERT_TRUE(startEditing(unit, m, setup));
-    m.edit->stopGetStatus();
-    ASSERT_TRUE(m.queueIdle());
-    const QMap<quint16, QString> before = imageSettings();
-    // The endpoint has no socket left to send with.
-    m.session->klnBp->closeSockets();
-
-    EXPECT_FALSE(m.edit->setFixed(R"({"serial": "KL0000999"})"));
-    spin(100);
-    EXPECT_FALSE(m.edit->_factoryReset);
-    EXPECT_FALSE(m.eventNames().contains(ProgramFactorySettings));
-    EXPECT_FALSE(m.ui.statusLines.contains("Reset to factory settings ..."));
-    const QStringList differences = settingsDifferences(before, imageSettings());
-    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
 }
 
 } // namespace

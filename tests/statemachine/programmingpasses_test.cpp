@@ -114,9 +114,10 @@ Frame openingOf(Road road, int version)
 }
 
 // The first frame of a pass: the editing session first asks for the unit's fixed settings.
-Frame firstOfPass(Road road, int version)
+// Every pass first asks which unit answers.
+Frame firstOfPass(Road, int)
 {
-    return road == Road::Editing ? Frame{TP_SETTINGS, GET_FIXED, "GET_FIXED"} : openingOf(road, version);
+    return Frame{TP_SETTINGS, GET_FIXED, "GET_FIXED"};
 }
 
 bool failureExpected(Fault fault)

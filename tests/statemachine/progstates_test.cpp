@@ -97,8 +97,9 @@ TEST_F(ProgStateTest, SettingsEmptyUnitIsProgrammedWithTheFactoryDefaultsOfItsVe
         m.selectEmpty(setup, DBS_STATUS_SETTINGS_EMPTY);
         ASSERT_TRUE(m.programmedAndBack()) << m.active().toStdString();
 
-        // The event names no unit; the state learned the unit's version from its fixed settings.
-        EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 1);
+        // The event names no unit; the state learned the unit's version from its fixed settings,
+        // and the programming first asks again which unit answers.
+        EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 2);
         EXPECT_EQ(m.eventNames().filter(ProgramFactorySettings).size(), 1);
         EXPECT_EQ(m.eventNames().filter(ProgramDone).size(), 1);
         EXPECT_FALSE(m.eventNames().contains(StartNewDiscover));
