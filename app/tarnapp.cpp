@@ -5,6 +5,7 @@
 #include "desktop/dlgdebugsrv.h"
 #include "desktop/firewallrules.h"
 #include "desktop/selectnetworkdlg.h"
+#include "desktop/settingsfileactions.h"
 #include "desktop/simiostatus.h"
 #include "desktop/tarnmainwindow.h"
 #include "desktop/versioncheckview.h"
@@ -25,6 +26,7 @@
 #include "update/installerlauncher.h"
 #include "update/onlineversioncheck.h"
 #include "update/qvlkprogressbar.h"
+#include "web/settingsfiles.h"
 #include "web/tarnhttpsrv.h"
 #include "web/translations.h"
 #include "web/webtexts.h"
@@ -41,6 +43,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -88,8 +92,11 @@ TarnApp::TarnApp(const QStringList &commandLine, LogStarter logStarter, QObject 
     QGuiApplication::setQuitOnLastWindowClosed(false);
     if (!applyCommandLine())
         return;
-    // Copies of imported settings files that a killed Tarn left behind.
+    // Copies of imported settings files, and the folders of the copies that an import or its
+    // check works on, that a killed Tarn left behind.
     importcopies::removeStale();
+    if (const int removed = OwnFolder::Temporary::removeStale())
+        qCInfo(main_d).noquote() << logPrefix << "removed" << removed << "temporary folders a killed Tarn left";
 
     window->showForStart();
     // The interface language first: the web texts are filled from its catalogue.
@@ -147,6 +154,9 @@ TarnApp::~TarnApp()
     session->webViewTranslations = nullptr;
     // The I/O status window goes with the window.
     session->simIoStatus = nullptr;
+    // The copy of an imported settings file goes with its session, and at the latest now: it
+    // holds a unit's settings, and no later start of this program needs it.
+    importcopies::removeOwn();
 }
 
 bool TarnApp::applyCommandLine()
@@ -304,14 +314,26 @@ void TarnApp::removeLeftoverWrites()
     QList<QByteArray> downloads;
     for (const QString &name : OnlineVersionCheck::downloadFolderFiles(session->applDataDir))
         downloads.append(QFile::encodeName(name));
-    for (const QString &folder : {session->applDataDir, session->downloadDir}) {
+    // Exports are written beside their name too: in the web's export folder, Tarn's own, and
+    // in the folder of the last export from the menu, the user's, where only exports' go.
+    using Sweep = std::function<int(const QByteArray &, QString *)>;
+    const std::pair<QString, Sweep> sweeps[] = {
+        {session->applDataDir, OwnFile::removeReplacingLeftovers},
+        {SettingsFiles::folder(session->applDataDir), OwnFile::removeReplacingLeftovers},
+        {session->downloadDir,
+         [&downloads](const QByteArray &path, QString *whyNot) {
+             return OwnFile::removeReplacingLeftoversOf(path, downloads, whyNot);
+         }},
+        {QSettings().value(SettingsFileActions::exportFolderKey()).toString(),
+         [](const QByteArray &path, QString *whyNot) {
+             return OwnFile::removeReplacingLeftoversEndingIn(path, ".kls", whyNot);
+         }},
+    };
+    for (const auto &[folder, sweep] : sweeps) {
         if (folder.isEmpty())
             continue;
-        const QByteArray path = QFile::encodeName(folder);
         QString whyNot;
-        const int removed = folder == session->applDataDir
-                                ? OwnFile::removeReplacingLeftovers(path, &whyNot)
-                                : OwnFile::removeReplacingLeftoversOf(path, downloads, &whyNot);
+        const int removed = sweep(QFile::encodeName(folder), &whyNot);
         const int error = errno;
         if (removed > 0)
             qCInfo(main_d).noquote() << "TarnMain::startupActions(): removed" << removed

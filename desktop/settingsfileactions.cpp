@@ -279,6 +279,11 @@ void SettingsFileActions::reportExportFailure(const ExportResult &result)
     warn(tr("Export settings failed"), tr("The settings were not exported.\n%1").arg(result.error));
 }
 
+QString SettingsFileActions::exportFolderKey()
+{
+    return settingsExportDir;
+}
+
 QString SettingsFileActions::proposedExportPath(const QString &folder, const QString &hwtype, const QString &serial)
 {
     // A name the import's "*.kls" filter and the REST import both take. The values come

@@ -71,6 +71,9 @@ public:
     // Shows why an export failed, in a warning box.
     void reportExportFailure(const ExportResult &result);
 
+    // The persistent key of the folder of the last export.
+    static QString exportFolderKey();
+
     // The proposed export path: folder, "/", then the hardware type, "-", the serial number
     // and ".kls"; the folder alone when that is no plain file name.
     static QString proposedExportPath(const QString &folder, const QString &hwtype, const QString &serial);

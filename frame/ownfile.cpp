@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -65,17 +66,64 @@ int writeAndClose(int fd, const QByteArray &bytes, Prepare prepare)
     return error;
 }
 
+// Creates a new file beside path, under a name of replaceWhole's (set in newPath); its
+// descriptor, or -1 with errno.
+int createBeside(const QByteArray &path, mode_t mode, QByteArray *newPath);
+
+// Gives the file at from the name to, unless something stands there already (EEXIST): on a
+// file system without an exclusive rename, through a second name that the first then leaves.
+int takeFreeName(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+// The new name is kept through a power cut only once its folder is synced.
+void syncFolderOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 int writeNewPrivate(const QByteArray &path, const QByteArray &bytes)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Written and synced beside its name first: a kill or a power cut leaves the name free or
+    // holding the whole file, never part of it; what it left beside the name is a leftover of
+    // removeReplacingLeftovers.
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0)
+        return EEXIST;
+    QByteArray newPath;
+    const int fd = createBeside(path, 0600, &newPath);
     if (fd < 0)
         return errno;
-    const int error = writeAndClose(fd, bytes, [](int file) { return ::fchmod(file, 0600); });
-    if (error != 0)
-        ::unlink(path.constData());
-    return error;
+    int error = 0;
+    errno = 0; // a write that takes nothing sets none
+    if (::fchmod(fd, 0600) != 0 || !writeAll(fd, bytes.constData(), size_t(bytes.size())) || ::fdatasync(fd) != 0)
+        error = errno ? errno : EIO;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        error = takeFreeName(newPath, path);
+    if (error != 0) {
+        ::unlink(newPath.constData());
+        return error;
+    }
+    syncFolderOf(path);
+    return 0;
 }
 
 int writeReplacing(const QByteArray &path, const QByteArray &bytes)
@@ -141,6 +189,17 @@ constexpr int replacingHexMax = 8;
 QByteArray replacingPath(const QByteArray &path)
 {
     return path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + replacingSuffix;
+}
+
+int createBeside(const QByteArray &path, mode_t mode, QByteArray *newPath)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *newPath = replacingPath(path);
+        const int fd = ::open(newPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -223,16 +282,18 @@ int removeReplacingLeftoversOf(const QByteArray &folder, const QList<QByteArray>
                            [&names](const QByteArray &name) { return names.contains(replacedName(name)); });
 }
 
+int removeReplacingLeftoversEndingIn(const QByteArray &folder, const QByteArray &suffix, QString *whyNot)
+{
+    return removeLeftovers(folder, whyNot, [&suffix](const QByteArray &name) {
+        const QByteArray replaced = replacedName(name);
+        return replaced.size() > suffix.size() && replaced.endsWith(suffix);
+    });
+}
+
 bool replaceWhole(const QByteArray &path, const QByteArray &contents)
 {
     QByteArray newPath;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        newPath = replacingPath(path);
-        fd = ::open(newPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
+    const int fd = createBeside(path, 0644, &newPath);
     if (fd < 0)
         return false;
     bool done = writeAll(fd, contents.constData(), size_t(contents.size())) && ::fdatasync(fd) == 0;

@@ -29,8 +29,10 @@ bool appendWhole(int fd, const char *data, size_t size);
 
 // Puts bytes into a new file at path that only the user may read and write, whatever the
 // umask (for files that hold a unit's settings). What already stands at the path, a link
-// above all, is left as it is. 0 when the file holds them all; else the errno, and no file
-// is left behind.
+// above all, is left as it is (EEXIST). The file is written and synced beside the path, as
+// replaceWhole does, and only then takes the name: the path holds the whole file or nothing,
+// also after a kill or a power cut. 0 when the file holds them all; else the errno, and no
+// file is left behind.
 int writeNewPrivate(const QByteArray &path, const QByteArray &bytes);
 
 // Puts bytes into the file at path as a file of the program's own: whatever else stands
@@ -70,6 +72,9 @@ int removeReplacingLeftovers(const QByteArray &folder, QString *whyNot);
 // The same, for a folder that is not the program's own: only what was written for one of
 // these names.
 int removeReplacingLeftoversOf(const QByteArray &folder, const QList<QByteArray> &names, QString *whyNot);
+// The same, for a folder of the user's that Tarn writes files of one kind in (exports): only
+// what was written for a name that ends in suffix.
+int removeReplacingLeftoversEndingIn(const QByteArray &folder, const QByteArray &suffix, QString *whyNot);
 
 enum class Backup {
     NoFile, // nothing to copy: no file, or no regular file of the program's own at the path

@@ -7,9 +7,13 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,19 +52,90 @@ bool make(const QString &folder)
     return QFileInfo(path).isDir();
 }
 
+namespace {
+
+// Not "Tarn-XXXXXX": that is also what QTemporaryDir names the folders of a program called
+// Tarn, which hold no lock of this kind.
+const char temporaryPrefix[] = "Tarn-settings-";
+constexpr int temporaryRandomChars = 6; // mkdtemp's XXXXXX
+
+bool isTemporaryName(const QByteArray &name)
+{
+    const int prefix = int(sizeof temporaryPrefix - 1);
+    if (name.size() != prefix + temporaryRandomChars || !name.startsWith(temporaryPrefix))
+        return false;
+    return std::all_of(name.begin() + prefix, name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// Empties and removes the folder name in parent when nobody holds it; false when it stays.
+bool removeIfStale(int parent, const char *name)
+{
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    DIR *dir = ::fdopendir(fd); // takes the descriptor
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    // A link inside goes as a link; what it points at stays.
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+} // namespace
+
 Temporary::Temporary()
 {
-    QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/Tarn-XXXXXX"));
-    if (::mkdtemp(name.data()))
-        m_path = QFile::decodeName(name);
-    else
+    QByteArray name = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + QLatin1String(temporaryPrefix)
+                                        + QString(temporaryRandomChars, QLatin1Char('X')));
+    if (!::mkdtemp(name.data())) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    m_path = QFile::decodeName(name);
+    m_lock = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_lock >= 0)
+        ::flock(m_lock, LOCK_SH);
 }
 
 Temporary::~Temporary()
 {
     if (isValid())
         QDir(m_path).removeRecursively();
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+int Temporary::removeStale()
+{
+    const QByteArray temp = QFile::encodeName(QDir::tempPath());
+    const int parent = ::open(temp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return 0;
+    DIR *dir = ::fdopendir(parent); // takes the descriptor
+    if (!dir) {
+        ::close(parent);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (isTemporaryName(QByteArray(entry->d_name)) && removeIfStale(::dirfd(dir), entry->d_name))
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 QString Temporary::filePath(const QString &name) const

@@ -16,9 +16,11 @@ QString whyForeign(const QString &folder);
 // Folders that exist already are left as they are. False when one cannot be made.
 bool make(const QString &folder);
 
-// A new folder of the user's alone in the temporary folder, for copies that hold a unit's
-// settings: made 0700 from the start (QTemporaryDir makes its folder wider first and narrows
-// it afterwards), and removed with all in it when this object goes.
+// A new folder of the user's alone in the temporary folder ("Tarn-settings-XXXXXX"), for copies that
+// hold a unit's settings: made 0700 from the start (QTemporaryDir makes its folder wider
+// first and narrows it afterwards), and removed with all in it when this object goes. The
+// process holds a shared lock on it meanwhile, so that one a killed program left can be told
+// from one in use.
 class Temporary
 {
 public:
@@ -26,6 +28,10 @@ public:
     ~Temporary();
     Temporary(const Temporary &) = delete;
     Temporary &operator=(const Temporary &) = delete;
+
+    // Removes the folders of this kind in the temporary folder that nobody holds: folders of
+    // the user's own (no link is followed) with the files in them. Returns how many went.
+    static int removeStale();
 
     bool isValid() const { return !m_path.isEmpty(); }
     // Puts bytes into a new file `name` in the folder that only the user may read and write
@@ -37,6 +43,7 @@ private:
 
     QString m_path;
     QString m_error;
+    int m_lock = -1;
 };
 
 } // namespace OwnFolder

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -543,6 +544,14 @@ bool refusedForeignFolder(KlResponder &r, const QString &folder, const QString &
     return true;
 }
 
+// 503 with why the export was not written (the folder or the image, not the name, is at
+// fault: a full or read-only folder, say); nothing stands under the name.
+void notExported(KlResponder &r, const QString &why)
+{
+    r.critical("postRequestEnd", QStringLiteral("error export settings: ") + why);
+    r.sendJson(QJsonDocument(QJsonObject{{QStringLiteral("error"), why}}).toJson(), 503);
+}
+
 void answerExport(KlResponder &r, EditingSession *editing)
 {
     if (!editing) {
@@ -553,21 +562,26 @@ void answerExport(KlResponder &r, EditingSession *editing)
     if (refusedForeignFolder(r, folder, QStringLiteral("error export settings: ")))
         return;
     if (!SettingsFiles::makeFolder(folder)) {
-        r.critical("postRequestEnd", QStringLiteral("error export settings: no export folder"));
-        r.sendEmpty(404);
+        const int error = errno;
+        notExported(r, QStringLiteral("the export folder cannot be made: ") + qt_error_string(error));
         return;
     }
     const QString name = r.statusJson()->fileFromJson(r.body, folder, true);
-    QString why;
+    QString why = QStringLiteral("no usable name");
+    bool nameRefused = true;
     // The image the store works on, which after an import is that import's copy: the file
     // holds the settings the web application shows.
-    if (name.isEmpty() || !SettingsFiles::exportImage(editing->imageInUse(), folder, name, &why)) {
-        r.critical("postRequestEnd", QStringLiteral("error export settings: ") + (name.isEmpty() ? "no usable name" : why));
-        r.sendEmpty(404);
+    if (!name.isEmpty() && SettingsFiles::exportImage(editing->imageInUse(), folder, name, &why, &nameRefused)) {
+        r.trace("postRequestEnd", QStringLiteral("exported ") + name);
+        r.sendEmpty(200);
         return;
     }
-    r.trace("postRequestEnd", QStringLiteral("exported ") + name);
-    r.sendEmpty(200);
+    if (!nameRefused) {
+        notExported(r, why);
+        return;
+    }
+    r.critical("postRequestEnd", QStringLiteral("error export settings: ") + why);
+    r.sendEmpty(404);
 }
 
 // 503 with the check's document and why the file was not taken over.

@@ -43,9 +43,11 @@ bool isSettingsFileName(const QString &name)
     return isPlainFileName(name) && name.endsWith(QLatin1String(".kls")) && name.size() > 4;
 }
 
-bool exportImage(const QString &image, const QString &folder, const QString &name, QString *why)
+bool exportImage(const QString &image, const QString &folder, const QString &name, QString *why, bool *nameRefused)
 {
+    *nameRefused = false;
     if (!isSettingsFileName(name)) {
+        *nameRefused = true;
         *why = QStringLiteral("no settings file name");
         return false;
     }
@@ -62,7 +64,9 @@ bool exportImage(const QString &image, const QString &folder, const QString &nam
     // A new file of the user's alone: an existing file or link of that name stays as it is.
     const int error = OwnFile::writeNewPrivate(QFile::encodeName(QDir(folder).filePath(name)), bytes);
     if (error != 0) {
-        *why = QStringLiteral("the file cannot be written: ") + qt_error_string(error);
+        *nameRefused = error == EEXIST;
+        *why = error == EEXIST ? QStringLiteral("the file exists already")
+                               : QStringLiteral("the file cannot be written: ") + qt_error_string(error);
         return false;
     }
     return true;

@@ -26,10 +26,12 @@ QString foreignFolder(const QString &folder);
 // A plain file name that ends in ".kls".
 bool isSettingsFileName(const QString &name);
 
-// Copies the image file into folder as name, a file the user alone may read. False, with why, when the image cannot be read
-// or is larger than an image, when name is taken or the copy fails (a partial copy is
-// removed).
-bool exportImage(const QString &image, const QString &folder, const QString &name, QString *why);
+// Copies the image file into folder as name, a file the user alone may read; the name
+// holds the whole copy or nothing, even after a kill. False, with why, when the image cannot
+// be read or is larger than an image, when name is no settings file name or is taken (then
+// nameRefused is set), or when the copy cannot be written (a full or read-only folder);
+// nothing is left under the name then.
+bool exportImage(const QString &image, const QString &folder, const QString &name, QString *why, bool *nameRefused);
 
 // The bytes of folder/name, or none, with why; missing is set when no file of that name is
 // there (else what stands there cannot be imported: no regular file, larger than an image,

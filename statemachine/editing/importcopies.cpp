@@ -22,22 +22,28 @@ namespace {
 const QString namePrefix = QStringLiteral("_tarn");
 const QString partSuffix = QStringLiteral(".part");
 
-// The descriptors that hold the locks of this process's copies.
-QList<int> &heldLocks()
+struct HeldCopy
 {
-    static QList<int> locks;
-    return locks;
+    int fd; // holds the lock
+    QByteArray path;
+};
+
+// This process's copies, with the descriptors that hold their locks.
+QList<HeldCopy> &heldCopies()
+{
+    static QList<HeldCopy> copies;
+    return copies;
 }
 
 // A copy that has been removed since gives its lock back.
 void releaseRemoved()
 {
-    QList<int> &locks = heldLocks();
-    for (auto it = locks.begin(); it != locks.end();) {
+    QList<HeldCopy> &copies = heldCopies();
+    for (auto it = copies.begin(); it != copies.end();) {
         struct stat st;
-        if (::fstat(*it, &st) != 0 || st.st_nlink == 0) {
-            ::close(*it);
-            it = locks.erase(it);
+        if (::fstat(it->fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(it->fd);
+            it = copies.erase(it);
         } else {
             ++it;
         }
@@ -110,7 +116,7 @@ QString make(const QString &from, qint64 size, QString *why)
     else if (::rename(part.constData(), QFile::encodeName(path).constData()) != 0)
         *why = QStringLiteral("cannot name the copy %1: %2").arg(path, systemError());
     else {
-        heldLocks().append(fd);
+        heldCopies().append({fd, QFile::encodeName(path)});
         return path;
     }
     ::unlink(part.constData());
@@ -142,6 +148,22 @@ int removeStale()
         }
         ::close(fd);
     }
+    return removed;
+}
+
+int removeOwn()
+{
+    int removed = 0;
+    for (const HeldCopy &copy : qAsConst(heldCopies())) {
+        // Only the copy itself, should another file have taken its name since.
+        struct stat held;
+        struct stat named;
+        if (::fstat(copy.fd, &held) == 0 && held.st_nlink > 0 && ::lstat(copy.path.constData(), &named) == 0
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::unlink(copy.path.constData()) == 0)
+            ++removed;
+        ::close(copy.fd);
+    }
+    heldCopies().clear();
     return removed;
 }
 

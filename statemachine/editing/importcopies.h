@@ -16,6 +16,10 @@ QString make(const QString &from, qint64 size, QString *why);
 // this user named as a copy is, which nobody holds locked. Returns how many went.
 int removeStale();
 
+// Removes every copy this process made that is still there: the program ends, and the
+// copies hold a unit's settings. Returns how many went.
+int removeOwn();
+
 // "_tarn" and a UUID without braces, as a copy is named; also with ".part", as it is
 // named while it is being written.
 bool isCopyName(const QString &name);

@@ -130,4 +130,56 @@ TEST_F(FullFolderRoadTest, AnImportWithoutRoomInTheTemporaryFolderIsNotTakenOver
     ASSERT_TRUE(stop());
 }
 
+// An export folder that cannot take the export: full, or read-only.
+struct ExportFolderRow
+{
+    const char *what;
+    const char *mounts;
+    const char *reason;
+};
+
+void PrintTo(const ExportFolderRow &row, std::ostream *out)
+{
+    *out << row.what;
+}
+
+class UnwritableExportFolderTest : public FullFolderRoadTest, public ::testing::WithParamInterface<ExportFolderRow>
+{
+};
+
+TEST_P(UnwritableExportFolderTest, AnExportThatCannotBeWrittenIsAnsweredWithItsReasonNotAsAMissingName)
+{
+    const ExportFolderRow row = GetParam();
+    ASSERT_NE(startUnit(95, {"--serial", unitSerial, "--mac", unitMac, "--settings-version", "5"}), nullptr);
+    ASSERT_TRUE(startedAndAnswering(row.mounts)) << "the REST interface does not answer";
+    ASSERT_TRUE(rest.logIn(unitMac));
+
+    const tarntest::HttpAnswer answer = rest.post("/settings/export", R"({"file":"unit.kls"})");
+    // 404 goes out as 354: kept for a name that is no plain name or is taken. The reason
+    // comes in a document, as for an import that could not be taken over.
+    EXPECT_NE(answer.status, 354);
+    EXPECT_EQ(answer.status, 503) << answer.body.constData();
+    const QString error = QJsonDocument::fromJson(answer.body).object().value("error").toString();
+    EXPECT_TRUE(error.contains(QLatin1String(row.reason))) << answer.body.constData();
+    const QString folder = seenByTarn(home + "/data/Velkor/Tarn/export");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList())
+        << "something was left in the export folder";
+    ASSERT_TRUE(stop());
+}
+
+#define EXPORT_FOLDER "\"$XDG_DATA_HOME/Velkor/Tarn/export\""
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, UnwritableExportFolderTest,
+    ::testing::Values(ExportFolderRow{"Full",
+                                      "mkdir -p -m 0700 " EXPORT_FOLDER
+                                      " && mount -t tmpfs -o size=256k,mode=0700 tarnexport " EXPORT_FOLDER,
+                                      "No space left on device"},
+                      ExportFolderRow{"ReadOnly",
+                                      "mkdir -p -m 0700 " EXPORT_FOLDER " && mount --bind " EXPORT_FOLDER
+                                      " " EXPORT_FOLDER " && mount -o remount,bind,ro " EXPORT_FOLDER,
+                                      "Read-only file system"}),
+    [](const ::testing::TestParamInfo<ExportFolderRow> &info) { return std::string(info.param.what); });
+
 } // namespace
