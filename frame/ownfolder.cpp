@@ -54,7 +54,9 @@ bool make(const QString &folder)
 
 namespace {
 
-const char temporaryPrefix[] = "Tarn-";
+// Not "Tarn-XXXXXX": that is also what QTemporaryDir names the folders of a program called
+// Tarn, which hold no lock of this kind.
+const char temporaryPrefix[] = "Tarn-settings-";
 constexpr int temporaryRandomChars = 6; // mkdtemp's XXXXXX
 
 bool isTemporaryName(const QByteArray &name)

@@ -16,7 +16,7 @@ QString whyForeign(const QString &folder);
 // Folders that exist already are left as they are. False when one cannot be made.
 bool make(const QString &folder);
 
-// A new folder of the user's alone in the temporary folder ("Tarn-XXXXXX"), for copies that
+// A new folder of the user's alone in the temporary folder ("Tarn-settings-XXXXXX"), for copies that
 // hold a unit's settings: made 0700 from the start (QTemporaryDir makes its folder wider
 // first and narrows it afterwards), and removed with all in it when this object goes. The
 // process holds a shared lock on it meanwhile, so that one a killed program left can be told

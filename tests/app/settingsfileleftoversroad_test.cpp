@@ -65,6 +65,7 @@ protected:
             if (name.startsWith("_tarn") || name.startsWith("Tarn-"))
                 copies << name;
         }
+        copies.sort();
         return copies;
     }
 
@@ -152,21 +153,28 @@ TEST_F(ImportCopiesRoadTest, NoImportCopyOutlivesTarnAndAStartRemovesWhatAKilled
     const QString other = home + "/other";
     ASSERT_TRUE(QDir().mkpath(other));
     ASSERT_TRUE(settingsimage::writeFile(other + "/keep.kls", "someone else's"));
-    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(tempFolder() + "/Tarn-aB3dE9").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(),
+                        QFile::encodeName(tempFolder() + "/Tarn-settings-aB3dE9").constData()),
+              0);
     ASSERT_TRUE(settingsimage::writeFile(tempFolder() + "/Tarn-notes.txt", "a file of the user's"));
+    // As QTemporaryDir names a folder of a program called Tarn.
+    ASSERT_TRUE(QDir().mkpath(tempFolder() + "/Tarn-Vw4rT2"));
+    ASSERT_TRUE(settingsimage::writeFile(tempFolder() + "/Tarn-Vw4rT2/keep", "not a copy of Tarn's"));
     startTarn(env);
     ASSERT_TRUE(editing(mac)) << log().right(2000).toStdString();
     ASSERT_EQ(rest.post("/settings/import", R"({"file":"unit.kls"})").status, 200);
     const QStringList ownBeforeKill = copiesInTemp();
     ASSERT_TRUE(killed(*unit));
-    ASSERT_TRUE(QDir().mkpath(tempFolder() + "/Tarn-Qx71Zp"));
-    ASSERT_TRUE(settingsimage::writeFile(tempFolder() + "/Tarn-Qx71Zp/unit.kls", QByteArray(settingsImageBytes, 'x')));
+    ASSERT_TRUE(QDir().mkpath(tempFolder() + "/Tarn-settings-Qx71Zp"));
+    ASSERT_TRUE(
+        settingsimage::writeFile(tempFolder() + "/Tarn-settings-Qx71Zp/unit.kls", QByteArray(settingsImageBytes, 'x')));
 
     startTarn(env);
     ASSERT_TRUE(editing(mac)) << log().right(2000).toStdString();
-    const QStringList kept = {"Tarn-aB3dE9", "Tarn-notes.txt"};
+    const QStringList kept = {"Tarn-Vw4rT2", "Tarn-notes.txt", "Tarn-settings-aB3dE9"};
     EXPECT_EQ(copiesInTemp(), kept) << "before the kill: " << ownBeforeKill.join(", ").toStdString();
     EXPECT_EQ(readAll(other + "/keep.kls"), "someone else's") << "removed through a link";
+    EXPECT_EQ(readAll(tempFolder() + "/Tarn-Vw4rT2/keep"), "not a copy of Tarn's");
     ASSERT_TRUE(ended());
 }
 
