@@ -4,6 +4,7 @@
 #include "debug/consoleorigin.h"
 #include "debug/debugtargets.h"
 #include "debug/debugtext.h"
+#include "endpoint/unitportbind.h"
 #include "frame/readturn.h"
 #include "frame/refusalreport.h"
 #include "frame/tarnconfig.h"
@@ -166,7 +167,9 @@ quint16 DebugSockets::cliServerPort() const
 
 quint16 DebugSockets::debugDatagramPort() const
 {
-    return dbgUdpSck && dbgUdpSck->state() == QAbstractSocket::BoundState ? dbgUdpSck->localPort() : 0;
+    return dbgUdpSck && !debugPortLeaving && dbgUdpSck->state() == QAbstractSocket::BoundState
+               ? dbgUdpSck->localPort()
+               : 0;
 }
 
 // ---- local endpoints ----
@@ -197,28 +200,57 @@ void DebugSockets::listenCliServer()
 
 void DebugSockets::configUpdSocket(bool open)
 {
-    if (dbgUdpSck) {
-        disconnect(dbgUdpSck, &QUdpSocket::readyRead, this, &DebugSockets::readDbgData);
-        dbgUdpSck->close();
-        dbgUdpSck->deleteLater();
+    debugPortLeaving = false;
+    if (!open || !session) {
+        closeDebugSocket(dbgUdpSck);
         dbgUdpSck = nullptr;
-    }
-    if (!open || !session)
         return;
+    }
 
     const QString text = adapterAddress();
     const QHostAddress address = ipv4Address(text);
-    dbgUdpSck = new QUdpSocket(this);
-    if (address.isNull() || !dbgUdpSck->bind(address, dbgUdpPort, QAbstractSocket::DefaultForPlatform))
+    // Still bound where it belongs: kept, so that the port is never free in between.
+    if (dbgUdpSck && dbgUdpSck->state() == QAbstractSocket::BoundState && !address.isNull()
+        && dbgUdpSck->localAddress() == address && (dbgUdpPort == 0 || dbgUdpSck->localPort() == dbgUdpPort))
+        return;
+    // The new one is bound before the old one goes; only this user's sockets may share it.
+    auto *fresh = new QUdpSocket(this);
+    QString failure = QStringLiteral("no network adapter with an IPv4 address is chosen");
+    if (address.isNull() || !bindSharedWithOwnUser(fresh, address, dbgUdpPort, &failure))
         qCCritical(dsck_d).noquote() << logPrefix("configUpdSocket") << "DbgUdp server could not bind!" << text
-                                     << dbgUdpSck->errorString();
+                                     << failure;
     else
         qCDebug(dsck_d).noquote() << logPrefix("configUpdSocket")
                                   << QStringLiteral("DbgUdp server start listen on: %1:%2")
                                          .arg(text)
-                                         .arg(dbgUdpSck->localPort());
+                                         .arg(fresh->localPort());
+    closeDebugSocket(dbgUdpSck);
+    dbgUdpSck = fresh;
     // A socket whose bind failed stays until the next selection or adapter change.
     connect(dbgUdpSck, &QUdpSocket::readyRead, this, &DebugSockets::readDbgData);
+}
+
+void DebugSockets::closeDebugSocket(QUdpSocket *socket)
+{
+    if (!socket)
+        return;
+    disconnect(socket, &QUdpSocket::readyRead, this, &DebugSockets::readDbgData);
+    socket->close();
+    socket->deleteLater();
+}
+
+void DebugSockets::leaveDebugPort()
+{
+    // A selection deselects and, for a unit Tarn configures, selects again at once: the
+    // port is let go only when no such selection follows within this turn.
+    debugPortLeaving = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (debugPortLeaving)
+                configUpdSocket(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void DebugSockets::checkConsoleOrigin(QWebSocketCorsAuthenticator *authenticator)
@@ -648,7 +680,7 @@ void DebugSockets::klSelected(bool selected)
         closeClients();
         closeExternalSockets();
         traceLines.clear();
-        configUpdSocket(false);
+        leaveDebugPort();
         unitAddress.clear();
         return;
     }
@@ -677,7 +709,7 @@ void DebugSockets::adapterChanged()
 {
     qCDebug(dsck_d).noquote() << logPrefix("adapterChanged");
     listenCliServer();
-    if (dbgUdpSck)
+    if (dbgUdpSck && !debugPortLeaving)
         configUpdSocket(true);
 }
 

@@ -140,6 +140,9 @@ private:
     QString adapterAddress() const;
     void listenCliServer();
     void configUpdSocket(bool open);
+    void closeDebugSocket(QUdpSocket *socket);
+    // Closes the debug socket at the end of this turn, unless a unit is selected first.
+    void leaveDebugPort();
     void closeExternalSockets();
     void closeClients();
     bool isUnitAddress(const QHostAddress &address) const;
@@ -166,6 +169,7 @@ private:
     ReadTurn *cliReadTurn = nullptr; // reads the command-line connections a share per turn
     QUdpSocket *dbgUdpSck = nullptr;
     quint16 dbgUdpPort = 0;
+    bool debugPortLeaving = false; // no unit is selected: dbgUdpSck goes at the end of the turn
     QHostAddress unitAddress; // of the selected unit; null while none is selected
     bool foreignDatagramReported = false;
     UnitDebugLog unitLog;

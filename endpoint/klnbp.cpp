@@ -9,7 +9,7 @@
 #include "protocol/klcpscrambler.h"
 #include "endpoint/klnbphost.h"
 #include "endpoint/klnbptrace.h"
-#include "endpoint/unitportbind.h"
+#include "endpoint/unitsockets.h"
 #include "settings/settingtexts.h"
 
 #include <QNetworkInterface>
@@ -35,11 +35,9 @@ constexpr int reinitDelayMs = 2000;
 constexpr int holdBackMs = 1500;
 constexpr unsigned discoverBufferSize = 16;
 
-// A usable local IPv4 address to bind to: not null, not the any-address, no broadcast.
 bool isBindableIpv4(const QHostAddress &address)
 {
-    return address.protocol() == QAbstractSocket::IPv4Protocol && address != QHostAddress(QHostAddress::AnyIPv4)
-        && address != QHostAddress(QHostAddress::Broadcast) && !address.isMulticast();
+    return UnitSockets::isBindableIpv4(address);
 }
 
 } // namespace
@@ -51,7 +49,8 @@ KlnBp::KlnBp(QString bcaText, QString nwBindAddrText, QObject *parent, KlnBpHost
 {
     setObjectName(QStringLiteral("KlnBp"));
     attachHost(givenHost);
-    if (!initialiseSockets())
+    takeUnitSockets();
+    if (!initialiseSockets() || needsRetry())
         QTimer::singleShot(TarnConfig::scaledMs(reinitDelayMs), this, &KlnBp::re_initSockets);
 }
 
@@ -62,7 +61,8 @@ KlnBp::KlnBp(QString bcaText, QString nwBindAddrText, QObject *parent)
 {
     setObjectName(QStringLiteral("KlnBp"));
     findHostAmongAncestors();
-    if (!initialiseSockets())
+    takeUnitSockets();
+    if (!initialiseSockets() || needsRetry())
         QTimer::singleShot(TarnConfig::scaledMs(reinitDelayMs), this, &KlnBp::re_initSockets);
 }
 
@@ -147,30 +147,11 @@ quint16 KlnBp::responseTimeoutMs() const
     return defaultResponseTimeoutMs;
 }
 
-bool KlnBp::bindSocket(QUdpSocket *socket, quint16 port, bool sharedWithOwnUser, const char *error)
-{
-    if (!isBindableIpv4(nwBindAddr)) {
-        // A socket left unbound is never written to: Qt would bind it to every interface.
-        qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << error << "no usable adapter address:"
-                                      << nwBindAddr.toString();
-        return false;
-    }
-    QString failure;
-    if (sharedWithOwnUser ? !bindSharedWithOwnUser(socket, nwBindAddr, port, &failure)
-                          : !socket->bind(nwBindAddr, port, QAbstractSocket::DefaultForPlatform)) {
-        qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << error
-                                      << (sharedWithOwnUser ? failure : socket->errorString());
-        return false;
-    }
-    return true;
-}
-
 bool KlnBp::initialiseSockets()
 {
     qCDebug(klnbp_d).noquote() << logPrefix("initialiseSockets") << "bca=" << bca.toString() << "nwBindAddr="
                                << nwBindAddr.toString();
     socketsOk = true;
-    closeSockets();
 
     if (KlnBpHost *h = liveHost()) {
         const QString adapterText = h->adapterIpAddress();
@@ -183,33 +164,59 @@ bool KlnBp::initialiseSockets()
     }
     lookUpAdapter();
 
-    bcstSender = new QUdpSocket(this);
-    if (!bindSocket(bcstSender, sendPort(), false, "Error! bind Sender"))
-        socketsOk = false;
-
-    bcstReceiver = new QUdpSocket(this);
-    if (!bindSocket(bcstReceiver, KLCP_RECEIVE_PORT, true, "Error! bind Reciever"))
-        socketsOk = false;
-    connect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
-
-    // Broadcast answers of the units. Without it unicast still works, so a failure here is
-    // reported but does not count against socketsOk.
-    bcstBroadcastReceiver = new QUdpSocket(this);
-    if (isBindableIpv4(nwBindAddr)) {
-        QString failure;
-        if (bindSharedWithOwnUser(bcstBroadcastReceiver, QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
-                                  &failure))
-            connect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
-        else
-            qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind broadcast receiver"
-                                          << failure;
-    }
+    fitSockets();
+    // What waited was meant for what was asked before.
+    if (const int dropped = unitPorts->dropPending())
+        qCDebug(klnbp_d).noquote() << logPrefix("initialiseSockets") << "dropped" << dropped << "waiting datagrams";
 
     waitAck = false;
-    // What was held back for an answer that will no longer come goes out now, on the new
-    // socket: a restart or a logout among it must reach its unit.
+    // What was held back for an answer that will no longer come goes out now: a restart or
+    // a logout among it must reach its unit.
     sendHeldBack("initialiseSockets", true);
     return socketsOk;
+}
+
+void KlnBp::fitSockets()
+{
+    if (!unitPorts) // the host's went with it
+        unitPorts = ownUnitPorts = new UnitSockets(this);
+    const UnitSockets::Opened opened = unitPorts->open(nwBindAddr, sendPort());
+    bcstSender = unitPorts->sender();
+    bcstReceiver = unitPorts->receiver();
+    bcstBroadcastReceiver = unitPorts->broadcastReceiver();
+    if (!opened.sender)
+        qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind Sender" << opened.senderFailure;
+    if (!opened.receiver)
+        qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind Reciever"
+                                      << opened.receiverFailure;
+    socketsOk = opened.sender && opened.receiver;
+    // Broadcast answers of the units. Without it unicast still works, so a failure here is
+    // reported but does not count against socketsOk.
+    if (!opened.broadcastReceiver && isBindableIpv4(nwBindAddr))
+        qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind broadcast receiver"
+                                      << opened.broadcastFailure;
+
+    // The newest endpoint alone reads them.
+    for (QUdpSocket *socket : {bcstReceiver.data(), bcstBroadcastReceiver.data()})
+        if (socket)
+            disconnect(socket, &QUdpSocket::readyRead, nullptr, nullptr);
+    if (bcstReceiver)
+        connect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
+    if (bcstBroadcastReceiver)
+        connect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
+}
+
+bool KlnBp::needsRetry() const
+{
+    return !socketsOk || !unitPorts || !unitPorts->allBound();
+}
+
+void KlnBp::takeUnitSockets()
+{
+    if (KlnBpHost *h = liveHost())
+        unitPorts = h->unitSockets();
+    if (!unitPorts)
+        unitPorts = ownUnitPorts = new UnitSockets(this);
 }
 
 void KlnBp::lookUpAdapter()
@@ -228,36 +235,40 @@ void KlnBp::lookUpAdapter()
     }
 }
 
+void KlnBp::detachSockets()
+{
+    if (bcstReceiver)
+        disconnect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
+    if (bcstBroadcastReceiver)
+        disconnect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
+    bcstSender = nullptr;
+    bcstReceiver = nullptr;
+    bcstBroadcastReceiver = nullptr;
+}
+
 void KlnBp::closeSockets()
 {
-    // The sockets go with the next event loop pass; the pointers are cleared so that
-    // nothing reaches them after that.
-    if (bcstSender) {
+    if (bcstSender)
         qCDebug(klnbp_d).noquote() << "bcstSender";
-        bcstSender->close();
-        bcstSender->deleteLater();
-        bcstSender = nullptr;
-    }
-    if (bcstReceiver) {
-        bcstReceiver->close();
+    if (bcstReceiver)
         qCDebug(klnbp_d).noquote() << "bcstReceiver";
-        disconnect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
-        bcstReceiver->deleteLater();
-        bcstReceiver = nullptr;
-    }
-    if (bcstBroadcastReceiver) {
-        bcstBroadcastReceiver->close();
-        disconnect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
-        bcstBroadcastReceiver->deleteLater();
-        bcstBroadcastReceiver = nullptr;
-    }
+    detachSockets();
+    // Nothing reaches them from here after this; the host's stay bound for the next endpoint.
+    if (ownUnitPorts)
+        ownUnitPorts->close();
 }
 
 void KlnBp::re_initSockets()
 {
     qCDebug(klnbp_d).noquote() << logPrefix("re_initSockets");
-    waitAck = false;
-    if (!initialiseSockets())
+    if (socketsOk) {
+        // Only the broadcast receiver is missing: what is under way goes on.
+        fitSockets();
+    } else {
+        waitAck = false;
+        initialiseSockets();
+    }
+    if (needsRetry())
         QTimer::singleShot(TarnConfig::scaledMs(reinitDelayMs), this, &KlnBp::re_initSockets);
 }
 

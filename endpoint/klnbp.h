@@ -19,13 +19,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUdpSocket>
 
 #include <cstdint>
 #include <deque>
 
 class KlnBpHost;
 class QTimer;
-class QUdpSocket;
+class UnitSockets;
 
 // The send port of the unit protocol without a "-udp_broadcast_nr" offset.
 constexpr quint16 KLCP_SEND_PORT = 57985;
@@ -46,9 +47,13 @@ public:
     KlnBp(QString bca, QString nwBindAddr, QObject *parent);
     ~KlnBp() override;
 
-    // Closes and re-creates the sockets, bound to the adapter's current address. True when
-    // both were bound.
+    // Fits the sockets to the adapter's current address: a socket still bound as asked is
+    // kept, one that must change is bound anew before the old one closes (never a gap in
+    // which another process could take the port). What waited on the receivers is dropped.
+    // True when both were bound.
     bool initialiseSockets();
+    // Lets the sockets go from this endpoint: its own are closed; those its host keeps for
+    // the next endpoint stay bound.
     void closeSockets();
 
     // Sends one complete packet (at least 9 bytes), or holds it back while an earlier one
@@ -92,9 +97,10 @@ public:
     QHostAddress bca;
     QHostAddress unitAddress; // the selected unit; set by the states that talk to it
     QHostAddress nwBindAddr;
-    QUdpSocket *bcstSender = nullptr;
-    QUdpSocket *bcstReceiver = nullptr;
-    QUdpSocket *bcstBroadcastReceiver = nullptr; // broadcasts of the adapter's network
+    // The sockets in use, from the host's or the endpoint's own UnitSockets.
+    QPointer<QUdpSocket> bcstSender;
+    QPointer<QUdpSocket> bcstReceiver;
+    QPointer<QUdpSocket> bcstBroadcastReceiver; // broadcasts of the adapter's network
     bool socketsOk = false;
     bool staticKlInNw = false; // a unit cannot be reached by unicast: send by broadcast
     bool waitAck = false;
@@ -123,6 +129,14 @@ private slots:
 
 private:
     void attachHost(KlnBpHost *givenHost);
+    // Takes the host's unit sockets, or makes the endpoint's own.
+    void takeUnitSockets();
+    // Binds what must be bound (UnitSockets::open), takes the sockets and reads them.
+    void fitSockets();
+    // Not every socket is bound: the constructor's retries go on.
+    bool needsRetry() const;
+    // Stops reading the sockets it took.
+    void detachSockets();
     void findHostAmongAncestors();
     QString logPrefix(const char *method) const;
     // The host interface while the host is whole; null once its destruction has begun
@@ -140,12 +154,13 @@ private:
     // Runs checkReceivedData for every send whose response time-out has passed, then waits
     // for the next one.
     void runDueReceiveChecks();
-    bool bindSocket(QUdpSocket *socket, quint16 port, bool sharedWithOwnUser, const char *error);
     void lookUpAdapter();
     bool isAdapterBroadcast(const QHostAddress &to, int interfaceIndex) const;
     bool isAddressedToThisTool(const QByteArray &datagram) const;
 
     KlnBpHost *host = nullptr;
+    QPointer<UnitSockets> unitPorts; // the host's, or ownUnitPorts
+    UnitSockets *ownUnitPorts = nullptr;
     const QMetaObject *hostMetaObject = nullptr; // the host's class at construction
     QMetaObject::Connection discoveredConnection;
     QMetaObject::Connection discoverDoneConnection;

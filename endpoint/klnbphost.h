@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 class KlnBp;
+class UnitSockets;
 
 class KlnBpHost
 {
@@ -22,4 +23,7 @@ public:
     virtual quint16 unitResponseTimeout() const = 0;
     // The unit protocol's send port (57985 plus the "-udp_broadcast_nr" offset).
     virtual quint16 sendPort() const = 0;
+    // The unit sockets that outlive each endpoint, so that a new endpoint takes them over
+    // without letting a port go; null: each endpoint holds its own.
+    virtual UnitSockets *unitSockets() { return nullptr; }
 };

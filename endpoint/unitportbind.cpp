@@ -9,8 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-bool bindSharedWithOwnUser(QUdpSocket *socket, const QHostAddress &address, quint16 port, QString *error)
+bool bindSharedWithOwnUser(QUdpSocket *socket, const QHostAddress &address, quint16 port, QString *error,
+                           bool *inUse)
 {
+    if (inUse)
+        *inUse = false;
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
@@ -27,6 +30,8 @@ bool bindSharedWithOwnUser(QUdpSocket *socket, const QHostAddress &address, quin
     ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
     if (::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0
         || ::bind(fd, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0) {
+        if (inUse)
+            *inUse = errno == EADDRINUSE;
         *error = errno == EADDRINUSE ? QStringLiteral("The bound address is already in use")
                                      : QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);

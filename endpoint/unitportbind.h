@@ -9,5 +9,7 @@
 class QUdpSocket;
 
 // Binds `socket` to the IPv4 `address` and `port` so that only sockets of this user can
-// bind beside it. False with *error set when it cannot.
-bool bindSharedWithOwnUser(QUdpSocket *socket, const QHostAddress &address, quint16 port, QString *error);
+// bind beside it. False with *error set when it cannot; *inUse (if given) tells whether
+// another socket holds the address and port.
+bool bindSharedWithOwnUser(QUdpSocket *socket, const QHostAddress &address, quint16 port, QString *error,
+                           bool *inUse = nullptr);

@@ -1,6 +1,7 @@
 #include "session/unitsession.h"
 
 #include "endpoint/klnbp.h"
+#include "endpoint/unitsockets.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "frame/terminal.h"
@@ -71,6 +72,27 @@ QString UnitSession::adapterIpAddress()
 quint16 UnitSession::unitResponseTimeout() const
 {
     return responseTimeout();
+}
+
+UnitSockets *UnitSession::unitSockets()
+{
+    if (!unitPorts) {
+        unitPorts = new UnitSockets(this);
+        connect(unitPorts, &UnitSockets::portsHeld, this, [this](const QString &text) { sayUnitPorts(text, true); });
+        connect(unitPorts, &UnitSockets::portsFree, this, [this](const QString &text) { sayUnitPorts(text, false); });
+    }
+    return unitPorts;
+}
+
+void UnitSession::sayUnitPorts(const QString &text, bool held)
+{
+    sayOnTerminal(text);
+    if (sessionUi)
+        sessionUi->statusMessage(text, held, true);
+    else if (held)
+        qCCritical(main_d).noquote() << logPrefix("sayUnitPorts") << text;
+    else
+        qCInfo(main_d).noquote() << logPrefix("sayUnitPorts") << text;
 }
 
 KlnBp *UnitSession::createEndpoint(const QString &bca, const QString &nwBindAddr, QObject *owner)

@@ -28,6 +28,7 @@ class QStateMachine;
 class QTimer;
 class SessionUi;
 class SimIoStatus;
+class UnitSockets;
 class WebViewTranslations;
 class QVlkProgressBar;
 
@@ -56,6 +57,8 @@ public:
     QString adapterIpAddress() override;
     quint16 unitResponseTimeout() const override;
     quint16 sendPort() const override { return options.broadcastPort; }
+    // Kept from the first endpoint on, so that no endpoint's end lets a unit port go.
+    UnitSockets *unitSockets() override;
     // A new endpoint on the adapter, owned by `owner`, hosted by this session and
     // connected to its discovery slots; it becomes the current endpoint.
     KlnBp *createEndpoint(const QString &bca, const QString &nwBindAddr, QObject *owner);
@@ -205,6 +208,8 @@ private slots:
     // The unit of macToSelect, at once or as soon as the machine waits for a selection.
     void selectAutomatically(QString mac);
     void allowWebviewReleoadTimeout();
+    // What the unit sockets say of their ports: the status line, the terminal and the log.
+    void sayUnitPorts(const QString &text, bool held);
 
 private:
     bool loginClaimOut = false;
@@ -227,4 +232,5 @@ private:
     EditingSession *editingSession = nullptr; // the same, valid while editSettingsObject is set
     QTimer *macFilterTimer = nullptr;     // clears the unit list's MAC filter
     QTimer *rediscoveryTimer = nullptr;   // the next discovery while rediscoverMac is set
+    UnitSockets *unitPorts = nullptr;
 };

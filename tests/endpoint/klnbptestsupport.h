@@ -37,11 +37,13 @@ public:
     QString adapterIpAddress() override { return adapterAddress; }
     quint16 unitResponseTimeout() const override { return responseTimeout; }
     quint16 sendPort() const override { return unitPort; }
+    UnitSockets *unitSockets() override { return keptSockets; }
 
     KlnBp *klnBp = nullptr;
     QString adapterAddress;
     quint16 responseTimeout = 10000;
     quint16 unitPort = KLCP_SEND_PORT; // where the endpoint sends to the units
+    UnitSockets *keptSockets = nullptr; // null: each endpoint holds its own
     QList<Offer> offers;
     int checkDialersCalls = 0;
 

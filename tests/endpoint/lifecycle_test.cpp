@@ -4,7 +4,9 @@
 
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
+#include "endpoint/unitsockets.h"
 #include "tests/support/otheruserclient.h"
+#include "tests/support/otheruserport.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -215,6 +217,113 @@ TEST_F(LifecycleTest, AnotherUserCannotBindBesideTheUnitReplyPort)
         EXPECT_FALSE(taken.bound) << "another user's socket was bound beside the unit reply port";
         EXPECT_EQ(taken.received, 0);
     }
+}
+
+// Re-opening never lets the unit reply port go: processes of another user that bind it
+// again and again, on every address and on the adapter's, never get it, whether one endpoint
+// re-opens its sockets or a new endpoint takes the place of the last one, and the unit's
+// answers reach Tarn alone.
+struct ReopenRow
+{
+    const char *name;
+    bool hostKeepsSockets;
+    bool newEndpointEachTime;
+};
+
+class ReopenTest : public KlnBpTest, public ::testing::WithParamInterface<ReopenRow>
+{
+};
+
+TEST_P(ReopenTest, AnotherUserNeverGetsTheUnitReplyPort)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    constexpr int reopens = 300;
+    ASSERT_TRUE(startUnit());
+    if (GetParam().hostKeepsSockets)
+        mainWindow->keptSockets = new UnitSockets(mainWindow.get());
+    createEndpoint();
+    ASSERT_TRUE(endpoint->socketsOk);
+
+    tarntest::OtherUserPortTaker onEveryAddress;
+    tarntest::OtherUserPortTaker onAdapter;
+    ASSERT_TRUE(onEveryAddress.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
+                                     tarntest::OtherUserPortTaker::TakeWhenFree));
+    ASSERT_TRUE(onAdapter.start(QHostAddress(toolAddress), KLCP_RECEIVE_PORT,
+                                tarntest::OtherUserPortTaker::TakeWhenFree));
+    int done = 0;
+    for (; done < reopens && !onEveryAddress.holds() && !onAdapter.holds(); ++done) {
+        if (GetParam().newEndpointEachTime) {
+            delete endpoint;
+            createEndpoint();
+        } else {
+            endpoint->initialiseSockets();
+        }
+        if (done % 50 == 0) {
+            // The unit answers all along, to Tarn.
+            const int offersBefore = mainWindow->offers.size();
+            endpoint->waitAck = false;
+            endpoint->broadcastDiscovery();
+            EXPECT_TRUE(waitForOffers(offersBefore + 1));
+        }
+        QCoreApplication::processEvents();
+    }
+    const tarntest::OtherUserPortTaker::Result everyAddress = onEveryAddress.stop();
+    const tarntest::OtherUserPortTaker::Result adapterAddress = onAdapter.stop();
+    EXPECT_EQ(done, reopens) << "taken after " << done << " re-opens";
+    EXPECT_FALSE(everyAddress.everBound) << "another user bound 0.0.0.0:57986";
+    EXPECT_FALSE(adapterAddress.everBound) << "another user bound the adapter's unit reply port";
+    EXPECT_EQ(everyAddress.received + adapterAddress.received, 0);
+    EXPECT_TRUE(endpoint->socketsOk);
+    const int offersBefore = mainWindow->offers.size();
+    endpoint->waitAck = false;
+    endpoint->broadcastDiscovery();
+    EXPECT_TRUE(waitForOffers(offersBefore + 1)) << "the unit's answer reaches Tarn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reopening, ReopenTest,
+                         ::testing::Values(ReopenRow{"OneEndpointReopens", false, false},
+                                           ReopenRow{"HostKeepsThemForTheNextEndpoint", true, true}),
+                         [](const ::testing::TestParamInfo<ReopenRow> &info) { return std::string(info.param.name); });
+
+// A port another process holds is said once with its holder, tried again, and taken once free.
+TEST_F(LifecycleTest, AHeldUnitPortIsSaidWithItsHolderAndTakenOnceFree)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    TarnConfig::setTimerScale(0.1); // a new attempt every 200 ms
+    ASSERT_TRUE(startUnit());
+    tarntest::OtherUserPortTaker holder;
+    ASSERT_TRUE(holder.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
+                             tarntest::OtherUserPortTaker::Hold));
+    auto *kept = new UnitSockets(mainWindow.get());
+    mainWindow->keptSockets = kept;
+    QStringList held;
+    QStringList free;
+    QObject::connect(kept, &UnitSockets::portsHeld, [&](const QString &text) { held << text; });
+    QObject::connect(kept, &UnitSockets::portsFree, [&](const QString &text) { free << text; });
+
+    LogCapture log;
+    createEndpoint();
+    EXPECT_FALSE(endpoint->socketsOk);
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_TRUE(held.first().contains("the unit port 57986 on " + toolAddress)) << held.first().toStdString();
+    EXPECT_TRUE(held.first().contains(QStringLiteral("process %1 (").arg(holder.pid()))) << held.first().toStdString();
+    EXPECT_TRUE(held.first().contains("of user nobody")) << held.first().toStdString();
+    EXPECT_TRUE(log.contains("held by process")) << "the log names the holder";
+    // Tried again, and said only once while the same holder keeps it.
+    EXPECT_TRUE(SimUnitProcess::waitFor([&] { return log.count("Error! bind Reciever") >= 3; }, 5000));
+    EXPECT_EQ(held.size(), 1);
+    EXPECT_TRUE(free.isEmpty());
+
+    EXPECT_TRUE(holder.stop().everBound);
+    ASSERT_TRUE(SimUnitProcess::waitFor([&] { return endpoint->socketsOk && kept->allBound(); }, 5000));
+    EXPECT_EQ(free.size(), 1);
+    endpoint->waitAck = false;
+    endpoint->broadcastDiscovery();
+    EXPECT_TRUE(waitForOffers(1));
 }
 
 } // namespace

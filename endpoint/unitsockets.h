@@ -1,0 +1,85 @@
+#pragma once
+// The sockets on which Tarn works with the units: the sending socket on the adapter's
+// address and the send port, the receiving socket on the adapter's address and the unit
+// reply port, and the one on the reply port of every address for the units' broadcasts.
+//
+// Another local user may bind a port in the moment Tarn lets it go, and would then take the
+// units' answers. So these sockets are never closed and bound again while Tarn works with
+// the units: each re-opening keeps a socket that is still bound as asked, and one that must
+// change is replaced by binding the new one before the old one is closed. The unit session
+// holds them across its endpoints; an endpoint without a session holds its own.
+//
+// A port that another process holds is said once, naming the port and, as far as the
+// kernel tells, that process and its user; each re-opening tries it again.
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUdpSocket>
+
+
+class UnitSockets : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UnitSockets(QObject *parent = nullptr);
+    ~UnitSockets() override;
+
+    struct Opened
+    {
+        bool sender = false;
+        bool receiver = false;
+        bool broadcastReceiver = false;
+        QString senderFailure; // why a socket is not bound, with its holder when held
+        QString receiverFailure;
+        QString broadcastFailure;
+    };
+
+    // Fits the sockets to the adapter's `address` and the `sendPort`. A socket that is not
+    // bound is left in place unbound (never written to). The broadcast receiver is not
+    // touched while the address is unusable.
+    Opened open(const QHostAddress &address, quint16 sendPort);
+    // Lets the sockets go: only when Tarn is done with the units.
+    void close();
+
+    QUdpSocket *sender() const { return senderSocket; }
+    QUdpSocket *receiver() const { return receiverSocket; }
+    QUdpSocket *broadcastReceiver() const { return broadcastSocket; }
+    // All three are bound.
+    bool allBound() const;
+    // Reads and drops what waits on the receivers: answers to what was asked before.
+    int dropPending();
+
+    // A usable local IPv4 address to bind to: not null, not the any-address, no broadcast.
+    static bool isBindableIpv4(const QHostAddress &address);
+
+signals:
+    // Ports the units need are held by other processes; `text` names them and who holds
+    // them. Said again only when that changes.
+    void portsHeld(const QString &text);
+    // The ports said held are Tarn's now.
+    void portsFree(const QString &text);
+
+private:
+    enum class Sharing { Default, OwnUserOnly };
+    struct Fit
+    {
+        bool bound = false;
+        bool inUse = false;
+        QString failure;
+        QString holder; // who holds the port, when it is in use
+    };
+    Fit fit(QPointer<QUdpSocket> &slot, const QHostAddress &address, quint16 port, Sharing sharing);
+    void sayHeld(const QStringList &held);
+    // Who holds address:port; the process is looked for once per holding socket.
+    QString holderOf(const QHostAddress &address, quint16 port);
+
+    QPointer<QUdpSocket> senderSocket;
+    QPointer<QUdpSocket> receiverSocket;
+    QPointer<QUdpSocket> broadcastSocket;
+    QString saidHeld; // what was last said of held ports; empty while none is
+    QHash<quint32, QString> holders; // by the holding socket's inode
+};

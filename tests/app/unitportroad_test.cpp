@@ -1,0 +1,167 @@
+// The unit reply port is Tarn's while it works with the units. A process of another user
+// that tries to bind it again and again, on every address and on the adapter's, never gets
+// it while Tarn re-opens its sockets (while no unit answers, and after each lost answer in
+// an editing session), and no datagram of the unit reaches it. A port that another process
+// held before Tarn started is said, with its holder, and taken up once it is let go.
+#include "app/tarnapp.h"
+#include "endpoint/klnbp.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+#include "statemachine/states/kleditsettings.h"
+#include "tests/app/approadtest.h"
+#include "tests/app/restroad.h"
+#include "tests/support/logcapture.h"
+#include "tests/support/otheruserclient.h"
+#include "tests/support/otheruserport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStateMachine>
+#include <QTest>
+
+#include <iostream>
+
+namespace {
+
+using approad::activeState;
+using tarntest::OtherUserPortTaker;
+
+const QString unitMac = QStringLiteral("02:AB:00:00:00:5B");
+const QString reopened = QStringLiteral("initialiseSockets(): bca=");
+// Without a unit's answer Tarn re-opens its sockets about every 12 s: 90 s hold fewer than
+// 10 re-opens. A lost answer in an editing session re-opens them once more.
+constexpr int reopensWaiting = 12;
+constexpr int lostAnswerRounds = 1;
+
+class UnitPortRoadTest : public AppRoadTest
+{
+protected:
+    UnitPortRoadTest() { timerScale = 0.05; }
+};
+
+TEST_F(UnitPortRoadTest, AnotherUserNeverTakesTheUnitPortWhileTarnReopensIt)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    tarntest::LogCapture log;
+    TarnApp app({"Tarn", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    // Without a unit Tarn searches on from the adapter's set-up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.klnBp && session.klnBp->socketsOk; }, 20000))
+        << "no unit sockets in " << activeState(session).toStdString();
+    const QHostAddress adapter = session.klnBp->nwBindAddr;
+
+    OtherUserPortTaker onEveryAddress;
+    OtherUserPortTaker onAdapter;
+    ASSERT_TRUE(onEveryAddress.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
+                                     OtherUserPortTaker::TakeWhenFree));
+    ASSERT_TRUE(onAdapter.start(adapter, KLCP_RECEIVE_PORT, OtherUserPortTaker::TakeWhenFree));
+    const auto taken = [&] { return onEveryAddress.holds() || onAdapter.holds(); };
+
+    // No unit answers: the search comes back to an empty list again and again.
+    const int before = log.count(reopened);
+    QTest::qWaitFor([&] { return log.count(reopened) >= before + reopensWaiting || taken(); }, 60000);
+    EXPECT_GE(log.count(reopened), before + reopensWaiting);
+    ASSERT_FALSE(taken()) << "another user took the unit port while no unit answered, after "
+                          << log.count(reopened) - before << " re-opens";
+
+    // Editing sessions whose status poll goes unanswered once.
+    SimUnitProcess *started = startUnit(91, {"--serial", "KL0000091", "--mac", unitMac, "--settings-version", "5",
+                                             "--swversion", "1.1.9"});
+    ASSERT_NE(started, nullptr);
+    SimUnitProcess &unit = *started;
+    auto *edit = session.stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
+    ASSERT_NE(edit, nullptr);
+    // The unit chosen (again, once a session has ended) until its editing session has read it.
+    const auto editing = [&] {
+        return session.editSettingsState == edit && activeState(session) == "KL_EditSettings" && edit->settingsRead();
+    };
+    const auto chooseUntilEditing = [&] {
+        for (int attempt = 0; attempt < 3 && !editing(); ++attempt) {
+            if (approad::selectWhenFound(session, unitMac))
+                QTest::qWaitFor(editing, 20000);
+        }
+        return editing();
+    };
+    // A lost poll waits out the response time-out (10 s) and goes again 2 s later, when the
+    // unit answers again; a unit of older firmware may end its session on it.
+    const int silentMs = int(6000 * timerScale);
+    int lostReopens = 0;
+    // After all those re-opens, the unit is Tarn's: a selection reaches ready.
+    ASSERT_TRUE(chooseUntilEditing()) << "stuck in " << activeState(session).toStdString();
+    for (int round = 0; round < lostAnswerRounds && !taken(); ++round) {
+        ASSERT_TRUE(round == 0 || chooseUntilEditing()) << "stuck in " << activeState(session).toStdString();
+        const int roundStart = log.count(reopened);
+        const int lost = log.count(QStringLiteral("pclResponseTimeout(): no answer"));
+        ASSERT_TRUE(unit.command(QStringLiteral("silencefor %1 %2 %3").arg(silentMs).arg(TP_ALL_STATUS).arg(ALLSTAT_GET)));
+        QTest::qWaitFor([&] { return log.count(QStringLiteral("pclResponseTimeout(): no answer")) > lost || taken(); },
+                        30000);
+        QTest::qWaitFor([&] { return log.count(reopened) > roundStart || taken(); }, 5000);
+        lostReopens += log.count(QStringLiteral("pclResponseTimeout(): no answer")) > lost ? 1 : 0;
+    }
+    EXPECT_GE(lostReopens, lostAnswerRounds);
+
+    const OtherUserPortTaker::Result everyAddress = onEveryAddress.stop();
+    const OtherUserPortTaker::Result onAdapterAddress = onAdapter.stop();
+    std::cerr << "re-opens covered: " << log.count(reopened) - before << " (" << lostReopens
+              << " after lost answers in editing sessions); binds tried by the other user: "
+              << everyAddress.attempts + onAdapterAddress.attempts << std::endl;
+    EXPECT_FALSE(everyAddress.everBound) << "another user bound 0.0.0.0:57986";
+    EXPECT_FALSE(onAdapterAddress.everBound) << "another user bound the adapter's unit port";
+    EXPECT_EQ(everyAddress.received + onAdapterAddress.received, 0) << "the unit's datagrams reached another user";
+    EXPECT_GT(everyAddress.attempts, 1000) << "the other user hardly tried";
+}
+
+// Tarn as the README's set-up runs it, started while another user holds the unit reply port.
+class HeldUnitPortRoadTest : public TarnProcessTest
+{
+protected:
+    QByteArray logText() const
+    {
+        QFile file(home + "/data/Velkor/Tarn/Tarn_log.txt");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Reads Tarn's standard error until `text` is among it.
+    bool waitForError(const QByteArray &text, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!terminal.contains(text) && clock.elapsed() < ms && tarn.state() == QProcess::Running) {
+            tarn.waitForReadyRead(50);
+            terminal += tarn.readAllStandardError();
+        }
+        return terminal.contains(text);
+    }
+    QByteArray terminal;
+};
+
+TEST_F(HeldUnitPortRoadTest, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTakenUpOnceFree)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    SimUnitProcess *unit = startUnit(92, {"--serial", "KL0000092", "--mac", unitMac, "--settings-version", "5"});
+    ASSERT_NE(unit, nullptr);
+    OtherUserPortTaker holder;
+    ASSERT_TRUE(holder.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT, OtherUserPortTaker::Hold));
+
+    tarn.setProcessChannelMode(QProcess::SeparateChannels);
+    tarn.start(tarnProgram(), {"-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_TRUE(tarn.waitForStarted(10000));
+    const QByteArray said = "Another program holds the unit port 57986";
+    const QByteArray who = QStringLiteral("(process %1 (").arg(holder.pid()).toLatin1();
+    ASSERT_TRUE(waitForError(said, 30000)) << terminal.toStdString();
+    EXPECT_TRUE(terminal.contains(who)) << terminal.toStdString();
+    EXPECT_TRUE(terminal.contains("of user nobody")) << terminal.toStdString();
+    EXPECT_TRUE(logText().contains(said)) << "the log says it too";
+    EXPECT_EQ(terminal.count(said), 1) << "said once, not at every new try";
+
+    const OtherUserPortTaker::Result held = holder.stop();
+    EXPECT_TRUE(held.everBound);
+    EXPECT_TRUE(waitForError("free again: this Tarn now works with the units", 60000)) << terminal.toStdString();
+    restroad::Rest rest(8888);
+    EXPECT_TRUE(rest.logIn(unitMac)) << "the unit was not taken up without a restart";
+}
+
+} // namespace
