@@ -17,7 +17,7 @@
 #include "platform/net/netadapterprovider.h"
 #include "platform/net/ownport.h"
 #include "platform/net/peeruser.h"
-#include "platform/net/portholder.h"
+#include "platform/net/udpportholder.h"
 #include "ui_vlkkldbgsrvmwnd.h"
 
 #include <QCompleter>
@@ -43,6 +43,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
+
+namespace {
+
+// Who holds the debug port: the socket that takes datagrams sent to the listen address (for
+// every address, a wildcard holder, else one on loopback).
+QString describeUdpHolder(const QHostAddress &listen, quint16 port)
+{
+    const bool anyAddress = listen == QHostAddress(QHostAddress::AnyIPv4) || listen == QHostAddress(QHostAddress::Any);
+    UdpPortHolder::Holder holder =
+        UdpPortHolder::find(anyAddress ? QHostAddress(QHostAddress::Broadcast) : listen, port);
+    if (!holder.found && anyAddress)
+        holder = UdpPortHolder::find(QHostAddress(QHostAddress::LocalHost), port);
+    UdpPortHolder::findProcess(&holder);
+    return UdpPortHolder::describe(holder);
+}
+
+} // namespace
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -338,7 +355,7 @@ void VlkKlDbgSrvMwnd::sayUdpPortHeld()
     // Tried again every few seconds: the port is taken as soon as it is free, without a
     // restart. Said again only when another holds it.
     udpRetry->start();
-    const QString holder = PortHolder::describe(PortHolder::udpHolders(dbgUdpListenPort));
+    const QString holder = describeUdpHolder(udpListenAddress, dbgUdpListenPort);
     if (holder == udpPortHolder)
         return;
     udpPortHolder = holder;

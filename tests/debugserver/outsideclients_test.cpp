@@ -38,7 +38,7 @@ TEST_F(OutsideClientsProgramTest, AUdpPortAnotherUserHoldsIsSaidAndTakenOnceFree
     first.start(program(), {"-udp_listen_port", QString::number(port)});
     ASSERT_TRUE(waitForLog("the port is held by", 30000)) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("port= %1: the port is held by").arg(port))) << log().toStdString();
-    EXPECT_TRUE(log().contains("of user 65534")) << log().toStdString();
+    EXPECT_TRUE(log().contains("of user nobody")) << log().toStdString();
 
     holder.release();
     QUdpSocket unit;

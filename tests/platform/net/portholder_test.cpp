@@ -1,6 +1,6 @@
-// Who holds a UDP port: the kernel names the owner of another process's socket, and the
-// process where this user may see it; this process's own sockets are no holders.
-#include "platform/net/portholder.h"
+// Who holds a UDP port: the kernel names the owner of the socket that takes the datagrams,
+// and the process where this user may see it.
+#include "platform/net/udpportholder.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/otheruserclient.h"
 
@@ -23,21 +23,25 @@ TEST_F(PortHolderTest, AnotherUsersSocketIsNamedWithItsUserAndProcess)
     tarntest::OtherUserUdpHold holder(QHostAddress(QHostAddress::LocalHost), port);
     ASSERT_TRUE(holder.bound());
 
-    const QList<PortHolder::Holder> holders = PortHolder::udpHolders(port);
-    ASSERT_EQ(holders.size(), 1);
-    EXPECT_EQ(holders.first().uid, uid_t(tarntest::otherUid));
-    EXPECT_EQ(holders.first().processes.size(), 1) << "root sees every process";
-    const QString said = PortHolder::describe(holders);
+    UdpPortHolder::Holder found = UdpPortHolder::find(QHostAddress(QHostAddress::LocalHost), port);
+    ASSERT_TRUE(found.found);
+    EXPECT_EQ(found.uid, uid_t(tarntest::otherUid));
+    UdpPortHolder::findProcess(&found);
+    EXPECT_GT(found.pid, 0) << "root sees every process";
+    const QString said = UdpPortHolder::describe(found);
     EXPECT_TRUE(said.startsWith("process ")) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral(" of user %1").arg(tarntest::otherUid))) << said.toStdString();
+    EXPECT_TRUE(said.contains(" of user ")) << said.toStdString();
 }
 
-TEST_F(PortHolderTest, ThisProcesssOwnSocketIsNoHolder)
+TEST_F(PortHolderTest, AFreePortHasNoHolder)
 {
-    QUdpSocket own;
-    ASSERT_TRUE(own.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    EXPECT_TRUE(PortHolder::udpHolders(own.localPort()).isEmpty());
-    EXPECT_EQ(PortHolder::describe({}), QStringLiteral("another process"));
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 port = probe.localPort();
+    probe.close();
+    const UdpPortHolder::Holder found = UdpPortHolder::find(QHostAddress(QHostAddress::LocalHost), port);
+    EXPECT_FALSE(found.found);
+    EXPECT_EQ(UdpPortHolder::describe(found), QStringLiteral("another program"));
 }
 
 } // namespace
