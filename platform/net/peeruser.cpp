@@ -1,5 +1,7 @@
 #include "platform/net/peeruser.h"
 
+#include "platform/net/sockdiagrequest.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -72,29 +74,12 @@ public:
         QString error;
         if (!openLocked(&error))
             return unreadable(error);
-        struct
-        {
-            nlmsghdr header;
-            inet_diag_req_v2 request;
-        } message{};
-        message.header.nlmsg_len = sizeof message;
-        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-        message.header.nlmsg_flags = NLM_F_REQUEST;
-        message.header.nlmsg_seq = ++sequence;
-        message.request.sdiag_family = quint8(peer.family);
-        message.request.sdiag_protocol = IPPROTO_TCP;
-        message.request.idiag_states = ~0U;
+        SockDiagRequest message = sockDiagLookup(quint8(peer.family), IPPROTO_TCP, ++sequence);
         message.request.id.idiag_sport = peer.port;
         message.request.id.idiag_dport = ours.port;
         std::memcpy(message.request.id.idiag_src, peer.address, sizeof peer.address);
         std::memcpy(message.request.id.idiag_dst, ours.address, sizeof ours.address);
-        message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
-        message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-        sockaddr_nl kernel{};
-        kernel.nl_family = AF_NETLINK;
-        if (::sendto(descriptor, &message, sizeof message, MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&kernel),
-                     sizeof kernel)
-            != ssize_t(sizeof message))
+        if (!sendSockDiag(descriptor, message))
             return failed("the lookup could not be sent", errno);
         return readAnswer(message.header.nlmsg_seq, peer, ours);
     }

@@ -1,6 +1,7 @@
 #include "platform/net/udpportholder.h"
 
 #include "platform/net/procfile.h"
+#include "platform/net/sockdiagrequest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,32 +42,14 @@ Socket lookUpSocket(const QHostAddress &address, quint16 port)
     const int descriptor = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (descriptor < 0)
         return socket;
-    struct
-    {
-        nlmsghdr header;
-        inet_diag_req_v2 request;
-    } message{};
-    message.header.nlmsg_len = sizeof message;
-    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST;
-    message.header.nlmsg_seq = 1;
-    message.request.sdiag_family = AF_INET;
-    message.request.sdiag_protocol = IPPROTO_UDP;
-    message.request.idiag_states = ~0U;
+    SockDiagRequest message = sockDiagLookup(AF_INET, IPPROTO_UDP, 1);
     // For UDP the kernel looks up the socket that a datagram to the "destination" would
     // reach: the local end goes there.
     message.request.id.idiag_dport = htons(port);
     message.request.id.idiag_dst[0] = htonl(address.toIPv4Address());
-    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
-    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
     alignas(nlmsghdr) char buffer[8192];
     pollfd ready{descriptor, POLLIN, 0};
-    if (::sendto(descriptor, &message, sizeof message, MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&kernel),
-                 sizeof kernel)
-            == ssize_t(sizeof message)
-        && ::poll(&ready, 1, answerWaitMs) > 0) {
+    if (sendSockDiag(descriptor, message) && ::poll(&ready, 1, answerWaitMs) > 0) {
         int left = int(::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT));
         for (auto *header = reinterpret_cast<nlmsghdr *>(buffer); left > 0 && NLMSG_OK(header, left);
              header = NLMSG_NEXT(header, left)) {
