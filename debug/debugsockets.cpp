@@ -4,12 +4,14 @@
 #include "debug/consoleorigin.h"
 #include "debug/debugtargets.h"
 #include "debug/debugtext.h"
+#include "debug/heldport.h"
 #include "endpoint/unitportbind.h"
 #include "frame/readturn.h"
 #include "frame/refusalreport.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "platform/net/peeruser.h"
+#include "platform/net/udpportholder.h"
 #include "session/unitsession.h"
 
 #include <QDateTime>
@@ -102,6 +104,13 @@ DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const Debu
     consoleWatch = new QTimer(this);
     connect(consoleWatch, &QTimer::timeout, this, &DebugSockets::closeStalledConsoles);
 
+    cliPortHeld = new HeldPort(tr("the command-line port"), session, [this] { listenCliServer(); }, this);
+    dbgPortHeld = new HeldPort(tr("the debug port"), session,
+                               [this] {
+                                   if (dbgUdpSck && !debugPortLeaving)
+                                       configUpdSocket(true);
+                               },
+                               this);
     cliTcpSrv = new QTcpServer(this);
     connect(cliTcpSrv, &QTcpServer::newConnection, this, &DebugSockets::newCliSckConnection);
     listenCliServer();
@@ -192,8 +201,13 @@ void DebugSockets::listenCliServer()
                                              : cliTcpSrv->errorString();
         qCCritical(dsck_d).noquote() << logPrefix("listenCliServer") << "CliTcp server could not started!" << text
                                      << why;
+        if (!address.isNull() && cliTcpSrv->serverError() == QAbstractSocket::AddressInUseError)
+            cliPortHeld->held(text, cliTcpPort, UdpPortHolder::Holder());
+        else
+            cliPortHeld->dropped();
         return;
     }
+    cliPortHeld->taken();
     qCDebug(dsck_d).noquote() << logPrefix("listenCliServer") << "CliTcp server start listen on port:"
                               << cliTcpSrv->serverPort() << "addr=" << text;
 }
@@ -204,6 +218,8 @@ void DebugSockets::configUpdSocket(bool open)
     if (!open || !session) {
         closeDebugSocket(dbgUdpSck);
         dbgUdpSck = nullptr;
+        if (dbgPortHeld)
+            dbgPortHeld->dropped();
         return;
     }
 
@@ -216,17 +232,24 @@ void DebugSockets::configUpdSocket(bool open)
     // The new one is bound before the old one goes; only this user's sockets may share it.
     auto *fresh = new QUdpSocket(this);
     QString failure = QStringLiteral("no network adapter with an IPv4 address is chosen");
-    if (address.isNull() || !bindSharedWithOwnUser(fresh, address, dbgUdpPort, &failure))
+    bool inUse = false;
+    if (address.isNull() || !bindSharedWithOwnUser(fresh, address, dbgUdpPort, &failure, &inUse)) {
         qCCritical(dsck_d).noquote() << logPrefix("configUpdSocket") << "DbgUdp server could not bind!" << text
                                      << failure;
-    else
+        if (inUse)
+            dbgPortHeld->held(text, dbgUdpPort, UdpPortHolder::find(address, dbgUdpPort));
+        else
+            dbgPortHeld->dropped();
+    } else {
+        dbgPortHeld->taken();
         qCDebug(dsck_d).noquote() << logPrefix("configUpdSocket")
                                   << QStringLiteral("DbgUdp server start listen on: %1:%2")
                                          .arg(text)
                                          .arg(fresh->localPort());
+    }
     closeDebugSocket(dbgUdpSck);
     dbgUdpSck = fresh;
-    // A socket whose bind failed stays until the next selection or adapter change.
+    // A socket whose bind failed stays until the next try, selection or adapter change.
     connect(dbgUdpSck, &QUdpSocket::readyRead, this, &DebugSockets::readDbgData);
 }
 

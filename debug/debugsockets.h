@@ -22,7 +22,9 @@
 // takes the place of the one that has been idle longest (typed and took nothing), so a
 // console that reads stays. The unit session drives the relay: every selection starts with
 // klSelected(false), a unit Tarn configures then gets klSelected(true), and the editing
-// state's reading of the Ethernet settings calls ethernetSettings().
+// state's reading of the Ethernet settings calls ethernetSettings(). A port of the
+// command-line server or the debug socket that another process holds is said and tried
+// again until it is free.
 #include "debug/debugports.h"
 #include "debug/tracebound.h"
 #include "frame/trafficcount.h"
@@ -36,6 +38,7 @@
 
 #include <functional>
 
+class HeldPort;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -165,10 +168,12 @@ private:
     QTimer *consoleWatch = nullptr;    // looks for stalled consoles while there are any
     QTcpServer *cliTcpSrv = nullptr;
     quint16 cliTcpPort = 0;
+    HeldPort *cliPortHeld = nullptr;
     QList<QTcpSocket *> cliSckClients; // the one that sent nothing for the longest time first
     ReadTurn *cliReadTurn = nullptr; // reads the command-line connections a share per turn
     QUdpSocket *dbgUdpSck = nullptr;
     quint16 dbgUdpPort = 0;
+    HeldPort *dbgPortHeld = nullptr;
     bool debugPortLeaving = false; // no unit is selected: dbgUdpSck goes at the end of the turn
     QHostAddress unitAddress; // of the selected unit; null while none is selected
     bool foreignDatagramReported = false;
