@@ -8,6 +8,7 @@
 // the files Tarn downloads into it go.
 #include "tests/app/approadtest.h"
 #include "tests/support/otheruserclient.h"
+#include "tests/support/logwait.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,13 +158,13 @@ TEST_F(LeftoverWritesRoadTest, AFolderThatIsNotTheUsersAloneIsNotSweptAndTheLogS
 
         tarn.start(tarnProgram(), {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
         ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains("WaitSelectKLN"); }, 15000))
-            << readAll(log).right(2000).toStdString();
-
-        EXPECT_TRUE(exists(leftover));
         const QByteArray said = "files that broken-off writes left in " + QFile::encodeName(folder)
                                 + " are not looked for: " + row.logged;
-        EXPECT_TRUE(readAll(log).contains(said)) << said.toStdString();
+        const QByteArray logged = tarntest::fileOnceItHolds(log, {"WaitSelectKLN", said}, 15000);
+        ASSERT_TRUE(logged.contains("WaitSelectKLN")) << logged.right(2000).toStdString();
+
+        EXPECT_TRUE(exists(leftover));
+        EXPECT_TRUE(logged.contains(said)) << said.toStdString();
 
         tarn.terminate();
         ASSERT_TRUE(tarn.waitForFinished(10000));

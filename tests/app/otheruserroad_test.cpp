@@ -5,6 +5,7 @@
 #include "app/tarnapp.h"
 #include "tests/app/restroad.h"
 #include "tests/support/otheruserclient.h"
+#include "tests/support/logwait.h"
 
 #include <QFile>
 #include <QTest>
@@ -69,6 +70,12 @@ protected:
                                   20000);
     }
 
+    // The log once it holds text, or after a few seconds without it.
+    QString loggedOnce(const QByteArray &text) const
+    {
+        return QString::fromUtf8(tarntest::readUntilItHolds([&] { return logText().toUtf8(); }, {text}, 5000));
+    }
+
     QString logText() const
     {
         QFile file(home + "/data/Velkor/Tarn/Tarn_log.txt");
@@ -126,7 +133,8 @@ TEST_F(OtherUserProcessRoadTest, AQuitOfAnotherUserSentAndClosedAtOnceIsIgnored)
         ::close(fd);
     held.clear();
     EXPECT_EQ(restroad::Rest(tarnProcessPort).get("/location/ready").status, 200);
-    const QString log = logText();
+    // Tarn logs a refusal once it has seen the connection go: the line may be on its way.
+    const QString log = loggedOnce("connection closed, its peer is");
     EXPECT_TRUE(log.contains("connection closed, its peer is")) << "the refusals are logged";
     EXPECT_FALSE(log.contains("a process of user 0")) << "the refusals name root for another user's sockets";
 }
@@ -145,7 +153,7 @@ TEST_F(OtherUserProcessRoadTest, AnotherUsersConnectLoopsKeepTheLogSmall)
 
     const qint64 made = tarntest::connectLoopsAsOtherUser(QHostAddress::LocalHost, tarnProcessPort, 8, 4000);
 
-    const QString log = logText();
+    const QString log = loggedOnce("connection closed, its peer is");
     const qint64 grown = log.toUtf8().size() - before;
     ASSERT_GE(made, 150) << "too few connections to tell a bound";
     // A line for each would be as many lines, of near 100 bytes each; the bound is a few

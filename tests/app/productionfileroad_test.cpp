@@ -4,6 +4,7 @@
 // as a process of its own, so that its terminal can be read.
 #include "tests/app/approadtest.h"
 #include "tests/app/settingsfileimage.h"
+#include "tests/support/logwait.h"
 
 #include <QTest>
 
@@ -49,7 +50,9 @@ TEST_P(BadProductionFileTest, IsNamedOnTheTerminalAndInTheLogWhileTheBoxWaits)
         },
         10000);
     EXPECT_TRUE(told) << "terminal:\n" << terminal.toStdString();
-    const QString log = QString::fromUtf8(settingsimage::readAll(home + "/data/Velkor/Tarn/Tarn_log.txt"));
+    // The terminal is told first: the log's line may be on its way.
+    const QString log = QString::fromUtf8(
+        tarntest::fileOnceItHolds(home + "/data/Velkor/Tarn/Tarn_log.txt", {said.toUtf8()}, 5000));
     EXPECT_TRUE(log.contains(said)) << "log:\n" << log.right(2000).toStdString();
     // The box stays: the run waits for it, and ends with exit code 1 once it is closed.
     EXPECT_EQ(tarn.state(), QProcess::Running);

@@ -7,6 +7,7 @@
 // of their own under umask 000.
 #include "tests/app/approadtest.h"
 #include "tests/app/settingsfileimage.h"
+#include "tests/support/logwait.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,9 +42,12 @@ struct StoreRow
 {
     const char *name;
     Store store;
+    const char *said; // what the log holds of it, or null
 };
 
-const StoreRow stores[] = {{"missing", Store::Missing}, {"open to all", Store::OpenToAll}, {"foreign", Store::Foreign}};
+const StoreRow stores[] = {{"missing", Store::Missing, nullptr},
+                           {"open to all", Store::OpenToAll, "open to others' writes"},
+                           {"foreign", Store::Foreign, "is not taken (a folder of another user)"}};
 
 // Leftovers of broken-off writes, and names beside them that are not such.
 const char *const leftovers[] = {"Tarn.conf.Ab3dE9", "Tarn.conf.Ab3dE9.x9Y8z7", "Tarn.conf.Ab3dE9.lock"};
@@ -115,7 +119,8 @@ protected:
 TEST_P(SettingsStoreRoadTest, TheStoreIsTheUsersOwnWhateverTheUmaskAndLeftoversGo)
 {
     const ProgramRow &program = std::get<0>(GetParam());
-    const Store store = std::get<1>(GetParam()).store;
+    const StoreRow &row = std::get<1>(GetParam());
+    const Store store = row.store;
     prepare(store);
     if (HasFatalFailure())
         return;
@@ -125,9 +130,12 @@ TEST_P(SettingsStoreRoadTest, TheStoreIsTheUsersOwnWhateverTheUmaskAndLeftoversG
                       "-udp_broadcast_nr", QString::number(offset)});
     ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
     const QString log = home + "/data/Velkor/Tarn/" + program.log;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains(program.started); }, 20000))
-        << readAll(log).right(2000).toStdString();
-    const QByteArray logged = readAll(log);
+    // The debug server says what it did to the store after its start line, Tarn before it.
+    QList<QByteArray> awaited{program.started};
+    if (row.said)
+        awaited << row.said;
+    const QByteArray logged = tarntest::fileOnceItHolds(log, awaited, 20000);
+    ASSERT_TRUE(logged.contains(program.started)) << logged.right(2000).toStdString();
 
     switch (store) {
     case Store::Missing:
@@ -137,7 +145,7 @@ TEST_P(SettingsStoreRoadTest, TheStoreIsTheUsersOwnWhateverTheUmaskAndLeftoversG
     case Store::OpenToAll:
         EXPECT_EQ(modeOf(folder()), 0700u) << "the folder";
         EXPECT_EQ(modeOf(conf()), 0600u) << "the file";
-        EXPECT_TRUE(logged.contains("open to others' writes")) << logged.right(2000).toStdString();
+        EXPECT_TRUE(logged.contains(row.said)) << logged.right(2000).toStdString();
         for (const char *name : leftovers)
             EXPECT_FALSE(exists(folder() + "/" + name)) << name;
         for (const char *name : kept)
@@ -145,7 +153,7 @@ TEST_P(SettingsStoreRoadTest, TheStoreIsTheUsersOwnWhateverTheUmaskAndLeftoversG
         EXPECT_EQ(readAll(home + "/other.txt"), "someone else's file");
         break;
     case Store::Foreign:
-        EXPECT_TRUE(logged.contains("is not taken (a folder of another user)")) << logged.right(2000).toStdString();
+        EXPECT_TRUE(logged.contains(row.said)) << logged.right(2000).toStdString();
         break;
     }
 

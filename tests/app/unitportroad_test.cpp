@@ -13,6 +13,7 @@
 #include "tests/support/logcapture.h"
 #include "tests/support/otheruserclient.h"
 #include "tests/support/otheruserport.h"
+#include "tests/support/logwait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -154,7 +155,9 @@ TEST_F(HeldUnitPortRoadTest, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTake
     ASSERT_TRUE(waitForError(said, 30000)) << terminal.toStdString();
     EXPECT_TRUE(terminal.contains(who)) << terminal.toStdString();
     EXPECT_TRUE(terminal.contains("of user nobody")) << terminal.toStdString();
-    EXPECT_TRUE(logText().contains(said)) << "the log says it too";
+    // The terminal is told first: the log's line may be on its way.
+    EXPECT_TRUE(tarntest::readUntilItHolds([&] { return logText(); }, {said}, 5000).contains(said))
+        << "the log says it too";
     EXPECT_EQ(terminal.count(said), 1) << "said once, not at every new try";
 
     const OtherUserPortTaker::Result held = holder.stop();

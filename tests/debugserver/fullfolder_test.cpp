@@ -3,6 +3,7 @@
 // mounted in a private mount namespace (so the test needs root and `unshare --mount`).
 #include "tests/debugserver/serverprocesstest.h"
 #include "tests/support/smallfilesystem.h"
+#include "tests/support/logwait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -144,7 +145,10 @@ TEST_F(DebugServerFullFolderTest, LinesItCannotKeepAreLostWholeAndSaid)
     EXPECT_EQ(QString::fromUtf8(traced()).count(QRegularExpression("after-\\d{4}\\r\\n")), 50);
 
     // The log says it too, and none of its own lines is torn.
-    const QString text = log();
+    const QString text = QString::fromUtf8(tarntest::fileOnceItHolds(
+        logPath,
+        {QString("trace lines lost while the trace file could not be written: %1").arg(lost).toUtf8(), "log lines lost"},
+        5000));
     EXPECT_TRUE(text.contains(QString("trace lines lost while the trace file could not be written: %1").arg(lost)))
         << text.toStdString();
     EXPECT_TRUE(text.contains("log lines lost")) << text.toStdString();

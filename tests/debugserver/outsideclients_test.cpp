@@ -2,6 +2,7 @@
 // before the server starts, and connect loops against the forward port.
 #include "tests/debugserver/serverprocesstest.h"
 #include "tests/support/otheruserclient.h"
+#include "tests/support/logwait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +75,8 @@ TEST_F(OutsideClientsProgramTest, ConnectLoopsAgainstTheForwardPortKeepTheLogSma
     ASSERT_GE(made, 150) << "too few connections to tell a bound";
     // A line for each would be as many lines, of above 100 bytes each; the bound is a few
     // lines in each 10 s.
-    const QString text = log();
+    // The server logs a refusal once it has closed the connection: the line may be on its way.
+    const QString text = QString::fromUtf8(tarntest::fileOnceItHolds(logPath, {"Refused dbg forward client"}, 5000));
     EXPECT_LT(text.count("Refused dbg forward client"), 40) << made << " connections";
     EXPECT_LT(grown, 64 * 1024) << made << " connections";
     EXPECT_TRUE(text.contains("============= START Debug Server ===============")) << "the start line was pushed out";
