@@ -229,11 +229,11 @@ void DebugSockets::configUpdSocket(bool open)
     if (dbgUdpSck && dbgUdpSck->state() == QAbstractSocket::BoundState && !address.isNull()
         && dbgUdpSck->localAddress() == address && (dbgUdpPort == 0 || dbgUdpSck->localPort() == dbgUdpPort))
         return;
-    // The new one is bound before the old one goes; only this user's sockets may share it.
+    // The new one is bound before the old one goes; no other program may bind beside it.
     auto *fresh = new QUdpSocket(this);
     QString failure = QStringLiteral("no network adapter with an IPv4 address is chosen");
     bool inUse = false;
-    if (address.isNull() || !bindSharedWithOwnUser(fresh, address, dbgUdpPort, &failure, &inUse)) {
+    if (address.isNull() || !bindOwnUdpPort(fresh, address, dbgUdpPort, &failure, &inUse)) {
         qCCritical(dsck_d).noquote() << logPrefix("configUpdSocket") << "DbgUdp server could not bind!" << text
                                      << failure;
         if (inUse)

@@ -3,10 +3,11 @@
 // address and the send port, the receiving socket on the adapter's address and the unit
 // reply port, and the one on the reply port of every address for the units' broadcasts.
 //
-// Another local user may bind a port in the moment Tarn lets it go, and would then take the
-// units' answers. So these sockets are never closed and bound again while Tarn works with
-// the units: each re-opening keeps a socket that is still bound as asked, and one that must
-// change is replaced by binding the new one before the old one is closed. The unit session
+// Another program may bind a port in the moment Tarn lets it go, and would then take the
+// units' answers; none can bind beside them (bindOwnUdpPort). So these sockets are never
+// closed and bound again while Tarn works with the units: each re-opening keeps a socket
+// that is still bound as asked, and one that must change is replaced by binding the new one
+// before the old one is closed. The unit session
 // holds them across its endpoints; an endpoint without a session holds its own.
 //
 // A port that another process holds is said once, naming the port and, as far as the
@@ -64,7 +65,6 @@ signals:
     void portsFree(const QString &text);
 
 private:
-    enum class Sharing { Default, OwnUserOnly };
     struct Fit
     {
         bool bound = false;
@@ -72,7 +72,7 @@ private:
         QString failure;
         QString holder; // who holds the port, when it is in use
     };
-    Fit fit(QPointer<QUdpSocket> &slot, const QHostAddress &address, quint16 port, Sharing sharing);
+    Fit fit(QPointer<QUdpSocket> &slot, const QHostAddress &address, quint16 port);
     void sayHeld(const QStringList &held);
     // Who holds address:port; the process is looked for once per holding socket.
     QString holderOf(const QHostAddress &address, quint16 port);
