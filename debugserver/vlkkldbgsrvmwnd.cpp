@@ -14,6 +14,7 @@
 #include "frame/refusalreport.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "frame/terminal.h"
 #include "platform/net/netadapterprovider.h"
 #include "platform/net/ownport.h"
 #include "platform/net/peeruser.h"
@@ -366,8 +367,7 @@ void VlkKlDbgSrvMwnd::sayUdpPortHeld()
                              .arg(holder)
                              .arg(udpRetry->interval() / 1000.0);
     qCCritical(main_d).noquote() << prefix("on_actionStart_servers_triggered") << text;
-    std::fprintf(stderr, "VlkKlDebugServer: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    sayOnTerminal(QStringLiteral("VlkKlDebugServer: ") + text);
     ui->statusBar->showMessage(text);
 }
 

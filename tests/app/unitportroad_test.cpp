@@ -10,6 +10,7 @@
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
+#include "tests/support/forgedname.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/otheruserclient.h"
 #include "tests/support/otheruserport.h"
@@ -162,6 +163,29 @@ TEST_F(HeldUnitPortRoadTest, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTake
     EXPECT_TRUE(waitForError("free again: this Tarn now works with the units", 60000)) << terminal.toStdString();
     restroad::Rest rest(8888);
     EXPECT_TRUE(rest.logIn(unitMac)) << "the unit was not taken up without a restart";
+}
+
+// A holder whose name holds a line break: the name is written escaped, within the one line
+// of its message, on the terminal and in the log.
+TEST_F(HeldUnitPortRoadTest, AHoldersNameWithALineBreakStaysInItsLine)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    tarntest::OtherUserUdpHold holder(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
+                                      tarntest::forgedProcessName);
+    ASSERT_TRUE(holder.bound());
+
+    tarn.setProcessChannelMode(QProcess::SeparateChannels);
+    tarn.start(tarnProgram(), {"-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_TRUE(tarn.waitForStarted(10000));
+    ASSERT_TRUE(waitForError("Another program holds the unit port 57986", 30000)) << terminal.toStdString();
+    for (const QByteArray &text : {terminal, logText()}) {
+        EXPECT_TRUE(text.contains("(a\\nFORGED\\rline)")) << text.toStdString();
+        for (const QString &line : QString::fromUtf8(text).split(QRegularExpression(QStringLiteral("[\r\n]"))))
+            EXPECT_FALSE(line.startsWith(QLatin1String("FORGED")) || line.startsWith(QLatin1String("line")))
+                << line.toStdString();
+    }
 }
 
 } // namespace
