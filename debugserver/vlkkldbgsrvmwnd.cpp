@@ -83,6 +83,7 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
     udpRetry->setInterval(TarnConfig::scaledMs(udpRetryMs));
     connect(udpRetry, &QTimer::timeout, this, &VlkKlDbgSrvMwnd::startUdpListener);
     forwardRefusals = newRefusalReport(QStringLiteral("refused dbg forward clients"));
+    forwardPeerRefusals = newRefusalReport(QStringLiteral("refused dbg forward clients of other users or hosts"));
     cliConnections = new RefusalReport(
         QStringLiteral("CLI clients connected and gone"), [](const QString &line) { qCDebug(main_d).noquote() << line; },
         this);
@@ -455,7 +456,7 @@ void VlkKlDbgSrvMwnd::newDbgTcpFwdConnection()
         QString refused;
         const PeerUser::PeerOwner owner = PeerUser::peerOwner(int(client->socketDescriptor()));
         if (!isForwardPeerLetIn(client->peerAddress(), dbgTcpForwardDestination, owner, ::geteuid(), &refused)) {
-            refuse(forwardRefusals, client,
+            refuse(forwardPeerRefusals, client,
                    QStringLiteral("%1 Refused dbg forward client IP: %2 - %3")
                        .arg(prefix("newDbgTcpFwdConnection"), client->peerAddress().toString(), refused));
             continue;

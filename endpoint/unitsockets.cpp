@@ -110,6 +110,10 @@ UnitSockets::Opened UnitSockets::open(const QHostAddress &address, quint16 sendP
         opened.broadcastReceiver = broadcastSocket && broadcastSocket->state() == QAbstractSocket::BoundState;
     }
     sayHeld(held);
+    const QString failures = QStringList{opened.senderFailure, opened.receiverFailure, opened.broadcastFailure}.join(
+        QLatin1Char('\n'));
+    opened.failuresChanged = failures != lastFailures;
+    lastFailures = failures;
     return opened;
 }
 

@@ -37,6 +37,9 @@ public:
         QString senderFailure; // why a socket is not bound, with its holder when held
         QString receiverFailure;
         QString broadcastFailure;
+        // The failures differ from those of the open before: a held port is logged once
+        // per holder, not at every try.
+        bool failuresChanged = false;
     };
 
     // Fits the sockets to the adapter's `address` and the `sendPort`. A socket that is not
@@ -81,5 +84,6 @@ private:
     QPointer<QUdpSocket> receiverSocket;
     QPointer<QUdpSocket> broadcastSocket;
     QString saidHeld; // what was last said of held ports; empty while none is
+    QString lastFailures; // the failures of the open before
     QHash<quint32, QString> holders; // by the holding socket's inode
 };

@@ -188,4 +188,26 @@ TEST_F(HeldUnitPortRoadTest, AHoldersNameWithALineBreakStaysInItsLine)
     }
 }
 
+// Held for a minute of the program's time, tried again every 2 s: the log tells of the port
+// in a few lines, not in a line or two at each try.
+TEST_F(HeldUnitPortRoadTest, APortHeldForAMinuteCostsTheLogAFewLines)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    OtherUserPortTaker holder;
+    ASSERT_TRUE(holder.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT, OtherUserPortTaker::Hold));
+    tarn.setProcessChannelMode(QProcess::SeparateChannels);
+    tarn.start(tarnProgram(), {"-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_TRUE(tarn.waitForStarted(10000));
+    ASSERT_TRUE(waitForError("Another program holds the unit port 57986", 30000)) << terminal.toStdString();
+    QTest::qWait(int(60000 * timerScale));
+    const QByteArray log = logText();
+    int naming = 0;
+    for (const QByteArray &line : log.split('\n'))
+        naming += line.contains("57986") || line.contains("held by") || line.contains("Error! bind") ? 1 : 0;
+    EXPECT_LE(naming, 4) << log.toStdString();
+    EXPECT_EQ(terminal.count("Another program holds the unit port 57986"), 1);
+}
+
 } // namespace
