@@ -70,7 +70,8 @@ DebugSockets::DebugSockets(UnitSession *unitSession, QObject *parent, const Debu
     : QObject(parent)
     , session(unitSession)
     , traceBound(maxTraceLines, maxTraceBytes)
-    , consoleRefusals(newRefusalReport(QStringLiteral("refused console connections"), this))
+    , consoleRefusals(newRefusalReport(QStringLiteral("refused console origins"), this))
+    , consolePeerRefusals(newRefusalReport(QStringLiteral("refused console connections of other users"), this))
     , cliRefusals(newRefusalReport(QStringLiteral("refused cli clients"), this))
     , cliComings(new RefusalReport(QStringLiteral("cli client connections and disconnections"),
                                    [](const QString &line) { qCDebug(dsck_d).noquote() << line; }, this))
@@ -197,14 +198,16 @@ void DebugSockets::listenCliServer()
     cliTcpSrv->close();
     if (address.isNull() || !cliTcpSrv->listen(address, cliTcpPort)) {
         // Without a chosen adapter nothing was tried, and the server has no error to tell.
+        // A held port is said by cliPortHeld, once per holder, not at every try.
+        if (!address.isNull() && cliTcpSrv->serverError() == QAbstractSocket::AddressInUseError) {
+            cliPortHeld->held(text, cliTcpPort, UdpPortHolder::Holder());
+            return;
+        }
         const QString why = address.isNull() ? QStringLiteral("no network adapter with an IPv4 address is chosen")
                                              : cliTcpSrv->errorString();
         qCCritical(dsck_d).noquote() << logPrefix("listenCliServer") << "CliTcp server could not started!" << text
                                      << why;
-        if (!address.isNull() && cliTcpSrv->serverError() == QAbstractSocket::AddressInUseError)
-            cliPortHeld->held(text, cliTcpPort, UdpPortHolder::Holder());
-        else
-            cliPortHeld->dropped();
+        cliPortHeld->dropped();
         return;
     }
     cliPortHeld->taken();
@@ -229,17 +232,19 @@ void DebugSockets::configUpdSocket(bool open)
     if (dbgUdpSck && dbgUdpSck->state() == QAbstractSocket::BoundState && !address.isNull()
         && dbgUdpSck->localAddress() == address && (dbgUdpPort == 0 || dbgUdpSck->localPort() == dbgUdpPort))
         return;
-    // The new one is bound before the old one goes; only this user's sockets may share it.
+    // The new one is bound before the old one goes; no other program may bind beside it.
     auto *fresh = new QUdpSocket(this);
     QString failure = QStringLiteral("no network adapter with an IPv4 address is chosen");
     bool inUse = false;
-    if (address.isNull() || !bindSharedWithOwnUser(fresh, address, dbgUdpPort, &failure, &inUse)) {
-        qCCritical(dsck_d).noquote() << logPrefix("configUpdSocket") << "DbgUdp server could not bind!" << text
-                                     << failure;
-        if (inUse)
+    if (address.isNull() || !bindOwnUdpPort(fresh, address, dbgUdpPort, &failure, &inUse)) {
+        // A held port is said by dbgPortHeld, once per holder, not at every try.
+        if (inUse) {
             dbgPortHeld->held(text, dbgUdpPort, UdpPortHolder::find(address, dbgUdpPort));
-        else
+        } else {
+            qCCritical(dsck_d).noquote() << logPrefix("configUpdSocket") << "DbgUdp server could not bind!" << text
+                                         << failure;
             dbgPortHeld->dropped();
+        }
     } else {
         dbgPortHeld->taken();
         qCDebug(dsck_d).noquote() << logPrefix("configUpdSocket")
@@ -293,9 +298,9 @@ void DebugSockets::takeConsoleConnections()
             webSckSrv->handleConnection(client); // which takes it
             continue;
         }
-        consoleRefusals->report(QStringLiteral("%1 console connection closed, its peer is %2 - only the user Tarn runs as "
-                                               "may connect")
-                                    .arg(logPrefix("takeConsoleConnections"), peer));
+        consolePeerRefusals->report(
+            QStringLiteral("%1 console connection closed, its peer is %2 - only the user Tarn runs as may connect")
+                .arg(logPrefix("takeConsoleConnections"), peer));
         client->abort();
         client->deleteLater();
     }

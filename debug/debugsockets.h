@@ -179,8 +179,10 @@ private:
     bool foreignDatagramReported = false;
     UnitDebugLog unitLog;
     TraceBound traceBound;
-    // What outside clients cause, told at a bounded rate.
+    // What outside clients cause, told at a bounded rate; other users' connections apart,
+    // so their flood folds none of the user's own refusals into its count.
     RefusalReport *consoleRefusals;
+    RefusalReport *consolePeerRefusals;
     RefusalReport *cliRefusals;
     RefusalReport *cliComings;
     bool logFileErrorReported = false;

@@ -7,6 +7,7 @@
 #include "frame/logfile.h"
 #include "frame/ownfile.h"
 #include "frame/tarnconstants.h"
+#include "frame/terminal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -81,8 +82,7 @@ QStringList writeToLog(const QString &line)
         return {};
     const QString notice = lossBeginsLine(reason);
     // Also where it is seen without the window (none yet, or one that never shows).
-    std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
-    std::fflush(stderr);
+    sayOnTerminal(notice);
     return {notice};
 }
 

@@ -14,6 +14,7 @@
 #include "frame/refusalreport.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "frame/terminal.h"
 #include "platform/net/netadapterprovider.h"
 #include "platform/net/ownport.h"
 #include "platform/net/peeruser.h"
@@ -82,6 +83,7 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
     udpRetry->setInterval(TarnConfig::scaledMs(udpRetryMs));
     connect(udpRetry, &QTimer::timeout, this, &VlkKlDbgSrvMwnd::startUdpListener);
     forwardRefusals = newRefusalReport(QStringLiteral("refused dbg forward clients"));
+    forwardPeerRefusals = newRefusalReport(QStringLiteral("refused dbg forward clients of other users or hosts"));
     cliConnections = new RefusalReport(
         QStringLiteral("CLI clients connected and gone"), [](const QString &line) { qCDebug(main_d).noquote() << line; },
         this);
@@ -366,8 +368,7 @@ void VlkKlDbgSrvMwnd::sayUdpPortHeld()
                              .arg(holder)
                              .arg(udpRetry->interval() / 1000.0);
     qCCritical(main_d).noquote() << prefix("on_actionStart_servers_triggered") << text;
-    std::fprintf(stderr, "VlkKlDebugServer: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    sayOnTerminal(QStringLiteral("VlkKlDebugServer: ") + text);
     ui->statusBar->showMessage(text);
 }
 
@@ -455,7 +456,7 @@ void VlkKlDbgSrvMwnd::newDbgTcpFwdConnection()
         QString refused;
         const PeerUser::PeerOwner owner = PeerUser::peerOwner(int(client->socketDescriptor()));
         if (!isForwardPeerLetIn(client->peerAddress(), dbgTcpForwardDestination, owner, ::geteuid(), &refused)) {
-            refuse(forwardRefusals, client,
+            refuse(forwardPeerRefusals, client,
                    QStringLiteral("%1 Refused dbg forward client IP: %2 - %3")
                        .arg(prefix("newDbgTcpFwdConnection"), client->peerAddress().toString(), refused));
             continue;

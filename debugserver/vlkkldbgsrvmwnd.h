@@ -181,6 +181,9 @@ private:
     QHostAddress dbgTcpForwardDestination; // null: forward to this PC only
     QVector<QTcpSocket *> dbgForwardClients;
     RefusalReport *forwardRefusals = nullptr;
+    // Peers the forward port does not serve (other users, other hosts), bounded apart so that
+    // their flood folds none of the user's own refusals into its count.
+    RefusalReport *forwardPeerRefusals = nullptr;
     SenderQueues dbgDatagrams{maxSenders, senderBacklog};
     QTimer *datagramTurn = nullptr;
     TrafficCount droppedDatagrams;

@@ -142,12 +142,19 @@ void DlgDebugSrv::on_buttonBox_accepted()
         setUint8Setting(level.key, level.box->isChecked() ? verbose : info, 255, false);
     DbStoreInit(0);
 
+    // The start stores the port, confirmed, and refuses one that is no port with its reason;
+    // without it the port is stored here the same way.
     quint16 port = 0;
-    if (portFromText(listenPortText(), &port))
-        QSettings().setValue(SetDbgUdpListenPort, port);
-    // A port that is no port is refused, with its reason, by the start.
-    if (mainWnd)
+    if (mainWnd) {
         mainWnd->startDebugServer();
+    } else if (portFromText(listenPortText(), &port)) {
+        const QString why = StoredChoice::store(SetDbgUdpListenPort, port);
+        if (!why.isEmpty()) {
+            const QString text = StoredChoice::notKeptText(tr("The UDP listen port %1").arg(port), why);
+            qCWarning(main_d).noquote() << "DlgDebugSrv::on_buttonBox_accepted():" << text;
+            say(text);
+        }
+    }
     hide();
     ui->gbDbgLvls->show();
 }

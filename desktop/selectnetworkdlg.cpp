@@ -26,6 +26,13 @@ QString yesNo(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// A log message is one line: the dump goes line by line.
+void logDump(const QString &prefix, const QString &dump)
+{
+    for (const QString &line : dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        qCDebug(app_d).noquote() << prefix << line;
+}
+
 } // namespace
 
 SelectNetworkDlg::SelectNetworkDlg(QWidget *parent)
@@ -253,7 +260,7 @@ void SelectNetworkDlg::applyAdapterInfo(const AdapterRead &read, bool print)
         }
     }
     if (print && app_d().isDebugEnabled())
-        qCDebug(app_d).noquote() << logPrefix("setWinApiAdapterInfo") << '\n' << dump;
+        logDump(logPrefix("setWinApiAdapterInfo"), dump);
 }
 
 void SelectNetworkDlg::applyAdapterAddresses(const AdapterRead &read, bool print)
@@ -281,7 +288,7 @@ void SelectNetworkDlg::applyAdapterAddresses(const AdapterRead &read, bool print
         }
     }
     if (print && app_d().isDebugEnabled())
-        qCDebug(app_d).noquote() << logPrefix("setWinApiAdapterAddresses") << '\n' << dump;
+        logDump(logPrefix("setWinApiAdapterAddresses"), dump);
 }
 
 void SelectNetworkDlg::printNwIntf()

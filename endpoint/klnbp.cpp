@@ -184,15 +184,16 @@ void KlnBp::fitSockets()
     bcstSender = unitPorts->sender();
     bcstReceiver = unitPorts->receiver();
     bcstBroadcastReceiver = unitPorts->broadcastReceiver();
-    if (!opened.sender)
+    // Each failure once, not at every try while a port stays held.
+    if (!opened.sender && opened.failuresChanged)
         qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind Sender" << opened.senderFailure;
-    if (!opened.receiver)
+    if (!opened.receiver && opened.failuresChanged)
         qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind Reciever"
                                       << opened.receiverFailure;
     socketsOk = opened.sender && opened.receiver;
     // Broadcast answers of the units. Without it unicast still works, so a failure here is
     // reported but does not count against socketsOk.
-    if (!opened.broadcastReceiver && isBindableIpv4(nwBindAddr))
+    if (!opened.broadcastReceiver && opened.failuresChanged && isBindableIpv4(nwBindAddr))
         qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind broadcast receiver"
                                       << opened.broadcastFailure;
 

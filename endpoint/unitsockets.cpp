@@ -37,8 +37,7 @@ bool UnitSockets::isBindableIpv4(const QHostAddress &address)
         && address != QHostAddress(QHostAddress::Broadcast) && !address.isMulticast();
 }
 
-UnitSockets::Fit UnitSockets::fit(QPointer<QUdpSocket> &slot, const QHostAddress &address, quint16 port,
-                                  Sharing sharing)
+UnitSockets::Fit UnitSockets::fit(QPointer<QUdpSocket> &slot, const QHostAddress &address, quint16 port)
 {
     Fit result;
     if (slot && isBoundTo(*slot, address, port)) {
@@ -50,14 +49,10 @@ UnitSockets::Fit UnitSockets::fit(QPointer<QUdpSocket> &slot, const QHostAddress
     if (!everyAddress && !isBindableIpv4(address)) {
         // Left unbound: Qt would bind a socket written to unbound to every interface.
         result.failure = QStringLiteral("no usable adapter address: %1").arg(address.toString());
-    } else if (sharing == Sharing::OwnUserOnly) {
-        result.bound = bindSharedWithOwnUser(fresh, address, port, &result.failure, &result.inUse);
     } else {
-        result.bound = fresh->bind(address, port, QAbstractSocket::DefaultForPlatform);
-        if (!result.bound) {
-            result.inUse = fresh->error() == QAbstractSocket::AddressInUseError;
-            result.failure = fresh->errorString();
-        }
+        // The reply port on the adapter's address and on every address: the two share it.
+        result.bound = bindOwnUdpPort(fresh, address, port, &result.failure, &result.inUse,
+                                      {senderSocket, receiverSocket, broadcastSocket});
     }
     if (result.inUse) {
         result.holder = holderOf(
@@ -96,18 +91,18 @@ UnitSockets::Opened UnitSockets::open(const QHostAddress &address, quint16 sendP
             held << tr("the unit port %1 on %2 (%3)").arg(port).arg(where, fitted.holder);
     };
 
-    Fit fitted = fit(senderSocket, address, sendPort, Sharing::Default);
+    Fit fitted = fit(senderSocket, address, sendPort);
     opened.sender = fitted.bound;
     opened.senderFailure = fitted.failure;
     heldPort(fitted, sendPort, address.toString());
 
-    fitted = fit(receiverSocket, address, KLCP_RECEIVE_PORT, Sharing::OwnUserOnly);
+    fitted = fit(receiverSocket, address, KLCP_RECEIVE_PORT);
     opened.receiver = fitted.bound;
     opened.receiverFailure = fitted.failure;
     heldPort(fitted, KLCP_RECEIVE_PORT, address.toString());
 
     if (isBindableIpv4(address)) {
-        fitted = fit(broadcastSocket, QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT, Sharing::OwnUserOnly);
+        fitted = fit(broadcastSocket, QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT);
         opened.broadcastReceiver = fitted.bound;
         opened.broadcastFailure = fitted.failure;
         heldPort(fitted, KLCP_RECEIVE_PORT, tr("every address"));
@@ -115,6 +110,10 @@ UnitSockets::Opened UnitSockets::open(const QHostAddress &address, quint16 sendP
         opened.broadcastReceiver = broadcastSocket && broadcastSocket->state() == QAbstractSocket::BoundState;
     }
     sayHeld(held);
+    const QString failures = QStringList{opened.senderFailure, opened.receiverFailure, opened.broadcastFailure}.join(
+        QLatin1Char('\n'));
+    opened.failuresChanged = failures != lastFailures;
+    lastFailures = failures;
     return opened;
 }
 

@@ -3,10 +3,11 @@
 // address and the send port, the receiving socket on the adapter's address and the unit
 // reply port, and the one on the reply port of every address for the units' broadcasts.
 //
-// Another local user may bind a port in the moment Tarn lets it go, and would then take the
-// units' answers. So these sockets are never closed and bound again while Tarn works with
-// the units: each re-opening keeps a socket that is still bound as asked, and one that must
-// change is replaced by binding the new one before the old one is closed. The unit session
+// Another program may bind a port in the moment Tarn lets it go, and would then take the
+// units' answers; none can bind beside them (bindOwnUdpPort). So these sockets are never
+// closed and bound again while Tarn works with the units: each re-opening keeps a socket
+// that is still bound as asked, and one that must change is replaced by binding the new one
+// before the old one is closed. The unit session
 // holds them across its endpoints; an endpoint without a session holds its own.
 //
 // A port that another process holds is said once, naming the port and, as far as the
@@ -36,6 +37,9 @@ public:
         QString senderFailure; // why a socket is not bound, with its holder when held
         QString receiverFailure;
         QString broadcastFailure;
+        // The failures differ from those of the open before: a held port is logged once
+        // per holder, not at every try.
+        bool failuresChanged = false;
     };
 
     // Fits the sockets to the adapter's `address` and the `sendPort`. A socket that is not
@@ -64,7 +68,6 @@ signals:
     void portsFree(const QString &text);
 
 private:
-    enum class Sharing { Default, OwnUserOnly };
     struct Fit
     {
         bool bound = false;
@@ -72,7 +75,7 @@ private:
         QString failure;
         QString holder; // who holds the port, when it is in use
     };
-    Fit fit(QPointer<QUdpSocket> &slot, const QHostAddress &address, quint16 port, Sharing sharing);
+    Fit fit(QPointer<QUdpSocket> &slot, const QHostAddress &address, quint16 port);
     void sayHeld(const QStringList &held);
     // Who holds address:port; the process is looked for once per holding socket.
     QString holderOf(const QHostAddress &address, quint16 port);
@@ -81,5 +84,6 @@ private:
     QPointer<QUdpSocket> receiverSocket;
     QPointer<QUdpSocket> broadcastSocket;
     QString saidHeld; // what was last said of held ports; empty while none is
+    QString lastFailures; // the failures of the open before
     QHash<quint32, QString> holders; // by the holding socket's inode
 };

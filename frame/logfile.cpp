@@ -1,6 +1,7 @@
 #include "frame/logfile.h"
 
 #include "frame/logfilewriter.h"
+#include "frame/oneline.h"
 #include "frame/tarnconstants.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ void appendLogLine(QByteArray &out, QtMsgType type, const char *category, const 
         out += function;
     if (!text.isEmpty()) {
         out += ", ";
-        out += text;
+        appendOneLine(out, text);
     }
     out += "\r\n";
 }

@@ -1,5 +1,7 @@
 #include "frame/singleapplication.h"
 
+#include "frame/terminal.h"
+
 #include "frame/ownfolder.h"
 
 #include <QFile>
@@ -27,8 +29,7 @@ constexpr int knockReadMs = 1000;
 
 void tell(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    sayOnTerminal(text);
 }
 
 // Whatever stands at the marker's name and is not a marker of the user's own (a regular

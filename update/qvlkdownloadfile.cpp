@@ -222,7 +222,7 @@ QString QVlkDownloadFile::unknownLengthReason() const
 bool QVlkDownloadFile::saveData(QString *why)
 {
     const QString path = targetPath();
-    qCDebug(app_d).noquote() << "data #b" << data.size() << "\nto file:" << path;
+    qCDebug(app_d).noquote() << "data #b" << data.size() << "to file:" << path;
     // A link or a second name of another file at the path is replaced, never written through.
     if (!OwnFile::replaceWhole(QFile::encodeName(path), data)) {
         *why = QStringLiteral("Error! could not open: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));

@@ -29,9 +29,10 @@ constexpr int sendTimeOutMs = 30000;
 TarnHttpSrv::TarnHttpSrv(UnitSession *session, QObject *parent)
     : QObject(parent)
     , httpServer(new QHttpServer(this))
-    , clientEvents(new RefusalReport(
-          QStringLiteral("web interface: refused or failed client connections and requests"),
-          [](const QString &line) { qCWarning(http_d).noquote() << line; }, this))
+    , clientEvents(new RefusalReport(QStringLiteral("web interface: refused or failed requests"),
+                                     [](const QString &line) { qCWarning(http_d).noquote() << line; }, this))
+    , peerRefusals(new RefusalReport(QStringLiteral("web interface: connections of other users refused"),
+                                     [](const QString &line) { qCWarning(http_d).noquote() << line; }, this))
     , unitSession(session)
 {
     editingLookup = [session] { return editingSessionOf(*session); };
@@ -43,7 +44,10 @@ TarnHttpSrv::TarnHttpSrv(UnitSession *session, QObject *parent)
     QString lookupError;
     if (!PeerUser::prepare(&lookupError))
         qCCritical(http_d).noquote() << "::TarnHttpSrv(): the users of connections cannot be looked up:" << lookupError;
+    // Another user's flood of connections must not fold the user's own failed requests
+    // into its count: each keeps a bound of its own.
     httpServer->setClientEventLog([this](const QString &line) { clientEvents->report(line); });
+    httpServer->setRefusedPeerLog([this](const QString &line) { peerRefusals->report(line); });
     httpServer->setPeerCheck([](int descriptor, QString *who) {
         if (PeerUser::isOwnUser(descriptor, who))
             return true;

@@ -69,8 +69,10 @@ private:
     bool isOwnRequest(const qhttp::server::QHttpRequest *req) const;
 
     qhttp::server::QHttpServer *httpServer;
-    // What clients cause (refused peers, foreign requests, broken or stalled requests).
+    // What the user's own clients cause (foreign requests, broken or stalled requests),
+    // and, bounded apart, the connections of other users refused.
     RefusalReport *clientEvents;
+    RefusalReport *peerRefusals;
     UnitSession *const unitSession;
     OwnOrigin origin;
     WebTexts *webTexts_ = nullptr;

@@ -144,7 +144,11 @@ bool QHttpServer::isAllowedPeer(int descriptor) const
     QString who;
     if (!m_peerCheck || m_peerCheck(descriptor, &who))
         return true;
-    clientEvent(QStringLiteral("QHttpServer::acceptConnections(): connection closed, its peer is %1").arg(who));
+    const QString line = QStringLiteral("QHttpServer::acceptConnections(): connection closed, its peer is %1").arg(who);
+    if (m_refusedPeerLog)
+        m_refusedPeerLog(line);
+    else
+        clientEvent(line);
     return false;
 }
 
@@ -277,6 +281,11 @@ void QHttpServer::setPeerCheck(const TPeerCheck &check)
 void QHttpServer::setClientEventLog(const TClientEventLog &log)
 {
     m_clientEventLog = log;
+}
+
+void QHttpServer::setRefusedPeerLog(const TClientEventLog &log)
+{
+    m_refusedPeerLog = log;
 }
 
 void QHttpServer::setMaxHeaderSize(int bytes)

@@ -109,6 +109,9 @@ public:
     // default warnings on the logging category; an owner that bounds their rate sets its own.
     using TClientEventLog = std::function<void(const QString &line)>;
     void setClientEventLog(const TClientEventLog &log);
+    // Where the lines of peers the check refused go, when not with the other events: the
+    // events of the peers let in (the owner's own) then keep a bound of their own.
+    void setRefusedPeerLog(const TClientEventLog &log);
 
     // Open client connections (tests and diagnostics).
     int connectionCount() const;
@@ -161,6 +164,7 @@ private:
     int m_newConnectionGrace = kDefaultNewConnectionGrace;
     TPeerCheck m_peerCheck;
     TClientEventLog m_clientEventLog;
+    TClientEventLog m_refusedPeerLog;
 };
 
 } // namespace server

@@ -8,10 +8,13 @@
 #include "tests/support/logwait.h"
 
 #include <QFile>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -163,6 +166,31 @@ TEST_F(OtherUserProcessRoadTest, AnotherUsersConnectLoopsKeepTheLogSmall)
     EXPECT_TRUE(log.startsWith(firstLine)) << "the line logged at the start was cut";
     EXPECT_TRUE(log.contains("connection closed, its peer is")) << "the first refusals are logged in full";
     EXPECT_EQ(restroad::Rest(tarnProcessPort).get("/location/ready").status, 200);
+}
+
+// The user's own malformed requests while another user's connect loops flood the port: each
+// is logged, none is folded into the count of the other user's refusals.
+TEST_F(OtherUserProcessRoadTest, TheUsersOwnBadRequestsAreLoggedUnderAnotherUsersFlood)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    ASSERT_TRUE(startTarn()) << "the REST interface does not answer";
+    std::vector<std::unique_ptr<QTcpSocket>> own;
+    const auto sendBadRequest = [&] {
+        own.push_back(std::make_unique<QTcpSocket>());
+        own.back()->connectToHost(QHostAddress::LocalHost, tarnProcessPort);
+        own.back()->write("NOT A REQUEST\r\n\r\n");
+    };
+    // The first a while into the flood, once its refusals filled the lines of an interval
+    // (a second at the tests' timer scale).
+    for (int at : {1500, 2200, 2900})
+        QTimer::singleShot(at, sendBadRequest);
+    const qint64 made = tarntest::connectLoopsAsOtherUser(QHostAddress::LocalHost, tarnProcessPort, 8, 4000);
+    ASSERT_GE(made, 150) << "too few connections for a flood";
+    QTest::qWait(1500); // the interval's count is out
+    const QString log = logText();
+    EXPECT_EQ(log.count("parseFailed()"), 3) << log.right(4000).toStdString();
 }
 
 // A client that shuts its sending side once the request is out (as `nc -N` does) still

@@ -10,6 +10,7 @@
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
+#include "tests/support/forgedname.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/otheruserclient.h"
 #include "tests/support/otheruserport.h"
@@ -165,6 +166,51 @@ TEST_F(HeldUnitPortRoadTest, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTake
     EXPECT_TRUE(waitForError("free again: this Tarn now works with the units", 60000)) << terminal.toStdString();
     restroad::Rest rest(8888);
     EXPECT_TRUE(rest.logIn(unitMac)) << "the unit was not taken up without a restart";
+}
+
+// A holder whose name holds a line break: the name is written escaped, within the one line
+// of its message, on the terminal and in the log.
+TEST_F(HeldUnitPortRoadTest, AHoldersNameWithALineBreakStaysInItsLine)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    tarntest::OtherUserUdpHold holder(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
+                                      tarntest::forgedProcessName);
+    ASSERT_TRUE(holder.bound());
+
+    tarn.setProcessChannelMode(QProcess::SeparateChannels);
+    tarn.start(tarnProgram(), {"-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_TRUE(tarn.waitForStarted(10000));
+    ASSERT_TRUE(waitForError("Another program holds the unit port 57986", 30000)) << terminal.toStdString();
+    for (const QByteArray &text : {terminal, logText()}) {
+        EXPECT_TRUE(text.contains("(a\\nFORGED\\rline)")) << text.toStdString();
+        for (const QString &line : QString::fromUtf8(text).split(QRegularExpression(QStringLiteral("[\r\n]"))))
+            EXPECT_FALSE(line.startsWith(QLatin1String("FORGED")) || line.startsWith(QLatin1String("line")))
+                << line.toStdString();
+    }
+}
+
+// Held for a minute of the program's time, tried again every 2 s: the log tells of the port
+// in a few lines, not in a line or two at each try.
+TEST_F(HeldUnitPortRoadTest, APortHeldForAMinuteCostsTheLogAFewLines)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    OtherUserPortTaker holder;
+    ASSERT_TRUE(holder.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT, OtherUserPortTaker::Hold));
+    tarn.setProcessChannelMode(QProcess::SeparateChannels);
+    tarn.start(tarnProgram(), {"-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    ASSERT_TRUE(tarn.waitForStarted(10000));
+    ASSERT_TRUE(waitForError("Another program holds the unit port 57986", 30000)) << terminal.toStdString();
+    QTest::qWait(int(60000 * timerScale));
+    const QByteArray log = logText();
+    int naming = 0;
+    for (const QByteArray &line : log.split('\n'))
+        naming += line.contains("57986") || line.contains("held by") || line.contains("Error! bind") ? 1 : 0;
+    EXPECT_LE(naming, 4) << log.toStdString();
+    EXPECT_EQ(terminal.count("Another program holds the unit port 57986"), 1);
 }
 
 } // namespace

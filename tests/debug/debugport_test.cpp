@@ -100,6 +100,7 @@ TEST_F(DebugPortTest, ADebugPortHeldByAnotherUserIsSaidAndTakenOnceFree)
     EXPECT_TRUE(log.contains(holder)) << "the holder's process is named";
     spin(TarnConfig::scaledMs(3 * 2000) + 100); // a few tries
     EXPECT_EQ(log.count(QStringLiteral("of user nobody")), 1) << "said once per holder";
+    EXPECT_EQ(log.count(QStringLiteral("could not")), 0) << "a line at each try beside the notice";
     EXPECT_EQ(relay->debugDatagramPort(), 0);
 
     taker.stop();
@@ -123,6 +124,7 @@ TEST_F(DebugPortTest, AHeldCommandLinePortIsSaidAndTakenOnceFree)
     EXPECT_TRUE(log.contains(QtCriticalMsg, said)) << log.lines().join('\n').toStdString();
     spin(TarnConfig::scaledMs(3 * 2000) + 100);
     EXPECT_EQ(log.count(said), 1) << "said once per holder";
+    EXPECT_EQ(log.count(QStringLiteral("could not")), 0) << "a line at each try beside the notice";
     EXPECT_EQ(relay->cliServerPort(), 0);
 
     holder.close();

@@ -1,6 +1,7 @@
 // The program beside processes of another local user: one that holds the UDP debug port
 // before the server starts, and connect loops against the forward port.
 #include "tests/debugserver/serverprocesstest.h"
+#include "tests/support/forgedname.h"
 #include "tests/support/otheruserclient.h"
 #include "tests/support/logwait.h"
 
@@ -54,6 +55,26 @@ TEST_F(OutsideClientsProgramTest, AUdpPortAnotherUserHoldsIsSaidAndTakenOnceFree
         60000);
     EXPECT_TRUE(received) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("UDP debug port %1 is free again").arg(port))) << log().toStdString();
+}
+
+// A holder whose name holds a line break: the name is written escaped, within the one line
+// of its message, on the terminal and in the log.
+TEST_F(OutsideClientsProgramTest, AHoldersNameWithALineBreakStaysInItsLine)
+{
+    chooseLoopbackAdapter();
+    const quint16 port = freeUdpPort();
+    tarntest::OtherUserUdpHold holder(QHostAddress(QHostAddress::LocalHost), port, tarntest::forgedProcessName);
+    ASSERT_TRUE(holder.bound());
+    first.setProcessChannelMode(QProcess::SeparateChannels);
+    first.start(program(), {"-udp_listen_port", QString::number(port)});
+    QByteArray terminal;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (terminal += first.readAllStandardError()).contains("held by"); }, 30000))
+        << terminal.toStdString();
+    for (const QByteArray &text : {terminal, log().toUtf8()}) {
+        EXPECT_TRUE(text.contains("(" + tarntest::forgedNameEscaped + ")")) << text.toStdString();
+        const QStringList begun = tarntest::linesBegunByForgedName(text);
+        EXPECT_TRUE(begun.isEmpty()) << begun.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // Every refusal costs the log at most a bounded rate, and none reaches the owner's client.

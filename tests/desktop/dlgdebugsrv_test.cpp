@@ -163,6 +163,21 @@ TEST_F(DlgDebugSrvTest, OkWritesTheLevelsAndThePortAndShowsTheLevelsAgain)
         EXPECT_FALSE(box->isChecked());
 }
 
+// The port of an OK goes through the store's confirmed write as every choice does: one the
+// store did not take is said; it stays for the run.
+TEST_F(DlgDebugSrvTest, AnOkPortTheStoreDidNotTakeIsSaid)
+{
+    tarntest::UnwritableStore unwritable;
+    dialog->showForUnit();
+    dialog->ui->lePort->setText("12000");
+    BoxRecorder boxes;
+    press(QDialogButtonBox::Ok);
+    ASSERT_EQ(boxes.requests.size(), 1);
+    EXPECT_TRUE(boxes.requests.first().text.contains("The UDP listen port 12000 applies to this run only"))
+        << boxes.requests.first().text.toStdString();
+    EXPECT_EQ(QSettings().value(SetDbgUdpListenPort).toInt(), 12000);
+}
+
 TEST_F(DlgDebugSrvTest, OkWithAPortThatIsNoPortLeavesTheStoredPort)
 {
     QSettings().setValue(SetDbgUdpListenPort, 10001);

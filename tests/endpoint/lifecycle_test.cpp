@@ -313,8 +313,9 @@ TEST_F(LifecycleTest, AHeldUnitPortIsSaidWithItsHolderAndTakenOnceFree)
     EXPECT_TRUE(held.first().contains(QStringLiteral("process %1 (").arg(holder.pid()))) << held.first().toStdString();
     EXPECT_TRUE(held.first().contains("of user nobody")) << held.first().toStdString();
     EXPECT_TRUE(log.contains("held by process")) << "the log names the holder";
-    // Tried again, and said only once while the same holder keeps it.
-    EXPECT_TRUE(SimUnitProcess::waitFor([&] { return log.count("Error! bind Reciever") >= 3; }, 5000));
+    // Tried again, and said only once while the same holder keeps it, in the log too.
+    EXPECT_TRUE(SimUnitProcess::waitFor([&] { return log.count("initialiseSockets(): bca=") >= 3; }, 5000));
+    EXPECT_EQ(log.count("Error! bind Reciever"), 1);
     EXPECT_EQ(held.size(), 1);
     EXPECT_TRUE(free.isEmpty());
 

@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 #include <utility>
@@ -119,8 +120,10 @@ int bindAsOtherUser(quint32 address, quint16 port)
 
 // In the child: binds as runDatagramTaker does, reports 'b' or 'n', then holds the port
 // until the other end of `control` closes.
-[[noreturn]] void runPortHolder(int out, int control, quint32 address, quint16 port)
+[[noreturn]] void runPortHolder(int out, int control, quint32 address, quint16 port, const char *name)
 {
+    if (name)
+        ::prctl(PR_SET_NAME, name);
     const int fd = bindAsOtherUser(address, port);
     const bool bound = fd >= 0;
     (void)::write(out, bound ? "b" : "n", 1);
@@ -253,7 +256,7 @@ OtherUserExchange exchangeAsOtherUser(const QHostAddress &address, quint16 port,
     return exchange;
 }
 
-OtherUserUdpHold::OtherUserUdpHold(const QHostAddress &address, quint16 port)
+OtherUserUdpHold::OtherUserUdpHold(const QHostAddress &address, quint16 port, const QByteArray &processName)
 {
     int report[2];
     int hold[2];
@@ -269,7 +272,8 @@ OtherUserUdpHold::OtherUserUdpHold(const QHostAddress &address, quint16 port)
     if (child == 0) {
         ::close(report[0]);
         ::close(hold[1]);
-        runPortHolder(report[1], hold[0], address.toIPv4Address(), port);
+        runPortHolder(report[1], hold[0], address.toIPv4Address(), port,
+                      processName.isEmpty() ? nullptr : processName.constData());
     }
     ::close(report[1]);
     ::close(hold[0]);

@@ -44,11 +44,12 @@ struct OtherUserDatagrams
 OtherUserDatagrams bindBesideAsOtherUser(const QHostAddress &address, quint16 port,
                                          const std::function<void()> &whileBound, int listenMs);
 // A UDP port another local user's process holds, bound as bindBesideAsOtherUser binds it,
-// from construction until release() or destruction.
+// from construction until release() or destruction; with processName, the process names
+// itself so (the system's short name, at most 15 bytes).
 class OtherUserUdpHold
 {
 public:
-    OtherUserUdpHold(const QHostAddress &address, quint16 port);
+    OtherUserUdpHold(const QHostAddress &address, quint16 port, const QByteArray &processName = QByteArray());
     ~OtherUserUdpHold();
     OtherUserUdpHold(const OtherUserUdpHold &) = delete;
     OtherUserUdpHold &operator=(const OtherUserUdpHold &) = delete;

@@ -1,0 +1,12 @@
+#pragma once
+// A message goes into the log and onto the terminal as one line: text from outside (the
+// names of processes and users, peer addresses, what a unit sends) may hold line breaks and
+// other control characters, which would begin lines of text another chose, or steer the
+// terminal. The writers of both put every message through here.
+#include <QByteArray>
+
+// Appends the UTF-8 `text` to `out` with its control characters escaped: "\n", "\r", and
+// "\xHH" for the other bytes below 0x20 and DEL, "\u00HH" for the C1 controls. A tab, which
+// begins no line and steers nothing, stays.
+void appendOneLine(QByteArray &out, const QByteArray &text);
+QByteArray oneLine(const QByteArray &text);
