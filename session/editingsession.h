@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class EditingSession
 {
 public:
@@ -38,9 +40,15 @@ public:
     virtual bool setSysInputs(const QByteArray &) { return false; }
     virtual bool setModem(const QByteArray &) { return false; }
     virtual bool resetToFactory() { return false; }
+    // Commands go out in the order asked, while the session holds the unit; false when one
+    // is refused before anything is queued (a programming is under way, or the unit took
+    // one and restarts).
     virtual bool sendCliCommand(const QString &) { return false; }
     virtual bool setOutput(quint8 /*output*/, quint8 /*value*/) { return false; }
     virtual bool resetPulseCounters() { return false; }
+    // What became of the command queued last: `done` gets true once the unit answered it,
+    // false when the session dropped it unanswered (it ended first).
+    virtual void whenLastCommandDone(const std::function<void(bool reached)> &done) { done(false); }
     virtual bool busy() { return false; }
     virtual bool startProgramSettings() { return false; }
     // True from startProgramSettings until the unit took the programming or it failed; then

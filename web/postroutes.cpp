@@ -61,6 +61,9 @@ constexpr int selectionWaitMs = 10000;
 // How long "/login/forgotpasswd" and a password try wait for the unit's system settings;
 // CheckLogin gives a silent unit up sooner.
 constexpr int systemSettingsWaitMs = 30000;
+// How long a command's answer waits for the unit's; the editing session gives up a unit that
+// stopped answering sooner (its requests asked four times, about 40 s).
+constexpr int commandWaitMs = 55000;
 
 void take(KlResponder &r, Kind kind)
 {
@@ -475,6 +478,34 @@ void answerProgramming(KlResponder &r, EditingSession *editing)
     r.sendEmpty(200);
 }
 
+// A command is answered once the unit answered it: 200; 503 when it was refused before
+// anything was queued (a programming is under way, or the unit took one and restarts), or
+// the session ended before the unit answered it.
+void answerCommand(KlResponder &r, EditingSession *editing, bool queued)
+{
+    if (!queued) {
+        r.trace("postRequestEnd", QStringLiteral("command refused: a programming is under way or done"));
+        r.sendEmpty(503);
+        return;
+    }
+    auto reached = std::make_shared<std::optional<bool>>();
+    editing->whenLastCommandDone([reached](bool answered) { *reached = answered; });
+    r.answerWhen(
+        [&r, reached] {
+            if (!*reached)
+                return false;
+            if (!**reached)
+                r.trace("postRequestEnd", QStringLiteral("command dropped: the session ended first"));
+            r.sendEmpty(**reached ? 200 : 503);
+            return true;
+        },
+        [&r] {
+            r.critical("postRequestEnd", QStringLiteral("command not answered by the unit in time"));
+            r.sendEmpty(503);
+        },
+        commandWaitMs);
+}
+
 void answerCliCommand(KlResponder &r, EditingSession *editing)
 {
     if (!editing) {
@@ -488,13 +519,10 @@ void answerCliCommand(KlResponder &r, EditingSession *editing)
         return;
     }
     text += QStringLiteral("\r\n");
-    if (!editing->sendCliCommand(text)) {
-        r.sendEmpty(503);
-        return;
-    }
-    if (SessionUi *ui = r.session().ui())
+    const bool queued = editing->sendCliCommand(text);
+    if (SessionUi *ui = r.session().ui(); queued && ui)
         ui->appendMessageText(text);
-    r.sendEmpty(200);
+    answerCommand(r, editing, queued);
 }
 
 void answerDebugLevel(KlResponder &r, EditingSession *editing)
@@ -530,7 +558,7 @@ void answerOutput(KlResponder &r, EditingSession *editing)
         r.sendEmpty(400);
         return;
     }
-    r.sendEmpty(editing->setOutput(channel, value) ? 200 : 503);
+    answerCommand(r, editing, editing->setOutput(channel, value));
 }
 
 // Refused with its reason: the export folder is no folder of the user's own.
@@ -825,7 +853,10 @@ void bodyEnded(KlResponder &r)
         answerOutput(r, editing);
         break;
     case ResetPulseCounters:
-        r.sendEmpty(editing && editing->resetPulseCounters() ? 200 : 503);
+        if (editing)
+            answerCommand(r, editing, editing->resetPulseCounters());
+        else
+            r.sendEmpty(503);
         break;
     case ExitTarn:
         // Through the exit action, which logs out of the unit before the program ends: not

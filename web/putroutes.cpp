@@ -32,6 +32,7 @@ TARN_EDITING_STATE_OVERRIDES(resetToFactory, bool());
 TARN_EDITING_STATE_OVERRIDES(sendCliCommand, bool(const QString &));
 TARN_EDITING_STATE_OVERRIDES(setOutput, bool(quint8, quint8));
 TARN_EDITING_STATE_OVERRIDES(resetPulseCounters, bool());
+TARN_EDITING_STATE_OVERRIDES(whenLastCommandDone, void(const std::function<void(bool)> &));
 TARN_EDITING_STATE_OVERRIDES(busy, bool());
 TARN_EDITING_STATE_OVERRIDES(startProgramSettings, bool());
 TARN_EDITING_STATE_OVERRIDES(importSettings, void(const QString &));

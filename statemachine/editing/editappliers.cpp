@@ -84,30 +84,38 @@ bool KL_EditSettings::stageFrames(const QList<QByteArray> &frames)
 
 bool KL_EditSettings::queueCommand(const uint8_t *frame, int len)
 {
+    // A command asked for while a programming is under way would reach the unit after it
+    // stored and restarted, outside this session, or not at all.
+    if (changeRefused("queueCommand"))
+        return false;
     // The unit may have restarted as another one since it was read: a command goes out
     // behind a request for its fixed settings, whose answer is compared first.
     const QByteArray check = fixedframes::getFixed(false);
     if (len <= 0 || check.isEmpty())
         return false;
     const QByteArray command(reinterpret_cast<const char *>(frame), len);
+    _commands.add();
     sendMessage(reinterpret_cast<const uint8_t *>(check.constData()), check.size(), false);
     sendMessage(reinterpret_cast<const uint8_t *>(command.constData()), command.size(), false);
     return true;
+}
+
+void KL_EditSettings::whenLastCommandDone(const std::function<void(bool reached)> &done)
+{
+    _commands.follow(done);
 }
 
 void KL_EditSettings::commandCheckAnswered(const uint8_t *fixedReply)
 {
     const QString changed = unitidentity::changes(fixedReply, _unitIdentity);
     if (changed.isEmpty()) {
-        _commandCompared = true;
         if (!_queue.awaiting())
             sendMessage(nullptr, 0, true);
-        _commandCompared = false;
         return;
     }
     qCCritical(edset_d).noquote() << logPrefix("commandCheckAnswered") << "another unit answers:" << changed;
     // Nothing queued for the unit read goes to this one, and the session ends.
-    _queue.clear();
+    clearQueue();
     _unitChanged = true;
     const QString why = tr("Command refused: the dialer is no longer the one whose settings were read (%1). "
                            "Select it again: it is read as it is now.")
@@ -361,7 +369,8 @@ bool KL_EditSettings::sendCliCommand(const QString &text)
 bool KL_EditSettings::setOutput(quint8 output, quint8 value)
 {
     _packetLen = klcpBuildSetOutput(_packet, output, value);
-    queueCommand(_packet, _packetLen);
+    if (!queueCommand(_packet, _packetLen))
+        return false;
     _programResult = false;
     showStatus(tr("Set output ..."));
     return true;

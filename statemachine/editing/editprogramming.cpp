@@ -118,8 +118,8 @@ bool KL_EditSettings::startProgramSettings()
     _engine.setChangesRecord(_session ? &_session->changesSentToUnit : nullptr);
     _engine.setClosingCheck(settingsframes::systemRequest());
     // A request of the session's own in flight is answered first: its answer must not meet
-    // the programming's first frame.
-    if (_queue.awaiting())
+    // the programming's first frame. Commands asked for before go out first, in their order.
+    if (_queue.awaiting() || _commands.waiting())
         _enginePending = true;
     else
         startEngine(false);

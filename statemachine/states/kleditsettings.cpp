@@ -55,6 +55,15 @@ bool isStatusRequest(const QByteArray &plain)
     return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytesOf(plain)) == TP_ALL_STATUS;
 }
 
+// A command the user asked for (queueCommand), not one of the session's own.
+bool isUserCommand(const QByteArray &plain)
+{
+    if (plain.size() < int(KLCP_MIN_PACKET_SIZE) || klcpGetType(bytesOf(plain)) != TP_COMMAND)
+        return false;
+    const uint8_t command = klcpGetCommand(bytesOf(plain));
+    return command == CMD_CLI_COMMAND || command == CMD_SET_OUTPUT || command == CMD_RESET_PULSE_COUNTERS;
+}
+
 } // namespace
 
 KL_EditSettings::KL_EditSettings(QState *parent)
@@ -126,7 +135,7 @@ void KL_EditSettings::onEntry(QEvent *event)
     _engine.stop();
     _settingsReadDone = false;
     _hwtype.clear();
-    _queue.clear();
+    clearQueue();
     // The login opened the unit's own image; a copy an earlier session's import left goes.
     _importCopy.clear();
     if (DiscoverKLNs *parent = discover())
@@ -230,7 +239,7 @@ void KL_EditSettings::onExit(QEvent *)
     _unitPassword.clear();
     if (_session && _session->editSettingsState == this)
         _session->setEditSettingsState(nullptr);
-    _queue.clear();
+    clearQueue();
     stopGetAllStatusses();
     if (_mainWnd)
         _mainWnd->setSessionActionsVisible(false);
@@ -301,13 +310,17 @@ bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
     return true;
 }
 
+void KL_EditSettings::clearQueue()
+{
+    _queue.clear();
+    _commands.dropAll();
+}
+
 void KL_EditSettings::sendNextFrame()
 {
-    // The programming has the unit to itself; the session's requests wait for its end. A
-    // command whose unit was just compared goes first: it was asked for before.
-    const bool commandDue = _commandCompared;
-    _commandCompared = false;
-    if (_programming && !commandDue) {
+    // The commands asked for before the programming go first, in their order; then the
+    // programming has the unit to itself, and the session's requests wait for its end.
+    if (_programming && !_commands.waiting()) {
         if (_enginePending)
             startEngine(false);
         return;
@@ -427,6 +440,10 @@ void KL_EditSettings::responseFromDeviceRcvd(uint8_t *data)
         return;
     }
     answerTaken();
+    // A command goes out only once the unit is compared, and is asked again in its place when
+    // refused: the unit took the oldest waiting one.
+    if (code != RESP_NACK && isUserCommand(_queue.lastSentPlain()))
+        _commands.answered();
     switch (code) {
     case RESP_ACK_PUT_FIXED:
         _nackCount = 0;
@@ -463,7 +480,7 @@ void KL_EditSettings::pclResponseTimeout()
         sendMessage(nullptr, 0, true);
         return;
     }
-    if (_enginePending) {
+    if (_enginePending && !_commands.waiting()) {
         // The programming waits no longer: the request goes again after it, and the
         // programming begins once the unit has been quiet, so that the request's answer is
         // not taken for its first frame.
@@ -490,9 +507,10 @@ void KL_EditSettings::resendAfterInitPclSocket()
     if (_klnBp)
         _klnBp->sendMessage(_packet, _packetLen, false);
     _queue.resent();
-    // Only a status poll that goes unanswered means the unit is gone; any other request is
-    // asked again until it is answered or the session ends.
-    if (!isStatusRequest(_queue.lastSentPlain()) || ++_resendCount <= maxResends)
+    // Once the settings are read, a request that goes unanswered however often it is asked
+    // means the unit is gone (about 40 s); the read asks on until it is answered or the
+    // session ends. A single lost answer, or a few silent seconds, cost one resend.
+    if ((!_settingsReadDone && !isStatusRequest(_queue.lastSentPlain())) || ++_resendCount <= maxResends)
         return;
     qCCritical(edset_d).noquote() << logPrefix("resendAfterInitPclSocket") << "Error! the unit does not answer";
     emit sigKlDisconnected();
@@ -594,9 +612,17 @@ void KL_EditSettings::allStatusTimeout()
 {
     qCDebug(edset_d).noquote() << logPrefix("allStatusTimeout") << "timer remaining=" << _statusTimer.remainingTime();
     // A programming keeps the queue busy by design: status requests would only pile up
-    // behind its frames and count as a unit that stopped answering.
+    // behind its frames.
     if (_programming) {
         qCDebug(edset_d).noquote() << logPrefix("allStatusTimeout") << "programming under way, no poll";
+        return;
+    }
+    // Nor does a cycle pile up behind a request still awaited (a lost answer is asked again
+    // after its time-out) or behind commands: the next cycle asks anew.
+    if (_queue.awaiting() || !_queue.isEmpty()) {
+        ++waitAcks;
+        qCDebug(edset_d).noquote() << logPrefix("allStatusTimeout") << "a reply is awaited, cycle skipped #waitAcks="
+                                   << waitAcks;
         return;
     }
     if (_session && _session->ioStatusPolling)
@@ -607,11 +633,7 @@ void KL_EditSettings::startGetAllStatusses()
 {
     if (oldFirmware()) {
         _packetLen = klcpPutAllStatus(_packet, _ioStatus, &_sysErrors, &_gsmInfo, 0);
-        if (sendMessage(_packet, _packetLen, false)) {
-            waitAcks = 0;
-        } else if (++waitAcks > maxWaitAcksOld) {
-            postStartNewDiscover();
-        }
+        waitAcks = sendMessage(_packet, _packetLen, false) ? 0 : waitAcks + 1;
         ++gets;
     } else {
         using Builder = uint16_t (*)(uint8_t *, int);
@@ -630,8 +652,6 @@ void KL_EditSettings::startGetAllStatusses()
             first = false;
             ++gets;
         }
-        if (waitAcks > maxWaitAcksNew)
-            postStartNewDiscover();
     }
     qCDebug(edset_d).noquote() << logPrefix("startGetAllStatusses") << "#waitAcks=" << waitAcks << "#gets=" << gets;
     statusPollMarker = statusPollMarker == QLatin1String("*") ? QStringLiteral("-") : QStringLiteral("*");

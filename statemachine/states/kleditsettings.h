@@ -5,11 +5,13 @@
 // state and polls the unit's status every 3 s. All traffic with the unit goes through one
 // request queue that lets one request at a time wait for its answer: a reply counts only
 // as the answer to the request in flight, a request without an answer is sent again after
-// a time-out, and a unit that stays silent is given up. On exit it ends the unit's
+// a time-out, and a unit is given up only once a request has gone unanswered however often
+// it was asked again. On exit it ends the unit's
 // configuration session.
 #include "protocol/klcppacket.h"
 #include "protocol/klcpstatusrecords.h"
 #include "session/editingsession.h"
+#include "statemachine/requests/queuedcommands.h"
 #include "statemachine/requests/unitrequestqueue.h"
 #include "statemachine/editing/settingsread.h"
 #include "statemachine/editing/unitidentity.h"
@@ -40,12 +42,9 @@ public:
     // Periods before scaling, in ms.
     static constexpr int statusPollMs = 3000;
     static constexpr int resendDelayMs = 2000;
-    // Resends of a status request without an answer before the unit counts as
-    // disconnected; other requests are asked again for as long as the session lasts.
+    // Resends of a request without an answer before the unit counts as disconnected, once
+    // its settings are read; the read asks again for as long as the session lasts.
     static constexpr int maxResends = 3;
-    // Status requests that found a reply awaited, before the unit is given up.
-    static constexpr int maxWaitAcksOld = 5;
-    static constexpr int maxWaitAcksNew = 20;
 
     // The request queue. With a frame: a settings PUT frame is staged until programming;
     // any other frame is queued and sent at once when no reply is awaited. With data null
@@ -78,10 +77,13 @@ public:
     bool setSysInputs(const QByteArray &json) override;
     bool setModem(const QByteArray &json) override;
 
-    // Commands: queued and sent in turn, never staged.
+    // Commands: queued and sent in turn, never staged; refused while a programming is under
+    // way and once the unit took one. A programming asked for after them waits for their
+    // answers.
     bool sendCliCommand(const QString &text) override;
     bool setOutput(quint8 output, quint8 value) override;
     bool resetPulseCounters() override;
+    void whenLastCommandDone(const std::function<void(bool reached)> &done) override;
 
     // True while a settings exchange is under way or a reply is awaited.
     bool busy() override;
@@ -135,7 +137,8 @@ public:
     GsmInfoStatus _gsmInfo{};
 
     // Status requests that found a reply awaited since the last that went straight out, and
-    // status requests made; both back to 0 when the poll stops.
+    // status requests made; both back to 0 when the poll stops. A cycle of the poll that
+    // finds a reply awaited is skipped, so they never pile up.
     int waitAcks = 0;
     int gets = 0;
 
@@ -182,6 +185,8 @@ private:
     // The queue's sending side.
     void sendNextFrame();
     void startStatusTimerWhenIdle();
+    // Nothing is in flight or waits any more; the commands waiting are dropped.
+    void clearQueue();
     // The request in flight has its answer: nothing is awaited any more.
     void answerTaken();
     void queueSettled();
@@ -281,8 +286,8 @@ private:
     QString _unitPassword;
     bool _unitChanged = false;
     bool _unitStillClaimed = false;
-    // The answer that compared the unit for the command queued behind it is in.
-    bool _commandCompared = false;
+    // The commands in the queue, until the unit answered them.
+    QueuedCommands _commands;
     // The unit's system settings as read.
     unitidentity::Identity _systemRead;
     // The engine asks for the fixed settings before the read.

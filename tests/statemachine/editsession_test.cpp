@@ -322,16 +322,18 @@ TEST_F(EditSessionTest, AUnitThatFallsSilentEndsTheSession)
         QString midSession;
         bool polling;
         bool registered;   // the read was complete
-        bool disconnected; // sigKlDisconnected ends the session, else the poll gives up
+        bool disconnected; // sigKlDisconnected ends the session
         int type, subtype; // the request asked again and again
     };
     const Case cases[] = {
         // The poll's timer first starts when the queue runs dry, which it never does here.
         {"from the first status request", "7 1", {}, true, true, true, TP_ALL_STATUS, ALLSTAT_GET},
         {"from the first status request, without polling", "7 1", {}, false, true, true, TP_ALL_STATUS, ALLSTAT_GET},
-        {"while polling", {}, "mode silent", true, true, false, TP_ALL_STATUS, ALLSTAT_GET},
+        // The poll piles nothing up behind the request without an answer: that request,
+        // asked again until it has gone unanswered four more times, gives the unit up.
+        {"while polling", {}, "mode silent", true, true, true, TP_ALL_STATUS, ALLSTAT_GET},
         // Answers from another address count as none.
-        {"answering from another address", {}, "mode foreign", true, true, false, TP_ALL_STATUS, ALLSTAT_GET},
+        {"answering from another address", {}, "mode foreign", true, true, true, TP_ALL_STATUS, ALLSTAT_GET},
     };
     int host = 60;
     for (const Case &c : cases) {
@@ -365,9 +367,12 @@ TEST_F(EditSessionTest, AUnitThatFallsSilentEndsTheSession)
         EXPECT_EQ(m.disconnected->count(), c.disconnected ? 1 : 0);
         EXPECT_EQ(m.session->editSettingsState, nullptr);
         if (c.disconnected) {
-            // Asked once and again after each of four time-outs.
-            EXPECT_TRUE(waitFor([&] { return unit.countFrames(c.type, c.subtype) == 5; }, 3000))
-                << unit.countFrames(c.type, c.subtype);
+            // Asked once and again after each of four time-outs (mid-session, a request
+            // answered just before the change may be counted as well).
+            EXPECT_TRUE(waitFor([&] { return unit.countFrames(c.type, c.subtype) - sentBefore >= 5; }, 3000))
+                << unit.countFrames(c.type, c.subtype) - sentBefore;
+            EXPECT_LE(unit.countFrames(c.type, c.subtype) - sentBefore, c.silenceAt.isEmpty() ? 6 : 5);
+            EXPECT_LE(taken.count() - takenBefore, 1);
         } else {
             // Requests piled up behind the one without an answer; it was asked once more at
             // most, and nothing the unit sent from then on was taken (an answer on its way

@@ -79,6 +79,8 @@ public:
         return record("setOutput", QByteArray::number(output) + ' ' + QByteArray::number(value));
     }
     bool resetPulseCounters() override { return record("resetPulseCounters"); }
+    // A command queued is answered by the unit at once.
+    void whenLastCommandDone(const std::function<void(bool)> &done) override { done(true); }
     bool busy() override { return isBusy; }
     bool startProgramSettings() override { return record("startProgramSettings"); }
     void importSettings(const QString &newSetFile) override { record("importSettings", newSetFile.toUtf8()); }

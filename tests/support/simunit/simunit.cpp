@@ -173,6 +173,11 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
         return;
     }
     releaseHeldAnswerOn(type, subtype);
+    if (loseAnswer.armed && loseAnswer.type == type && loseAnswer.subtype == subtype) {
+        loseAnswer.armed = false;
+        report(QStringLiteral("lost %1 %2").arg(type).arg(subtype));
+        return;
+    }
     const int delay = replyDelayFor(type, subtype);
     if (delay == heldMs)
         held = {type, subtype};
@@ -226,6 +231,11 @@ void SimUnit::silenceAt(int type, int subtype)
 void SimUnit::silenceFor(int ms, int type, int subtype)
 {
     silenceWhile = {true, ms, type, subtype};
+}
+
+void SimUnit::loseAnswerAt(int type, int subtype)
+{
+    loseAnswer = {true, type, subtype};
 }
 
 void SimUnit::nackAt(int type, int subtype, int count)

@@ -56,6 +56,8 @@ public:
     // From the next request of this type and subtype on, the unit takes no request for ms
     // (they are lost, not answered late), then answers again.
     void silenceFor(int ms, int type, int subtype);
+    // The next request of this type and subtype is taken, but its answer is lost.
+    void loseAnswerAt(int type, int subtype);
     // The next count requests of this type and subtype are refused with RESP_NACK.
     void nackAt(int type, int subtype, int count);
     // The next request of this type and subtype gets a RESP_ACK at once, before its own
@@ -123,6 +125,12 @@ private:
         int type = -1;
         int subtype = -1;
     } nackNext;
+    struct LoseAnswer
+    {
+        bool armed = false;
+        int type = -1;
+        int subtype = -1;
+    } loseAnswer;
     struct StrayAck
     {
         bool armed = false;

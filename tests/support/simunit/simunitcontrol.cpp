@@ -149,6 +149,7 @@ void SimUnitControl::execute(const QString &line)
         ok = executeLogin(command, words, rest, &error);
     } else if (command == QLatin1String("late") || command == QLatin1String("silenceat")
                || command == QLatin1String("silencefor") || command == QLatin1String("strayat")
+               || command == QLatin1String("loseat")
                || command == QLatin1String("wrongchannel")
                || command == QLatin1String("wronglist") || command == QLatin1String("dump")
                || command == QLatin1String("setting")) {
@@ -264,7 +265,8 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         unit.silenceFor(ms, type, subtype);
         return true;
     }
-    if (command == QLatin1String("silenceat") || command == QLatin1String("strayat")) {
+    if (command == QLatin1String("silenceat") || command == QLatin1String("strayat")
+        || command == QLatin1String("loseat")) {
         uint8_t type = 0;
         uint8_t subtype = 0;
         if (!readByte(words.value(1), &type) || !readByte(words.value(2), &subtype)) {
@@ -273,6 +275,8 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         }
         if (command == QLatin1String("silenceat"))
             unit.silenceAt(type, subtype);
+        else if (command == QLatin1String("loseat"))
+            unit.loseAnswerAt(type, subtype);
         else
             unit.strayAckAt(type, subtype);
         return true;

@@ -29,6 +29,8 @@
 //   silenceat <type> <sub>     silent from the next request of that type and subtype on
 //   silencefor <ms> <type> <sub>  from the next request of that type and subtype on, every
 //                              request is lost for ms; then the unit answers again
+//   loseat <type> <sub>        the next request of that type and subtype is taken, but its
+//                              answer is lost on the way back
 //   strayat <type> <sub>       the next request of that type and subtype is preceded in
 //                              its answer by a RESP_ACK that answers nothing
 //   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n
@@ -54,7 +56,8 @@
 // datagram sent; "temppwd <hex>" with the 12 plain code bytes of a CMD_SEND_TEMPPWD;
 // "otheruser released" when the other tool lets go after its polls; "status <kind> <n>" for
 // each status answer (simunitstatus.h); "late <type> <sub> <ms>" when an answer is held back
-// by "late" ("late <type> <sub> again" by "late again"); "stray <type> <sub>" when "strayat" sends its acknowledgement; "silent <type> <sub> <ms>" when "silencefor" starts.
+// by "late" ("late <type> <sub> again" by "late again"); "stray <type> <sub>" when "strayat" sends its acknowledgement; "silent <type> <sub> <ms>" when "silencefor" starts;
+// "lost <type> <sub>" when "loseat" drops an answer.
 #include <QObject>
 #include <QSocketNotifier>
 
