@@ -17,6 +17,7 @@
 #include "statemachine/editing/settingsframes.h"
 #include "statemachine/editing/storesnapshot.h"
 #include "statemachine/editing/unitidentity.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/programming/fixedframes.h"
 #include "statemachine/states/discoverklns.h"
 
@@ -97,7 +98,7 @@ bool KL_EditSettings::queueCommand(const uint8_t *frame, int len)
 
 void KL_EditSettings::commandCheckAnswered(const uint8_t *fixedReply)
 {
-    const QString changed = unitidentity::changes(fixedReply, _unitIdentity);
+    const QString changed = unitcheck::confirm(_klnBp, fixedReply, _unitIdentity);
     if (changed.isEmpty()) {
         _commandCompared = true;
         if (!_queue.awaiting())
