@@ -331,6 +331,8 @@ int KlnBp::sendMessage(uint8_t *data, int len, bool broadcast)
         qCCritical(klnbp_d).noquote() << logPrefix("sendMessage") << "Error! no complete packet, len=" << len;
         return -1;
     }
+    if (!passesGate(data, len, broadcast))
+        return -1;
     if (waitAck) {
         qCDebug(klnbp_d).noquote() << "Unexpected send msg waitAck=" << "true";
         QTimer::singleShot(TarnConfig::scaledMs(holdBackMs), this, &KlnBp::sendDelayedMsgDueWaitAckSetTo);
@@ -348,6 +350,22 @@ int KlnBp::sendMessage(uint8_t *data, int len, bool broadcast)
     const int result = writeDatagram(bytes, to, "sendMessage");
     armAfterSend(data[7]);
     return result;
+}
+
+bool KlnBp::passesGate(const uint8_t *data, int len, bool broadcast) const
+{
+    uint8_t plain[KLCP_MAX_PACKET_SIZE];
+    const int n = std::min(len, int(KLCP_MAX_PACKET_SIZE));
+    memcpy(plain, data, size_t(n));
+    klcpUnscrambleIfEnabled(plain, size_t(n));
+    if (!UnitWriteGate::writes(plain))
+        return true;
+    // A write goes to the unit compared, never to every unit of the network at once.
+    if (!broadcast && writeGate.admits(unitAddress))
+        return true;
+    qCCritical(klnbp_d).noquote() << logPrefix("sendMessage") << "Error! refused, the unit at" << unitAddress.toString()
+                                  << "is not known to be the one compared:" << describePacket(plain);
+    return false;
 }
 
 int KlnBp::sendMessageNow(uint8_t *data, int len, bool broadcast)

@@ -10,6 +10,7 @@
 // On Linux a socket bound to a unicast address receives no broadcast datagrams, so a third
 // socket on the receive port of all addresses takes the broadcasts of the adapter's network
 // and passes on those addressed to this tool.
+#include "endpoint/unitwritegate.h"
 #include "store/dbstore.h"
 
 #include <QByteArray>
@@ -57,8 +58,9 @@ public:
     void closeSockets();
 
     // Sends one complete packet (at least 9 bytes), or holds it back while an earlier one
-    // waits for an answer. Bytes sent, -1 on a failure, 0 when the packet was queued or
-    // there is no sending socket.
+    // waits for an answer. Bytes sent, -1 on a failure or a frame that writes the unit
+    // without the gate's permit for it, 0 when the packet was queued or there is no sending
+    // socket.
     int sendMessage(uint8_t *data, int len, bool broadcast);
     // Sends the packet at once, even while an earlier one waits for its answer (a frame that
     // must leave before its sender goes away). Bytes sent, -1 on a failure, 0 when there is
@@ -109,6 +111,8 @@ public:
     // Where the held-back datagram goes: fixed when a packet is held back, so a unit chosen
     // in the meantime never receives what was meant for another.
     QHostAddress delayedMsgTo;
+    // Whether a frame that writes may go to unitAddress now.
+    UnitWriteGate writeGate;
 
 signals:
     void sigDialerDiscovered(QString &locName, QString &type, QString &serial, QString &ip, QString &mac,
@@ -147,6 +151,8 @@ private:
     // Writes one datagram from bcstSender; -1 when the socket is missing or unbound or the
     // destination is unusable.
     int writeDatagram(const QByteArray &bytes, const QHostAddress &to, const char *method);
+    // False (logged) for a frame that writes a unit the gate has no permit for.
+    bool passesGate(const uint8_t *data, int len, bool broadcast) const;
     void armAfterSend(uint8_t subtype);
     // Sends what is held back, at once; its loss is logged as an error. waitForAnswer: the
     // send counts as one that awaits an answer, as any other.

@@ -17,6 +17,7 @@
 #include "statemachine/editing/settingsframes.h"
 #include "statemachine/editing/storesnapshot.h"
 #include "statemachine/editing/unitidentity.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/programming/fixedframes.h"
 #include "statemachine/states/discoverklns.h"
 
@@ -107,7 +108,7 @@ void KL_EditSettings::whenLastCommandDone(const std::function<void(bool reached)
 
 void KL_EditSettings::commandCheckAnswered(const uint8_t *fixedReply)
 {
-    const QString changed = unitidentity::changes(fixedReply, _unitIdentity);
+    const QString changed = unitcheck::confirm(_klnBp, fixedReply, _unitIdentity);
     if (changed.isEmpty()) {
         if (!_queue.awaiting())
             sendMessage(nullptr, 0, true);

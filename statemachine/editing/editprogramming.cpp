@@ -18,6 +18,7 @@
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/settingsframes.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/programming/fixedframes.h"
 #include "statemachine/requests/unitframes.h"
@@ -189,7 +190,7 @@ void KL_EditSettings::programmingEnded(const QString &why)
 void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const uint8_t *reply)
 {
     if (isSettingsFrame(frame, GET_FIXED)) {
-        const QString changed = unitidentity::changes(reply, _unitIdentity);
+        const QString changed = unitcheck::confirm(_klnBp, reply, _unitIdentity);
         if (!changed.isEmpty())
             unitChanged(changed);
     } else if (isSettingsFrame(frame, GET_SYSTEM)) {

@@ -6,8 +6,11 @@
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "settings/typedsettings.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/programming/programmingframes.h"
+
+#include <QPointer>
 
 namespace unitrelease {
 
@@ -22,7 +25,9 @@ quint16 build(uint8_t *packet, int settingsVersion)
     return quint16(klcpPairWriterFinish(&writer));
 }
 
-bool send(KlnBp *endpoint, int settingsVersion)
+namespace {
+
+bool sendNow(KlnBp *endpoint, int settingsVersion)
 {
     uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
     const quint16 length = build(packet, settingsVersion);
@@ -31,6 +36,29 @@ bool send(KlnBp *endpoint, int settingsVersion)
         qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go, settings version"
                                     << settingsVersion;
     return sent;
+}
+
+} // namespace
+
+bool send(KlnBp *endpoint, int settingsVersion)
+{
+    if (!endpoint) {
+        qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go: no endpoint";
+        return false;
+    }
+    if (endpoint->writeGate.admits(endpoint->unitAddress))
+        return sendNow(endpoint, settingsVersion);
+    auto *check = new UnitCheck(endpoint);
+    const QPointer<KlnBp> to(endpoint);
+    check->start(endpoint, unitcheck::named(unitidentity::ofImage()), [check, to, settingsVersion](const QString &why) {
+        check->deleteLater();
+        if (why.isEmpty()) {
+            sendNow(to, settingsVersion);
+            return;
+        }
+        qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go:" << why;
+    });
+    return true;
 }
 
 } // namespace unitrelease

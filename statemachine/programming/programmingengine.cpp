@@ -324,6 +324,9 @@ void ProgrammingEngine::voidPass(const char *reason, const char *failure)
         return;
     }
     qCDebug(category()).noquote() << "ProgrammingEngine: pass" << passCount << "void:" << reason;
+    // What answers after the quiet may be another unit: the next pass compares it first.
+    if (klnBp)
+        klnBp->writeGate.revoke("a programming pass is void");
     voided = true;
     heardSinceVoid = false;
     quiet = true;

@@ -8,7 +8,7 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
-#include "statemachine/editing/unitidentity.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/login/unitrelease.h"
 #include "statemachine/states/klnlogin.h"
@@ -139,8 +139,8 @@ void CheckLogin::fixedSettingsRcvd(uint8_t *data)
     _awaiting = Awaiting::Nothing;
     // Another unit may answer at the selected one's address: its settings are never taken
     // into the selected unit's image, nor is it logged in to in its place.
-    const QString other = _session ? unitidentity::otherThanSelected(data, _session->selectedMac,
-                                                                     _session->dialerList.getSerial(_session->selectedMac))
+    const QString other = _session ? unitcheck::confirmSelected(_klnBp, data, _session->selectedMac,
+                                                                _session->dialerList.getSerial(_session->selectedMac))
                                    : QString();
     if (!other.isEmpty()) {
         qCCritical(app_d).noquote() << logPrefix("fixedSettingsRcvd") << "another unit answers:" << other;
@@ -238,7 +238,10 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
     }
     if (!_unitPasswd.isEmpty()) {
         // Only the user's password claims this unit (verifyPasswd); no time-out meanwhile.
+        // While the user writes it another unit may come up here: a try reads it again.
         stopRespTimer();
+        if (_klnBp)
+            _klnBp->writeGate.revoke("the login waits for the user's password");
         return;
     }
     if (claimLogin(true, false))

@@ -50,6 +50,8 @@ void CheckSwUpdate::onEntry(QEvent *)
     klnBp = _session ? _session->klnBp : nullptr;
     _newSwAvailable = false;
     _activationSent = false;
+    _fixedRead = false;
+    _unitChanged = false;
     _md5Retried = false;
     // What an earlier visit read from its version file never stands in for this one's.
     _expectedMd5.clear();
@@ -70,13 +72,14 @@ void CheckSwUpdate::onEntry(QEvent *)
 
 void CheckSwUpdate::onExit(QEvent *event)
 {
+    _check.stop();
     if (klnBp)
         disconnect(klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckSwUpdate::settingsDataFromDeviceRcvd);
     // The login is held until the update or the editing takes the unit over, or until the
     // unit restarts into the image it was told to activate; any other way out lets it go.
     const TarnEvent *trigger = tarnEvent(event);
     const bool handedOn = trigger && (trigger->_name == NoSwUpdate || trigger->_name == StartSwUpdate);
-    if (!handedOn && !_activationSent && klnBp)
+    if (!handedOn && !_activationSent && !_unitChanged && klnBp)
         unitrelease::send(klnBp, altSettingsGetSchemaType());
     forgetDownload();
     exitCommon(cswupd_d());
@@ -87,8 +90,16 @@ void CheckSwUpdate::onExit(QEvent *event)
 void CheckSwUpdate::settingsDataFromDeviceRcvd(uint8_t *data)
 {
     // Status records arrive on the same signal; only the fixed settings answer the request.
-    if (!data || klcpGetType(data) != TP_SETTINGS || klcpGetSubtype(data) != GET_FIXED)
+    // Only the first answers the request: later ones answer the unit's checks.
+    if (!data || klcpGetType(data) != TP_SETTINGS || klcpGetSubtype(data) != GET_FIXED || _fixedRead)
         return;
+    _fixedRead = true;
+    // The login read the unit selected; the code of a temporary login may have been waited
+    // for while another unit came up at its address. Nothing of another unit is stored.
+    if (const QString changed = unitcheck::confirm(klnBp, data, unitidentity::ofImage()); !changed.isEmpty()) {
+        refuseOtherUnit(changed);
+        return;
+    }
     klcpKeyValGetSettingsFixed(data, 1);
     // The editing state asks for the status by the unit's firmware, also when no update is
     // looked for; an empty version counts as old firmware.
@@ -241,9 +252,31 @@ void CheckSwUpdate::refuseUnverified(const QString &why)
     sendEvtNoSwUpdate();
 }
 
+void CheckSwUpdate::refuseOtherUnit(const QString &what)
+{
+    qCCritical(cswupd_d).noquote() << logPrefix("refuseOtherUnit") << "another unit answers:" << what;
+    _unitChanged = true;
+    if (_mainWnd) {
+        _mainWnd->statusMessage(
+            tr("Login refused: another dialer answers at the address of the one selected (%1). Search again.").arg(what),
+            true, true);
+        _mainWnd->showWebView();
+    }
+    if (_session)
+        _session->locationValid = false;
+    post(StartNewDiscover, true, cswupd_d(), _unitIp);
+}
+
+void CheckSwUpdate::waitForUser()
+{
+    if (klnBp)
+        klnBp->writeGate.revoke("the firmware check waits for the user");
+}
+
 bool CheckSwUpdate::offerActivation()
 {
     _mainWnd->hideWebView();
+    waitForUser();
     const bool yes = _mainWnd->askYesNo(
         tr("Software update !"),
         tr("New software programmed in KL: \"%1\" is ready tobo activated.\n\nActivate the new sofware version ?")
@@ -252,6 +285,16 @@ bool CheckSwUpdate::offerActivation()
         return yes;
     qCDebug(cswupd_d).noquote() << logPrefix("processBinFile") << "Activated software " << _swVersion << "to"
                                 << _binVersionText;
+    _check.start(klnBp, unitcheck::named(unitidentity::ofImage()), [this](const QString &why) { activateChecked(why); });
+    return true;
+}
+
+void CheckSwUpdate::activateChecked(const QString &why)
+{
+    if (!why.isEmpty()) {
+        refuseOtherUnit(why);
+        return;
+    }
     post(StartNewDiscover, true, cswupd_d(), _unitIp);
     const uint16_t length = klcpBuildUpdActivateImg(_packet);
     showStatus(tr("Activate new software version ..."));
@@ -260,7 +303,6 @@ bool CheckSwUpdate::offerActivation()
     _activationSent = true;
     _mainWnd->showWebView();
     _mainWnd->reloadWebView();
-    return true;
 }
 
 bool CheckSwUpdate::checksumAccepted(const QByteArray &image, bool *downloadStarted)
@@ -294,6 +336,7 @@ bool CheckSwUpdate::checksumAccepted(const QByteArray &image, bool *downloadStar
 void CheckSwUpdate::offerUpdate(const QByteArray &image)
 {
     _mainWnd->hideWebView();
+    waitForUser();
     const bool yes = _mainWnd->askYesNo(tr("Software update !"),
                                         tr("A new software version \"%1\" for KL: \"%2\" is available for update.\n\n"
                                            "Current version \"%3\"\n\nUpdate the sofware ?")

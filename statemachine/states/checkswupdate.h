@@ -8,6 +8,7 @@
 // the user is told why. Posts StartSwUpdate with the image, NoSwUpdate, or, after activating an
 // image the unit already holds, StartNewDiscover.
 #include "protocol/klcppacket.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/tarnstate.h"
 #include "update/signaturecheck.h"
 
@@ -43,8 +44,15 @@ private:
     void sendEvtNoSwUpdate();
     // No update from a version file without a valid signature: logged, shown, NoSwUpdate.
     void refuseUnverified(const QString &why);
-    // Asks to activate the image the unit holds; true when the user agreed and it was sent.
+    // Asks to activate the image the unit holds; true when the user agreed: the activation
+    // goes out once the unit answering is still the one read.
     bool offerActivation();
+    void activateChecked(const QString &why);
+    // Another unit answers in the selected one's place: it is written nothing and not let
+    // go, and the login ends.
+    void refuseOtherUnit(const QString &what);
+    // The user is asked: the unit may change meanwhile.
+    void waitForUser();
     // False when the image cannot be used: no checksum to hold it against, or a mismatch
     // (the first one starts a new download, the second one is shown to the user).
     bool checksumAccepted(const QByteArray &image, bool *downloadStarted);
@@ -72,4 +80,7 @@ private:
     QPointer<QVlkDownloadFile> _download; // the image download of this entry, while it runs
     GpgvSignatureCheck _signatureCheck;
     bool _checkingSignature = false; // the version file's signature is being checked
+    bool _fixedRead = false;   // the unit's fixed settings of this visit arrived
+    bool _unitChanged = false; // another unit answers than the one read
+    UnitCheck _check;
 };

@@ -52,18 +52,58 @@ void DoSwUpdate::onEntry(QEvent *event)
     qCDebug(doupd_d).noquote() << logPrefix("onEntry") << "binSz=" << binSz;
     _imgCrc = 0xFFFF;
     _imgCrcFinal = false;
+    _unitChanged = false;
+    _unit = unitcheck::named(unitidentity::ofImage());
 
     showStatus(tr("Erase program image ..."));
-    sendEraseRequest();
-    updSt = UPD_ERASE_IMG;
-    _respTimer.start(TarnConfig::scaledMs(eraseTimeoutMs));
     progBarCreate(binSz, tr("Update software"));
     if (_mainWnd)
         _mainWnd->hideWebView();
+    // The user agreed in a box, while which another unit may have come up here.
+    checkUnitThen(&DoSwUpdate::eraseFirst);
+}
+
+void DoSwUpdate::checkUnitThen(void (DoSwUpdate::*next)())
+{
+    _check.start(klnBp, _unit, [this, next](const QString &why) {
+        if (why.isEmpty())
+            (this->*next)();
+        else if (_check.unitAnswered())
+            refuseOtherUnit(why);
+        else
+            abortUpdate();
+    });
+}
+
+void DoSwUpdate::eraseFirst()
+{
+    updSt = UPD_ERASE_IMG;
+    sendEraseRequest();
+    _respTimer.start(TarnConfig::scaledMs(eraseTimeoutMs));
+}
+
+void DoSwUpdate::refuseOtherUnit(const QString &what)
+{
+    qCCritical(doupd_d).noquote() << logPrefix("refuseOtherUnit") << "another unit answers:" << what;
+    updSt = 0;
+    _unitChanged = true;
+    _respTimer.stop();
+    _readyTimer.stop();
+    if (_mainWnd)
+        _mainWnd->statusMessage(tr("Software update stopped: the dialer answering is not the one being updated (%1). "
+                                   "Nothing more is sent to it.")
+                                    .arg(what),
+                                true, true);
+    if (_progBar)
+        _progBar->hide();
+    if (_session)
+        _session->locationValid = false;
+    postEvent(StartNewDiscover);
 }
 
 void DoSwUpdate::onExit(QEvent *event)
 {
+    _check.stop();
     if (klnBp)
         disconnect(klnBp, &KlnBp::sigResponseRcvd, this, &DoSwUpdate::responseFromDeviceRcvd);
     // No further block goes out: an update left halfway is broken off, and the unit, never
@@ -74,7 +114,7 @@ void DoSwUpdate::onExit(QEvent *event)
     // restarts. Any other way out lets the unit go.
     const TarnEvent *trigger = tarnEvent(event);
     const bool handedOn = trigger && trigger->_name == FinishedSwUpdate;
-    if (!handedOn && updSt != UPD_ACTIVATE_IMG && klnBp)
+    if (!handedOn && updSt != UPD_ACTIVATE_IMG && !_unitChanged && klnBp)
         unitrelease::send(klnBp, altSettingsGetSchemaType());
     updSt = 0;
     exitCommon(doupd_d());
@@ -159,6 +199,9 @@ int DoSwUpdate::fillSendBlock(bool repeat)
 void DoSwUpdate::responseFromDeviceRcvd(uint8_t *data)
 {
     const bool timedOut = data == nullptr;
+    // While the unit is compared, no request is in flight: an answer now is a late one.
+    if (!timedOut && _check.running())
+        return;
     const uint8_t code = timedOut ? 0 : klcpGetResponseCode(data);
     if (!timedOut && answersAnEarlierStep(code)) {
         // The second answer to a request sent again: the answer awaited keeps its time-out.
@@ -282,6 +325,8 @@ void DoSwUpdate::sendVerifyRequest()
 
 void DoSwUpdate::askActivation()
 {
+    if (klnBp)
+        klnBp->writeGate.revoke("the update waits for the user");
     const bool yes = _mainWnd
         && _mainWnd->askYesNo(tr("CRC OK"), tr("Programmed image CRC OK     \nActivate the new software ?"));
     // The box runs an event loop of its own: the state may have been left meanwhile.
@@ -291,6 +336,11 @@ void DoSwUpdate::askActivation()
         endUpdate();
         return;
     }
+    checkUnitThen(&DoSwUpdate::activate);
+}
+
+void DoSwUpdate::activate()
+{
     updSt = UPD_ACTIVATE_IMG;
     qCDebug(doupd_d).noquote() << logPrefix("askActivation") << "Ok Activate new software";
     const uint16_t length = klcpBuildUpdActivateImg(_packet);

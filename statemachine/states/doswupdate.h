@@ -7,6 +7,7 @@
 // logout, the end of the program, a search), it breaks the update off and lets the unit go.
 #include "protocol/klcppacket.h"
 #include "protocol/klcpupdate.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/tarnstate.h"
 
 #include <QByteArray>
@@ -57,6 +58,14 @@ private:
     void sendVerifyRequest();
     void askActivation();
     void abortUpdate();
+    // Every request goes to the unit the update began with: asked for its fixed settings
+    // after each box the user answered (before the first request and before the
+    // activation); then `next` runs.
+    void checkUnitThen(void (DoSwUpdate::*next)());
+    void eraseFirst();
+    void activate();
+    // Another unit, or other hardware, answers: it gets nothing more, and the update ends.
+    void refuseOtherUnit(const QString &what);
     void endUpdate();
     void send(uint16_t length);
     void showStatus(const QString &text);
@@ -77,4 +86,7 @@ private:
     int _retryCnt = 0;
     QPointer<QProgressBar> _progBar;
     QString _unitIp;
+    UnitCheck _check;
+    unitidentity::Identity _unit; // the unit the update began with
+    bool _unitChanged = false;
 };

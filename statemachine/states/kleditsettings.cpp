@@ -325,8 +325,13 @@ void KL_EditSettings::sendNextFrame()
             startEngine(false);
         return;
     }
-    if (!_queue.startNext())
+    if (!_queue.startNext()) {
+        // Nothing is in flight: the session waits for the user, while whom the unit may
+        // change. Its writes and its end compare it again.
+        if (_klnBp)
+            _klnBp->writeGate.revoke("the session waits for the user");
         return;
+    }
     _packetLen = _queue.copyLastSent(_packet);
     if (!_klnBp) {
         qCCritical(edset_d).noquote() << logPrefix("sendMessage") << "no endpoint, the time-out asks again";

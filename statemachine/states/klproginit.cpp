@@ -4,10 +4,12 @@
 #include "frame/productionparams.h"
 #include "frame/tarnconstants.h"
 #include "json/settingstofromjson.h"
+#include "platform/net/ipv4text.h"
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/programming/fixedframes.h"
 #include "statemachine/programming/prodfixedsettings.h"
 #include "statemachine/states/discoverklns.h"
@@ -15,6 +17,7 @@
 #include "store/dbstore.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +30,13 @@ KL_ProgInit::KL_ProgInit(QState *parent)
     qCDebug(prini_d).noquote() << logPrefix("KL_ProgInit");
     connect(&_engine, &ProgrammingEngine::answered, this, &KL_ProgInit::requestAnswered);
     connect(&_engine, &ProgrammingEngine::failed, this, &KL_ProgInit::requestFailed);
+    connect(&_engine, &ProgrammingEngine::frameSent, this, [this](const QByteArray &plain) {
+        const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+        if (klcpGetType(bytes) == TP_SETTINGS && klcpGetSettingsKind(bytes) == PUT_FIXED)
+            _putSent = true;
+    });
+    _offerTimer.setSingleShot(true);
+    connect(&_offerTimer, &QTimer::timeout, this, &KL_ProgInit::offerAwaitedTimedOut);
 }
 
 KL_ProgInit::~KL_ProgInit()
@@ -56,6 +66,12 @@ void KL_ProgInit::onEntry(QEvent *event)
     _unitIp = trigger ? trigger->_ipAddr : QString();
     _fixedEntry = trigger && trigger->_name == FixedSettingsEmpty;
     _fixedRead = false;
+    _putSent = false;
+    _offerAwaited = _offerConfirmed = false;
+    _offerChecks = 0;
+    _offerTimer.stop();
+    _runStart.clear();
+    _runIdentity.clear();
     enterCommon(prini_d());
     qCDebug(prini_d).noquote() << logPrefix("onEntry") << "fixed=" << (_fixedEntry ? "true" : "false");
     // SettingsEmpty names no unit: the one just selected is meant.
@@ -69,6 +85,10 @@ void KL_ProgInit::onEntry(QEvent *event)
         _klnBp->unitAddress = QHostAddress(_unitIp);
         connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgInit::dataFromDeviceRcvd, Qt::UniqueConnection);
         connect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_ProgInit::responseFromDeviceRcvd, Qt::UniqueConnection);
+        connect(_klnBp, &KlnBp::sigDialerDiscovered, this,
+                [this](QString &, QString &, QString &, QString &ip, QString &mac, QString &, bool, DbStatus) {
+                    unitOffered(ip, mac);
+                });
     }
     if (_session)
         _settingsToFromJson->setAllowEditFixedSettings(_session->allowEditFixedSettings);
@@ -119,10 +139,14 @@ void KL_ProgInit::requestAnswered(const QByteArray &, const uint8_t *reply)
     if (klcpGetType(reply) != TP_RESPONSE) {
         // The user's fixed settings go out behind the unit's own, once they tell that the
         // unit answering is the one read.
+        if (setState == PUT_FIXED && _fixedEntry && productionMode()) {
+            productionUnitAnswers(reply);
+            return;
+        }
         if (setState == PUT_FIXED) {
-            const QString changed = unitidentity::changes(reply, unitRead());
+            const QString changed = unitcheck::confirm(_klnBp, reply, unitRead());
             // A pass voided after the unit took them finds it made by them.
-            if (!changed.isEmpty() && !unitidentity::changes(reply, unitidentity::ofImage()).isEmpty()) {
+            if (!changed.isEmpty() && !unitcheck::confirm(_klnBp, reply, unitidentity::ofImage()).isEmpty()) {
                 _engine.stop();
                 qCCritical(prini_d).noquote() << logPrefix("requestAnswered") << "another unit answers:" << changed;
                 requestFailed(unitidentity::refusal(changed));
@@ -160,6 +184,7 @@ void KL_ProgInit::rememberUnitRead()
 
 void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
 {
+
     if (_fixedEntry && !productionMode()) {
         if (setState == GET_FIXED) {
             storeFixedReply(data);
@@ -167,6 +192,8 @@ void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
             rememberUnitRead();
             _fixedRead = true;
         }
+        if (_klnBp)
+            _klnBp->writeGate.revoke("the fixed settings wait for the user");
         if (_mainWnd)
             _mainWnd->showWarning(tr("Tarn program fixed settings!"),
                                   tr("No fixed settings in flash.\n\nPress OK.\n\nProgram fixed settings via RestApi "
@@ -187,14 +214,102 @@ void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
     // The unit's fixed settings are in place; the store now knows its settings version.
     DbStoreInit(0);
     rememberUnitRead();
+    // The unit as read at the road's start is the one it works with: the writes that follow
+    // at once go to it, those after a wait compare it again.
+    unitcheck::confirm(_klnBp, data, unitRead());
     setState = 0;
     post(ProgramFactorySettings, true, prini_d(), _unitIp);
+}
+
+bool KL_ProgInit::productionUnitAnswers(const uint8_t *reply)
+{
+    // The identity reached a unit: this one holds it now.
+    if (unitcheck::confirm(_klnBp, reply, _runIdentity).isEmpty())
+        return true;
+    const QString changed = unitcheck::confirm(_klnBp, reply, _runStart);
+    // The unit the run found, not yet written. Once the identity went out unanswered, a unit
+    // without one tells nothing: the first may have taken it and gone, and a second new unit
+    // answers as the first did before.
+    const QString mac = _runStart.value(KEY_MAC).value;
+    const bool named = mac.contains(QRegularExpression(QStringLiteral("[1-9a-fA-F]")))
+        && !_runStart.value(KEY_SERIAL).value.isEmpty();
+    if (changed.isEmpty() && (!_putSent || named))
+        return true;
+    if (changed.isEmpty() && _offerConfirmed) {
+        _offerConfirmed = false;
+        return true;
+    }
+    _engine.stop();
+    if (_klnBp)
+        _klnBp->writeGate.revoke("the production unit is not known to be the one written");
+    if (changed.isEmpty() && _offerChecks < ProgrammingEngine::maxPasses) {
+        askWhichUnitAnswers();
+        return false;
+    }
+    productionRefused(changed.isEmpty() ? tr("the dialer answering has no identity and does not offer itself as the "
+                                             "run's dialer")
+                                        : changed);
+    return false;
+}
+
+void KL_ProgInit::askWhichUnitAnswers()
+{
+    ++_offerChecks;
+    uint8_t discover[KLCP_MAX_PACKET_SIZE] = {};
+    int length = 0;
+    const QByteArray toolIp = ipv4ToText(_klnBp ? _klnBp->bindIpv4() : 0).toLatin1();
+    if (!_klnBp || !_klnBp->createDiscover(discover, sizeof discover, &length, toolIp.constData())) {
+        productionRefused(tr("the dialer answering cannot be asked which it is"));
+        return;
+    }
+    qCDebug(prini_d).noquote() << logPrefix("askWhichUnitAnswers") << "a unit without identity answers at" << _unitIp;
+    _offerAwaited = true;
+    _klnBp->sendMessage(discover, length, false);
+    _offerTimer.start(ProgrammingEngine::responseTimeoutMs());
+}
+
+void KL_ProgInit::unitOffered(const QString &ip, const QString &mac)
+{
+    if (!_offerAwaited || ip != _unitIp)
+        return;
+    _offerAwaited = false;
+    _offerTimer.stop();
+    const QString runMac = _session ? _session->selectedMac : QString();
+    if (runMac.isEmpty() || mac.compare(runMac, Qt::CaseInsensitive) != 0) {
+        productionRefused(tr("the dialer answering offers itself as %1, the run's as %2").arg(mac, runMac));
+        return;
+    }
+    // The run's unit, which did not take the identity: it is sent again, behind its check.
+    _offerConfirmed = true;
+    sendFrames({fixedframes::getFixed(false), fixedframes::putFixed(allowEditFixed())}, "Error klcp put fixed");
+}
+
+void KL_ProgInit::offerAwaitedTimedOut()
+{
+    if (!_offerAwaited)
+        return;
+    _offerAwaited = false;
+    productionRefused(tr("the dialer answering does not say which it is"));
+}
+
+void KL_ProgInit::productionRefused(const QString &what)
+{
+    _engine.stop();
+    if (_klnBp)
+        _klnBp->writeGate.revoke("the production unit is not known to be the one written");
+    const QString why =
+        tr("Production failed: the identity went out without an acknowledgement, and the dialer answering now is "
+           "not known to be the run's (%1). The identity is not sent again: check which dialer holds it.")
+            .arg(what);
+    qCCritical(prini_d).noquote() << logPrefix("productionUnitAnswers") << why;
+    requestFailed(why);
 }
 
 void KL_ProgInit::programProductionFixed()
 {
     // The unit's reply becomes the base the production values are laid over.
     DbStoreInit(0);
+    _runStart = unitidentity::ofImage();
     if (!_session || !prodfixed::storeFixedSettingsFmProdParams(prodfixed::paramsOf(*_session))) {
         // Part of an identity must never reach the unit.
         if (_mainWnd) {
@@ -204,7 +319,9 @@ void KL_ProgInit::programProductionFixed()
         setState = 0;
         return;
     }
-    if (!sendFrame(fixedframes::putFixed(allowEditFixed()), "Error klcp put fixed"))
+    _runIdentity = unitidentity::ofImage();
+    // Each pass, a resend after a lost acknowledgement among them, first asks which unit answers.
+    if (!sendFrames({fixedframes::getFixed(false), fixedframes::putFixed(allowEditFixed())}, "Error klcp put fixed"))
         return;
     qCDebug(prini_d).noquote() << logPrefix("dataFromDeviceRcvd") << "ok send fixed settings writeAllow="
                                << allowEditFixed();
@@ -265,10 +382,13 @@ bool KL_ProgInit::setFixed(const QByteArray &json)
 
 void KL_ProgInit::onExit(QEvent *)
 {
+    _offerAwaited = false;
+    _offerTimer.stop();
     exitCommon(prini_d());
     if (_klnBp) {
         disconnect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &KL_ProgInit::dataFromDeviceRcvd);
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_ProgInit::responseFromDeviceRcvd);
+        disconnect(_klnBp, &KlnBp::sigDialerDiscovered, this, nullptr);
     }
     _engine.stop();
 }

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -70,6 +71,16 @@ private:
     void fixedSettingsRcvd(const uint8_t *data);
     void storeFixedReply(const uint8_t *data);
     void programProductionFixed();
+    // A production run's pass opens with the unit's fixed settings: the run's unit as the
+    // run found it, or as its identity made it. True when the pass may go on.
+    bool productionUnitAnswers(const uint8_t *reply);
+    // A unit without an identity answers after the identity went out unanswered: it is the
+    // run's unit only when it offers itself with the run's MAC address, as the unit selected
+    // did. It is asked (a discovery of its address alone) before anything is sent again.
+    void askWhichUnitAnswers();
+    void unitOffered(const QString &ip, const QString &mac);
+    void offerAwaitedTimedOut();
+    void productionRefused(const QString &why);
     void requestFailed(const QString &why);
 
     QPointer<KlnBp> _klnBp;
@@ -77,5 +88,14 @@ private:
     SettingsToFromJson *_settingsToFromJson = nullptr;
     bool _fixedEntry = false;
     bool _fixedRead = false; // the unit's own fixed settings are in the store
+    // A production run: the unit as it answered first, and as the run's identity makes it;
+    // whether PUT_FIXED went out (to that unit, or, unanswered, to whichever took it).
+    unitidentity::Identity _runStart;
+    unitidentity::Identity _runIdentity;
+    bool _putSent = false;
+    bool _offerAwaited = false;
+    bool _offerConfirmed = false; // the unit answering offered itself as the run's unit
+    int _offerChecks = 0;
+    QTimer _offerTimer;
     ProgrammingEngine _engine;
 };

@@ -10,6 +10,7 @@
 #include "settings/factorydefaults.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/settingsframes.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/login/unitrelease.h"
 #include "statemachine/programming/fixedframes.h"
 #include "statemachine/programming/programmingframes.h"
@@ -143,9 +144,9 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
     const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
     if (klcpGetType(bytes) != TP_SETTINGS || klcpGetSettingsKind(bytes) != GET_FIXED)
         return;
-    const QString changed = unitidentity::changes(reply, _unitRead);
+    const QString changed = unitcheck::confirm(_klnBp, reply, _unitRead);
     // A pass voided after the unit took the fixed settings finds it made by them.
-    if (changed.isEmpty() || (!_unitWithFixed.isEmpty() && unitidentity::changes(reply, _unitWithFixed).isEmpty()))
+    if (changed.isEmpty() || (!_unitWithFixed.isEmpty() && unitcheck::confirm(_klnBp, reply, _unitWithFixed).isEmpty()))
         return;
     _engine.stop();
     _unitChanged = true;

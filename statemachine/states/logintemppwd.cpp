@@ -39,20 +39,46 @@ void LoginTempPwd::onEntry(QEvent *)
     uint8_t code[KLCP_TEMPPWD_CODE_SIZE] = {};
     const QByteArray digits = _tempPasswd.toLatin1();
     memcpy(code, digits.constData(), std::min<size_t>(size_t(digits.size()), sizeof code));
-    const uint16_t length = klcpBuildSendTempPwd(_packet, code);
+    _packetLen = klcpBuildSendTempPwd(_packet, code);
     std::fill(std::begin(code), std::end(code), uint8_t(0));
 
     if (_mainWnd)
         _mainWnd->statusMessage(tr("Waiting temporary password ..."), false, true);
-    // Sent once: no response timer and no resend.
-    if (_klnBp)
-        _klnBp->sendMessage(_packet, length, false);
-    else
+    if (!_klnBp) {
         qCCritical(app_d).noquote() << logPrefix("onEntry") << "no endpoint, nothing sent";
+        return;
+    }
+    // The user has chosen this road since the unit was read.
+    _check.start(_klnBp, unitidentity::ofImage(), [this](const QString &why) { unitChecked(why); });
+}
+
+void LoginTempPwd::unitChecked(const QString &why)
+{
+    if (!why.isEmpty()) {
+        qCCritical(app_d).noquote() << logPrefix("unitChecked") << "another unit answers:" << why;
+        _tempPasswd.clear();
+        _userTcode.clear();
+        if (_mainWnd)
+            _mainWnd->statusMessage(tr("Login refused: another dialer answers at the address of the one selected (%1). "
+                                       "Search again.")
+                                        .arg(why),
+                                    true, true);
+        if (_session)
+            _session->locationValid = false;
+        post(StartNewDiscover, true, _unitIp);
+        return;
+    }
+    // Sent once: no response timer and no resend.
+    if (_klnBp) {
+        _klnBp->sendMessage(_packet, _packetLen, false);
+        // The unit may change while the user waits for the code: what follows reads it again.
+        _klnBp->writeGate.revoke("the login waits for the user's temporary code");
+    }
 }
 
 void LoginTempPwd::onExit(QEvent *)
 {
+    _check.stop();
     if (_klnBp)
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &LoginTempPwd::responseFromDeviceRcvd);
     // A code outlives its visit nowhere: handed in later, it would let a login through

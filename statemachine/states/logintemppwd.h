@@ -4,6 +4,7 @@
 // login succeeds when the user hands the same code in through the web interface.
 #include "protocol/klcppacket.h"
 #include "statemachine/login/loginguard.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/tarnstate.h"
 
 #include <QPointer>
@@ -41,11 +42,17 @@ protected:
     void onExit(QEvent *event) override;
 
 private:
+    // The code goes only to the unit selected: one that came up in its place while the user
+    // chose this road is written nothing, and the login ends.
+    void unitChecked(const QString &why);
+
     QPointer<KlnBp> _klnBp;
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
     QString _tempPasswd;
     QString _userTcode;
     QString _unitIp;
     QString _unitKey; // whose guessing count applies (LoginGuard::unitKey)
+    uint16_t _packetLen = 0;
     LoginGuard _guard;
+    UnitCheck _check;
 };

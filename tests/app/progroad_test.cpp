@@ -4,6 +4,7 @@
 // unit list back to the unit list.
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
@@ -181,6 +182,76 @@ INSTANTIATE_TEST_SUITE_P(Steps, ProdFixedFailureTest,
                                            FixedFailureRow{"PutSilent", "silenceat 5 11", 49},
                                            FixedFailureRow{"PutRefused", "nackat 5 11 20", 50}),
                          [](const ::testing::TestParamInfo<FixedFailureRow> &info) { return info.param.name; });
+
+// A production run whose unit took the identity (PUT_FIXED) and lost power before its
+// acknowledgement, or whose acknowledgement was lost: the identity is sent again only to a
+// unit that is the run's, never to a second new unit that came up at the address within
+// the retry time, and such a run does not end with exit code 0. A unit that took the
+// identity and answered late, or that lost the frame and offers itself as the run's unit,
+// is the run's: the run goes on.
+enum class Resend { SecondUnit, TookIt, LostIt };
+
+struct ResendRow
+{
+    const char *name;
+    Resend what;
+    int host;
+};
+
+class ProductionResendTest : public ProgRoadTest, public ::testing::WithParamInterface<ResendRow>
+{
+protected:
+    // Time enough for the second unit to come up before the resend.
+    ProductionResendTest() { timerScale = 0.5; }
+};
+
+TEST_P(ProductionResendTest, TheIdentityIsNeverSentAgainToASecondUnit)
+{
+    const ResendRow row = GetParam();
+    const QString unitMac = QStringLiteral("02:AB:00:00:05:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *first = startUnitWithoutFixedSettings(row.host, unitMac, 5);
+    ASSERT_NE(first, nullptr);
+    // Gone before its answer; taken, and answered only after the run's time-out; or lost,
+    // the unit answering nothing for a while.
+    const int afterTheTimeOut = TarnConfig::scaledMs(responseTimeout()) + 1000;
+    const QString frame = QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(PUT_FIXED);
+    ASSERT_TRUE(first->command(row.what == Resend::SecondUnit ? "silenceat " + frame
+                                   : row.what == Resend::TookIt
+                                   ? QStringLiteral("late %1 ").arg(afterTheTimeOut) + frame
+                                   : QStringLiteral("silencefor %1 ").arg(afterTheTimeOut) + frame));
+    const bool secondUnit = row.what == Resend::SecondUnit;
+    QProcess tarn;
+    startProductionRun(tarn, unitMac);
+    ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+    ASSERT_TRUE(first->waitForFrame(TP_SETTINGS, PUT_FIXED, 20000));
+    SimUnitProcess *second = nullptr;
+    if (secondUnit) {
+        first->stop();
+        second = startUnitWithoutFixedSettings(row.host, QStringLiteral("02:AB:00:00:06:%1").arg(row.host, 2, 16,
+                                                                                                 QLatin1Char('0')),
+                                               5);
+        ASSERT_NE(second, nullptr);
+    }
+    const bool ended = endsWithin(tarn, 60000);
+    const QByteArray output = tarn.readAll();
+    ASSERT_TRUE(ended) << "Tarn still runs; its output ends with:\n" << output.right(3000).constData();
+    if (secondUnit) {
+        EXPECT_NE(tarn.exitCode(), 0) << output.right(2000).constData();
+        EXPECT_EQ(second->countFrames(TP_SETTINGS, PUT_FIXED), 0) << "a second unit got the identity";
+        EXPECT_EQ(second->countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 0);
+        EXPECT_NE(unitDump(*second).value(KEY_MAC).toHex(), "020011ffd00a");
+    } else {
+        EXPECT_EQ(tarn.exitCode(), 0) << output.right(2000).constData();
+        EXPECT_EQ(first->countFrames(TP_COMMAND, CMD_REBOOT), 1);
+        EXPECT_EQ(unitDump(*first).value(KEY_MAC).toHex(), "020011ffd00a");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LostAcknowledgement, ProductionResendTest,
+                         ::testing::Values(ResendRow{"ASecondNewUnitComesUp", Resend::SecondUnit, 53},
+                                           ResendRow{"TheFirstUnitTookTheIdentity", Resend::TookIt, 54},
+                                           ResendRow{"TheFirstUnitLostTheIdentity", Resend::LostIt, 55}),
+                         [](const ::testing::TestParamInfo<ResendRow> &info) { return info.param.name; });
 
 TEST_F(ProgRoadTest, ProductionFileWithUnusableValuesIsRefusedWithAMessage)
 {

@@ -92,6 +92,8 @@ TEST_F(KlnBpTest, UnreachableUnitIsAddressedByBroadcastUntilTheNextDiscovery)
     ASSERT_TRUE(catcher.bind(QHostAddress(catcherAddress), KLCP_SEND_PORT));
     TarnConfig::setBroadcastAddress(catcherAddress);
     endpoint->unitAddress = QHostAddress(unitAddress);
+    // A command writes the unit: it goes out once the unit was compared.
+    endpoint->writeGate.grant(endpoint->unitAddress);
     uint8_t request[KLCP_COMMAND_SIZE];
     klcpBuildCommand(request, CMD_BEEP);
     EXPECT_EQ(endpoint->sendMessage(request, KLCP_COMMAND_SIZE, false), int(KLCP_COMMAND_SIZE));

@@ -105,6 +105,8 @@ TEST_F(KlnBpTest, RequestsWithoutAHandlerStayUnanswered)
     ASSERT_TRUE(startUnit());
     createEndpoint();
     endpoint->unitAddress = QHostAddress(unitAddress);
+    // A command writes the unit: it goes out once the unit was compared.
+    endpoint->writeGate.grant(endpoint->unitAddress);
     // The simulated unit has no answer for a beep.
     klcpSetDestIp(nullptr, inetValue(unitAddress));
     uint8_t request[KLCP_MAX_PACKET_SIZE] = {};

@@ -1,0 +1,141 @@
+#include "statemachine/login/unitcheck.h"
+
+#include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
+#include "statemachine/programming/fixedframes.h"
+
+#include <cstring>
+
+namespace unitcheck {
+
+unitidentity::Identity named(const unitidentity::Identity &unit)
+{
+    unitidentity::Identity named = unit;
+    named.remove(KEY_SETTINGS_VERSION);
+    return named;
+}
+
+namespace {
+
+QString settle(KlnBp *endpoint, const QString &changed)
+{
+    if (!endpoint)
+        return changed;
+    if (changed.isEmpty())
+        endpoint->writeGate.grant(endpoint->unitAddress);
+    else
+        endpoint->writeGate.revoke("another unit answers");
+    return changed;
+}
+
+} // namespace
+
+QString confirm(KlnBp *endpoint, const uint8_t *fixedReply, const unitidentity::Identity &unit)
+{
+    // Nothing known of the unit names none: nothing to compare, nothing permitted.
+    return settle(endpoint, unit.isEmpty() ? QStringLiteral("the unit worked with is not known")
+                                           : unitidentity::changes(fixedReply, unit));
+}
+
+QString confirmSelected(KlnBp *endpoint, const uint8_t *fixedReply, const QString &mac, const QString &serial)
+{
+    return settle(endpoint, mac.isEmpty() ? QStringLiteral("no unit is selected")
+                                          : unitidentity::otherThanSelected(fixedReply, mac, serial));
+}
+
+} // namespace unitcheck
+
+UnitCheck::UnitCheck(QObject *parent)
+    : QObject(parent)
+{
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, &UnitCheck::timedOut);
+}
+
+UnitCheck::~UnitCheck() = default;
+
+void UnitCheck::start(KlnBp *klnBp, const unitidentity::Identity &compared, Verdict done)
+{
+    stop();
+    endpoint = klnBp;
+    unit = compared;
+    verdict = std::move(done);
+    tries = 0;
+    answered = false;
+    address = endpoint ? endpoint->unitAddress : QHostAddress();
+    if (endpoint) {
+        endpoint->writeGate.revoke("the unit is compared again");
+        replies = connect(endpoint, &KlnBp::sigSettingsDataRcvd, this, &UnitCheck::settingsRcvd);
+    }
+    // The verdict never comes within start: its caller finishes what it does first.
+    QTimer::singleShot(0, this, [this, run = ++generation] {
+        if (running() && run == generation)
+            ask();
+    });
+}
+
+void UnitCheck::stop()
+{
+    ++generation;
+    timer.stop();
+    disconnect(replies);
+    verdict = nullptr;
+}
+
+void UnitCheck::ask()
+{
+    if (!endpoint) {
+        finish(tr("no connection to the dialer"));
+        return;
+    }
+    if (endpoint->unitAddress != address) {
+        finish(tr("another dialer is addressed now"));
+        return;
+    }
+    ++tries;
+    QByteArray frame = fixedframes::getFixed(false);
+    if (frame.isEmpty()) {
+        finish(tr("its fixed settings cannot be asked for"));
+        return;
+    }
+    // Past what the endpoint holds back: a release at the program's end cannot wait for it.
+    endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(frame.data()), frame.size(), false);
+    timer.start(TarnConfig::scaledMs(responseTimeout()));
+}
+
+void UnitCheck::settingsRcvd(uint8_t *data)
+{
+    if (!data || !running() || klcpGetType(data) != TP_SETTINGS || klcpGetSettingsKind(data) != GET_FIXED)
+        return;
+    // The answer may be that of the unit addressed since.
+    if (!endpoint || endpoint->unitAddress != address) {
+        finish(tr("another dialer is addressed now"));
+        return;
+    }
+    answered = true;
+    finish(unitcheck::confirm(endpoint, data, unit));
+}
+
+void UnitCheck::timedOut()
+{
+    if (!running())
+        return;
+    if (tries < maxTries) {
+        if (endpoint)
+            endpoint->initialiseSockets();
+        ask();
+        return;
+    }
+    finish(tr("it does not answer"));
+}
+
+void UnitCheck::finish(const QString &why)
+{
+    const Verdict done = verdict;
+    stop();
+    if (done)
+        done(why);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// How a road obtains the endpoint's permit to write the unit (UnitWriteGate): the unit's
+// fixed settings, asked right before, compared with the unit the road works with. A road
+// that asks for them in its own flow hands the answer to confirm(); one that has nothing
+// in flight uses UnitCheck, which asks and compares by itself.
+#include "statemachine/editing/unitidentity.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+class KlnBp;
+
+namespace unitcheck {
+
+// What names a unit and the hardware it runs on: the identity without the settings version,
+// which a unit's own firmware may change.
+unitidentity::Identity named(const unitidentity::Identity &unit);
+
+// Compares a GET_FIXED reply (validated, unscrambled) with the unit: when it is that unit
+// the endpoint may write to its address (the permit), else the permit ends. What differs,
+// as unitidentity::changes says it; empty when it is the unit.
+QString confirm(KlnBp *endpoint, const uint8_t *fixedReply, const unitidentity::Identity &unit);
+
+// The same for the unit selected from the list, known by its MAC address and serial number
+// (an empty serial is not compared).
+QString confirmSelected(KlnBp *endpoint, const uint8_t *fixedReply, const QString &mac, const QString &serial);
+
+} // namespace unitcheck
+
+class UnitCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Requests sent before the unit counts as not answering.
+    static constexpr int maxTries = 3;
+
+    explicit UnitCheck(QObject *parent = nullptr);
+    ~UnitCheck() override;
+
+    // Empty once the permit is granted, else why not (another unit answers, or none).
+    using Verdict = std::function<void(const QString &why)>;
+    // Asks the unit at the endpoint's address for its fixed settings and compares them with
+    // `unit`; a check under way is dropped. The verdict comes later, never within the call.
+    void start(KlnBp *endpoint, const unitidentity::Identity &unit, Verdict verdict);
+    void stop();
+    bool running() const { return bool(verdict); }
+    // The last check got an answer (a verdict without one: the unit did not answer).
+    bool unitAnswered() const { return answered; }
+
+private:
+    void ask();
+    void settingsRcvd(uint8_t *data);
+    void timedOut();
+    void finish(const QString &why);
+
+    QPointer<KlnBp> endpoint;
+    QHostAddress address; // the unit asked
+    unitidentity::Identity unit;
+    Verdict verdict;
+    QTimer timer;
+    QMetaObject::Connection replies;
+    int tries = 0;
+    bool answered = false;
+    quint64 generation = 0;
+};

@@ -1,0 +1,162 @@
+// Another unit at the selected one's address, come up while Tarn waited for the user: on
+// the road of the temporary code (before the code is sent, or while the user waits for it)
+// it is written nothing and not logged in to in the selected unit's place, and the login
+// ends with its reason said; at a logout or a new search it is not let go, as it holds no
+// login of this session, while the unit of the session still is.
+#include "protocol/settingsmessages.h"
+#include "tests/app/changedunitroad.h"
+#include "tests/support/logcapture.h"
+
+#include <QState>
+#include <QStateMachine>
+
+#include <ostream>
+
+namespace {
+
+using namespace changedunitroad;
+using approad::activeState;
+
+bool writesTheUnit(const SimUnitProcess::Frame &frame)
+{
+    if (frame.type == TP_SETTINGS)
+        return frame.subtype > GET_MODEM;
+    return frame.type == TP_COMMAND || frame.type == TP_SW_UPDATE;
+}
+
+int writes(SimUnitProcess &unit)
+{
+    int count = 0;
+    for (const SimUnitProcess::Frame &frame : unit.frames())
+        count += writesTheUnit(frame) ? 1 : 0;
+    return count;
+}
+
+// Who comes up at the address, and when.
+struct TempCodeRow
+{
+    const char *name;
+    bool sameSerial;       // only the MAC address differs
+    bool beforeTheCode;    // before the user asks for the code, else while the code is awaited
+    int host;
+};
+
+void PrintTo(const TempCodeRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class TempCodeGateRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<TempCodeRow>
+{
+};
+
+TEST_P(TempCodeGateRoadTest, AnotherUnitIsNeitherWrittenNorLoggedInToAsTheSelectedOne)
+{
+    const TempCodeRow &row = GetParam();
+    const QString password = QStringLiteral("Pw-A-4711");
+    const QString selectedMac = QStringLiteral("02:AB:00:00:01:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    const QString otherMac = QStringLiteral("02:AB:00:00:02:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnit(row.host, unitOptions(row.host, selectedMac, 4, "KLQ8-ETH", password));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(selectedMac);
+    int edits = 0;
+    QObject::connect(app->session->stateMachine->findChild<QState *>("KL_EditSettings"), &QState::entered,
+                     [&edits] { ++edits; });
+    rest->post(selectTarget(selectedMac));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(selectedMac); }, 10000));
+
+    const QStringList otherOptions =
+        unitOptions(row.sameSerial ? row.host : row.host + 1, otherMac, 4, "KLQ8-ETH", QString());
+    tarntest::LogCapture log;
+    if (row.beforeTheCode) {
+        unit = restart(unit, row.host, otherOptions);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(rest->post("/login/forgotpasswd").status, 200);
+    } else {
+        ASSERT_EQ(rest->post("/login/forgotpasswd").status, 200);
+        QString code;
+        ASSERT_TRUE(unit->waitForTempCode(10000, &code));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "LoginTempPwd"; }, 5000));
+        unit = restart(unit, row.host, otherOptions);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(rest->post("/login/tempPasswd", passwordBody(code)).status, 200);
+    }
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 20000))
+        << "still in " << activeState(*app->session).toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(edits, 0) << "a session was opened on the other unit as the selected one";
+    EXPECT_FALSE(rest->ready());
+    EXPECT_EQ(writes(*unit), 0) << "the other unit was written";
+    EXPECT_TRUE(unit->tempCodes().isEmpty()) << "the other unit got a temporary code";
+    EXPECT_TRUE(log.contains(QStringLiteral("another dialer answers at the address of the one selected")))
+        << "the reason is not said";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChangedUnitRoad, TempCodeGateRoadTest,
+    ::testing::Values(TempCodeRow{"AnotherUnitWhileTheCodeIsAwaited", false, false, 0x90},
+                      TempCodeRow{"AnotherMacWhileTheCodeIsAwaited", true, false, 0x92},
+                      TempCodeRow{"AnotherUnitBeforeTheCodeIsSent", false, true, 0x94}),
+    [](const ::testing::TestParamInfo<TempCodeRow> &info) { return info.param.name; });
+
+// How the session ends, and with which unit at the address.
+struct ReleaseRow
+{
+    const char *name;
+    int version;
+    bool newSearch; // else a logout
+    bool otherUnit; // else the session's own unit, still there
+    int host;
+};
+
+void PrintTo(const ReleaseRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ReleaseGateRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<ReleaseRow>
+{
+protected:
+    static int releases(SimUnitProcess &unit)
+    {
+        return unit.countFrames(TP_COMMAND, CMD_STOP_CONFIG) + unit.countFrames(TP_SETTINGS, PUT_SYSTEM);
+    }
+};
+
+TEST_P(ReleaseGateRoadTest, OnlyTheUnitOfTheSessionIsLetGo)
+{
+    const ReleaseRow &row = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:03:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    const QString otherMac = QStringLiteral("02:AB:00:00:04:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnit(row.host, unitOptions(row.host, mac, row.version, "KLQ8-ETH", QString()));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    ASSERT_TRUE(rest->logIn(mac));
+    if (row.otherUnit) {
+        unit = restart(unit, row.host, unitOptions(row.host + 1, otherMac, row.version, "KLQ8-ETH", QString()));
+        ASSERT_NE(unit, nullptr);
+    } else {
+        unit->clearFrames();
+    }
+    const int before = releases(*unit);
+
+    ASSERT_EQ(rest->post(row.newSearch ? "/searchLocations" : "/login/logoutUser").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
+    // The unit is compared before it is let go.
+    QTest::qWait(1500);
+    if (row.otherUnit)
+        EXPECT_EQ(releases(*unit), before) << "another unit was let go";
+    else
+        EXPECT_EQ(releases(*unit), before + 1) << "the unit of the session was not let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ReleaseGateRoadTest,
+                         ::testing::Values(ReleaseRow{"Version4LogoutAnotherUnit", 4, false, true, 0x96},
+                                           ReleaseRow{"Version1LogoutAnotherUnit", 1, false, true, 0x98},
+                                           ReleaseRow{"Version4NewSearchAnotherUnit", 4, true, true, 0x9a},
+                                           ReleaseRow{"Version4LogoutTheSameUnit", 4, false, false, 0x9c},
+                                           ReleaseRow{"Version1NewSearchTheSameUnit", 1, true, false, 0x9e}),
+                         [](const ::testing::TestParamInfo<ReleaseRow> &info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,78 @@
+// The firmware road with another unit, or the same MAC address on other hardware, come up
+// at the unit's address while a box waited for the user: after "Software update !" no
+// request of the update reaches it, after "CRC OK" no activation; the update ends with its
+// reason said, and the unit that came up is not let go.
+#include "app/tarnapp.h"
+#include "session/unitsession.h"
+#include "protocol/klcppacket.h"
+#include "tests/app/swupdateroad.h"
+#include "tests/support/logcapture.h"
+
+#include <QTest>
+
+#include <ostream>
+
+namespace {
+
+using approad::activeState;
+
+struct SwapRow
+{
+    const char *name;
+    const char *box; // the box open while the unit is replaced
+    QStringList replacement;
+};
+
+void PrintTo(const SwapRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SwUpdateGateRoadTest : public SwUpdateRoadTest, public ::testing::WithParamInterface<SwapRow>
+{
+};
+
+const QStringList anotherUnit{"--serial", "KL0000195", "--mac", "02:AB:00:00:01:5F", "--swversion", "1.6.3"};
+const QStringList otherHardware{"--serial", "KL0000095", "--mac", "02:AB:00:00:00:5F", "--swversion", "1.6.3",
+                                "--hwtype", "KLQ0440"};
+
+TEST_P(SwUpdateGateRoadTest, NoRequestOfTheUpdateReachesTheUnitThatCameUp)
+{
+    const SwapRow &row = GetParam();
+    ASSERT_TRUE(startRoad(firmware(16 * 1024)));
+    UnitSession &session = *app->session;
+    SimUnitProcess *replacement = nullptr;
+    TarnMessageBox::setHook([&](const TarnMessageBox::Request &request) {
+        boxes->requests.append(request);
+        if (request.title == QLatin1String(row.box) && !replacement) {
+            unit->stop();
+            replacement = startUnit(95, row.replacement);
+        }
+        return QMessageBox::Yes;
+    });
+    tarntest::LogCapture log;
+    QString mac = unitMac;
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replacement != nullptr; }, 30000))
+        << "no box " << row.box << ", in " << activeState(session).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "still in " << activeState(session).toStdString();
+    QTest::qWait(500);
+    QStringList written;
+    for (const SimUnitProcess::Frame &frame : replacement->frames()) {
+        if (frame.type == TP_SW_UPDATE || frame.type == TP_COMMAND
+            || (frame.type == TP_SETTINGS && frame.subtype > GET_MODEM))
+            written << frame.kind;
+    }
+    EXPECT_TRUE(written.isEmpty()) << "reached the unit that came up: " << written.join(", ").toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("not the one being updated"))) << "the reason is not said";
+}
+
+INSTANTIATE_TEST_SUITE_P(SwUpdateRoad, SwUpdateGateRoadTest,
+                         ::testing::Values(SwapRow{"AnotherUnitAfterTheUpdateBox", "Software update !", anotherUnit},
+                                           SwapRow{"OtherHardwareAfterTheUpdateBox", "Software update !", otherHardware},
+                                           SwapRow{"AnotherUnitAfterTheCrcBox", "CRC OK", anotherUnit},
+                                           SwapRow{"OtherHardwareAfterTheCrcBox", "CRC OK", otherHardware}),
+                         [](const ::testing::TestParamInfo<SwapRow> &info) { return info.param.name; });
+
+} // namespace
