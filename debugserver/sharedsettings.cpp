@@ -1,6 +1,8 @@
 #include "debugserver/sharedsettings.h"
 
+#include "frame/ownfile.h"
 #include "frame/ownfolder.h"
+#include "frame/settingsstore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +12,11 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString sharedSettingsPath()
 {
@@ -18,19 +24,44 @@ QString sharedSettingsPath()
         .fileName();
 }
 
+namespace {
+
+// The store as it is now, read only as a regular file of the user's own within the store's
+// bound (nothing at the path: empty). False when something else stands there.
+bool readCurrent(const QString &path, bool *exists, QByteArray *bytes)
+{
+    struct stat st;
+    const int fd = OwnFile::open(QFile::encodeName(path), O_RDONLY, &st);
+    *exists = fd >= 0;
+    if (fd < 0)
+        return errno == ENOENT;
+    bool whole = st.st_size <= SettingsStore::maxFileBytes;
+    if (whole) {
+        bytes->resize(int(st.st_size));
+        whole = ::read(fd, bytes->data(), size_t(bytes->size())) == ssize_t(bytes->size());
+    }
+    ::close(fd);
+    return whole;
+}
+
+} // namespace
+
 bool writeSharedSettings(const QVariantMap &values)
 {
+    if (!SettingsStore::whyNotTaken().isEmpty())
+        return false;
     const QString path = sharedSettingsPath();
     OwnFolder::make(QFileInfo(path).absolutePath());
     QLockFile lock(path + QStringLiteral(".lock")); // the one QSettings takes to write
-    if (!lock.lock())
+    if (!lock.tryLock(SettingsStore::lockWaitMs))
         return false;
 
     // The file as it is now, copied beside it and changed there with Qt's own writer.
     QTemporaryFile copy(path + QStringLiteral(".XXXXXX"));
     QFile current(path);
-    const bool exists = current.exists();
-    if (!copy.open() || (exists && (!current.open(QIODevice::ReadOnly) || copy.write(current.readAll()) != current.size())))
+    bool exists = false;
+    QByteArray bytes;
+    if (!readCurrent(path, &exists, &bytes) || !copy.open() || copy.write(bytes) != bytes.size())
         return false;
     copy.close();
     {

@@ -1,9 +1,9 @@
 #include "desktop/firewallrules.h"
 
 #include "session/executenetsh.h"
+#include "frame/storedchoice.h"
 #include "frame/tarnconstants.h"
 
-#include <QSettings>
 
 QString firewallDeleteRuleCommand(const QString &ruleName)
 {
@@ -36,12 +36,13 @@ void renewFirewallRules(const QString &tarnProgramPath, const QString &workingDi
     deleteFirewallRule(httpSrvFirewallRuleName);
     deleteFirewallRule(dhcpSrvFirewallRuleName);
 
-    QSettings settings;
     QString tarnPath = tarnProgramPath;
     const bool httpRuleAdded = addFirewallRule(tarnPath, httpSrvFirewallRuleName);
-    settings.setValue(HttpSrvFirewallSet, httpRuleAdded ? QStringLiteral("Yes") : QStringLiteral("No"));
-
     QString dhcpPath = workingDir + QStringLiteral("/dhcpsrv.exe");
     const bool dhcpRuleAdded = addFirewallRule(dhcpPath, dhcpSrvFirewallRuleName);
-    settings.setValue(DhcpFirewallSet, dhcpRuleAdded ? QStringLiteral("Yes") : QStringLiteral("No"));
+    const QString why =
+        StoredChoice::store({{HttpSrvFirewallSet, httpRuleAdded ? QStringLiteral("Yes") : QStringLiteral("No")},
+                             {DhcpFirewallSet, dhcpRuleAdded ? QStringLiteral("Yes") : QStringLiteral("No")}});
+    if (!why.isEmpty())
+        qCWarning(main_d).noquote() << "renewFirewallRules(): not kept:" << why;
 }

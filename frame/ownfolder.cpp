@@ -36,6 +36,28 @@ QString whyForeign(const QString &folder)
     return QString();
 }
 
+QString whyForeignOnTheWay(const QString &top, const QString &folder, bool missingIsForeign)
+{
+    const QString last = QDir::cleanPath(top);
+    QString path = QDir::cleanPath(folder);
+    if (path != last && !path.startsWith(last == QLatin1String("/") ? last : last + QLatin1Char('/')))
+        return QStringLiteral("%1: not below %2").arg(path, last);
+    QStringList way{path};
+    while (path != last) {
+        path = QFileInfo(path).path();
+        way.prepend(path);
+    }
+    for (const QString &step : qAsConst(way)) {
+        struct stat st;
+        if (!missingIsForeign && ::lstat(QFile::encodeName(step).constData(), &st) != 0 && errno == ENOENT)
+            continue;
+        const QString why = whyForeign(step);
+        if (!why.isEmpty())
+            return step + QStringLiteral(": ") + why;
+    }
+    return QString();
+}
+
 bool make(const QString &folder)
 {
     if (folder.isEmpty())

@@ -12,6 +12,12 @@ namespace OwnFolder {
 // in, or nothing there: why not); empty when it is one.
 QString whyForeign(const QString &folder);
 
+// The same for each folder from top down to folder (below top, or top itself): whoever may
+// write in one of them could put a folder of their own in the place of the next. The first
+// foreign one with why ("<folder>: <why>"), empty when all are the user's alone; a folder
+// not there yet counts as none when missingIsForeign is false (it is made for the user).
+QString whyForeignOnTheWay(const QString &top, const QString &folder, bool missingIsForeign);
+
 // Makes the folder and every missing folder above it, each for the user alone (0700).
 // Folders that exist already are left as they are. False when one cannot be made.
 bool make(const QString &folder);

@@ -1,8 +1,10 @@
 #include "frame/settingsstore.h"
 
 #include "frame/ownfolder.h"
+#include "frame/tarnconstants.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -25,8 +27,11 @@ namespace {
 // read there and every write fails (and is said by whoever wrote).
 const QString nowhere = QStringLiteral("/dev/null");
 
-// How long a start waits for a write of the other program to end before it sweeps.
-constexpr int lockWaitMs = 5000;
+// What Qt writes into a lock: a process number, a program and a host name.
+constexpr off_t maxLockBytes = 4096;
+
+// Set once the store is not taken: its writes go nowhere from then on.
+bool notTaken = false;
 
 QString errorText(int error)
 {
@@ -47,6 +52,8 @@ QString takeOwn(int folderFd, const char *name, const QString &path, QStringList
         return folder ? QStringLiteral("no folder") : QStringLiteral("no regular file");
     if (st.st_uid != ::geteuid())
         return folder ? QStringLiteral("a folder of another user") : QStringLiteral("a file of another user");
+    if (!folder && st.st_size > SettingsStore::maxFileBytes)
+        return QStringLiteral("larger than %1 bytes").arg(SettingsStore::maxFileBytes);
     if (!(st.st_mode & (S_IWGRP | S_IWOTH)))
         return QString();
     const mode_t narrow = st.st_mode & (folder ? 0700 : 0600);
@@ -103,6 +110,53 @@ void removeLeftovers(int folderFd, const QString &file, QStringList *said)
         *said << QStringLiteral("removed %1 files that broken-off writes left beside %2").arg(removed).arg(file);
 }
 
+// What stands at a name, when it is no regular file of the user's own of at most maxBytes;
+// empty when it is one.
+QString whatElse(const struct stat &st, off_t maxBytes)
+{
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a FIFO");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("no regular file");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("a file of another user");
+    if (st.st_size > maxBytes)
+        return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    return QString();
+}
+
+// Every write of the store takes its lock, and Qt reads what stands at the lock's name to
+// learn whether its holder still runs: a FIFO there would hold the read for good, a link
+// to an endless file feed it without end, another user's lock keep every write waiting.
+// So only a small regular file of the user's own stays there; anything else is removed by
+// its name, never opened. Why the store cannot be taken (it could not be removed), or empty.
+QString clearLock(int folderFd, const QString &file, QStringList *said)
+{
+    const QString path = file + QStringLiteral(".lock");
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    struct stat st;
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? QString() : errorText(errno);
+    const QString what = whatElse(st, maxLockBytes);
+    if (what.isEmpty())
+        return QString();
+    if (::unlinkat(folderFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+        return QStringLiteral("%1 at %2 cannot be removed: %3").arg(what, path, errorText(errno));
+    *said << QStringLiteral("%1 was %2: removed without being opened").arg(path, what);
+    return QString();
+}
+
+// The folder the check of the folders above the store's starts from: the home folder, or
+// a configuration folder outside it.
+QString topFolder()
+{
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString config = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    return config == home || config.startsWith(home + QLatin1Char('/')) ? home : config;
+}
+
 // Creates the store's file for the user alone; an existing one is left to takeOwn.
 QString createPrivate(int folderFd, const char *name)
 {
@@ -118,6 +172,7 @@ QString createPrivate(int folderFd, const char *name)
 
 void refuse(const QString &what, const QString &why, QStringList *said)
 {
+    notTaken = true;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
     *said << QStringLiteral("%1 is not taken (%2): this run uses the defaults and keeps no choice").arg(what, why);
@@ -145,6 +200,14 @@ QStringList prepare()
     QStringList said;
     const QString file = filePath();
     const QString folder = QFileInfo(file).absolutePath();
+    // Whoever may write in a folder above it could move the store's folder aside and put one
+    // of theirs in its place; only the store's own folder is narrowed, never the home folder.
+    const QString above = OwnFolder::whyForeignOnTheWay(topFolder(), QFileInfo(folder).path(), false);
+    if (!above.isEmpty()) {
+        refuse(file, above, &said);
+        keepForTheRun();
+        return said;
+    }
     struct stat st;
     if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 && errno == ENOENT && !OwnFolder::make(folder)) {
         // Every write then fails, and the choice it was for is said.
@@ -169,12 +232,43 @@ QStringList prepare()
             why = takeOwn(folderFd, name.constData(), file, &said);
     }
     if (why.isEmpty())
+        why = clearLock(folderFd, file, &said);
+    if (why.isEmpty())
         removeLeftovers(folderFd, file, &said);
     else
         refuse(file, why, &said);
     ::close(folderFd);
     keepForTheRun();
     return said;
+}
+
+QString whyNotTaken()
+{
+    if (notTaken)
+        return QString();
+    const QString file = filePath();
+    const QString folder = QFileInfo(file).absolutePath();
+    // A folder gone since the start is made again for the user alone, not as Qt would make it
+    // (for all to write in under umask 000), and only below folders that are the user's.
+    QString why = OwnFolder::whyForeignOnTheWay(topFolder(), folder, false);
+    if (why.isEmpty()) {
+        if (!OwnFolder::make(folder))
+            return QString(); // the write fails and says why
+        why = OwnFolder::whyForeignOnTheWay(topFolder(), folder, true);
+    }
+    struct stat st;
+    if (why.isEmpty() && ::lstat(QFile::encodeName(file).constData(), &st) == 0) {
+        why = whatElse(st, maxFileBytes);
+        if (why.isEmpty() && (st.st_mode & (S_IWGRP | S_IWOTH)))
+            why = QStringLiteral("a file that others may write in");
+    }
+    if (why.isEmpty())
+        return QString();
+    QStringList said;
+    refuse(file, why, &said);
+    for (const QString &line : qAsConst(said))
+        qCWarning(main_d).noquote() << "settings store:" << line;
+    return said.join(QLatin1Char(' '));
 }
 
 } // namespace SettingsStore

@@ -11,13 +11,28 @@ namespace SettingsStore {
 // The store's file, for the names the application was given.
 QString filePath();
 
+// The largest store a program reads: a few keys, far below it.
+constexpr qint64 maxFileBytes = 1024 * 1024;
+// How long a write or a start's sweep waits for the store's lock, which the other program
+// holds while it writes (Qt's own writes would wait for it without end).
+constexpr int lockWaitMs = 5000;
+
 // Makes the store the user's own: its folder, when it has to be made, the user's alone
 // (0700) and the file, when it has to be made, 0600, whatever the umask; a folder or file
 // of the user's own that others may write in is narrowed to the user's alone. One that is
-// not the user's (another user's, a link, no folder or no regular file) is not taken: the
-// run uses the defaults and no choice is kept. Then what a write broken off by a kill left
-// beside the file goes. Call once, after the names, before the first QSettings. The lines
-// for the log (the log may not be open yet): what was narrowed, removed or refused.
+// not the user's (another user's, a link, no folder or no regular file, a file past
+// maxFileBytes), or a folder above it up to the home folder that is not the user's alone,
+// is not taken: the run uses the defaults and no choice is kept. Whatever stands at the
+// name of the store's lock and is no small regular file of the user's own is removed
+// unopened. Then what a write broken off by a kill left beside the file goes. Call once,
+// after the names, before the first QSettings. The lines for the log (the log may not be
+// open yet): what was narrowed, removed or refused.
 QStringList prepare();
+
+// Checks again, before a write, that the store and every folder above it up to the home
+// folder are still the user's alone; when one is not, the store is not taken from now on
+// (the run goes on with the defaults, and the log says so). Why the write must not go
+// ahead, or empty (also for a store not taken before: its writes fail and say so).
+QString whyNotTaken();
 
 } // namespace SettingsStore

@@ -1,7 +1,10 @@
 #include "frame/storedchoice.h"
 
+#include "frame/settingsstore.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -32,7 +35,17 @@ QString store(const QString &key, const QVariant &value)
 
 QString store(const QVariantMap &values)
 {
+    // Not written into a folder another user may have put in the store's place.
+    const QString notTaken = SettingsStore::whyNotTaken();
+    if (!notTaken.isEmpty())
+        return notTaken;
     QSettings settings;
+    // Qt's write would wait for the lock without end: one held longer than the other
+    // program's write takes leaves the choice out of the file.
+    QLockFile lock(settings.fileName() + QStringLiteral(".lock"));
+    if (!lock.tryLock(SettingsStore::lockWaitMs) && lock.error() == QLockFile::LockFailedError)
+        return QStringLiteral("%1 cannot be written: its lock is held").arg(settings.fileName());
+    lock.unlock();
     for (auto value = values.cbegin(); value != values.cend(); ++value)
         settings.setValue(value.key(), value.value());
     settings.sync();

@@ -1,5 +1,6 @@
 #include "session/adaptersetup.h"
 
+#include "frame/storedchoice.h"
 #include "frame/tarnconstants.h"
 #include "session/adaptercommands.h"
 #include "session/chosenadapter.h"
@@ -65,13 +66,19 @@ void AdapterSetup::saveOriginalAdapterSettings()
     ethOrgBcstAddr = chosenAdapter->adapterBroadcastAddr();
     ethOrgGwAddr = chosenAdapter->adapterGatewayAddress();
 
-    QSettings settings;
-    settings.setValue(EthOrgName, ethOrgName);
-    settings.setValue(EthOrgNetShName, ethOrgNetShName);
-    settings.setValue(EthOrgDhcp, ethOrgDhcp);
-    settings.setValue(EthOrgIpAddr, ethOrgIpAddr);
-    settings.setValue(EthOrgBcstAddr, ethOrgBcstAddr);
-    settings.setValue(EthOrgGwAddr, ethOrgGwAddr);
+    keep({{EthOrgName, ethOrgName},
+          {EthOrgNetShName, ethOrgNetShName},
+          {EthOrgDhcp, ethOrgDhcp},
+          {EthOrgIpAddr, ethOrgIpAddr},
+          {EthOrgBcstAddr, ethOrgBcstAddr},
+          {EthOrgGwAddr, ethOrgGwAddr}});
+}
+
+void AdapterSetup::keep(const QVariantMap &values)
+{
+    const QString why = StoredChoice::store(values);
+    if (!why.isEmpty())
+        qCWarning(main_d).noquote() << logPrefix("keep") << "not kept:" << why;
 }
 
 bool AdapterSetup::setAdapterStatic(bool restore, bool fromSettings)
@@ -124,9 +131,7 @@ void AdapterSetup::startDhcpServer()
     });
     dhcpSrvProcess->start(dhcpSrvExe, {QStringLiteral("-runapp"), QStringLiteral("-configurefirewall")});
 
-    QSettings settings;
-    settings.setValue(DhcpSrvStarted, true);
-    settings.setValue(NotCorrectShutDown, true);
+    keep({{DhcpSrvStarted, true}, {NotCorrectShutDown, true}});
 }
 
 void AdapterSetup::stopDhcpServer()
@@ -138,7 +143,7 @@ void AdapterSetup::stopDhcpServer()
     dhcpSrvProcess->waitForFinished(3000);
     delete dhcpSrvProcess;
     dhcpSrvProcess = nullptr;
-    QSettings().setValue(DhcpSrvStarted, false);
+    keep({{DhcpSrvStarted, false}});
 
     if (sessionEnding)
         return;

@@ -4,6 +4,7 @@
 // configuration (kept here and in the persistent settings) is brought back when it stops.
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 class ChosenAdapter;
 class QProcess;
@@ -46,6 +47,8 @@ public:
 
 private:
     QString logPrefix(const char *method) const;
+    // Writes the values into the persistent settings; the log says when they are not kept.
+    void keep(const QVariantMap &values);
 
     ChosenAdapter *chosenAdapter = nullptr;
 };

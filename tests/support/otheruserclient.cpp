@@ -1,6 +1,7 @@
 #include "tests/support/otheruserclient.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QElapsedTimer>
 
 #include <arpa/inet.h>
@@ -11,6 +12,7 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <sys/prctl.h>
@@ -215,6 +217,44 @@ OtherUserDatagrams bindBesideAsOtherUser(const QHostAddress &address, quint16 po
     endChild(child);
     result.received = rest.toInt();
     return result;
+}
+
+OtherUserLiveLock::OtherUserLiveLock(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int hold[2];
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::pipe2(hold, O_CLOEXEC) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    // The child shares the locked open file and keeps it once this end is closed.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(hold[1]);
+        char byte;
+        while (becomeOtherUser() && ::read(hold[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    pid = child;
+    control = hold[1];
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const QByteArray content = QByteArray::number(child) + '\n'
+        + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' + QByteArray(host) + '\n';
+    isHeld = child > 0 && ::write(fd, content.constData(), size_t(content.size())) == content.size()
+        && ::fchown(fd, otherUid, otherUid) == 0;
+    ::close(fd);
+}
+
+OtherUserLiveLock::~OtherUserLiveLock()
+{
+    if (control >= 0)
+        ::close(control);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
 }
 
 int plantAsOtherUser(const QByteArray &path, const QByteArray &bytes)

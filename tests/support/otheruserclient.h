@@ -63,6 +63,24 @@ private:
     bool isBound = false;
 };
 
+// A lock file at path as a process of another local user leaves it while it holds the lock
+// (as Qt's QLockFile writes one): a file of that user that names that process, which holds
+// it locked, from construction until destruction.
+class OtherUserLiveLock
+{
+public:
+    explicit OtherUserLiveLock(const QByteArray &path);
+    ~OtherUserLiveLock();
+    OtherUserLiveLock(const OtherUserLiveLock &) = delete;
+    OtherUserLiveLock &operator=(const OtherUserLiveLock &) = delete;
+    bool held() const { return isHeld; }
+
+private:
+    int pid = -1;
+    int control = -1; // its end of the pipe: closing it ends the process
+    bool isHeld = false;
+};
+
 // Puts a new file with bytes at path as the other user would: 0 when it is there, else the
 // errno the other user met.
 int plantAsOtherUser(const QByteArray &path, const QByteArray &bytes);
