@@ -51,10 +51,15 @@ void HeldPort::taken()
 void HeldPort::say(const QString &text, bool isHeld)
 {
     sayOnTerminal(text);
-    if (session && session->ui())
-        session->ui()->statusMessage(text, isHeld, true);
-    else if (isHeld)
+    if (isHeld)
         qCCritical(dsck_d).noquote() << text;
     else
         qCInfo(dsck_d).noquote() << text;
+    // The holder stays on the status line while it holds the port.
+    SessionUi *ui = session ? session->ui() : nullptr;
+    if (!ui)
+        return;
+    ui->statusNotice(name, isHeld ? text : QString());
+    if (!isHeld)
+        ui->statusMessage(text, false, false);
 }

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -77,6 +78,12 @@ VlkKlDbgSrvMwnd::VlkKlDbgSrvMwnd(const QStringList &arguments, std::unique_ptr<N
     , ui(new Ui::VlkKlDbgSrvMwnd)
 {
     ui->setupUi(this);
+    heldNotice = new QLabel(ui->statusBar);
+    QPalette red = heldNotice->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    heldNotice->setPalette(red);
+    ui->statusBar->addPermanentWidget(heldNotice, 1);
+    heldNotice->hide();
     cliRefusals = newRefusalReport(QStringLiteral("refused CLI clients"));
     udpRetry = new QTimer(this);
     udpRetry->setSingleShot(true);
@@ -237,8 +244,16 @@ void VlkKlDbgSrvMwnd::on_actionStart_servers_triggered()
                    &VlkKlDbgSrvMwnd::newDbgTcpFwdConnection);
     udpListenAddress = dbgUdpListenPort != 0 ? address : QHostAddress();
     udpPortHolder.clear();
+    showHeldNotice(QString());
     startUdpListener();
     startTraceLog();
+}
+
+void VlkKlDbgSrvMwnd::showHeldNotice(const QString &text)
+{
+    heldNotice->setText(text);
+    heldNotice->setToolTip(text);
+    heldNotice->setVisible(!text.isEmpty());
 }
 
 RefusalReport *VlkKlDbgSrvMwnd::newRefusalReport(const QString &what)
@@ -341,6 +356,7 @@ void VlkKlDbgSrvMwnd::startUdpListener()
                                          .arg(dbgUdpListenPort);
                 qCInfo(main_d).noquote() << prefix("startUdpListener") << text;
                 ui->statusBar->showMessage(text);
+                showHeldNotice(QString());
                 udpPortHolder.clear();
             }
             socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, udpReceiveBuffer);
@@ -369,7 +385,7 @@ void VlkKlDbgSrvMwnd::sayUdpPortHeld()
                              .arg(udpRetry->interval() / 1000.0);
     qCCritical(main_d).noquote() << prefix("on_actionStart_servers_triggered") << text;
     sayOnTerminal(QStringLiteral("VlkKlDebugServer: ") + text);
-    ui->statusBar->showMessage(text);
+    showHeldNotice(text);
 }
 
 void VlkKlDbgSrvMwnd::stopUdpListener()
@@ -412,6 +428,7 @@ void VlkKlDbgSrvMwnd::on_actionStop_servers_triggered()
     stopTcpServer(&dbgTcpForwardServer, &dbgForwardClients, "Stop DBG forward listen on port=");
     udpRetry->stop();
     stopUdpListener();
+    showHeldNotice(QString());
 }
 
 void VlkKlDbgSrvMwnd::stopTcpServer(QTcpServer **server, QVector<QTcpSocket *> *clients, const char *stopped)

@@ -24,6 +24,7 @@ class Options;
 class QTcpServer;
 class ReadTurn;
 class RefusalReport;
+class QLabel;
 class QTimer;
 class QTcpSocket;
 class QUdpSocket;
@@ -176,6 +177,10 @@ private:
     QHostAddress udpListenAddress; // null: no UDP listener wanted
     QTimer *udpRetry = nullptr;    // binds again while another process holds the port
     QString udpPortHolder;         // who held it when last said; empty while nobody does
+    // The held port on the status line, beside the ordinary texts, until the port is the
+    // server's or the servers stop; empty text: none.
+    void showHeldNotice(const QString &text);
+    QLabel *heldNotice = nullptr;
     QTcpServer *dbgTcpForwardServer = nullptr;
     quint16 dbgTcpForwardListenPort = 0;
     QHostAddress dbgTcpForwardDestination; // null: forward to this PC only

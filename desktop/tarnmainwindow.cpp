@@ -53,6 +53,14 @@ TarnMainWindow::TarnMainWindow(const CommandLineOptions &options, UnitSession *u
     ui->btStopBcst->setEnabled(false);
     setSessionActionsVisible(false);
 
+    noticeLabel = new QLabel(ui->statusBar);
+    noticeLabel->setObjectName(QStringLiteral("statusNotice"));
+    QPalette red = noticeLabel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    noticeLabel->setPalette(red);
+    ui->statusBar->addPermanentWidget(noticeLabel, 1);
+    noticeLabel->hide();
+
     session->setUi(this);
     connect(session, &UnitSession::dialersCleared, this, &TarnMainWindow::clearDialerView);
 }
@@ -97,6 +105,20 @@ void TarnMainWindow::statusMessage(const QString &text, bool error, bool log)
     ui->statusBar->setPalette(palette);
     ui->statusBar->showMessage(text, 0);
     errorShown = error;
+}
+
+void TarnMainWindow::statusNotice(const QString &topic, const QString &text)
+{
+    if (text.isEmpty())
+        notices.remove(topic);
+    else
+        notices.insert(topic, text);
+    if (!noticeLabel)
+        return;
+    const QStringList shown = notices.values();
+    noticeLabel->setText(shown.join(QStringLiteral("  |  ")));
+    noticeLabel->setToolTip(shown.join(QLatin1Char('\n')));
+    noticeLabel->setVisible(!shown.isEmpty());
 }
 
 void TarnMainWindow::hideWebView()

@@ -6,7 +6,9 @@
 #include "frame/commandlineoptions.h"
 #include "session/sessionui.h"
 
+#include <QLabel>
 #include <QMainWindow>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 
@@ -40,6 +42,7 @@ public:
 
     // Status line: the text until the next message, red for an error, black otherwise.
     void statusMessage(const QString &text, bool error, bool log) override;
+    void statusNotice(const QString &topic, const QString &text) override;
 
     void hideWebView() override;
     void showWebView() override;
@@ -90,6 +93,9 @@ public:
     // The online version check (created by the composition root; null until then).
     OnlineVersionCheck *versionCheck = nullptr;
     bool errorShown = false; // the message on show is an error
+    // The notices on the status line by topic, shown beside the ordinary texts.
+    QMap<QString, QString> notices;
+    QLabel *noticeLabel = nullptr;
 
 public slots:
     void raiseForSingleApp();

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QUrl>
 
+// The topic of the notice of a refused login, which stays until the user searches or
+// selects again.
+inline const QString loginRefusedNotice = QStringLiteral("login refused");
+
 class SessionUi
 {
 public:
@@ -15,6 +19,15 @@ public:
     // The status line: red and logged as critical with error, else black (logged as a
     // trace with log).
     virtual void statusMessage(const QString &text, bool error, bool log) = 0;
+    // A notice in red that stays on the status line beside the ordinary texts, which do not
+    // replace it, until its topic is set again; an empty text takes it away. For what holds
+    // while a condition lasts or until the user acts (a port another program holds, a login
+    // refused). Not logged: the one who gives it logs it.
+    virtual void statusNotice(const QString &topic, const QString &text)
+    {
+        Q_UNUSED(topic)
+        Q_UNUSED(text)
+    }
 
     // A modal question with Yes and No; true when the user answered Yes.
     virtual bool askYesNo(const QString &title, const QString &text) = 0;

@@ -87,12 +87,16 @@ UnitSockets *UnitSession::unitSockets()
 void UnitSession::sayUnitPorts(const QString &text, bool held)
 {
     sayOnTerminal(text);
-    if (sessionUi)
-        sessionUi->statusMessage(text, held, true);
-    else if (held)
+    if (held)
         qCCritical(main_d).noquote() << logPrefix("sayUnitPorts") << text;
     else
         qCInfo(main_d).noquote() << logPrefix("sayUnitPorts") << text;
+    // The holders stay on the status line while they hold the ports.
+    if (!sessionUi)
+        return;
+    sessionUi->statusNotice(QStringLiteral("unit ports"), held ? text : QString());
+    if (!held)
+        sessionUi->statusMessage(text, false, false);
 }
 
 KlnBp *UnitSession::createEndpoint(const QString &bca, const QString &nwBindAddr, QObject *owner)
@@ -224,6 +228,7 @@ void UnitSession::macAddressSelected(QString &mac)
         qCDebug(main_d).noquote() << logPrefix("macAddressSelected") << "refused: the program ends, mac=" << mac;
         return;
     }
+    userActed();
     // The selection points the protocol and the store at the unit: never from under a
     // programming.
     if (programmingUnderWay()) {
@@ -368,8 +373,15 @@ void UnitSession::startNewDiscovery()
     }
 }
 
+void UnitSession::userActed()
+{
+    if (sessionUi)
+        sessionUi->statusNotice(loginRefusedNotice, QString());
+}
+
 void UnitSession::startUserSearch()
 {
+    userActed();
     if (!programmingUnderWay()) {
         startNewDiscovery();
         return;
@@ -498,6 +510,7 @@ bool UnitSession::editingKeepsUnit() const
 void UnitSession::startSearchLocations()
 {
     qCDebug(main_d).noquote() << logPrefix("startSearchLocations") << "allWvRel=" << allowWebviewReload;
+    userActed();
     if (!allowWebviewReload)
         return;
     startNewDiscovery();

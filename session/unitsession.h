@@ -210,6 +210,8 @@ private slots:
     void allowWebviewReleoadTimeout();
     // What the unit sockets say of their ports: the status line, the terminal and the log.
     void sayUnitPorts(const QString &text, bool held);
+    // The user searches or selects: a notice that waited for it goes.
+    void userActed();
 
 private:
     bool loginClaimOut = false;

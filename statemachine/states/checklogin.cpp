@@ -144,11 +144,14 @@ void CheckLogin::fixedSettingsRcvd(uint8_t *data)
                                    : QString();
     if (!other.isEmpty()) {
         qCCritical(app_d).noquote() << logPrefix("fixedSettingsRcvd") << "another unit answers:" << other;
-        if (_mainWnd)
-            _mainWnd->statusMessage(tr("Login refused: another dialer answers at the address of the one selected (%1). "
-                                       "Search again.")
-                                        .arg(other),
-                                    true, true);
+        if (_mainWnd) {
+            const QString text = tr("Login refused: another dialer answers at the address of the one selected (%1). "
+                                    "Search again.")
+                                     .arg(other);
+            _mainWnd->statusMessage(text, true, true);
+            // Until the user searches or selects again.
+            _mainWnd->statusNotice(loginRefusedNotice, text);
+        }
         giveUpUnit();
         return;
     }

@@ -4,7 +4,9 @@
 // an editing session), and no datagram of the unit reaches it. A port that another process
 // held before Tarn started is said, with its holder, and taken up once it is let go.
 #include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
 #include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "statemachine/states/kleditsettings.h"
@@ -15,10 +17,12 @@
 #include "tests/support/otheruserclient.h"
 #include "tests/support/otheruserport.h"
 #include "tests/support/logwait.h"
+#include "tests/support/statusline.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStateMachine>
+#include <QStatusBar>
 #include <QTest>
 
 #include <iostream>
@@ -113,6 +117,33 @@ TEST_F(UnitPortRoadTest, AnotherUserNeverTakesTheUnitPortWhileTarnReopensIt)
     EXPECT_FALSE(onAdapterAddress.everBound) << "another user bound the adapter's unit port";
     EXPECT_EQ(everyAddress.received + onAdapterAddress.received, 0) << "the unit's datagrams reached another user";
     EXPECT_GT(everyAddress.attempts, 1000) << "the other user hardly tried";
+}
+
+QString statusLine(const TarnMainWindow &window)
+{
+    return tarntest::statusLineText(window.findChild<QStatusBar *>());
+}
+
+// A held port stays on the status line while it is held, whatever ordinary texts come and
+// go, and goes once it is free.
+TEST_F(UnitPortRoadTest, AHeldPortStaysOnTheStatusLineUntilItIsFree)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    OtherUserPortTaker holder;
+    ASSERT_TRUE(holder.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT, OtherUserPortTaker::Hold));
+    TarnApp app({"Tarn", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    const QString held = QStringLiteral("Another program holds the unit port 57986");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusLine(*app.window).contains(held); }, 20000))
+        << statusLine(*app.window).toStdString();
+    app.session->ui()->statusMessage(QStringLiteral("an ordinary text"), false, false);
+    QTest::qWait(TarnConfig::scaledMs(10000)); // tries, searches and their texts
+    EXPECT_TRUE(statusLine(*app.window).contains(held)) << statusLine(*app.window).toStdString();
+
+    holder.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !statusLine(*app.window).contains(held); }, 20000))
+        << "still said once the port is free: " << statusLine(*app.window).toStdString();
 }
 
 // Tarn as the README's set-up runs it, started while another user holds the unit reply port.

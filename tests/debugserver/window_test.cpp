@@ -5,6 +5,7 @@
 #include "frame/tarnconstants.h"
 #include "tests/debugserver/endpointtest.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/statusline.h"
 
 #include <QCheckBox>
 #include <QSettings>
@@ -150,6 +151,28 @@ TEST_F(WindowTest, AUdpPortInUseLeavesThatEndpointOffOnly)
     EXPECT_TRUE(log.contains(QtCriticalMsg, "DbgUdp server could not bind ip="));
     EXPECT_EQ(window->debugSocket(), nullptr);
     EXPECT_NE(window->forwardServer(), nullptr);
+}
+
+// The holder stays on the status line while it holds the port, whatever ordinary texts come
+// and go, and goes once the port is the server's.
+TEST_F(WindowTest, AHeldUdpPortStaysOnTheStatusLineUntilItIsFree)
+{
+    TarnConfig::setTimerScale(0.01);
+    chooseTestAdapter();
+    auto holder = std::make_unique<QUdpSocket>();
+    ASSERT_TRUE(holder->bind(testAddress(), 0));
+    QSettings().setValue(SetDbgUdpListenPort, holder->localPort());
+    window = makeWindow();
+    window->on_actionStart_servers_triggered();
+    const QString held = QStringLiteral("the port is held by");
+    EXPECT_TRUE(tarntest::statusLineText(window->statusBar()).contains(held));
+    window->statusBar()->showMessage(QStringLiteral("an ordinary text"));
+    EXPECT_TRUE(tarntest::statusLineText(window->statusBar()).contains(held))
+        << tarntest::statusLineText(window->statusBar()).toStdString();
+
+    holder.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->debugSocket() != nullptr; }, 5000));
+    EXPECT_FALSE(tarntest::statusLineText(window->statusBar()).contains(held));
 }
 
 struct UnboundAdapterCase

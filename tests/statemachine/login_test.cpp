@@ -364,6 +364,29 @@ TEST_F(LoginTest, AVersion1UnitAfterAnAbortedVersion3LoginGetsItsOwnTable)
     EXPECT_EQ(secondUnit.countFrames(TP_SETTINGS, PUT_SYSTEM), 1);
 }
 
+// Another unit answers at the address of the one chosen: the refusal stays on the status line
+// until the user searches again.
+TEST_F(LoginTest, ALoginRefusedForAnotherUnitStaysOnTheStatusLineUntilTheUserSearches)
+{
+    LoginUnit answering;
+    answering.host = 62;
+    answering.serial = "KL0000062";
+    answering.mac = "02:00:00:00:00:62";
+    SimUnitProcess unit;
+    ASSERT_TRUE(startUnit(unit, answering));
+    LoginMachine m;
+    ASSERT_TRUE(m.start());
+    LoginUnit listed = answering;
+    listed.serial = "KL0000099";
+    m.select(listed);
+    ASSERT_TRUE(waitFor([&] { return m.ui.notices.contains(loginRefusedNotice); }))
+        << m.ui.statusLines.join('\n').toStdString();
+    EXPECT_TRUE(m.ui.notices.value(loginRefusedNotice).contains("Login refused: another dialer answers"));
+    m.ui.statusMessage(QStringLiteral("an ordinary text"), false, false);
+    EXPECT_TRUE(m.ui.notices.contains(loginRefusedNotice));
+    m.session->startUserSearch();
+    EXPECT_FALSE(m.ui.notices.contains(loginRefusedNotice)) << "the user searched again";
+}
 
 // The reply windows of CheckLogin: a reply held back by the unit goes out once the first
 // response time-out has fired, so it comes after it and before the resend, which waits a

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QUdpSocket>
 
@@ -91,7 +92,16 @@ public:
     QStringList statusLines;
     QStringList infoWindows; // "<text> <width>x<height>" of each window opened
 
+    QMap<QString, QString> notices; // the notices on show, by topic
+
     void statusMessage(const QString &text, bool, bool) override { statusLines << text; }
+    void statusNotice(const QString &topic, const QString &text) override
+    {
+        if (text.isEmpty())
+            notices.remove(topic);
+        else
+            notices.insert(topic, text);
+    }
     bool askYesNo(const QString &, const QString &) override { return false; }
     void showWarning(const QString &, const QString &) override {}
     void openMessageDialog(const QString &) override {}
