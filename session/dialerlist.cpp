@@ -23,9 +23,9 @@ void DialerList::clear()
     dialers.clear();
 }
 
-const DialerInfo *DialerList::find(const QString &mac) const
+DialerInfo *DialerList::find(const QString &mac) const
 {
-    for (const DialerInfo *info : dialers) {
+    for (DialerInfo *info : dialers) {
         if (info->mac == mac)
             return info;
     }
@@ -71,6 +71,12 @@ bool DialerList::getPasswdNeeded(const QString &mac) const
 {
     const DialerInfo *info = find(mac);
     return info && info->passwdNeeded;
+}
+
+void DialerList::setPasswdNeeded(const QString &mac, bool needed)
+{
+    if (DialerInfo *info = find(mac))
+        info->passwdNeeded = needed;
 }
 
 quint8 DialerList::getDbStatus(const QString &mac) const

@@ -30,12 +30,14 @@ public:
     QString getLocName(const QString &mac) const;
     QString getPort(const QString &mac) const;
     bool getPasswdNeeded(const QString &mac) const;
+    // What the unit's login found: the unit asks for a password now, or no longer.
+    void setPasswdNeeded(const QString &mac, bool needed);
     quint8 getDbStatus(const QString &mac) const;
 
     QString macFilter;
 
 private:
-    const DialerInfo *find(const QString &mac) const;
+    DialerInfo *find(const QString &mac) const;
 
     QList<DialerInfo *> dialers;
 };

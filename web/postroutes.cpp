@@ -156,6 +156,32 @@ void answerPasswdTry(KlResponder &r, CheckLogin *login, const QString &text, boo
         [&r] { r.sendEmpty(412); }, systemSettingsWaitMs);
 }
 
+// A selection's password, handed in to the unit's login once it can compare it; the answer
+// is its verdict.
+struct SelectionPasswd
+{
+    PasswdTry passwdTry;
+    std::shared_ptr<bool> handedIn = std::make_shared<bool>(false);
+
+    // True once answered.
+    bool verdictSent(KlResponder &r) const
+    {
+        if (!*passwdTry.verdict)
+            return false;
+        sendPasswdVerdict(r, **passwdTry.verdict, true);
+        return true;
+    }
+    // Hands the password in; true when that answered at once.
+    bool handIn(KlResponder &r, CheckLogin *login, const QString &text) const
+    {
+        const LoginTry verdict = passwdTry.handIn(login, text);
+        *handedIn = verdict == LoginTry::Checking;
+        if (!*handedIn)
+            sendPasswdVerdict(r, verdict, true);
+        return !*handedIn;
+    }
+};
+
 void answerLogin(KlResponder &r)
 {
     if (!r.stillActive(r.checkLogin)) {
@@ -246,9 +272,24 @@ int selectionVerdict(const UnitSession &session)
 void selectWithoutPassword(KlResponder &r, const QString &mac)
 {
     auto handedOver = std::make_shared<bool>(false);
+    const SelectionPasswd passwd;
+    const std::optional<QString> text = password(r);
     r.answerWhen(
-        [&r, mac, handedOver] {
+        [&r, mac, handedOver, passwd, text] {
             UnitSession &session = r.session();
+            if (*passwd.handedIn)
+                return passwd.verdictSent(r);
+            auto *login = qobject_cast<CheckLogin *>(session.activeState);
+            if (*handedOver && login && login->systemSettingsKnown() && session.isPasswdNeeded(mac)) {
+                // Listed without a password, the unit asks for one now (its login has put
+                // that in the list): the password given is tried; without one, the answer
+                // says to send it.
+                if (text && !text->isEmpty())
+                    return passwd.handIn(r, login, *text);
+                r.trace("postRequestEnd", QStringLiteral("selection of %1: the unit asks for a password now").arg(mac));
+                r.sendEmpty(412);
+                return true;
+            }
             if (*handedOver) {
                 const int status = selectionVerdict(session);
                 if (status != 0)
@@ -295,10 +336,9 @@ void selectHeldUnit(KlResponder &r, const QString &mac)
         return;
     }
     auto handedOver = std::make_shared<bool>(false);
-    auto handedIn = std::make_shared<bool>(false);
-    const PasswdTry passwdTry;
+    const SelectionPasswd passwd;
     r.answerWhen(
-        [&r, mac, text, handedOver, handedIn, passwdTry] {
+        [&r, mac, text, handedOver, passwd] {
             UnitSession &session = r.session();
             if (!*handedOver) {
                 if (session.waitsForSelection()) {
@@ -307,24 +347,15 @@ void selectHeldUnit(KlResponder &r, const QString &mac)
                 }
                 return false;
             }
-            if (*handedIn) {
-                if (!*passwdTry.verdict)
-                    return false;
-                sendPasswdVerdict(r, **passwdTry.verdict, true);
-                return true;
-            }
+            if (*passwd.handedIn)
+                return passwd.verdictSent(r);
             if (session.otherUserLoggedIn) {
                 r.sendEmpty(403);
                 return true;
             }
             auto *login = qobject_cast<CheckLogin *>(session.activeState);
-            if (login && login->systemSettingsKnown()) {
-                const LoginTry verdict = passwdTry.handIn(login, *text);
-                *handedIn = verdict == LoginTry::Checking;
-                if (!*handedIn)
-                    sendPasswdVerdict(r, verdict, true);
-                return !*handedIn;
-            }
+            if (login && login->systemSettingsKnown())
+                return passwd.handIn(r, login, *text);
             if (loginRuns(session))
                 return false;
             r.sendEmpty(412);

@@ -235,6 +235,10 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
         return;
     }
     _passwdKnown = true;
+    // The unit may have got a password, or lost it, since it was listed: the list says what
+    // it asks for now, and a selection of it goes by that.
+    if (_session)
+        _session->dialerList.setPasswdNeeded(_session->selectedMac, !_unitPasswd.isEmpty());
     if (_tryUnderWay) {
         compareTry();
         return;
