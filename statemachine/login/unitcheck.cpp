@@ -55,7 +55,12 @@ UnitCheck::UnitCheck(QObject *parent)
     connect(&timer, &QTimer::timeout, this, &UnitCheck::timedOut);
 }
 
-UnitCheck::~UnitCheck() = default;
+UnitCheck::~UnitCheck()
+{
+    // What waited for the verdict (a release among it) is not sent: that is said.
+    if (running())
+        qCCritical(app_d).noquote() << "UnitCheck: ended before the unit was compared, nothing written to it";
+}
 
 void UnitCheck::start(KlnBp *klnBp, const unitidentity::Identity &compared, Verdict done)
 {

@@ -1,10 +1,12 @@
 // The firmware road with another unit, or the same MAC address on other hardware, come up
 // at the unit's address while a box waited for the user: after "Software update !" no
-// request of the update reaches it, after "CRC OK" no activation; the update ends with its
-// reason said, and the unit that came up is not let go.
+// request of the update reaches it, after "CRC OK" no activation, nor after the question
+// whether to activate an image the unit already holds; the road ends with its reason said,
+// and the unit that came up is not let go.
 #include "app/tarnapp.h"
 #include "session/unitsession.h"
 #include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
 #include "tests/app/swupdateroad.h"
 #include "tests/support/logcapture.h"
 
@@ -21,6 +23,7 @@ struct SwapRow
     const char *name;
     const char *box; // the box open while the unit is replaced
     QStringList replacement;
+    bool imageHeld; // the unit holds the new image already: it is only asked to activate it
 };
 
 void PrintTo(const SwapRow &row, std::ostream *out)
@@ -40,6 +43,8 @@ TEST_P(SwUpdateGateRoadTest, NoRequestOfTheUpdateReachesTheUnitThatCameUp)
 {
     const SwapRow &row = GetParam();
     ASSERT_TRUE(startRoad(firmware(16 * 1024)));
+    if (row.imageHeld)
+        ASSERT_TRUE(unit->command(QStringLiteral("setting %1 01").arg(KEY_NEW_SW_AVAILABLE)));
     UnitSession &session = *app->session;
     SimUnitProcess *replacement = nullptr;
     TarnMessageBox::setHook([&](const TarnMessageBox::Request &request) {
@@ -65,14 +70,21 @@ TEST_P(SwUpdateGateRoadTest, NoRequestOfTheUpdateReachesTheUnitThatCameUp)
             written << frame.kind;
     }
     EXPECT_TRUE(written.isEmpty()) << "reached the unit that came up: " << written.join(", ").toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("not the one being updated"))) << "the reason is not said";
+    EXPECT_TRUE(log.contains(row.imageHeld ? QStringLiteral("another dialer answers")
+                                           : QStringLiteral("not the one being updated")))
+        << "the reason is not said";
 }
 
 INSTANTIATE_TEST_SUITE_P(SwUpdateRoad, SwUpdateGateRoadTest,
-                         ::testing::Values(SwapRow{"AnotherUnitAfterTheUpdateBox", "Software update !", anotherUnit},
-                                           SwapRow{"OtherHardwareAfterTheUpdateBox", "Software update !", otherHardware},
-                                           SwapRow{"AnotherUnitAfterTheCrcBox", "CRC OK", anotherUnit},
-                                           SwapRow{"OtherHardwareAfterTheCrcBox", "CRC OK", otherHardware}),
+                         ::testing::Values(SwapRow{"AnotherUnitAfterTheUpdateBox", "Software update !", anotherUnit, false},
+                                           SwapRow{"OtherHardwareAfterTheUpdateBox", "Software update !", otherHardware,
+                                                   false},
+                                           SwapRow{"AnotherUnitAfterTheCrcBox", "CRC OK", anotherUnit, false},
+                                           SwapRow{"OtherHardwareAfterTheCrcBox", "CRC OK", otherHardware, false},
+                                           SwapRow{"AnotherUnitAfterTheActivationBox", "Software update !", anotherUnit,
+                                                   true},
+                                           SwapRow{"OtherHardwareAfterTheActivationBox", "Software update !",
+                                                   otherHardware, true}),
                          [](const ::testing::TestParamInfo<SwapRow> &info) { return info.param.name; });
 
 } // namespace
