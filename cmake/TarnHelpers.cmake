@@ -18,7 +18,8 @@ function(tarn_subsystem_library target)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
 endfunction()
 
-# One GoogleTest program per test folder, run headless; each test case is its own ctest entry.
+# One GoogleTest program per test folder, run headless; each test case is its own ctest entry
+# and runs in a network namespace of its own (scripts/run-isolated.sh).
 # RESOURCE_LOCK names a resource that the program's cases may not share with other cases
 # running at the same time.
 function(tarn_add_test target)
@@ -31,6 +32,7 @@ function(tarn_add_test target)
   endif()
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} tarn_test_support)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/run-isolated.sh)
   set(lock)
   if(A_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${A_RESOURCE_LOCK})
