@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,6 +39,41 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// A file that others could write in may still be open for writing in another user's
+// process, which a narrower mode does not stop: what it holds, read within the bound, goes
+// into a new file of the user's alone that takes its name. Named as a broken-off write of
+// the store, so a kill leaves nothing the next start does not remove. Why not, or empty.
+QString renewPrivate(int folderFd, const char *name, const QString &path)
+{
+    const int from = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0)
+        return errorText(errno);
+    struct stat st;
+    QByteArray bytes;
+    bool read = ::fstat(from, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && st.st_size <= SettingsStore::maxFileBytes;
+    if (read) {
+        bytes.resize(int(st.st_size));
+        read = ::read(from, bytes.data(), size_t(bytes.size())) == ssize_t(bytes.size());
+    }
+    ::close(from);
+    if (!read)
+        return QStringLiteral("it cannot be read as a file of the user's own");
+    QByteArray copy = QFile::encodeName(path) + ".XXXXXX";
+    const int to = ::mkostemp(copy.data(), O_CLOEXEC); // 0600
+    if (to < 0)
+        return errorText(errno);
+    const bool written = ::write(to, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size())
+        && ::fsync(to) == 0;
+    const int error = errno;
+    ::close(to);
+    if (written && ::rename(copy.constData(), QFile::encodeName(path).constData()) == 0)
+        return QString();
+    const QString why = errorText(written ? errno : error);
+    ::unlink(copy.constData());
+    return why;
+}
+
 // Narrows a folder or file of the user's own that others may write in to the user's alone;
 // why it cannot be taken (another user's), or empty.
 QString takeOwn(int folderFd, const char *name, const QString &path, QStringList *said)
@@ -56,9 +92,11 @@ QString takeOwn(int folderFd, const char *name, const QString &path, QStringList
         return QStringLiteral("larger than %1 bytes").arg(SettingsStore::maxFileBytes);
     if (!(st.st_mode & (S_IWGRP | S_IWOTH)))
         return QString();
-    const mode_t narrow = st.st_mode & (folder ? 0700 : 0600);
-    if (::fchmodat(folderFd, name, narrow, 0) != 0)
-        return QStringLiteral("others may write in it and it cannot be narrowed: ") + errorText(errno);
+    const mode_t narrow = folder ? st.st_mode & 0700 : 0600;
+    const QString notNarrowed = folder ? (::fchmodat(folderFd, name, narrow, 0) == 0 ? QString() : errorText(errno))
+                                       : renewPrivate(folderFd, name, path);
+    if (!notNarrowed.isEmpty())
+        return QStringLiteral("others may write in it and it cannot be narrowed: ") + notNarrowed;
     *said << QStringLiteral("%1 was open to others' writes (mode %2): now %3")
                  .arg(path)
                  .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))

@@ -12,6 +12,7 @@
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
+#include "tests/support/logwait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -362,7 +363,8 @@ TEST_P(OtherHomeTarnTest, NeverTakesTheUnitOfTheRunningTarn)
     }
     for (quint16 port : unitPorts)
         EXPECT_FALSE(held.contains(port)) << "the other Tarn opened unit port " << port;
-    const QByteArray otherLog = readAll(otherHome + "/data/Velkor/Tarn/Tarn_log.txt");
+    // The terminal is told first: the log's line may be on its way.
+    const QByteArray otherLog = tarntest::fileOnceItHolds(otherHome + "/data/Velkor/Tarn/Tarn_log.txt", {unitsTaken}, 5000);
     EXPECT_TRUE(otherLog.contains(unitsTaken)) << otherLog.right(2000).toStdString();
     EXPECT_FALSE(otherLog.contains("initialiseSockets")) << "the other Tarn opened unit sockets";
 

@@ -1,7 +1,8 @@
 // The settings store Tarn shares with the debug server (config/Velkor/Tarn.conf) is the
 // user's own whichever of the two programs starts first, and whatever the umask: a folder it
 // makes is the user's alone and the file is created 0600; a folder or file of the user's own
-// that others may write in is narrowed, and the log says so; one of another user is not
+// that others may write in is narrowed, and the log says so (a file that someone opened for
+// writing while others could is one they write in no more); one of another user is not
 // taken (said in the log, the file left as it is). What a write of the store broken off by a
 // kill left beside it goes at the next start, and only that. Both programs run as processes
 // of their own under umask 000.
@@ -125,6 +126,11 @@ TEST_P(SettingsStoreRoadTest, TheStoreIsTheUsersOwnWhateverTheUmaskAndLeftoversG
     if (HasFatalFailure())
         return;
 
+    // Opened for writing while others could, as another user's process may hold it.
+    QFile heldOpen(conf());
+    if (store == Store::OpenToAll)
+        ASSERT_TRUE(heldOpen.open(QIODevice::Append));
+
     tarn.start("sh", {"-c", R"(umask 000 && exec "$0" "$@")",
                       QDir(QCoreApplication::applicationDirPath()).filePath(program.program), "-noui", "-noswupgr",
                       "-udp_broadcast_nr", QString::number(offset)});
@@ -151,6 +157,8 @@ TEST_P(SettingsStoreRoadTest, TheStoreIsTheUsersOwnWhateverTheUmaskAndLeftoversG
         for (const char *name : kept)
             EXPECT_TRUE(exists(folder() + "/" + name)) << name;
         EXPECT_EQ(readAll(home + "/other.txt"), "someone else's file");
+        ASSERT_TRUE(heldOpen.write("Planted=yes\n") > 0 && heldOpen.flush());
+        EXPECT_FALSE(readAll(conf()).contains("Planted")) << "written through what was opened before";
         break;
     case Store::Foreign:
         EXPECT_TRUE(logged.contains(row.said)) << logged.right(2000).toStdString();
