@@ -153,6 +153,10 @@ void CheckLogin::fixedSettingsRcvd(uint8_t *data)
             _mainWnd->statusNotice(loginRefusedNotice, text);
         }
         giveUpUnit();
+        // The unit list still names the unit selected at this address: a new search lists
+        // what answers there now.
+        if (_session)
+            _session->startNewDiscovery();
         return;
     }
     // The unit's image starts again from its fixed settings.

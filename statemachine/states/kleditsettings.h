@@ -6,8 +6,7 @@
 // request queue that lets one request at a time wait for its answer: a reply counts only
 // as the answer to the request in flight, a request without an answer is sent again after
 // a time-out, and a unit is given up only once a request has gone unanswered however often
-// it was asked again. On exit it ends the unit's
-// configuration session.
+// it was asked again. On exit it ends the unit's configuration session.
 #include "protocol/klcppacket.h"
 #include "protocol/klcpstatusrecords.h"
 #include "session/editingsession.h"

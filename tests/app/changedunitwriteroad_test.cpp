@@ -208,7 +208,7 @@ TEST_F(ChangedUnitRoadTest, ALoginWaitingForOneUnitDoesNotTakeAnotherForIt)
 }
 
 // A command for the unit read (a CLI line, resetting the pulse counters) once the unit
-// restarted as another: it goes to no unit, and the session ends.
+// restarted as another: it goes to no unit, is refused, and the session ends.
 struct CommandRoute
 {
     const char *name;
@@ -237,7 +237,8 @@ TEST_P(ChangedUnitCommandRoadTest, ACommandForTheUnitReadReachesNoOtherUnit)
 
     unit = restart(unit, c.host, unitOptions(c.host, mac, 5, "KLQ8-ETH", QString()));
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(rest->post(c.target, c.body).status, 200);
+    // It reached no unit: not answered 200.
+    EXPECT_EQ(rest->post(c.target, c.body).status, 453);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 20000)) << "the session goes on";
     QTest::qWait(500);
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_CLI_COMMAND), 0);

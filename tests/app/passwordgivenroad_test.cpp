@@ -83,6 +83,46 @@ TEST_P(PasswordGivenRoadTest, AUnitThatGotAPasswordWhileListedIsChosenWithIt)
     EXPECT_EQ(passwdNeeded(*rest, mac), 1) << "the list entry is as the unit answers now";
 }
 
+// Another unit, with a password, took the listed unit's address: the selection of the listed
+// unit is not taken for it (412), the unit list is brought up to date by a search of Tarn's
+// own, and the unit that answers there now is chosen with its password.
+TEST_P(PasswordGivenRoadTest, AfterAnotherUnitTookTheAddressTheListShowsItAndItIsChosenWithItsPassword)
+{
+    const PasswordGivenCase &c = GetParam();
+    const QString listedMac = QStringLiteral("02:AB:00:00:00:%1").arg(c.host + 4, 2, 16, QLatin1Char('0')).toUpper();
+    const QString otherMac = QStringLiteral("02:AB:00:00:00:%1").arg(c.host + 8, 2, 16, QLatin1Char('0')).toUpper();
+    const QString password = QStringLiteral("Pw-%1").arg(c.host);
+    SimUnitProcess *listed = startUnitAs(c.host + 4, listedMac, c.version);
+    ASSERT_NE(listed, nullptr);
+    app = startTool();
+    rest = std::make_unique<Rest>(httpPort);
+    ASSERT_TRUE(rest->searchUntilListed(listedMac));
+    listed->stop();
+    QStringList arguments{"--serial", QStringLiteral("KL%1").arg(c.host + 8, 7, 10, QLatin1Char('0')), "--mac",
+                          otherMac, "--settings-version", QString::number(c.version), "--login-password", password};
+    ASSERT_NE(startUnit(c.host + 4, arguments), nullptr);
+
+    QElapsedTimer clock;
+    clock.start();
+    int status = 362;
+    while (status == 362 && passwdNeeded(*rest, otherMac) < 0 && clock.elapsed() < 30000) {
+        status = rest->post(selectTarget(listedMac), passwordBody(password)).status;
+        QTest::qWait(500);
+    }
+    EXPECT_EQ(status, 362) << "the unit at the address is not the one listed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passwdNeeded(*rest, otherMac) == 1; }, 30000))
+        << "the list still names the unit that left";
+    EXPECT_EQ(passwdNeeded(*rest, listedMac), -1);
+    status = 362;
+    while (status == 362 && clock.elapsed() < 60000) {
+        status = rest->post(selectTarget(otherMac), passwordBody(password)).status;
+        if (status == 362)
+            QTest::qWait(500);
+    }
+    ASSERT_EQ(status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+}
+
 const PasswordGivenCase passwordGivenCases[] = {
     {"v5", 5, 212},
     {"v2", 2, 213},

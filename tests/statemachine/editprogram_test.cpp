@@ -420,8 +420,7 @@ namespace {
 TEST_F(EditProgramTest, AProgrammingWaitsForTheRequestInFlightAndItsAnswerIsNeverTakenForAFrame)
 {
     // The command in flight when the programming is asked for: answered, the programming
-    // follows; lost, the programming starts after the unit has been quiet, and the command
-    // goes again behind it.
+    // follows; lost, the command is asked again, and the programming follows its answer.
     for (const bool lost : {false, true}) {
         SCOPED_TRACE(lost ? "lost" : "answered");
         LoginUnit setup;
