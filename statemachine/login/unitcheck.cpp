@@ -62,9 +62,11 @@ UnitCheck::~UnitCheck()
         qCCritical(app_d).noquote() << "UnitCheck: ended before the unit was compared, nothing written to it";
 }
 
-void UnitCheck::start(KlnBp *klnBp, const unitidentity::Identity &compared, Verdict done)
+void UnitCheck::start(KlnBp *klnBp, const unitidentity::Identity &compared, Verdict done, int requests, int waitMs)
 {
     stop();
+    maxRequests = requests;
+    wait = waitMs;
     endpoint = klnBp;
     unit = compared;
     verdict = std::move(done);
@@ -108,7 +110,7 @@ void UnitCheck::ask()
     }
     // Past what the endpoint holds back: a release at the program's end cannot wait for it.
     endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(frame.data()), frame.size(), false);
-    timer.start(TarnConfig::scaledMs(responseTimeout()));
+    timer.start(wait > 0 ? wait : TarnConfig::scaledMs(responseTimeout()));
 }
 
 void UnitCheck::settingsRcvd(uint8_t *data)
@@ -128,7 +130,7 @@ void UnitCheck::timedOut()
 {
     if (!running())
         return;
-    if (tries < maxTries) {
+    if (tries < maxRequests) {
         if (endpoint)
             endpoint->initialiseSockets();
         ask();

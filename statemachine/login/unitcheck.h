@@ -49,7 +49,9 @@ public:
     using Verdict = std::function<void(const QString &why)>;
     // Asks the unit at the endpoint's address for its fixed settings and compares them with
     // `unit`; a check under way is dropped. The verdict comes later, never within the call.
-    void start(KlnBp *endpoint, const unitidentity::Identity &unit, Verdict verdict);
+    // Each request waits a response time-out, or waitMs when given.
+    void start(KlnBp *endpoint, const unitidentity::Identity &unit, Verdict verdict, int requests = maxTries,
+               int waitMs = 0);
     void stop();
     bool running() const { return bool(verdict); }
     // The last check got an answer (a verdict without one: the unit did not answer).
@@ -68,6 +70,8 @@ private:
     QTimer timer;
     QMetaObject::Connection replies;
     int tries = 0;
+    int maxRequests = maxTries;
+    int wait = 0;
     bool answered = false;
     quint64 generation = 0;
 };

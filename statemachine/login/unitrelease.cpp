@@ -10,6 +10,7 @@
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/programming/programmingframes.h"
 
+#include <QHostAddress>
 #include <QPointer>
 
 namespace unitrelease {
@@ -26,6 +27,8 @@ quint16 build(uint8_t *packet, int settingsVersion)
 }
 
 namespace {
+
+constexpr int releaseCheckMs = 400;
 
 bool sendNow(KlnBp *endpoint, int settingsVersion)
 {
@@ -50,14 +53,26 @@ bool send(KlnBp *endpoint, int settingsVersion)
         return sendNow(endpoint, settingsVersion);
     auto *check = new UnitCheck(endpoint);
     const QPointer<KlnBp> to(endpoint);
-    check->start(endpoint, unitcheck::named(unitidentity::ofImage()), [check, to, settingsVersion](const QString &why) {
+    const QHostAddress unit = endpoint->unitAddress;
+    const auto verdict = [check, to, unit, settingsVersion](const QString &why) {
         check->deleteLater();
         if (why.isEmpty()) {
             sendNow(to, settingsVersion);
-            return;
+        } else if (!check->unitAnswered() && to && to->unitAddress == unit) {
+            // Nothing answers to say it is another unit: the unit of the session keeps no login
+            // for want of an answer (it may be busy, or the answer lost).
+            qCWarning(app_d).noquote() << "unitrelease::send(): the unit did not answer the comparison:" << why
+                                       << "- let go all the same";
+            to->writeGate.grant(unit);
+            sendNow(to, settingsVersion);
+            to->writeGate.revoke("the unit was let go unanswered");
+        } else {
+            qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go:" << why;
         }
-        qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go:" << why;
-    });
+    };
+    // One short request: the program's end leaves it less than a second, and a unit on the
+    // network answers within it.
+    check->start(endpoint, unitcheck::named(unitidentity::ofImage()), verdict, 1, releaseCheckMs);
     return true;
 }
 

@@ -184,7 +184,6 @@ void KL_ProgInit::rememberUnitRead()
 
 void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
 {
-
     if (_fixedEntry && !productionMode()) {
         if (setState == GET_FIXED) {
             storeFixedReply(data);
@@ -221,11 +220,11 @@ void KL_ProgInit::fixedSettingsRcvd(const uint8_t *data)
     post(ProgramFactorySettings, true, prini_d(), _unitIp);
 }
 
-bool KL_ProgInit::productionUnitAnswers(const uint8_t *reply)
+void KL_ProgInit::productionUnitAnswers(const uint8_t *reply)
 {
     // The identity reached a unit: this one holds it now.
     if (unitcheck::confirm(_klnBp, reply, _runIdentity).isEmpty())
-        return true;
+        return;
     const QString changed = unitcheck::confirm(_klnBp, reply, _runStart);
     // The unit the run found, not yet written. Once the identity went out unanswered, a unit
     // without one tells nothing: the first may have taken it and gone, and a second new unit
@@ -234,22 +233,21 @@ bool KL_ProgInit::productionUnitAnswers(const uint8_t *reply)
     const bool named = mac.contains(QRegularExpression(QStringLiteral("[1-9a-fA-F]")))
         && !_runStart.value(KEY_SERIAL).value.isEmpty();
     if (changed.isEmpty() && (!_putSent || named))
-        return true;
+        return;
     if (changed.isEmpty() && _offerConfirmed) {
         _offerConfirmed = false;
-        return true;
+        return;
     }
     _engine.stop();
     if (_klnBp)
         _klnBp->writeGate.revoke("the production unit is not known to be the one written");
     if (changed.isEmpty() && _offerChecks < ProgrammingEngine::maxPasses) {
         askWhichUnitAnswers();
-        return false;
+        return;
     }
     productionRefused(changed.isEmpty() ? tr("the dialer answering has no identity and does not offer itself as the "
                                              "run's dialer")
                                         : changed);
-    return false;
 }
 
 void KL_ProgInit::askWhichUnitAnswers()
@@ -297,10 +295,12 @@ void KL_ProgInit::productionRefused(const QString &what)
     _engine.stop();
     if (_klnBp)
         _klnBp->writeGate.revoke("the production unit is not known to be the one written");
-    const QString why =
-        tr("Production failed: the identity went out without an acknowledgement, and the dialer answering now is "
-           "not known to be the run's (%1). The identity is not sent again: check which dialer holds it.")
-            .arg(what);
+    // Before the identity went out, the unit answering is simply not the one read.
+    const QString why = !_putSent
+        ? unitidentity::refusal(what)
+        : tr("Production failed: the identity went out without an acknowledgement, and the dialer answering now is "
+             "not known to be the run's (%1). The identity is not sent again: check which dialer holds it.")
+              .arg(what);
     qCCritical(prini_d).noquote() << logPrefix("productionUnitAnswers") << why;
     requestFailed(why);
 }

@@ -72,8 +72,8 @@ private:
     void storeFixedReply(const uint8_t *data);
     void programProductionFixed();
     // A production run's pass opens with the unit's fixed settings: the run's unit as the
-    // run found it, or as its identity made it. True when the pass may go on.
-    bool productionUnitAnswers(const uint8_t *reply);
+    // run found it, or as its identity made it, lets the pass go on; any other ends the run.
+    void productionUnitAnswers(const uint8_t *reply);
     // A unit without an identity answers after the identity went out unanswered: it is the
     // run's unit only when it offers itself with the run's MAC address, as the unit selected
     // did. It is asked (a discovery of its address alone) before anything is sent again.

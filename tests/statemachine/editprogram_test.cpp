@@ -403,12 +403,10 @@ TEST_F(EditProgramTest, TheFrameThatEndsTheSessionLeavesAtOnceWhileARequestIsInF
         ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("DiscoverKLNs::startDiscovery")); }));
         // Nothing for the unit is held back behind the unanswered command.
         EXPECT_EQ(heldFramesToTheUnit(*m.session->klnBp), 0);
-        // The command's own comparison of the unit was still in flight: the end goes out once
-        // the unit, answering 2 s late, is compared again.
         if (version > 2) {
-            EXPECT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 3500));
+            EXPECT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 1000));
         } else {
-            EXPECT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, PUT_SYSTEM) == putSystems + 1; }, 3500));
+            EXPECT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, PUT_SYSTEM) == putSystems + 1; }, 1000));
         }
     }
 }
