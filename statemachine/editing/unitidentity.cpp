@@ -160,13 +160,18 @@ Identity values(const uint8_t *frame)
     return whole ? all : Identity();
 }
 
-QString otherThanSelected(const uint8_t *fixedReply, const QString &mac, const QString &serial)
+Identity ofSelected(const QString &mac, const QString &serial)
 {
     Identity selected;
     selected.insert(KEY_MAC, valueOf(KEY_MAC, mac.toLower()));
     if (!serial.isEmpty())
         selected.insert(KEY_SERIAL, valueOf(KEY_SERIAL, serial));
-    return changes(fixedReply, selected);
+    return selected;
+}
+
+QString otherThanSelected(const uint8_t *fixedReply, const QString &mac, const QString &serial)
+{
+    return changes(fixedReply, ofSelected(mac, serial));
 }
 
 QString refusal(const QString &what)

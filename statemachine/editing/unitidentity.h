@@ -37,6 +37,10 @@ bool loginPassword(const uint8_t *systemFrame, QString *password);
 // empty when its pairs cannot be read through.
 Identity values(const uint8_t *frame);
 
+// The unit selected from the list as it names itself: its MAC address, and its serial number
+// when not empty.
+Identity ofSelected(const QString &mac, const QString &serial);
+
 // What the unit's MAC address and serial number in a GET_FIXED reply are otherwise than
 // those of the unit selected, as changes() says it; empty when they are its own. An empty
 // serial is not compared.

@@ -48,8 +48,12 @@ void LoginTempPwd::onEntry(QEvent *)
         qCCritical(app_d).noquote() << logPrefix("onEntry") << "no endpoint, nothing sent";
         return;
     }
-    // The user has chosen this road since the unit was read.
-    _check.start(_klnBp, unitidentity::ofImage(), [this](const QString &why) { unitChecked(why); });
+    // The user has chosen this road since the unit was read: the code goes to the unit
+    // selected alone.
+    const QString mac = _session ? _session->selectedMac : QString();
+    const QString serial = _session ? _session->dialerList.getSerial(mac) : QString();
+    _check.start(_klnBp, mac.isEmpty() ? unitidentity::Identity() : unitidentity::ofSelected(mac, serial),
+                 [this](const QString &why) { unitChecked(why); });
 }
 
 void LoginTempPwd::unitChecked(const QString &why)
