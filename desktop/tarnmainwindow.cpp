@@ -12,6 +12,7 @@
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "session/unitsession.h"
+#include "statemachine/login/unitrelease.h"
 #include "update/onlineversioncheck.h"
 #include "update/qvlkprogressbar.h"
 #include "ui_tarnmainwindow.h"
@@ -458,6 +459,11 @@ void TarnMainWindow::delayed_on_actionExit_triggered()
         qCDebug(main_d).noquote() << logPrefix("delayed_on_actionExit_triggered") << "waits for the login's claim";
         connect(session, &UnitSession::claimSettled, this, &TarnMainWindow::delayed_on_actionExit_triggered,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        return;
+    }
+    // A release that compares the unit first is sent, or withheld, before the program ends.
+    if (unitrelease::pending(session->klnBp)) {
+        QTimer::singleShot(50, this, &TarnMainWindow::delayed_on_actionExit_triggered);
         return;
     }
     // A production run ended otherwise (a signal, the window closed, a quit over the web)

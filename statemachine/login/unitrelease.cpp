@@ -28,7 +28,11 @@ quint16 build(uint8_t *packet, int settingsVersion)
 
 namespace {
 
-constexpr int releaseCheckMs = 400;
+// The comparison before a release without a permit: a unit busy or slow on a loaded network
+// answers within it, and the program's end waits for it (pending) before it quits.
+constexpr int releaseCheckRequests = 2;
+constexpr int releaseCheckMs = 1500;
+const char *const releaseCheckName = "unitReleaseCheck";
 
 bool sendNow(KlnBp *endpoint, int settingsVersion)
 {
@@ -52,28 +56,35 @@ bool send(KlnBp *endpoint, int settingsVersion)
     if (endpoint->writeGate.admits(endpoint->unitAddress))
         return sendNow(endpoint, settingsVersion);
     auto *check = new UnitCheck(endpoint);
+    check->setObjectName(QLatin1String(releaseCheckName));
     const QPointer<KlnBp> to(endpoint);
     const QHostAddress unit = endpoint->unitAddress;
     const auto verdict = [check, to, unit, settingsVersion](const QString &why) {
         check->deleteLater();
-        if (why.isEmpty()) {
+        if (why.isEmpty() && to && to->unitAddress == unit) {
             sendNow(to, settingsVersion);
-        } else if (!check->unitAnswered() && to && to->unitAddress == unit) {
-            // Nothing answers to say it is another unit: the unit of the session keeps no login
-            // for want of an answer (it may be busy, or the answer lost).
-            qCWarning(app_d).noquote() << "unitrelease::send(): the unit did not answer the comparison:" << why
-                                       << "- let go all the same";
-            to->writeGate.grant(unit);
-            sendNow(to, settingsVersion);
-            to->writeGate.revoke("the unit was let go unanswered");
-        } else {
-            qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go:" << why;
+            return;
         }
+        // Whatever answers there, or stays silent, may be another unit, and a release would end
+        // another user's login on it: only the unit of the session, known as such, is let go.
+        qCWarning(app_d).noquote() << "unitrelease::send(): the unit at" << unit.toString()
+                                   << "is not let go:" << (why.isEmpty() ? QStringLiteral("another dialer is addressed now") : why);
     };
-    // One short request: the program's end leaves it less than a second, and a unit on the
-    // network answers within it.
-    check->start(endpoint, unitcheck::named(unitidentity::ofImage()), verdict, 1, releaseCheckMs);
+    check->start(endpoint, unitcheck::named(unitidentity::ofImage()), verdict, releaseCheckRequests, releaseCheckMs);
     return true;
+}
+
+bool pending(const KlnBp *endpoint)
+{
+    if (!endpoint)
+        return false;
+    const QList<UnitCheck *> checks = endpoint->findChildren<UnitCheck *>(QLatin1String(releaseCheckName),
+                                                                          Qt::FindDirectChildrenOnly);
+    for (const UnitCheck *check : checks) {
+        if (check->running())
+            return true;
+    }
+    return false;
 }
 
 } // namespace unitrelease

@@ -19,9 +19,13 @@ quint16 build(uint8_t *packet, int settingsVersion);
 // Sends it past whatever the endpoint holds back (the request in flight is abandoned): at
 // once while the road holds the permit for the unit (compared, and no wait since), else once
 // the unit answering is the one the image holds (MAC address, serial number, hardware).
-// Another unit is not let go, as it holds no login of this session, and the log says so.
-// The check lives with the endpoint, so it outlasts the state that asks for it. False when
-// the frame could not be built, sent or asked for.
+// Another unit is not let go, as it holds no login of this session, nor one that does not
+// answer the comparison, which may be another; the log says so. The check lives with the
+// endpoint, so it outlasts the state that asks for it. False when the frame could not be
+// built, sent or asked for.
 bool send(KlnBp *endpoint, int settingsVersion);
+
+// A release waits for its comparison (at most a few seconds): the program's end waits too.
+bool pending(const KlnBp *endpoint);
 
 } // namespace unitrelease

@@ -100,13 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TempCodeRow{"AnotherUnitBeforeTheCodeIsSent", false, true, 0x94}),
     [](const ::testing::TestParamInfo<TempCodeRow> &info) { return info.param.name; });
 
-// How the session ends, and with which unit at the address.
+// How the session ends, with which unit at the address, and how it answers.
 struct ReleaseRow
 {
     const char *name;
     int version;
-    bool newSearch; // else a logout
-    bool otherUnit; // else the session's own unit, still there
+    bool newSearch;      // else a logout
+    bool otherUnit;      // else the session's own unit, still there
+    const char *control; // to the unit at the address once the session is open; may be empty
+    bool letGo;          // the unit at the address gets the release
     int host;
 };
 
@@ -139,24 +141,37 @@ TEST_P(ReleaseGateRoadTest, OnlyTheUnitOfTheSessionIsLetGo)
     } else {
         unit->clearFrames();
     }
+    if (*row.control)
+        ASSERT_TRUE(unit->command(QLatin1String(row.control)));
     const int before = releases(*unit);
+    tarntest::LogCapture log;
 
     ASSERT_EQ(rest->post(row.newSearch ? "/searchLocations" : "/login/logoutUser").status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
-    // The unit is compared before it is let go.
-    QTest::qWait(1500);
-    if (row.otherUnit)
-        EXPECT_EQ(releases(*unit), before) << "another unit was let go";
-    else
-        EXPECT_EQ(releases(*unit), before + 1) << "the unit of the session was not let go";
+    // The unit is compared before it is let go; what is withheld is said.
+    if (row.letGo) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return releases(*unit) > before; }, 8000))
+            << "the unit of the session was not let go";
+        QTest::qWait(300);
+        EXPECT_EQ(releases(*unit), before + 1);
+    } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("is not let go")); }, 8000))
+            << "the release withheld is not said";
+        QTest::qWait(300);
+        EXPECT_EQ(releases(*unit), before) << "a unit not known as the session's was let go";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ReleaseGateRoadTest,
-                         ::testing::Values(ReleaseRow{"Version4LogoutAnotherUnit", 4, false, true, 0x96},
-                                           ReleaseRow{"Version1LogoutAnotherUnit", 1, false, true, 0x98},
-                                           ReleaseRow{"Version4NewSearchAnotherUnit", 4, true, true, 0x9a},
-                                           ReleaseRow{"Version4LogoutTheSameUnit", 4, false, false, 0x9c},
-                                           ReleaseRow{"Version1NewSearchTheSameUnit", 1, true, false, 0x9e}),
-                         [](const ::testing::TestParamInfo<ReleaseRow> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    ChangedUnitRoad, ReleaseGateRoadTest,
+    ::testing::Values(ReleaseRow{"Version4LogoutAnotherUnit", 4, false, true, "", false, 0x96},
+                      ReleaseRow{"Version1LogoutAnotherUnit", 1, false, true, "", false, 0x98},
+                      ReleaseRow{"Version4NewSearchAnotherUnit", 4, true, true, "", false, 0x9a},
+                      ReleaseRow{"Version4LogoutAnotherUnitAnsweringLate", 4, false, true, "delay 600", false, 0xa0},
+                      ReleaseRow{"Version4LogoutTheSameUnit", 4, false, false, "", true, 0x9c},
+                      ReleaseRow{"Version1NewSearchTheSameUnit", 1, true, false, "", true, 0x9e},
+                      ReleaseRow{"Version4LogoutTheSameUnitAnsweringLate", 4, false, false, "delay 600", true, 0xa2},
+                      ReleaseRow{"Version4LogoutTheSameUnitSilent", 4, false, false, "mode silent", false, 0xa4}),
+    [](const ::testing::TestParamInfo<ReleaseRow> &info) { return info.param.name; });
 
 } // namespace

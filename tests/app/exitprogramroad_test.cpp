@@ -56,16 +56,25 @@ protected:
         return unit;
     }
 
-    // Once the exit has ended Tarn: the unit was let go, and the terminal and the log said
+    // Once the exit has ended Tarn: the unit was let go (one that the exit found silent is
+    // not known as the unit of the session, and is not), and the terminal and the log said
     // once that the exit broke the programming off, and what the unit may hold.
-    void expectEndedSaying(SimUnitProcess &unit, int version, const QString &mac, const QString &held)
+    void expectEndedSaying(SimUnitProcess &unit, int version, const QString &mac, const QString &held,
+                           bool silent = false)
     {
         ASSERT_TRUE(tarn.waitForFinished(20000)) << "Tarn still runs";
         EXPECT_EQ(tarn.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(tarn.exitCode(), 0);
-        EXPECT_TRUE(version > 2 ? unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)
-                                : unit.waitForFrame(TP_SETTINGS, PUT_SYSTEM, 5000))
-            << "the unit was not let go";
+        if (silent) {
+            EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_STOP_CONFIG) + unit.countFrames(TP_SETTINGS, PUT_SYSTEM), 0)
+                << "a unit that did not answer was let go";
+            EXPECT_TRUE(logText().contains(QStringLiteral("is not let go: it does not answer")))
+                << programmingLines();
+        } else {
+            EXPECT_TRUE(version > 2 ? unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)
+                                    : unit.waitForFrame(TP_SETTINGS, PUT_SYSTEM, 5000))
+                << "the unit was not let go";
+        }
         const QString said = QStringLiteral("The exit broke off the programming of the dialer %1. %2").arg(mac, held);
         const QString terminal = QString::fromLocal8Bit(tarn.readAllStandardError());
         EXPECT_TRUE(terminal.contains(said)) << "terminal:\n" << terminal.right(2000).toStdString();
@@ -120,7 +129,7 @@ protected:
         QStringList kept;
         for (const QString &line : lines) {
             if (line.contains(QLatin1String("ProgrammingEngine")) || line.contains(QLatin1String("programming"))
-                || line.contains(QLatin1String("signal")))
+                || line.contains(QLatin1String("signal")) || line.contains(QLatin1String("unitrelease")))
                 kept << line.trimmed();
         }
         return kept.join(QLatin1Char('\n')).toStdString();
@@ -192,7 +201,8 @@ TEST_P(ExitDuringARetriedProgrammingTest, NeverSaysTheUnitHoldsItsOldValues)
     ASSERT_EQ(rest.post("/program/settings").status, 200);
     ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, GET_FIXED, 10000)) << programmingLines();
     ASSERT_TRUE(take(row.road));
-    expectEndedSaying(*unit, version, mac, QLatin1String(eitherOrPart));
+    // The unit, silent since, is not compared: it is not let go.
+    expectEndedSaying(*unit, version, mac, QLatin1String(eitherOrPart), true);
     EXPECT_FALSE(logText().contains(QLatin1String(oldValues))) << programmingLines();
 }
 
