@@ -31,7 +31,7 @@ namespace {
 // The comparison before a release without a permit: a unit busy or slow on a loaded network
 // answers within it, and the program's end waits for it (pending) before it quits.
 constexpr int releaseCheckRequests = 2;
-constexpr int releaseCheckMs = 1500;
+constexpr int releaseCheckMs = 2500;
 const char *const releaseCheckName = "unitReleaseCheck";
 
 bool sendNow(KlnBp *endpoint, int settingsVersion)

@@ -69,6 +69,7 @@ void CheckLogin::onExit(QEvent *)
     }
     stopRespTimer();
     _resendTimer.stop();
+    _resendCheck.stop();
     setClaimOut(false);
     _awaiting = Awaiting::Nothing;
     _passwdKnown = false;
@@ -143,20 +144,7 @@ void CheckLogin::fixedSettingsRcvd(uint8_t *data)
                                                                 _session->dialerList.getSerial(_session->selectedMac))
                                    : QString();
     if (!other.isEmpty()) {
-        qCCritical(app_d).noquote() << logPrefix("fixedSettingsRcvd") << "another unit answers:" << other;
-        if (_mainWnd) {
-            const QString text = tr("Login refused: another dialer answers at the address of the one selected (%1). "
-                                    "Search again.")
-                                     .arg(other);
-            _mainWnd->statusMessage(text, true, true);
-            // Until the user searches or selects again.
-            _mainWnd->statusNotice(loginRefusedNotice, text);
-        }
-        giveUpUnit();
-        // The unit list still names the unit selected at this address: a new search lists
-        // what answers there now.
-        if (_session)
-            _session->startNewDiscovery();
+        refuseOtherUnit(other);
         return;
     }
     // The unit's image starts again from its fixed settings.
@@ -195,6 +183,8 @@ void CheckLogin::fixedSettingsRcvd(uint8_t *data)
 
 void CheckLogin::replyArrived()
 {
+    // The claim's own answer, late: nothing is sent again.
+    _resendCheck.stop();
     if (_resendTimer.isActive())
         qCDebug(app_d).noquote() << logPrefix("replyArrived") << "late reply, resend dropped";
     _resendTimer.stop();
@@ -207,6 +197,25 @@ void CheckLogin::giveUpUnit()
     if (_session)
         _session->locationValid = false;
     post(StartNewDiscover, true, _unitIp);
+}
+
+void CheckLogin::refuseOtherUnit(const QString &what)
+{
+    qCCritical(app_d).noquote() << logPrefix("refuseOtherUnit") << "another unit answers:" << what;
+    setClaimOut(false);
+    if (_mainWnd) {
+        const QString text = tr("Login refused: another dialer answers at the address of the one selected (%1). "
+                                "Search again.")
+                                 .arg(what);
+        _mainWnd->statusMessage(text, true, true);
+        // Until the user searches or selects again.
+        _mainWnd->statusNotice(loginRefusedNotice, text);
+    }
+    giveUpUnit();
+    // The unit list still names the unit selected at this address: a new search lists
+    // what answers there now.
+    if (_session)
+        _session->startNewDiscovery();
 }
 
 void CheckLogin::systemSettingsRcvd(uint8_t *data)
@@ -300,6 +309,7 @@ void CheckLogin::endForExit(bool claimMayBeHeld)
     qCDebug(app_d).noquote() << logPrefix("endForExit") << "the program ends, claim held:" << claimMayBeHeld;
     stopRespTimer();
     _resendTimer.stop();
+    _resendCheck.stop();
     _awaiting = Awaiting::Nothing;
     if (claimMayBeHeld)
         unitrelease::send(_klnBp, getUint8SettingValue(KEY_SETTINGS_VERSION));
@@ -417,6 +427,28 @@ void CheckLogin::klResponseTimeout()
 void CheckLogin::resendAfterRespTimeout()
 {
     qCDebug(app_d).noquote() << logPrefix("resendAfterRespTimeout");
+    if (programEnds()) {
+        endForExit(_waitLoginAck);
+        return;
+    }
+    if (_waitLoginAck) {
+        // The unit may have restarted as another while the claim's answer was awaited: the
+        // claim goes again only to the unit read, compared first.
+        _resendCheck.start(_klnBp, unitcheck::named(unitidentity::ofImage()), [this](const QString &why) {
+            if (programEnds()) {
+                endForExit(true);
+            } else if (why.isEmpty()) {
+                sendPacket();
+                startRespTimer();
+            } else if (_resendCheck.unitAnswered()) {
+                refuseOtherUnit(why);
+            } else {
+                // Silent still: as the resend's own time-out would.
+                klResponseTimeout();
+            }
+        }, 1);
+        return;
+    }
     sendPacket();
     startRespTimer();
 }

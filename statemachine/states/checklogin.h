@@ -5,6 +5,7 @@
 // matched; then waits for the unit's answer to the claim.
 #include "protocol/klcppacket.h"
 #include "statemachine/login/loginguard.h"
+#include "statemachine/login/unitcheck.h"
 #include "statemachine/tarnstate.h"
 
 #include <QPointer>
@@ -85,6 +86,9 @@ private:
     void endForExit(bool claimMayBeHeld);
     bool programEnds() const;
     void giveUpUnit();
+    // Another unit answers at the selected one's address: nothing is claimed of it, and the
+    // reason is said until the user searches or selects again.
+    void refuseOtherUnit(const QString &what);
     // An awaited reply came: a resend armed by a time-out is dropped, and the time-out
     // count starts again, since the unit is answering.
     void replyArrived();
@@ -107,6 +111,8 @@ private:
     Awaiting _awaiting = Awaiting::Nothing;
     QTimer _respTimer;
     QTimer _resendTimer;
+    // A claim goes again only once the unit answering is compared with the unit read.
+    UnitCheck _resendCheck;
     int nrTo = 0;
     LoginGuard _guard;
 };

@@ -63,16 +63,44 @@ void DoSwUpdate::onEntry(QEvent *event)
     checkUnitThen(&DoSwUpdate::eraseFirst);
 }
 
-void DoSwUpdate::checkUnitThen(void (DoSwUpdate::*next)())
+void DoSwUpdate::checkUnitThen(void (DoSwUpdate::*next)(), bool resend)
 {
-    _check.start(klnBp, _unit, [this, next](const QString &why) {
-        if (why.isEmpty())
-            (this->*next)();
-        else if (_check.unitAnswered())
-            refuseOtherUnit(why);
-        else
-            abortUpdate();
-    });
+    // Before a resend the unit is asked once per try: a comparison it leaves unanswered
+    // counts as one more try without an answer.
+    _check.start(
+        klnBp, _unit,
+        [this, next, resend](const QString &why) {
+            if (why.isEmpty())
+                (this->*next)();
+            else if (_check.unitAnswered())
+                refuseOtherUnit(why);
+            else if (resend && ++_retryCnt <= maxRetries)
+                checkUnitThen(next, true);
+            else
+                abortUpdate();
+        },
+        resend ? 1 : UnitCheck::maxTries);
+}
+
+void DoSwUpdate::resendErase()
+{
+    sendEraseRequest();
+    showStatus(tr("Retry Erase program image ..."));
+    _respTimer.start(TarnConfig::scaledMs(eraseTimeoutMs));
+}
+
+void DoSwUpdate::resendBlock()
+{
+    blockReply(true);
+}
+
+void DoSwUpdate::resendVerify()
+{
+    // The same length and the same finalised CRC as the first request.
+    send(klcpBuildUpdVerifyCrc(_packet, uint32_t(binSz), _imgCrc));
+    qCDebug(doupd_d).noquote() << logPrefix("resendVerify") << "len=" << binSz << "crc=" << _imgCrc;
+    showStatus(tr("Program image check CRC ..."));
+    _respTimer.start(TarnConfig::scaledMs(verifyTimeoutMs));
 }
 
 void DoSwUpdate::eraseFirst()
@@ -222,9 +250,7 @@ void DoSwUpdate::responseFromDeviceRcvd(uint8_t *data)
                 abortUpdate();
                 return;
             }
-            sendEraseRequest();
-            showStatus(tr("Retry Erase program image ..."));
-            _respTimer.start(TarnConfig::scaledMs(eraseTimeoutMs));
+            checkUnitThen(&DoSwUpdate::resendErase, true);
             return;
         }
         _retryCnt = 0;
@@ -242,7 +268,7 @@ void DoSwUpdate::responseFromDeviceRcvd(uint8_t *data)
         } else {
             if (!timedOut)
                 qCCritical(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "UPD_WRITE_BLK fail";
-            blockReply(true);
+            checkUnitThen(&DoSwUpdate::resendBlock, true);
         }
         return;
     case UPD_VERIFY_CRC:
@@ -253,11 +279,7 @@ void DoSwUpdate::responseFromDeviceRcvd(uint8_t *data)
                 abortUpdate();
                 return;
             }
-            // The same length and the same finalised CRC as the first request.
-            send(klcpBuildUpdVerifyCrc(_packet, uint32_t(binSz), _imgCrc));
-            qCDebug(doupd_d).noquote() << logPrefix("responseFromDeviceRcvd") << "len=" << binSz << "crc=" << _imgCrc;
-            showStatus(tr("Program image check CRC ..."));
-            _respTimer.start(TarnConfig::scaledMs(verifyTimeoutMs));
+            checkUnitThen(&DoSwUpdate::resendVerify, true);
             return;
         }
         _retryCnt = 0;

@@ -60,9 +60,13 @@ private:
     void abortUpdate();
     // Every request goes to the unit the update began with: asked for its fixed settings
     // after each box the user answered (before the first request and before the
-    // activation); then `next` runs.
-    void checkUnitThen(void (DoSwUpdate::*next)());
+    // activation), and before a request goes again (refused or unanswered, the unit may
+    // have restarted as another); then `next` runs.
+    void checkUnitThen(void (DoSwUpdate::*next)(), bool resend = false);
     void eraseFirst();
+    void resendErase();
+    void resendBlock();
+    void resendVerify();
     void activate();
     // Another unit, or other hardware, answers: it gets nothing more, and the update ends.
     void refuseOtherUnit(const QString &what);

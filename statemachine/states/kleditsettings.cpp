@@ -1,6 +1,7 @@
 #include "statemachine/states/kleditsettings.h"
 
 #include "endpoint/klnbp.h"
+#include "endpoint/unitwritegate.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "json/settingstofromjson.h"
@@ -126,7 +127,7 @@ void KL_EditSettings::onEntry(QEvent *event)
         _settingsToFromJson->setAllowEditFixedSettings(_session->allowEditFixedSettings);
 
     _nackCount = 0;
-    _resendCount = 0;
+    _resendCount = _writesAgain = 0;
     stagedSettingsLst.clear();
     _programming = _programmed = _factoryReset = _manyStaged = _programResult = false;
     _programmingFailed = _enginePending = _unitChanged = _unitStillClaimed = _identityCheck = false;
@@ -445,6 +446,7 @@ void KL_EditSettings::responseFromDeviceRcvd(uint8_t *data)
         return;
     }
     answerTaken();
+    _writesAgain = 0;
     // A command goes out only once the unit is compared, and is asked again in its place when
     // refused: the unit took the oldest waiting one.
     if (code != RESP_NACK && isUserCommand(_queue.lastSentPlain()))
@@ -508,6 +510,13 @@ void KL_EditSettings::resendAfterInitPclSocket()
         return;
     qCDebug(edset_d).noquote() << logPrefix("resendAfterInitPclSocket")
                                << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
+    if (_settingsReadDone && UnitWriteGate::writes(bytesOf(_queue.lastSentPlain()))) {
+        if (++_writesAgain > maxResends)
+            unitSilent();
+        else
+            compareBeforeWritingAgain();
+        return;
+    }
     _packetLen = _queue.copyLastSent(_packet);
     if (_klnBp)
         _klnBp->sendMessage(_packet, _packetLen, false);
@@ -517,7 +526,31 @@ void KL_EditSettings::resendAfterInitPclSocket()
     // session ends. A single lost answer, or a few silent seconds, cost one resend.
     if ((!_settingsReadDone && !isStatusRequest(_queue.lastSentPlain())) || ++_resendCount <= maxResends)
         return;
-    qCCritical(edset_d).noquote() << logPrefix("resendAfterInitPclSocket") << "Error! the unit does not answer";
+    unitSilent();
+}
+
+void KL_EditSettings::compareBeforeWritingAgain()
+{
+    const QByteArray check = fixedframes::getFixed(false);
+    if (check.isEmpty()) {
+        qCCritical(edset_d).noquote() << logPrefix("compareBeforeWritingAgain") << "Error! cannot ask for the fixed settings";
+        unitSilent();
+        return;
+    }
+    qCDebug(edset_d).noquote() << logPrefix("compareBeforeWritingAgain")
+                               << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
+    if (_klnBp)
+        _klnBp->writeGate.revoke("a write went unanswered");
+    // A late answer to the first copy comes before the comparison's, and is dropped as one
+    // not awaited.
+    _queue.putBack();
+    _queue.prepend(check);
+    sendNextFrame();
+}
+
+void KL_EditSettings::unitSilent()
+{
+    qCCritical(edset_d).noquote() << logPrefix("unitSilent") << "Error! the unit does not answer";
     emit sigKlDisconnected();
     // Before the read is complete the session does not listen yet; the unit is given up here.
     if (!_session || _session->editSettingsState != this)
@@ -586,6 +619,10 @@ void KL_EditSettings::settingsReadComplete()
                                                                            : QString();
     std::fill(std::begin(stored), std::end(stored), quint8(0));
     _settingsReadDone = true;
+    // The session is ready for the user, and its status polls write nothing: whatever it
+    // writes from now on (a command, a programming, the release) compares the unit first.
+    if (_klnBp)
+        _klnBp->writeGate.revoke("the session waits for the user");
     _klcpType = TP_ALL_STATUS;
     if (_session)
         _session->setEditSettingsState(this);

@@ -175,6 +175,12 @@ protected:
     void onExit(QEvent *event) override;
 
 private:
+    // The request in flight writes the unit, which may have restarted as another while its
+    // answer was awaited: it goes again behind a request for the fixed settings, compared
+    // first (commandCheckAnswered).
+    void compareBeforeWritingAgain();
+    // No request is answered however often it is asked: the session ends.
+    void unitSilent();
     DiscoverKLNs *discover() const;
     bool installSchemaTable();
     void giveUp();
@@ -271,6 +277,9 @@ private:
     // The queue's moment of settling after an answer to a request sent more than once.
     QTimer _settleTimer;
     int _resendCount = 0;
+    // A command unanswered goes again behind a fresh comparison of the unit, whose answer
+    // does not count as the command's: so many times, and the unit counts as gone.
+    int _writesAgain = 0;
     // Staged frames the programming under way took, and the frames it sends.
     int _programmingStaged = 0;
     QList<QByteArray> _programmingFrames;

@@ -2,11 +2,15 @@
 // the road of the temporary code (before the code is sent, or while the user waits for it)
 // it is written nothing and not logged in to in the selected unit's place, and the login
 // ends with its reason said; at a logout or a new search it is not let go, as it holds no
-// login of this session, while the unit of the session still is.
+// login of this session, while the unit of the session still is. A write whose answer was
+// lost goes again only to the unit it was meant for: the claim of the login, a command of
+// the editing session.
 #include "protocol/settingsmessages.h"
+#include "statemachine/states/kleditsettings.h"
 #include "tests/app/changedunitroad.h"
 #include "tests/support/logcapture.h"
 
+#include <QRegularExpression>
 #include <QState>
 #include <QStateMachine>
 
@@ -158,7 +162,11 @@ TEST_P(ReleaseGateRoadTest, OnlyTheUnitOfTheSessionIsLetGo)
         EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("is not let go")); }, 8000))
             << "the release withheld is not said";
         QTest::qWait(300);
-        EXPECT_EQ(releases(*unit), before) << "a unit not known as the session's was let go";
+        EXPECT_EQ(releases(*unit), before) << "a unit not known as the session's was let go"
+                                           << log.lines()
+                                                  .filter(QRegularExpression("unitrelease|UnitWriteGate|STOP_CONFIG"))
+                                                  .join('\n')
+                                                  .toStdString();
     }
 }
 
@@ -173,5 +181,59 @@ INSTANTIATE_TEST_SUITE_P(
                       ReleaseRow{"Version4LogoutTheSameUnitAnsweringLate", 4, false, false, "delay 600", true, 0xa2},
                       ReleaseRow{"Version4LogoutTheSameUnitSilent", 4, false, false, "mode silent", false, 0xa4}),
     [](const ::testing::TestParamInfo<ReleaseRow> &info) { return info.param.name; });
+
+// Where the answer of a write is lost, with the unit replaced before it goes again.
+struct ResendRow
+{
+    const char *name;
+    bool claim; // the login's claim, else a command of the editing session
+    int host;
+};
+
+void PrintTo(const ResendRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ResendGateRoadTest : public ChangedUnitRoadTest, public ::testing::WithParamInterface<ResendRow>
+{
+};
+
+TEST_P(ResendGateRoadTest, AWriteGoesAgainOnlyToTheUnitItWasMeantFor)
+{
+    const ResendRow &row = GetParam();
+    const QString mac = QStringLiteral("02:AB:00:00:05:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    const QString otherMac = QStringLiteral("02:AB:00:00:06:%1").arg(row.host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = startUnit(row.host, unitOptions(row.host, mac, 5, "KLQ8-ETH", QString()));
+    ASSERT_NE(unit, nullptr);
+    startWithUnitListed(mac);
+    const int written = row.claim ? CMD_START_CONFIG : CMD_RESET_PULSE_COUNTERS;
+    tarntest::LogCapture log;
+    if (row.claim) {
+        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(TP_COMMAND).arg(written)));
+        rest->post(selectTarget(mac));
+    } else {
+        ASSERT_TRUE(rest->logIn(mac));
+        auto *edit = app->session->stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(TP_COMMAND).arg(written)));
+        ASSERT_TRUE(edit->resetPulseCounters());
+    }
+    ASSERT_TRUE(unit->waitForFrame(TP_COMMAND, written, 10000)) << "the write did not go out";
+    // Replaced before the write's time-out.
+    unit = restart(unit, row.host, unitOptions(row.host + 1, otherMac, 5, "KLQ8-ETH", QString()));
+    ASSERT_NE(unit, nullptr);
+
+    const QString reason = row.claim ? QStringLiteral("Login refused: another dialer answers")
+                                     : QStringLiteral("no longer the one whose settings were read");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains(reason); }, 20000)) << "the reason is not said";
+    QTest::qWait(500);
+    EXPECT_FALSE(rest->ready());
+    EXPECT_EQ(writes(*unit), 0) << "the write went again to the unit that came up";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ResendGateRoadTest,
+                         ::testing::Values(ResendRow{"TheClaim", true, 0xa6}, ResendRow{"ACommand", false, 0xa8}),
+                         [](const ::testing::TestParamInfo<ResendRow> &info) { return info.param.name; });
 
 } // namespace

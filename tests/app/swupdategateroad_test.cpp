@@ -2,7 +2,8 @@
 // at the unit's address while a box waited for the user: after "Software update !" no
 // request of the update reaches it, after "CRC OK" no activation, nor after the question
 // whether to activate an image the unit already holds; the road ends with its reason said,
-// and the unit that came up is not let go.
+// and the unit that came up is not let go. Nor does a request of the update whose answer
+// was lost go again to a unit that came up meanwhile.
 #include "app/tarnapp.h"
 #include "session/unitsession.h"
 #include "protocol/klcppacket.h"
@@ -86,5 +87,37 @@ INSTANTIATE_TEST_SUITE_P(SwUpdateRoad, SwUpdateGateRoadTest,
                                            SwapRow{"OtherHardwareAfterTheActivationBox", "Software update !",
                                                    otherHardware, true}),
                          [](const ::testing::TestParamInfo<SwapRow> &info) { return info.param.name; });
+
+// Slow enough for the unit to be replaced before a block's time-out.
+class SwUpdateResendGateRoadTest : public SwUpdateRoadTest
+{
+protected:
+    SwUpdateResendGateRoadTest() { timerScale = 0.5; }
+};
+
+TEST_F(SwUpdateResendGateRoadTest, ABlockWhoseAnswerWasLostGoesToNoOtherUnit)
+{
+    ASSERT_TRUE(startRoad(firmware(16 * 1024)));
+    UnitSession &session = *app->session;
+    ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(TP_SW_UPDATE).arg(UPD_WRITE_BLK)));
+    tarntest::LogCapture log;
+    QString mac = unitMac;
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(unit->waitForFrame(TP_SW_UPDATE, UPD_WRITE_BLK, 30000))
+        << "no block, in " << activeState(session).toStdString();
+    unit->stop();
+    SimUnitProcess *replacement = startUnit(95, anotherUnit);
+    ASSERT_NE(replacement, nullptr);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("not the one being updated")); }, 30000))
+        << "the reason is not said, in " << activeState(session).toStdString();
+    QTest::qWait(500);
+    QStringList written;
+    for (const SimUnitProcess::Frame &frame : replacement->frames()) {
+        if (frame.type == TP_SW_UPDATE || frame.type == TP_COMMAND)
+            written << frame.kind;
+    }
+    EXPECT_TRUE(written.isEmpty()) << "reached the unit that came up: " << written.join(", ").toStdString();
+}
 
 } // namespace

@@ -401,12 +401,13 @@ TEST_F(EditProgramTest, TheFrameThatEndsTheSessionLeavesAtOnceWhileARequestIsInF
         ASSERT_TRUE(m.post(StartNewDiscover));
         ASSERT_TRUE(m.reach("WaitSelectKLN"));
         ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("DiscoverKLNs::startDiscovery")); }));
-        // Nothing for the unit is held back behind the unanswered command.
+        // Nothing for the unit is held back behind the unanswered command: the release goes
+        // once the unit, answering as late as ever, is compared.
         EXPECT_EQ(heldFramesToTheUnit(*m.session->klnBp), 0);
         if (version > 2) {
-            EXPECT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 1000));
+            EXPECT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 6000));
         } else {
-            EXPECT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, PUT_SYSTEM) == putSystems + 1; }, 1000));
+            EXPECT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, PUT_SYSTEM) == putSystems + 1; }, 6000));
         }
     }
 }

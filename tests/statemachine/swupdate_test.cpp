@@ -49,11 +49,14 @@ int loginBoundMs()
 }
 
 // As long as one step of the update may take: its request sent as often as it may be, each
-// under its time-out and followed by the check of the sockets.
+// under its time-out and followed by the check of the sockets and by the comparison of the
+// unit (one request) before it goes again.
 int updateStepBoundMs()
 {
     const int longest = std::max({DoSwUpdate::eraseTimeoutMs, DoSwUpdate::blockTimeoutMs, DoSwUpdate::verifyTimeoutMs});
-    return (DoSwUpdate::maxRetries + 1) * (TarnConfig::scaledMs(longest) + TarnConfig::scaledMs(DoSwUpdate::readyPollMs));
+    return (DoSwUpdate::maxRetries + 1)
+        * (TarnConfig::scaledMs(longest) + TarnConfig::scaledMs(DoSwUpdate::readyPollMs)
+           + TarnConfig::scaledMs(responseTimeout()));
 }
 
 // The length and CRC fields of the verify request for the whole image: the standard
@@ -388,9 +391,9 @@ TEST_F(SwUpdateStateTest, AnAnswerWaitingWhileTheProgressIsShownCountsOnce)
 
 // An answer that comes after its request's time-out: taken before the request is sent again,
 // it answers that request, and the check of the sockets the time-out started sends nothing
-// more; taken after the unit was asked again, the unit's answers to the one request come
-// twice, and the second one answers nothing the update waits for. Either way every block
-// reaches the unit and the check of the whole image is answered.
+// more; taken once the unit was asked again (for its fixed settings, compared before the
+// request goes again), it answers nothing the update waits for, and the request goes again.
+// Either way every block reaches the unit and the check of the whole image is answered.
 TEST_F(SwUpdateStateTest, ALateOrDoubledAnswerNeverFailsTheUpdate)
 {
     struct Case
@@ -402,17 +405,17 @@ TEST_F(SwUpdateStateTest, ALateOrDoubledAnswerNeverFailsTheUpdate)
         QList<int> blocks; // in the order sent
     };
     answersNeverLate();
-    const QString held = QStringLiteral("late again %1 %2").arg(int(TP_SW_UPDATE));
+    const QString held = QStringLiteral("late next %1 %2").arg(int(TP_SW_UPDATE));
     // After the late answer the unit answers each request no sooner than half the sockets'
     // check, so the two blocks and the image check still to come last longer than that check.
     const QString slowerThanTheCheck =
         QStringLiteral("delay %1").arg(TarnConfig::scaledMs(DoSwUpdate::readyPollMs) / 2);
     const QList<Case> cases = {
         {"a block's answer after its time-out", {"upd drop 2 1", slowerThanTheCheck}, true, 1, {1, 2, 3, 4}},
-        {"a block's answer with the answer to the block sent again", {held.arg(int(UPD_WRITE_BLK))}, false, 1,
-         {1, 1, 2, 3, 4}},
-        {"the erase answer with the answer to the erase sent again", {held.arg(int(UPD_ERASE_IMG))}, false, 2,
-         {1, 2, 3, 4}},
+        {"a block's answer with the comparison before the block goes again", {held.arg(int(UPD_WRITE_BLK))}, false,
+         1, {1, 1, 2, 3, 4}},
+        {"the erase answer with the comparison before the erase goes again", {held.arg(int(UPD_ERASE_IMG))}, false,
+         2, {1, 2, 3, 4}},
     };
     const QByteArray bytes = image(1000, "9.9.9");
     uint8_t writeOk[KLCP_MAX_PACKET_SIZE] = {};
@@ -463,15 +466,17 @@ TEST_F(SwUpdateStateTest, ARefusedCheckOrASilentUnitEndsTheUpdate)
         QString command;
         QString warning;
         QString status;
-        int step;  // the request sent three times before the end (0: none)
+        int step;  // the request last sent before the end (0: none)
         int sends;
     };
     const QList<Case> cases = {
         {"refused check", "nackat 6 3 1", "CRC FAIL !|Programmed image CRC Failed !", "Program image CRC FAILED",
          UPD_VERIFY_CRC, 1},
-        {"silent at a block", "silenceat 6 2", commFailure, "Programming FAILED", UPD_WRITE_BLK, 3},
-        {"silent at the check", "silenceat 6 3", commFailure, "Programming FAILED", UPD_VERIFY_CRC, 3},
-        {"silent at the erase", "silenceat 6 1", commFailure, "Programming FAILED", UPD_ERASE_IMG, 3},
+        // Sent once: before each resend the unit is compared, and the comparison too goes
+        // unanswered.
+        {"silent at a block", "silenceat 6 2", commFailure, "Programming FAILED", UPD_WRITE_BLK, 1},
+        {"silent at the check", "silenceat 6 3", commFailure, "Programming FAILED", UPD_VERIFY_CRC, 1},
+        {"silent at the erase", "silenceat 6 1", commFailure, "Programming FAILED", UPD_ERASE_IMG, 1},
     };
     const QByteArray bytes = image(600, "9.9.9");
     for (const Case &c : cases) {

@@ -180,7 +180,7 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
     }
     const int delay = replyDelayFor(type, subtype);
     if (delay == heldMs)
-        held = {type, subtype};
+        held = {type, subtype, heldOnAnyRequest};
     const qint64 due = delay == heldMs ? std::numeric_limits<qint64>::max() : clock.elapsed() + delay;
     if (pendingAnswers.isEmpty() && due <= clock.elapsed()) {
         sendReplies(replies);
@@ -194,7 +194,8 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
 
 void SimUnit::releaseHeldAnswerOn(uint8_t type, uint8_t subtype)
 {
-    if (held.type != type || held.subtype != subtype)
+    const bool repeat = held.type == type && held.subtype == subtype;
+    if (held.type < 0 || !(repeat || (held.onAnyRequest && type != TP_DISCOVER)))
         return;
     held = {};
     for (PendingAnswer &answer : pendingAnswers) {
@@ -218,9 +219,9 @@ void SimUnit::answerLateOnce(int ms, int type, int subtype)
     lateAnswer = {true, ms, type, subtype};
 }
 
-void SimUnit::answerWhenAskedAgain(int type, int subtype)
+void SimUnit::answerWhenAskedAgain(int type, int subtype, bool onAnyRequest)
 {
-    lateAnswer = {true, heldMs, type, subtype};
+    lateAnswer = {true, heldMs, type, subtype, onAnyRequest};
 }
 
 void SimUnit::silenceAt(int type, int subtype)
@@ -263,6 +264,7 @@ int SimUnit::replyDelayFor(uint8_t type, uint8_t subtype)
     if (lateAnswer.armed && (lateAnswer.type < 0 || lateAnswer.type == type)
         && (lateAnswer.subtype < 0 || lateAnswer.subtype == subtype)) {
         lateAnswer.armed = false;
+        heldOnAnyRequest = lateAnswer.onAnyRequest;
         report(QStringLiteral("late %1 %2 %3")
                    .arg(type)
                    .arg(subtype)

@@ -47,7 +47,8 @@ public:
     // The answer to the next request of this type and subtype is held until the tool asks
     // it again (after its time-out, however long that took): then it goes out, the answer
     // to the repeat right after it.
-    void answerWhenAskedAgain(int type, int subtype);
+    // With onAnyRequest, the unit's next request of any kind but a search lets it go.
+    void answerWhenAskedAgain(int type, int subtype, bool onAnyRequest = false);
     // The answer held by answerWhenAskedAgain goes out now, as if the tool had asked again
     // (nothing happens when none of that type and subtype is held).
     void releaseHeldAnswer(uint8_t type, uint8_t subtype) { releaseHeldAnswerOn(type, subtype); }
@@ -87,6 +88,8 @@ private:
     std::function<void(const QString &)> report;
     // The delay of the answer to this frame, using up a pending late answer that matches it.
     int replyDelayFor(uint8_t type, uint8_t subtype);
+    // The held answer that replyDelayFor used up lets go at any next request.
+    bool heldOnAnyRequest = false;
 
     SimUnitDispatcher requestDispatcher;
     struct LateAnswer
@@ -95,6 +98,7 @@ private:
         int ms = 0; // heldMs: until asked again
         int type = -1;
         int subtype = -1;
+        bool onAnyRequest = false;
     } lateAnswer;
     static constexpr int heldMs = -1;
     // The request whose answer is held until it comes again; type -1 while none is.
@@ -102,6 +106,7 @@ private:
     {
         int type = -1;
         int subtype = -1;
+        bool onAnyRequest = false;
     } held;
     // A repeat of the held request lets its answer, and those waiting behind it, go.
     void releaseHeldAnswerOn(uint8_t type, uint8_t subtype);

@@ -220,15 +220,16 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         return true;
     }
     const bool again = words.value(1) == QLatin1String("again");
-    if (command == QLatin1String("late") && (again || words.value(1) == QLatin1String("release"))) {
+    const bool next = words.value(1) == QLatin1String("next");
+    if (command == QLatin1String("late") && (again || next || words.value(1) == QLatin1String("release"))) {
         uint8_t type = 0;
         uint8_t subtype = 0;
         if (words.size() != 4 || !readByte(words.value(2), &type) || !readByte(words.value(3), &subtype)) {
             *error = QStringLiteral("late %1 takes a type and a subtype").arg(words.value(1));
             return false;
         }
-        if (again)
-            unit.answerWhenAskedAgain(type, subtype);
+        if (again || next)
+            unit.answerWhenAskedAgain(type, subtype, next);
         else
             unit.releaseHeldAnswer(type, subtype);
         return true;

@@ -25,6 +25,8 @@
 //   late again <type> <sub>    hold the answer to the next request of that type and subtype
 //                              until the tool asks it again: then it goes out, the answer to
 //                              the repeat right after it
+//   late next <type> <sub>     hold the answer to the next request of that type and subtype
+//                              until the unit's next request of any kind (a search's aside)
 //   late release <type> <sub>  the answer held by "late again" goes out now, unasked
 //   silenceat <type> <sub>     silent from the next request of that type and subtype on
 //   silencefor <ms> <type> <sub>  from the next request of that type and subtype on, every
