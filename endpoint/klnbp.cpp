@@ -152,6 +152,9 @@ bool KlnBp::initialiseSockets()
     qCDebug(klnbp_d).noquote() << logPrefix("initialiseSockets") << "bca=" << bca.toString() << "nwBindAddr="
                                << nwBindAddr.toString();
     socketsOk = true;
+    // Every road sets the sockets up anew after a time-out or a fault: the unit that answers
+    // next may be another one, so nothing is written to it before it is compared again.
+    writeGate.revoke("the sockets are set up anew");
 
     if (KlnBpHost *h = liveHost()) {
         const QString adapterText = h->adapterIpAddress();

@@ -42,11 +42,27 @@ void CheckLogin::onEntry(QEvent *)
     _unitIp = _session ? _session->selectedIp : QString();
     _unitKey = LoginGuard::unitKey(_session ? _session->selectedMac : QString(), _unitIp);
     qCDebug(app_d).noquote() << logPrefix("onEntry") << "ip=" << _unitIp;
+    ++_visit;
+    beginOnceLetGo();
+}
 
+void CheckLogin::beginOnceLetGo()
+{
+    // The session before may still compare its unit before it lets it go: the login begins
+    // once that is settled, so that neither takes the other's answer, and the unit let go
+    // is the one that session held.
+    if (unitrelease::pending(_klnBp)) {
+        QTimer::singleShot(releaseWaitMs, this, [this, visit = _visit] {
+            if (visit == _visit && active())
+                beginOnceLetGo();
+        });
+        return;
+    }
     if (_klnBp) {
         _klnBp->unitAddress = QHostAddress(_unitIp);
-        connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckLogin::systemSettingsFromDeviceRcvd);
-        connect(_klnBp, &KlnBp::sigResponseRcvd, this, &CheckLogin::responseFromDeviceRcvd);
+        connect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckLogin::systemSettingsFromDeviceRcvd,
+                Qt::UniqueConnection);
+        connect(_klnBp, &KlnBp::sigResponseRcvd, this, &CheckLogin::responseFromDeviceRcvd, Qt::UniqueConnection);
     }
 
     askFixedSettings();
@@ -63,6 +79,7 @@ void CheckLogin::askFixedSettings()
 
 void CheckLogin::onExit(QEvent *)
 {
+    ++_visit;
     if (_klnBp) {
         disconnect(_klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckLogin::systemSettingsFromDeviceRcvd);
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &CheckLogin::responseFromDeviceRcvd);
@@ -407,7 +424,10 @@ void CheckLogin::klResponseTimeout()
     qCDebug(app_d).noquote() << logPrefix("klResponseTimeout") << "nrTo=" << nrTo;
     if (programEnds()) {
         // Nothing is asked again: a claim not answered within its time-out is let go
-        // all the same, since the unit may have taken it.
+        // all the same, since the unit may have taken it, once the unit answering is
+        // compared (it may have restarted as another while the claim was out).
+        if (_klnBp)
+            _klnBp->writeGate.revoke("the claim went unanswered");
         endForExit(_waitLoginAck);
         return;
     }
@@ -429,6 +449,13 @@ void CheckLogin::resendAfterRespTimeout()
     qCDebug(app_d).noquote() << logPrefix("resendAfterRespTimeout");
     if (programEnds()) {
         endForExit(_waitLoginAck);
+        return;
+    }
+    if (_awaiting == Awaiting::SystemSettings) {
+        // The claim follows the answer: the unit may have restarted as another meanwhile, so
+        // the read starts again from its fixed settings, compared with the unit selected.
+        askFixedSettings();
+        startRespTimer();
         return;
     }
     if (_waitLoginAck) {

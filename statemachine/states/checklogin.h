@@ -67,6 +67,9 @@ private:
     // The reply the state waits for; a settings reply of any other kind is ignored.
     enum class Awaiting { Nothing, FixedSettings, SystemSettings };
 
+    // The login's first request, once no release of the session before waits for its unit.
+    void beginOnceLetGo();
+    static constexpr int releaseWaitMs = 50;
     // Asks for the unit's fixed settings, with which every read of the unit starts.
     void askFixedSettings();
     void fixedSettingsRcvd(uint8_t *data);
@@ -114,5 +117,6 @@ private:
     // A claim goes again only once the unit answering is compared with the unit read.
     UnitCheck _resendCheck;
     int nrTo = 0;
+    quint64 _visit = 0; // entries and exits, so that a deferred start knows its visit
     LoginGuard _guard;
 };

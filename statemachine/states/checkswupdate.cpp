@@ -63,6 +63,8 @@ void CheckSwUpdate::onEntry(QEvent *)
         return;
     }
     klnBp->unitAddress = QHostAddress(_unitIp);
+    // Its own request compares the unit; until it is answered nothing is written to it.
+    klnBp->writeGate.revoke("the firmware check compares the unit again");
     connect(klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckSwUpdate::settingsDataFromDeviceRcvd);
 
     const int length = klcpKeyValPutSettingsFixed(_packet, 0, "sw_dummy", "sp_dummy", 0, 0, 0);
@@ -244,6 +246,7 @@ void CheckSwUpdate::refuseUnverified(const QString &why)
 {
     qCCritical(cswupd_d).noquote() << logPrefix("checkUpdateAvailable") << "Error! firmware not verified, no update:"
                                    << why;
+    waitForUser();
     _mainWnd->showWarning(tr("New software not verified!"),
                           tr("The new software for the KL has no valid signature of its publisher:\n%1\n"
                              "The new software will not be programmed.\nSelect OK to proceed configuring the KL.")
@@ -324,6 +327,7 @@ bool CheckSwUpdate::checksumAccepted(const QByteArray &image, bool *downloadStar
         *downloadStarted = true;
         return false;
     }
+    waitForUser();
     _mainWnd->showWarning(tr("New software download error!"),
                           tr("The new downloaded software from the internet is corrupted.\nRetrieve checksum: "
                              "%1,\nCalculated checksum: %2\nThe new software will not be programmed.\nSelect OK "

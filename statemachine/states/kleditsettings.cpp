@@ -401,13 +401,14 @@ void KL_EditSettings::dataFromDeviceRcvd(uint8_t *data)
         return;
     }
     setStatesFromData(data);
-    _nackCount = 0;
     const bool settings = klcpGetType(data) == TP_SETTINGS;
     if (settings && _settingsReadDone && klcpGetSettingsKind(data) == GET_FIXED) {
+        // The comparison before a command: the command's refusals still count.
         answerTaken();
         commandCheckAnswered(data);
         return;
     }
+    _nackCount = 0;
     const bool taken = settings ? settingsDataFromDeviceRcvd(data) : allStatusDataFromDeviceRcvd(data);
     if (!taken) {
         // Refused as it stands: the request stays in flight and the time-out asks again.
@@ -539,13 +540,18 @@ void KL_EditSettings::compareBeforeWritingAgain()
     }
     qCDebug(edset_d).noquote() << logPrefix("compareBeforeWritingAgain")
                                << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
-    if (_klnBp)
-        _klnBp->writeGate.revoke("a write went unanswered");
     // A late answer to the first copy comes before the comparison's, and is dropped as one
     // not awaited.
     _queue.putBack();
-    _queue.prepend(check);
+    putComparisonInFront();
     sendNextFrame();
+}
+
+void KL_EditSettings::putComparisonInFront()
+{
+    if (_klnBp)
+        _klnBp->writeGate.revoke("a write goes again");
+    _queue.prepend(fixedframes::getFixed(false));
 }
 
 void KL_EditSettings::unitSilent()
@@ -780,4 +786,6 @@ void KL_EditSettings::frameRefused()
         postStartNewDiscover();
     // Asked again before anything behind it: the unit takes the frames in their order.
     _queue.retryInPlace();
+    if (_settingsReadDone && UnitWriteGate::writes(bytesOf(_queue.lastSentPlain())))
+        putComparisonInFront();
 }

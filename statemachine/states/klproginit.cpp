@@ -234,10 +234,13 @@ void KL_ProgInit::productionUnitAnswers(const uint8_t *reply)
         && !_runStart.value(KEY_SERIAL).value.isEmpty();
     if (changed.isEmpty() && (!_putSent || named))
         return;
-    if (changed.isEmpty() && _offerConfirmed) {
+    // The offer stands for the pass sent right after it: a pass voided since may find a
+    // second new unit answering as the first did.
+    if (changed.isEmpty() && _offerConfirmed && _engine.passes() == 1) {
         _offerConfirmed = false;
         return;
     }
+    _offerConfirmed = false;
     _engine.stop();
     if (_klnBp)
         _klnBp->writeGate.revoke("the production unit is not known to be the one written");

@@ -182,11 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ReleaseRow{"Version4LogoutTheSameUnitSilent", 4, false, false, "mode silent", false, 0xa4}),
     [](const ::testing::TestParamInfo<ReleaseRow> &info) { return info.param.name; });
 
-// Where the answer of a write is lost, with the unit replaced before it goes again.
+// Where an answer is lost, with the unit replaced before the request goes again: the login's
+// claim, the system settings whose answer leads to the claim, a command of the editing
+// session, and a logout while that command's resend waits.
+enum class Lost { Claim, SystemSettings, Command, CommandThenLogout };
+
 struct ResendRow
 {
     const char *name;
-    bool claim; // the login's claim, else a command of the editing session
+    Lost lost;
     int host;
 };
 
@@ -207,33 +211,76 @@ TEST_P(ResendGateRoadTest, AWriteGoesAgainOnlyToTheUnitItWasMeantFor)
     SimUnitProcess *unit = startUnit(row.host, unitOptions(row.host, mac, 5, "KLQ8-ETH", QString()));
     ASSERT_NE(unit, nullptr);
     startWithUnitListed(mac);
-    const int written = row.claim ? CMD_START_CONFIG : CMD_RESET_PULSE_COUNTERS;
+    const bool login = row.lost == Lost::Claim || row.lost == Lost::SystemSettings;
+    const int type = row.lost == Lost::SystemSettings ? TP_SETTINGS : TP_COMMAND;
+    const int kind = row.lost == Lost::Claim ? CMD_START_CONFIG
+        : row.lost == Lost::SystemSettings   ? GET_SYSTEM
+                                             : CMD_RESET_PULSE_COUNTERS;
     tarntest::LogCapture log;
-    if (row.claim) {
-        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(TP_COMMAND).arg(written)));
+    if (login) {
+        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(type).arg(kind)));
         rest->post(selectTarget(mac));
     } else {
         ASSERT_TRUE(rest->logIn(mac));
         auto *edit = app->session->stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
         ASSERT_NE(edit, nullptr);
-        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(TP_COMMAND).arg(written)));
+        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(type).arg(kind)));
         ASSERT_TRUE(edit->resetPulseCounters());
     }
-    ASSERT_TRUE(unit->waitForFrame(TP_COMMAND, written, 10000)) << "the write did not go out";
-    // Replaced before the write's time-out.
+    ASSERT_TRUE(unit->waitForFrame(type, kind, 10000)) << "the request did not go out";
+    if (row.lost == Lost::CommandThenLogout) {
+        // Once the command's time-out has passed, before it goes again.
+        log.whenLogged(QStringLiteral("pclResponseTimeout"), [&] {
+            QMetaObject::invokeMethod(app->session.get(), [&] { app->session->logoutUser(); }, Qt::QueuedConnection);
+        });
+    }
+    // Replaced before the time-out.
     unit = restart(unit, row.host, unitOptions(row.host + 1, otherMac, 5, "KLQ8-ETH", QString()));
     ASSERT_NE(unit, nullptr);
 
-    const QString reason = row.claim ? QStringLiteral("Login refused: another dialer answers")
-                                     : QStringLiteral("no longer the one whose settings were read");
+    const QString reason = login ? QStringLiteral("Login refused: another dialer answers")
+        : row.lost == Lost::Command ? QStringLiteral("no longer the one whose settings were read")
+                                    : QStringLiteral("is not let go");
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains(reason); }, 20000)) << "the reason is not said";
     QTest::qWait(500);
     EXPECT_FALSE(rest->ready());
-    EXPECT_EQ(writes(*unit), 0) << "the write went again to the unit that came up";
+    EXPECT_EQ(writes(*unit), 0) << "written to the unit that came up";
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangedUnitRoad, ResendGateRoadTest,
-                         ::testing::Values(ResendRow{"TheClaim", true, 0xa6}, ResendRow{"ACommand", false, 0xa8}),
+                         ::testing::Values(ResendRow{"TheClaim", Lost::Claim, 0xa6},
+                                           ResendRow{"TheSystemSettingsBeforeTheClaim", Lost::SystemSettings, 0xaa},
+                                           ResendRow{"ACommand", Lost::Command, 0xa8},
+                                           ResendRow{"ALogoutWhileACommandWaitsToGoAgain", Lost::CommandThenLogout,
+                                                     0xac}),
                          [](const ::testing::TestParamInfo<ResendRow> &info) { return info.param.name; });
+
+// A logout, and at once another unit chosen: the unit of the session is compared and let go
+// before the next login asks anything, however late it answers.
+class ReleaseBeforeTheNextLoginRoadTest : public ChangedUnitRoadTest
+{
+};
+
+TEST_F(ReleaseBeforeTheNextLoginRoadTest, TheUnitLeftIsLetGoWhenAnotherIsChosenAtOnce)
+{
+    const QString macA = QStringLiteral("02:AB:00:00:07:B0");
+    const QString macB = QStringLiteral("02:AB:00:00:07:B2");
+    SimUnitProcess *unitA = startUnit(0xb0, unitOptions(0xb0, macA, 4, "KLQ8-ETH", QString()));
+    SimUnitProcess *unitB = startUnit(0xb2, unitOptions(0xb2, macB, 4, "KLQ8-ETH", QString()));
+    ASSERT_NE(unitA, nullptr);
+    ASSERT_NE(unitB, nullptr);
+    startWithUnitListed(macA);
+    ASSERT_TRUE(rest->searchUntilListed(macB));
+    ASSERT_TRUE(rest->logIn(macA));
+    ASSERT_TRUE(unitA->command("delay 600"));
+    unitA->clearFrames();
+
+    ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
+    rest->post(selectTarget(macB));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready() && app->session->selectedMac == macB; }, 20000))
+        << "unit B is not edited";
+    EXPECT_EQ(unitA->countFrames(TP_COMMAND, CMD_STOP_CONFIG), 1) << "the unit left was not let go";
+    EXPECT_EQ(unitB->countFrames(TP_COMMAND, CMD_STOP_CONFIG), 0);
+}
 
 } // namespace

@@ -96,9 +96,13 @@ TEST_P(ExitDuringLoginTest, NothingStaysClaimedAndNoFurtherRequestGoesOut)
     if (claimed) {
         EXPECT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)) << "the unit was not let go";
     }
+    // A claim waited out is let go once the unit answering is compared: it may have
+    // restarted as another while the claim was out.
+    const bool compared = row.moment == Moment::ClaimWaitedOut;
     QStringList askedAfter;
     for (const SimUnitProcess::Frame &frame : unit->frames().mid(askedBefore)) {
-        if (frame.type != TP_DISCOVER && !(frame.type == TP_COMMAND && frame.subtype == CMD_STOP_CONFIG))
+        if (frame.type != TP_DISCOVER && !(frame.type == TP_COMMAND && frame.subtype == CMD_STOP_CONFIG)
+            && !(compared && frame.type == TP_SETTINGS && frame.subtype == GET_FIXED))
             askedAfter << frame.kind;
     }
     EXPECT_TRUE(askedAfter.isEmpty()) << "asked after the exit began: " << askedAfter.join(", ").toStdString();

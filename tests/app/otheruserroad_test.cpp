@@ -188,6 +188,9 @@ TEST_F(OtherUserProcessRoadTest, TheUsersOwnBadRequestsAreLoggedUnderAnotherUser
         QTimer::singleShot(at, sendBadRequest);
     const qint64 made = tarntest::connectLoopsAsOtherUser(QHostAddress::LocalHost, tarnProcessPort, 8, 4000);
     ASSERT_GE(made, 150) << "too few connections for a flood";
+    // Each is logged once Tarn gets to it, behind the other user's backlog; then no more come.
+    const auto parseFailures = [&] { return logText().count("parseFailed()"); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parseFailures() >= 3; }, 10000));
     QTest::qWait(1500); // the interval's count is out
     const QString log = logText();
     EXPECT_EQ(log.count("parseFailed()"), 3) << log.right(4000).toStdString();

@@ -214,7 +214,9 @@ TEST_F(HeldUnitPortRoadTest, AHoldersNameWithALineBreakStaysInItsLine)
     tarn.start(tarnProgram(), {"-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
     ASSERT_TRUE(tarn.waitForStarted(10000));
     ASSERT_TRUE(waitForError("Another program holds the unit port 57986", 30000)) << terminal.toStdString();
-    for (const QByteArray &text : {terminal, logText()}) {
+    // The terminal is told first: the log's line may be on its way.
+    const QByteArray log = tarntest::readUntilItHolds([&] { return logText(); }, {"(a\\nFORGED\\rline)"}, 5000);
+    for (const QByteArray &text : {terminal, log}) {
         EXPECT_TRUE(text.contains("(a\\nFORGED\\rline)")) << text.toStdString();
         for (const QString &line : QString::fromUtf8(text).split(QRegularExpression(QStringLiteral("[\r\n]"))))
             EXPECT_FALSE(line.startsWith(QLatin1String("FORGED")) || line.startsWith(QLatin1String("line")))

@@ -449,8 +449,10 @@ TEST_F(LoginLateReplyTest, AfterALateFixedReplyTheSystemRequestHasItsOwnTimeOutA
     ASSERT_TRUE(waitFor([&] { return m.events.size() >= 2; }, 8000));
     ASSERT_TRUE(m.reach("WaitSelectKLN"));
     EXPECT_EQ(m.eventNames(), QStringList({KlSelected, NoResponse}));
-    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 1);
-    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), 2);
+    // Its resend reads the unit again from its fixed settings, whose answer is compared before
+    // the system settings lead to a claim: the silent unit leaves that unanswered.
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 2);
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_SYSTEM), 1);
 }
 
 } // namespace
