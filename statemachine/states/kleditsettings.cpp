@@ -532,26 +532,29 @@ void KL_EditSettings::resendAfterInitPclSocket()
 
 void KL_EditSettings::compareBeforeWritingAgain()
 {
-    const QByteArray check = fixedframes::getFixed(false);
-    if (check.isEmpty()) {
-        qCCritical(edset_d).noquote() << logPrefix("compareBeforeWritingAgain") << "Error! cannot ask for the fixed settings";
-        unitSilent();
-        return;
-    }
     qCDebug(edset_d).noquote() << logPrefix("compareBeforeWritingAgain")
                                << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
     // A late answer to the first copy comes before the comparison's, and is dropped as one
     // not awaited.
     _queue.putBack();
-    putComparisonInFront();
+    if (!putComparisonInFront()) {
+        unitSilent();
+        return;
+    }
     sendNextFrame();
 }
 
-void KL_EditSettings::putComparisonInFront()
+bool KL_EditSettings::putComparisonInFront()
 {
     if (_klnBp)
         _klnBp->writeGate.revoke("a write goes again");
-    _queue.prepend(fixedframes::getFixed(false));
+    const QByteArray check = fixedframes::getFixed(false);
+    if (check.isEmpty()) {
+        qCCritical(edset_d).noquote() << logPrefix("putComparisonInFront") << "Error! cannot ask for the fixed settings";
+        return false;
+    }
+    _queue.prepend(check);
+    return true;
 }
 
 void KL_EditSettings::unitSilent()

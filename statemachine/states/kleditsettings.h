@@ -179,8 +179,9 @@ private:
     // answer was awaited: it goes again behind a request for the fixed settings, compared
     // first (commandCheckAnswered).
     void compareBeforeWritingAgain();
-    // The frame at the head of the queue goes behind a request for the fixed settings.
-    void putComparisonInFront();
+    // The frame at the head of the queue goes behind a request for the fixed settings; false
+    // when that cannot be built (the frame cannot go again).
+    bool putComparisonInFront();
     // No request is answered however often it is asked: the session ends.
     void unitSilent();
     DiscoverKLNs *discover() const;
