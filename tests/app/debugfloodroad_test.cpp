@@ -239,8 +239,10 @@ TEST_F(DebugRelayRoadTest, AReadingConsoleDoesNotGiveWayToANewOne)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QByteArray log = dataFile("Tarn_log.txt");
+            // The line counts once it is whole: the copy may end within it.
             const int at = log.indexOf("console gave way to a new one");
-            gaveWay = at < 0 ? QByteArray() : log.mid(at, log.indexOf('\n', at) - at);
+            const int end = at < 0 ? -1 : log.indexOf('\n', at);
+            gaveWay = end < 0 ? QByteArray() : log.mid(at, end - at);
             return !gaveWay.isEmpty();
         },
         5000));

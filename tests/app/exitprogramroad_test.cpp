@@ -194,7 +194,7 @@ TEST_P(ExitDuringARetriedProgrammingTest, NeverSaysTheUnitHoldsItsOldValues)
     ASSERT_EQ(rest.post("/program/settings").status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains("Programming failed: the dialer refused"); }, 20000))
         << programmingLines();
-    EXPECT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_MODEM, 0)) << "the first programming sent no settings";
+    EXPECT_GT(unit->countFrames(TP_SETTINGS, PUT_MODEM), 0) << "the first programming sent no settings";
 
     ASSERT_TRUE(unit->command(QStringLiteral("silenceat %1 %2").arg(TP_SETTINGS).arg(GET_FIXED)));
     unit->clearFrames();

@@ -3,6 +3,7 @@
 // Tarn's own (tests/support/smallfilesystem.h).
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
+#include "tests/support/logwait.h"
 #include "tests/support/smallfilesystem.h"
 
 #include <QDir>
@@ -61,8 +62,10 @@ TEST_F(LogFullFolderRoadTest, LogLinesItCannotKeepAreLostWholeAndCountedOnceRoom
                                                    "space left on device\\)\\.\\r\\z"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains("log lines lost"); }, 5000)) << log().right(3000).toStdString();
 
+    // Tarn may be writing its next line.
+    const QByteArray copy = tarntest::readUntilItEndsWhole([&] { return log(); }, 5000);
     const QRegularExpression stamp(QStringLiteral("\\[\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] "));
-    QList<QByteArray> lines = log().split('\n');
+    QList<QByteArray> lines = copy.split('\n');
     EXPECT_TRUE(lines.takeLast().isEmpty());
     int notices = 0;
     for (const QByteArray &line : lines) {

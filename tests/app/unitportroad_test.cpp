@@ -190,11 +190,12 @@ TEST_F(HeldUnitPortRoadTest, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTake
     // The terminal is told first: the log's line may be on its way.
     EXPECT_TRUE(tarntest::readUntilItHolds([&] { return logText(); }, {said}, 5000).contains(said))
         << "the log says it too";
-    EXPECT_EQ(terminal.count(said), 1) << "said once, not at every new try";
 
     const OtherUserPortTaker::Result held = holder.stop();
     EXPECT_TRUE(held.everBound);
     EXPECT_TRUE(waitForError("free again: this Tarn now works with the units", 60000)) << terminal.toStdString();
+    // Read to the end of the hold, the terminal holds every try made while it lasted.
+    EXPECT_EQ(terminal.count(said), 1) << "said once, not at every new try";
     restroad::Rest rest(8888);
     EXPECT_TRUE(rest.logIn(unitMac)) << "the unit was not taken up without a restart";
 }
@@ -238,6 +239,7 @@ TEST_F(HeldUnitPortRoadTest, APortHeldForAMinuteCostsTheLogAFewLines)
     ASSERT_TRUE(tarn.waitForStarted(10000));
     ASSERT_TRUE(waitForError("Another program holds the unit port 57986", 30000)) << terminal.toStdString();
     QTest::qWait(int(60000 * timerScale));
+    terminal += tarn.readAllStandardError();
     const QByteArray log = logText();
     int naming = 0;
     for (const QByteArray &line : log.split('\n'))

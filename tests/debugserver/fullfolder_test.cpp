@@ -145,10 +145,12 @@ TEST_F(DebugServerFullFolderTest, LinesItCannotKeepAreLostWholeAndSaid)
     EXPECT_EQ(QString::fromUtf8(traced()).count(QRegularExpression("after-\\d{4}\\r\\n")), 50);
 
     // The log says it too, and none of its own lines is torn.
-    const QString text = QString::fromUtf8(tarntest::fileOnceItHolds(
+    tarntest::fileOnceItHolds(
         logPath,
         {QString("trace lines lost while the trace file could not be written: %1").arg(lost).toUtf8(), "log lines lost"},
-        5000));
+        5000);
+    // The server may be writing its next line.
+    const QString text = QString::fromUtf8(tarntest::readUntilItEndsWhole([&] { return log().toUtf8(); }, 5000));
     EXPECT_TRUE(text.contains(QString("trace lines lost while the trace file could not be written: %1").arg(lost)))
         << text.toStdString();
     EXPECT_TRUE(text.contains("log lines lost")) << text.toStdString();

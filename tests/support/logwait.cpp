@@ -24,6 +24,13 @@ QByteArray readUntilItHolds(const std::function<QByteArray()> &read, const QList
     return reading;
 }
 
+QByteArray readUntilItEndsWhole(const std::function<QByteArray()> &read, int ms)
+{
+    QByteArray reading;
+    [[maybe_unused]] const bool whole = QTest::qWaitFor([&] { return (reading = read()).endsWith('\n'); }, ms);
+    return reading;
+}
+
 QByteArray fileOnceItHolds(const QString &path, const QList<QByteArray> &texts, int ms)
 {
     return readUntilItHolds(

@@ -18,6 +18,11 @@ QByteArray readUntilItHolds(const std::function<QByteArray()> &read, const QList
 // The file at path once it holds every one of texts (empty while it cannot be read).
 QByteArray fileOnceItHolds(const QString &path, const QList<QByteArray> &texts, int ms);
 
+// Reads with `read` until a reading ends with a whole line, at most ms milliseconds: a
+// reading taken while the program writes a line may end within it. That reading, or the
+// last one when time ran out.
+QByteArray readUntilItEndsWhole(const std::function<QByteArray()> &read, int ms);
+
 // True when what holds holds every one of texts; for a check after readUntilItHolds.
 bool holdsAll(const QByteArray &what, const QList<QByteArray> &texts);
 
