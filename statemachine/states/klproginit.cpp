@@ -234,13 +234,12 @@ void KL_ProgInit::productionUnitAnswers(const uint8_t *reply)
         && !_runStart.value(KEY_SERIAL).value.isEmpty();
     if (changed.isEmpty() && (!_putSent || named))
         return;
-    // The offer stands for the pass sent right after it: a pass voided since may find a
+    // An offer stands once, for the pass sent right after it: a pass voided since may find a
     // second new unit answering as the first did.
-    if (changed.isEmpty() && _offerConfirmed && _engine.passes() == 1) {
-        _offerConfirmed = false;
-        return;
-    }
+    const bool offerStands = _offerConfirmed && _engine.passes() == 1;
     _offerConfirmed = false;
+    if (changed.isEmpty() && offerStands)
+        return;
     _engine.stop();
     if (_klnBp)
         _klnBp->writeGate.revoke("the production unit is not known to be the one written");
