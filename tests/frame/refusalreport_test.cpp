@@ -2,9 +2,9 @@
 // full, then one count for the rest of it, whatever their number.
 #include "frame/refusalreport.h"
 #include "frame/tarnconfig.h"
+#include "tests/support/eventwait.h"
 
 #include <QStringList>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +25,8 @@ TEST_P(RefusalReportTest, AnIntervalGivesAtMostItsFirstEventsAndOneCount)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         lines.clear();
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
         for (int i = 0; i < events; ++i)
             report.report(QStringLiteral("client %1").arg(i));
         const int full = qMin(events, RefusalReport::fullPerInterval);
@@ -33,7 +35,7 @@ TEST_P(RefusalReportTest, AnIntervalGivesAtMostItsFirstEventsAndOneCount)
             EXPECT_EQ(lines.at(i), QStringLiteral("client %1").arg(i));
         // The count of the rest comes when the interval ends, also when no event follows.
         const int expected = events > full ? full + 1 : full;
-        QTest::qWait(300);
+        tarntest::runEventsPast(sinceFirst, 300);
         ASSERT_EQ(lines.size(), expected) << lines.join('\n').toStdString();
         if (events > full) {
             EXPECT_TRUE(lines.last().startsWith(QStringLiteral("refused test clients: %1 more").arg(events - full)))
