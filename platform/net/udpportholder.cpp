@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
@@ -26,7 +27,11 @@ namespace {
 
 constexpr int answerWaitMs = 1000;
 // The look for the process is given up beyond these: it must never hold up the window.
-constexpr int processLookMs = 100;
+// Its time is the work it does itself, so that a busy machine, which puts the look aside
+// now and then, gets the same answer; the time it may last on the clock only stops a look
+// that waits on /proc.
+constexpr int processLookWorkMs = 100;
+constexpr int processLookClockMs = 2000;
 constexpr int processLookEntries = 100000;
 
 struct Socket
@@ -66,6 +71,14 @@ Socket lookUpSocket(const QHostAddress &address, quint16 port)
     return socket;
 }
 
+// The processor time this thread has used.
+qint64 threadWorkMs()
+{
+    timespec used{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
+
 bool isNumber(const char *name)
 {
     if (!*name)
@@ -97,12 +110,14 @@ pid_t processWithSocket(uid_t uid, quint32 inode)
     const QByteArray wanted = "socket:[" + QByteArray::number(inode) + ']';
     QElapsedTimer clock;
     clock.start();
+    const qint64 workAtStart = threadWorkMs();
     int entries = 0;
     DIR *processes = ::opendir("/proc");
     if (!processes)
         return 0;
     pid_t found = 0;
-    while (!found && entries < processLookEntries && clock.elapsed() < processLookMs) {
+    while (!found && entries < processLookEntries && threadWorkMs() - workAtStart < processLookWorkMs
+           && clock.elapsed() < processLookClockMs) {
         const dirent *process = ::readdir(processes);
         if (!process)
             break;
