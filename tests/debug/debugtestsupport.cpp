@@ -2,12 +2,12 @@
 
 #include "frame/tarnconfig.h"
 #include "platform/net/ipv4text.h"
+#include "tests/support/eventwait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
-#include <QTest>
 #include <QTimer>
 
 #include <malloc.h>
@@ -23,8 +23,12 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
     QTimer tick; // wakes the loop to look at the clock
     tick.start(10);
     while (!pred()) {
-        if (timer.elapsed() >= timeoutMs)
+        if (timer.elapsed() >= timeoutMs) {
+            // The test may have slept past the deadline: what fell due meanwhile runs first.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return pred();
+        }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -33,7 +37,10 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
 
 void spin(int ms)
 {
-    QTest::qWait(ms);
+    QElapsedTimer since;
+    since.start();
+    tarntest::runEventsPast(since, ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 Console::Console(const QString &origin)

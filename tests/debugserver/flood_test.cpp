@@ -99,6 +99,14 @@ protected:
         RecordProperty("grown_kib", static_cast<int>(grown / 1024));
         return grown;
     }
+    // The memory gained once the program, its lines paused, had its chance to hand freed
+    // memory back: as soon as it is under bound, else after a wait that load cannot outlast.
+    qint64 grownByAfterThePause(qint64 bound)
+    {
+        QTest::qWait(1500);
+        (void)QTest::qWaitFor([&] { return grownBy() < bound; }, 10000);
+        return grownBy();
+    }
 
     // Sends `total` bytes without a line end to the CLI server from a thread of its own.
     void startCliFlood(qint64 total)
@@ -153,8 +161,7 @@ TEST_F(DebugServerFloodTest, ManyLinesKeepTheWindowSmallAndIdle)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return traceSize() == datagrams * linesEach * lineBytes; }, 20000))
         << traceSize() << " bytes traced";
-    QTest::qWait(1500);
-    EXPECT_LT(grownBy(), 12 * MiB) << grownBy() / MiB << " MiB";
+    EXPECT_LT(grownByAfterThePause(12 * MiB), 12 * MiB) << grownBy() / MiB << " MiB";
     const qint64 cpuBefore = cpuMs();
     QTest::qWait(2000);
     RecordProperty("idle_cpu_ms", static_cast<int>(cpuMs() - cpuBefore));
@@ -196,8 +203,7 @@ TEST_F(DebugServerFloodTest, ACliFloodHoldsUpNoDebugLineAndStaysSmall)
     const qint64 turnsMs = floodMs * 32 * VlkKlDbgSrvMwnd::cliReadBuffer / floodBytes;
     EXPECT_LT(slowest, turnsMs) << "ms for a debug line to reach the trace file, while the flood took " << floodMs
                                 << " ms";
-    QTest::qWait(1500);
-    EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
+    EXPECT_LT(grownByAfterThePause(14 * MiB), 14 * MiB) << grownBy() / MiB << " MiB";
 }
 
 // A forward client that never reads while lines keep coming is dropped before its
@@ -213,8 +219,7 @@ TEST_F(DebugServerFloodTest, AForwardClientThatNeverReadsIsDropped)
     EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("forward client does not read"); }, 30000))
         << floodSent / MiB << " MiB sent";
     EXPECT_TRUE(QTest::qWaitFor([&] { return floodDone.load(); }, 30000)) << floodSent / MiB << " MiB sent";
-    QTest::qWait(1500);
-    EXPECT_LT(grownBy(), 14 * MiB) << grownBy() / MiB << " MiB";
+    EXPECT_LT(grownByAfterThePause(14 * MiB), 14 * MiB) << grownBy() / MiB << " MiB";
     qint64 drained = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (drained = stuck.drain()) < 0; }, 3000)) << "the connection is gone";
 }

@@ -64,15 +64,15 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // One line a datagram, "<name>-<n>", sent no faster than they are forwarded: the
-    // program drops what a sender floods it with.
-    void sendLines(const QString &name, int count)
+    // One line a datagram, "<name>-<n>" from n = first on, sent no faster than they are
+    // forwarded: the program drops what a sender floods it with.
+    void sendLines(const QString &name, int count, int first = 0)
     {
         QUdpSocket socket;
-        for (int n = 0; n < count; ++n) {
+        for (int n = first; n < first + count; ++n) {
             const QByteArray line = QStringLiteral("%1-%2\r\n").arg(name).arg(n, 4, 10, QLatin1Char('0')).toUtf8();
             ASSERT_EQ(socket.writeDatagram(line, QHostAddress::LocalHost, udpPort), line.size());
-            if (n % 20 == 19 || n == count - 1)
+            if (n % 20 == 19 || n == first + count - 1)
                 receiveUntil(" " + line);
         }
     }
@@ -108,13 +108,13 @@ TEST_F(DebugServerFullFolderTest, LinesItCannotKeepAreLostWholeAndSaid)
     ASSERT_TRUE(QTest::qWaitFor([&] { return traced().contains("warm-0004\r\n"); }, 5000));
 
     ASSERT_TRUE(tarntest::fillFileSystem(ownDataDir));
-    sendLines("line", 2000);
-    // Log lines too, while the folder is full: a client comes and goes, again and again.
-    for (int n = 0; n < 60; ++n) {
+    // Log lines too, while the folder is full: a client comes and goes, again and again. The
+    // lines sent while it is there come back forwarded once the server has taken it: one it
+    // had not taken before it went would be refused, and told of only in a count.
+    for (int n = 0; n < 50; ++n) {
         RawTcpClient passing(forwardPort);
-        QTest::qWait(10);
+        sendLines("line", 40, 40 * n);
     }
-    QTest::qWait(500);
     ASSERT_TRUE(tarntest::makeRoom(ownDataDir));
     sendLines("after", 50);
     ASSERT_TRUE(QTest::qWaitFor([&] { return traced().contains("after-0049\r\n"); }, 5000));

@@ -341,12 +341,13 @@ TEST_F(ProgStateTest, TheCheckForAnEmptyUnitListLeavesAProgrammingAlone)
         ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 8000)) << m.active().toStdString();
         // Past the check and the search it would have started.
         spin(TarnConfig::scaledMs(10000 + 2000) + 200);
+        ASSERT_TRUE(waitFor([&] { return production ? m.progUi.quits > 0 : m.eventNames().contains(ProgramDone); }))
+            << m.eventNames().join(", ").toStdString();
         const QStringList names = m.eventNames();
         const int search = int(names.indexOf(StartNewDiscover));
         if (production) {
             EXPECT_EQ(search, -1);
         } else {
-            ASSERT_TRUE(names.contains(ProgramDone));
             EXPECT_TRUE(search == -1 || search > names.indexOf(ProgramDone)) << names.join(", ").toStdString();
         }
         EXPECT_EQ(m.entered.count("KL_ProgSettings"), 1);

@@ -18,6 +18,7 @@
 #include "statemachine/states/waitselectkln.h"
 #include "store/boardflash.h"
 #include "store/dbschema.h"
+#include "tests/support/eventwait.h"
 
 #include <QCoreApplication>
 #include <QNetworkDatagram>
@@ -32,8 +33,11 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (!pred()) {
-        if (clock.elapsed() > timeoutMs)
+        if (clock.elapsed() > timeoutMs) {
+            // The test may have slept past the deadline: what fell due meanwhile runs first.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
             return pred();
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
@@ -42,7 +46,9 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
 
 void spin(int ms)
 {
-    waitFor([] { return false; }, ms);
+    QElapsedTimer since;
+    since.start();
+    runEventsPast(since, ms);
 }
 
 BroadcastCatcher::BroadcastCatcher(int host)

@@ -27,8 +27,11 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
+        if (timer.elapsed() > timeoutMs) {
+            // The last sleep may have outlasted the time: what came meanwhile counts.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            return condition();
+        }
         QTest::qWait(5);
     }
     return true;

@@ -128,10 +128,16 @@ protected:
     void startBody(const char *method, const QByteArray &target, const QByteArray &body, int firstPart)
     {
         answersBefore = client->reader.answers.size();
+        // The server takes the head and decides on the route before this is told of it.
+        int heads = 0;
+        const QMetaObject::Connection headTaken = QObject::connect(
+            server->findChild<qhttp::server::QHttpServer *>(), &qhttp::server::QHttpServer::newRequest,
+            [&heads] { ++heads; });
         client->send(QByteArray(method) + ' ' + target + " HTTP/1.1\r\nHost: " + ownHost()
                      + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(firstPart));
         pendingRest = body.mid(firstPart);
-        QTest::qWait(50); // the server takes the head and decides on the route
+        EXPECT_TRUE(QTest::qWaitFor([&heads] { return heads > 0; }, 5000)) << "the head was not taken";
+        QObject::disconnect(headTaken);
     }
     HttpAnswer finishBody()
     {

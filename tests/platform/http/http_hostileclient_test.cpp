@@ -326,6 +326,11 @@ TEST_P(HttpSlowBodyTable, BeyondTheCapTheConnectionStalledLongestInItsBodyMakesR
 {
     const Framing &framing = GetParam();
     server->setMaxConnections(2);
+    QByteArray taken; // the body bytes the server has read, of both clients
+    handler = [&taken](QHttpRequest *req, QHttpResponse *resp) {
+        QObject::connect(req, &QHttpRequest::data, resp, [&taken](const QByteArray &chunk) { taken += chunk; });
+        echoHandler(req, resp);
+    };
     Client stalled(port), steady(port);
     ASSERT_TRUE(stalled.connected());
     ASSERT_TRUE(steady.connected());
@@ -334,7 +339,7 @@ TEST_P(HttpSlowBodyTable, BeyondTheCapTheConnectionStalledLongestInItsBodyMakesR
     ASSERT_TRUE(waitUntil([&] { return requests == 2; }));
     QTest::qWait(1100); // a body that moved within the last second is never chosen
     steady.sendMore(framing.piece("1234"));
-    QTest::qWait(100); // the server reads the steady client's bytes
+    ASSERT_TRUE(waitUntil([&] { return taken.contains("1234"); })) << "the server reads the steady client's bytes";
 
     Client newest(port);
     ASSERT_TRUE(newest.connected());
