@@ -201,14 +201,16 @@ TEST_F(ReceivingTest, DamagedAnswerIsRefused)
 TEST_F(ReceivingTest, LateAnswerKeepsTheWaitUntilItComes)
 {
     startSession();
-    ASSERT_TRUE(unit.command("delay 400"));
+    // The answer comes long after the look at the wait, so that a pause of this test cannot
+    // let it in before the look.
+    ASSERT_TRUE(unit.command("delay 1000"));
     QElapsedTimer clock;
     clock.start();
     send(getSettingsRequest(unitAddress, GET_FIXED));
     SimUnitProcess::waitFor([] { return false; }, 200);
     EXPECT_TRUE(endpoint->waitAck);
     ASSERT_TRUE(waitForSettings(1));
-    EXPECT_GE(clock.elapsed(), 380);
+    EXPECT_GE(clock.elapsed(), 980);
     EXPECT_FALSE(endpoint->waitAck);
 }
 

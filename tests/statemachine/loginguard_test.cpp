@@ -39,13 +39,14 @@ TEST_F(LoginGuardTest, ThePauseDoublesAfterTheFreeTriesUpToAMinute)
 
 TEST_F(LoginGuardTest, TriesWithinThePauseAreRefusedUnseenAndDoNotCount)
 {
-    TarnConfig::setTimerScale(0.2);
+    // Pauses of half their time: long beside a stall of this test between a try and the next.
+    TarnConfig::setTimerScale(0.5);
     const QString unit = QStringLiteral("127.0.0.20");
     for (int i = 1; i <= LoginGuard::freeTries; ++i) {
         EXPECT_EQ(tryWith(unit, "wrong"), LoginTry::Refused) << i;
         EXPECT_EQ(guard.wrongTries(unit), i);
     }
-    // 1000 ms scaled to 200 ms: the right secret too waits for its turn, and is not compared.
+    // 1000 ms scaled to 500 ms: the right secret too waits for its turn, and is not compared.
     bool compared = false;
     EXPECT_EQ(guard.attempt(unit, [&] { return compared = true; }), LoginTry::TooEarly);
     EXPECT_FALSE(compared);
@@ -54,11 +55,11 @@ TEST_F(LoginGuardTest, TriesWithinThePauseAreRefusedUnseenAndDoNotCount)
     // Another unit has its own count.
     EXPECT_EQ(tryWith(QStringLiteral("127.0.0.21"), secret), LoginTry::Accepted);
 
-    QTest::qWait(250);
+    QTest::qWait(TarnConfig::scaledMs(LoginGuard::pauseAfterMs(LoginGuard::freeTries)) + 50);
     EXPECT_EQ(tryWith(unit, "wrong"), LoginTry::Refused);
     EXPECT_EQ(guard.wrongTries(unit), LoginGuard::freeTries + 1);
-    EXPECT_EQ(tryWith(unit, secret), LoginTry::TooEarly) << "400 ms now";
-    QTest::qWait(450);
+    EXPECT_EQ(tryWith(unit, secret), LoginTry::TooEarly) << "twice as long now";
+    QTest::qWait(TarnConfig::scaledMs(LoginGuard::pauseAfterMs(LoginGuard::freeTries + 1)) + 50);
     EXPECT_EQ(tryWith(unit, secret), LoginTry::Accepted);
     EXPECT_EQ(guard.wrongTries(unit), 0) << "a right try forgets the count";
     EXPECT_EQ(tryWith(unit, "wrong"), LoginTry::Refused);
