@@ -852,9 +852,9 @@ TEST_F(ProgramRestTest, AfterAProgrammingTheAnswersOfNoUnitToProgramHoldAndTheRe
     expectNoUnitToProgram("the session ended");
     EXPECT_EQ(unitGsmPukcode(*unit), "95950193");
 
-    ASSERT_TRUE(rest.searchUntilListed(mac));
-    ASSERT_EQ(rest.post(restroad::selectTarget(mac)).status, 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
+    // A search of the program's own may empty the list right after it named the unit: the
+    // selection is then asked again, as "try again" (412) says.
+    ASSERT_TRUE(rest.logIn(mac));
     EXPECT_FALSE(programResult()) << "the unit selected again has programmed nothing yet";
 }
 
