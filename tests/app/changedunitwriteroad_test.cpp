@@ -158,11 +158,13 @@ TEST_P(ChangedSystemRoadTest, TheUnitKeepsItsOwnValueAndIsLetGo)
     EXPECT_EQ(rest->post("/program/settings").status, 200);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 30000)) << "the session goes on";
     EXPECT_FALSE(rest->getObject("/program/result").value("programResult").toBool());
-    QTest::qWait(500); // whatever the end of the session sends has arrived by then
+    // The end of the session lets the unit go; what it sends has arrived once the unit is free.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return unitDump(*unit).value(keyLoginActive) == QByteArray(1, '\0'); }, 10000))
+        << "the unit is held";
+    QTest::qWait(500); // whatever else the end of the session sends has arrived by then
     EXPECT_EQ(locationName(*unit).toStdString(), c.password ? "Before" : "On the unit");
     EXPECT_TRUE(unit->command("password check " + after)) << "the unit lost its own password";
     EXPECT_EQ(unitDump(*unit).value(keyTextActive).toHex(), textBefore.toHex()) << "a staged value was written";
-    EXPECT_EQ(unitDump(*unit).value(keyLoginActive), QByteArray(1, '\0')) << "the unit is held";
 
     // Chosen again with what the unit holds now, it is Tarn's to edit.
     ASSERT_TRUE(rest->searchUntilListed(mac));

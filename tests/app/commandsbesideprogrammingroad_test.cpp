@@ -9,6 +9,7 @@
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/restroad.h"
 #include "tests/platform/http/httptestclient.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/simunitprocess.h"
 
 #include <QStateMachine>
@@ -102,12 +103,15 @@ TEST_P(CommandsBesideProgrammingRoadTest, ACommandAnswered200ReachesTheUnitBefor
     const int restartKind = c.version > 2 ? CMD_STOP_SETTINGS : CMD_REBOOT;
 
     std::vector<std::unique_ptr<httptest::Client>> clients;
+    tarntest::LogCapture log;
     const auto ask = [&](const QByteArray &target, const QByteArray &body) {
+        const int taken = log.count(QStringLiteral("meth POST url="));
         clients.push_back(std::make_unique<httptest::Client>(httpPort));
         ASSERT_TRUE(clients.back()->connected());
         clients.back()->send(request(httpPort, target, body));
         // Tarn takes it before the next one is asked.
-        QTest::qWait(30);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.count(QStringLiteral("meth POST url=")) > taken; }, 10000))
+            << "Tarn did not take " << target.toStdString();
     };
     if (c.duringProgramming) {
         ask("/program/settings", "{}");

@@ -58,7 +58,9 @@ FloodWatch DebugRelayRoadTest::watch(int ms, const QString &file)
     restroad::Rest rest(8888);
     QElapsedTimer clock, took;
     clock.start();
-    while (clock.elapsed() < ms) {
+    // A few answers however slowly the machine lets this loop turn: the time alone may pass
+    // in a pause of this process.
+    while (clock.elapsed() < ms || seen.gets < FloodWatch::fewestGets) {
         took.start();
         const tarntest::HttpAnswer answer = rest.get("/settings/system");
         seen.slowestGetMs = qMax(seen.slowestGetMs, took.elapsed());

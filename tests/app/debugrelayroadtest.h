@@ -18,6 +18,7 @@ constexpr quint16 cliPort = 10233;
 // What Tarn did while a flood lasted, sampled every quarter of a second.
 struct FloodWatch
 {
+    static constexpr int fewestGets = 4;
     int gets = 0;
     int failedGets = 0;        // no answer 200 to GET /settings/system
     qint64 slowestGetMs = 0;
@@ -37,7 +38,7 @@ protected:
     QString dataPath(const QString &name) const;
     QByteArray dataFile(const QString &name) const;
     // Asks for GET /settings/system, Tarn's memory and the size of the file (in the
-    // application-data folder) every 250 ms, for ms.
+    // application-data folder) every 250 ms, for ms and at least FloodWatch::fewestGets times.
     FloodWatch watch(int ms, const QString &file = QString());
 
     QByteArray unitAddress; // the started unit's loopback address

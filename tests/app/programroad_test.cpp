@@ -21,6 +21,7 @@
 #include "store/keyaccess.h"
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
+#include "tests/support/eventwait.h"
 #include "tests/support/networkisolation.h"
 #include "web/replies.h"
 #include "tests/statemachine/groupchanges.h"
@@ -39,6 +40,14 @@
 namespace {
 
 using approad::activeState;
+
+// Lets ms pass with the program's timers running: each one due by then has fired.
+void runEventsFor(int ms)
+{
+    QElapsedTimer since;
+    since.start();
+    tarntest::runEventsPast(since, ms);
+}
 
 // The stored value of a key as hex, empty when there is none.
 QString storedHex(quint16 key)
@@ -416,7 +425,7 @@ TEST_P(ProgramRestSearchTest, ARequestDuringAProgrammingNeitherCutsItShortNorHid
     ASSERT_TRUE(stageGsmAndModem(pukcode, connectString));
 
     // The search that found the unit is over for some time, as when the user took a while.
-    QTest::qWait(TarnConfig::scaledMs(10000) + 300);
+    runEventsFor(TarnConfig::scaledMs(10000) + 300);
     const int timeoutMs = TarnConfig::scaledMs(responseTimeout());
     // One lost frame: the unit hears nothing for half a response time-out from the last
     // group on.
@@ -679,7 +688,7 @@ TEST_F(ProgramRestTest, ASearchDuringTheFactoryProgrammingGoesOutAfterIt)
     ASSERT_EQ(rest->post(restroad::selectTarget(emptyMac)).status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "KL_ProgSettings"; }, 10000))
         << "in " << activeState(*app->session).toStdString();
-    QTest::qWait(TarnConfig::scaledMs(10000) + 100); // past the pause between two searches
+    runEventsFor(TarnConfig::scaledMs(10000) + 100); // past the pause between two searches
     other->clearFrames();
     EXPECT_EQ(rest->post("/searchLocations").status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 20000))
@@ -823,7 +832,7 @@ TEST_F(ProgramRestTest, AfterAProgrammingTheAnswersOfNoUnitToProgramHoldAndTheRe
     restroad::Rest &rest = *this->rest;
     ASSERT_EQ(rest.post("/settings/export", R"({"file":"mine.kls"})").status, 200);
     // A user who takes a while: the unit list's check after the selection is long past.
-    QTest::qWait(TarnConfig::scaledMs(10000) + 300);
+    runEventsFor(TarnConfig::scaledMs(10000) + 300);
     ASSERT_TRUE(programPukcode("95950193"));
 
     QJsonObject gsm = rest.getObject("/settings/gsm");
@@ -843,9 +852,9 @@ TEST_F(ProgramRestTest, AfterAProgrammingTheAnswersOfNoUnitToProgramHoldAndTheRe
     expectNoUnitToProgram("the session ended");
     EXPECT_EQ(unitGsmPukcode(*unit), "95950193");
 
-    ASSERT_TRUE(rest.searchUntilListed(mac));
-    ASSERT_EQ(rest.post(restroad::selectTarget(mac)).status, 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest.ready(); }, 20000));
+    // A search of the program's own may empty the list right after it named the unit: the
+    // selection is then asked again, as "try again" (412) says.
+    ASSERT_TRUE(rest.logIn(mac));
     EXPECT_FALSE(programResult()) << "the unit selected again has programmed nothing yet";
 }
 
