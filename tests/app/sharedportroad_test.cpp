@@ -100,7 +100,8 @@ TEST_P(SharedPortCases, TheDebugServerOnTarnsPortSaysItsHolderAndTakesNoDatagram
     const QString trace = QStringLiteral("KL-UDP-DbgSrv_%1_log.txt").arg(port.port);
     if (port.port == 10223) {
         const QString unitLog = QString::fromLatin1(port.serial) + "-log.txt";
-        QTest::qWaitFor([&] { return dataFile(unitLog).count("shared-port check ") >= lines; }, 10000);
+        [[maybe_unused]] const bool all =
+            QTest::qWaitFor([&] { return dataFile(unitLog).count("shared-port check ") >= lines; }, 10000);
         EXPECT_EQ(dataFile(unitLog).count("shared-port check "), lines) << "debug lines did not reach Tarn";
     } else {
         QTest::qWait(1000);
