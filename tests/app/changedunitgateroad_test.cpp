@@ -270,8 +270,8 @@ TEST_F(ReleaseBeforeTheNextLoginRoadTest, TheUnitLeftIsLetGoWhenAnotherIsChosenA
     ASSERT_NE(unitA, nullptr);
     ASSERT_NE(unitB, nullptr);
     startWithUnitListed(macA);
-    ASSERT_TRUE(rest->searchUntilListed(macB));
-    ASSERT_TRUE(rest->logIn(macA));
+    ASSERT_TRUE(rest->searchUntilAllListed({macA, macB}));
+    ASSERT_TRUE(rest->chooseListed(macA));
     ASSERT_TRUE(unitA->command("delay 600"));
     unitA->clearFrames();
 

@@ -206,7 +206,7 @@ TEST_F(ImportThenChosenAgainRoadTest, AnotherUnitChosenAfterAnImportKeepsItsOwnI
     app = startTool();
     rest = std::make_unique<Rest>(httpPort);
     ASSERT_TRUE(rest->searchUntilAllListed({first, second}));
-    ASSERT_TRUE(rest->logIn(first));
+    ASSERT_TRUE(rest->chooseListed(first));
     ASSERT_EQ(rest->post("/settings/export", fileBody("first.kls")).status, 200);
     ASSERT_EQ(rest->post("/settings/import", fileBody("first.kls")).status, 200);
 

@@ -75,7 +75,12 @@ bool Rest::ready()
 
 bool Rest::logIn(const QString &mac)
 {
-    return searchUntilListed(mac) && QTest::qWaitFor([&] { return post(selectTarget(mac)).status == 200; }, 15000)
+    return searchUntilListed(mac) && chooseListed(mac);
+}
+
+bool Rest::chooseListed(const QString &mac)
+{
+    return QTest::qWaitFor([&] { return post(selectTarget(mac)).status == 200; }, 15000)
         && QTest::qWaitFor([&] { return ready(); }, 20000);
 }
 

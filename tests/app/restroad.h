@@ -48,6 +48,9 @@ public:
     // Chosen as the web application chooses it (searched until listed, chosen again while
     // not handed over), until its editing session has read its settings.
     bool logIn(const QString &mac);
+    // Chosen from the list as it is, with no search that would empty it of the other units
+    // listed, until its editing session has read its settings.
+    bool chooseListed(const QString &mac);
 
 private:
     const quint16 port;
