@@ -41,14 +41,6 @@ namespace {
 
 using approad::activeState;
 
-// Lets ms pass with the program's timers running: each one due by then has fired.
-void runEventsFor(int ms)
-{
-    QElapsedTimer since;
-    since.start();
-    tarntest::runEventsPast(since, ms);
-}
-
 // The stored value of a key as hex, empty when there is none.
 QString storedHex(quint16 key)
 {
@@ -425,7 +417,7 @@ TEST_P(ProgramRestSearchTest, ARequestDuringAProgrammingNeitherCutsItShortNorHid
     ASSERT_TRUE(stageGsmAndModem(pukcode, connectString));
 
     // The search that found the unit is over for some time, as when the user took a while.
-    runEventsFor(TarnConfig::scaledMs(10000) + 300);
+    tarntest::runEventsFor(TarnConfig::scaledMs(10000) + 300);
     const int timeoutMs = TarnConfig::scaledMs(responseTimeout());
     // One lost frame: the unit hears nothing for half a response time-out from the last
     // group on.
@@ -688,7 +680,7 @@ TEST_F(ProgramRestTest, ASearchDuringTheFactoryProgrammingGoesOutAfterIt)
     ASSERT_EQ(rest->post(restroad::selectTarget(emptyMac)).status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "KL_ProgSettings"; }, 10000))
         << "in " << activeState(*app->session).toStdString();
-    runEventsFor(TarnConfig::scaledMs(10000) + 100); // past the pause between two searches
+    tarntest::runEventsFor(TarnConfig::scaledMs(10000) + 100); // past the pause between two searches
     other->clearFrames();
     EXPECT_EQ(rest->post("/searchLocations").status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 20000))
@@ -832,7 +824,7 @@ TEST_F(ProgramRestTest, AfterAProgrammingTheAnswersOfNoUnitToProgramHoldAndTheRe
     restroad::Rest &rest = *this->rest;
     ASSERT_EQ(rest.post("/settings/export", R"({"file":"mine.kls"})").status, 200);
     // A user who takes a while: the unit list's check after the selection is long past.
-    runEventsFor(TarnConfig::scaledMs(10000) + 300);
+    tarntest::runEventsFor(TarnConfig::scaledMs(10000) + 300);
     ASSERT_TRUE(programPukcode("95950193"));
 
     QJsonObject gsm = rest.getObject("/settings/gsm");

@@ -37,9 +37,7 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
 
 void spin(int ms)
 {
-    QElapsedTimer since;
-    since.start();
-    tarntest::runEventsPast(since, ms);
+    tarntest::runEventsFor(ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -46,9 +46,7 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
 
 void spin(int ms)
 {
-    QElapsedTimer since;
-    since.start();
-    runEventsPast(since, ms);
+    runEventsFor(ms);
 }
 
 BroadcastCatcher::BroadcastCatcher(int host)

@@ -13,4 +13,11 @@ void runEventsPast(const QElapsedTimer &since, int ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 }
 
+void runEventsFor(int ms)
+{
+    QElapsedTimer since;
+    since.start();
+    runEventsPast(since, ms);
+}
+
 } // namespace tarntest

@@ -9,5 +9,7 @@ namespace tarntest {
 // Runs the event loop until since is ms old, then runs what is due once more: every timer
 // due by then has fired when it returns.
 void runEventsPast(const QElapsedTimer &since, int ms);
+// The same from now on: lets ms pass with this process's timers running.
+void runEventsFor(int ms);
 
 } // namespace tarntest
