@@ -20,10 +20,8 @@ endfunction()
 
 # One GoogleTest program per test folder, run headless; each test case is its own ctest entry
 # and runs in a network namespace of its own (scripts/run-isolated.sh).
-# RESOURCE_LOCK names a resource that the program's cases may not share with other cases
-# running at the same time.
 function(tarn_add_test target)
-  cmake_parse_arguments(A "" "TIMEOUT;RESOURCE_LOCK" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   endif()
@@ -33,11 +31,7 @@ function(tarn_add_test target)
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} tarn_test_support)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/run-isolated.sh)
-  set(lock)
-  if(A_RESOURCE_LOCK)
-    set(lock RESOURCE_LOCK ${A_RESOURCE_LOCK})
-  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${A_TIMEOUT} ${lock})
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${A_TIMEOUT})
 endfunction()
