@@ -183,10 +183,12 @@ void KlnBp::fitSockets()
 {
     if (!unitPorts) // the host's went with it
         unitPorts = ownUnitPorts = new UnitSockets(this);
-    const UnitSockets::Opened opened = unitPorts->open(nwBindAddr, sendPort());
+    const UnitSockets::Opened opened =
+        unitPorts->open(nwBindAddr, adapterBroadcast.isNull() ? bca : adapterBroadcast, sendPort());
     bcstSender = unitPorts->sender();
     bcstReceiver = unitPorts->receiver();
     bcstBroadcastReceiver = unitPorts->broadcastReceiver();
+    bcstNetworkBroadcastReceiver = unitPorts->networkBroadcastReceiver();
     // Each failure once, not at every try while a port stays held.
     if (!opened.sender && opened.failuresChanged)
         qCCritical(klnbp_d).noquote() << logPrefix("initialiseSockets") << "Error! bind Sender" << opened.senderFailure;
@@ -201,13 +203,14 @@ void KlnBp::fitSockets()
                                       << opened.broadcastFailure;
 
     // The newest endpoint alone reads them.
-    for (QUdpSocket *socket : {bcstReceiver.data(), bcstBroadcastReceiver.data()})
+    for (QUdpSocket *socket : {bcstReceiver.data(), bcstBroadcastReceiver.data(), bcstNetworkBroadcastReceiver.data()})
         if (socket)
             disconnect(socket, &QUdpSocket::readyRead, nullptr, nullptr);
     if (bcstReceiver)
         connect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
-    if (bcstBroadcastReceiver)
-        connect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
+    for (QUdpSocket *socket : {bcstBroadcastReceiver.data(), bcstNetworkBroadcastReceiver.data()})
+        if (socket)
+            connect(socket, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
 }
 
 bool KlnBp::needsRetry() const
@@ -243,11 +246,13 @@ void KlnBp::detachSockets()
 {
     if (bcstReceiver)
         disconnect(bcstReceiver, &QUdpSocket::readyRead, this, &KlnBp::processReceiveData);
-    if (bcstBroadcastReceiver)
-        disconnect(bcstBroadcastReceiver, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
+    for (QUdpSocket *socket : {bcstBroadcastReceiver.data(), bcstNetworkBroadcastReceiver.data()})
+        if (socket)
+            disconnect(socket, &QUdpSocket::readyRead, this, &KlnBp::processBroadcastData);
     bcstSender = nullptr;
     bcstReceiver = nullptr;
     bcstBroadcastReceiver = nullptr;
+    bcstNetworkBroadcastReceiver = nullptr;
 }
 
 void KlnBp::closeSockets()

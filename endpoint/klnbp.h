@@ -7,9 +7,10 @@
 // received datagram is unscrambled, validated, matched against the tool's own address and
 // dispatched as a signal that carries a pointer to the packet, valid only during the call.
 //
-// On Linux a socket bound to a unicast address receives no broadcast datagrams, so a third
-// socket on the receive port of all addresses takes the broadcasts of the adapter's network
-// and passes on those addressed to this tool.
+// On Linux a socket bound to a unicast address receives no broadcast datagrams, so sockets
+// on the receive port of the limited broadcast address and of the adapter's network
+// broadcast address take the broadcasts of the adapter's network and pass on those
+// addressed to this tool.
 #include "endpoint/unitwritegate.h"
 #include "store/dbstore.h"
 
@@ -102,7 +103,9 @@ public:
     // The sockets in use, from the host's or the endpoint's own UnitSockets.
     QPointer<QUdpSocket> bcstSender;
     QPointer<QUdpSocket> bcstReceiver;
-    QPointer<QUdpSocket> bcstBroadcastReceiver; // broadcasts of the adapter's network
+    // Broadcasts of the adapter's network: to 255.255.255.255, and to its broadcast address.
+    QPointer<QUdpSocket> bcstBroadcastReceiver;
+    QPointer<QUdpSocket> bcstNetworkBroadcastReceiver;
     bool socketsOk = false;
     bool staticKlInNw = false; // a unit cannot be reached by unicast: send by broadcast
     bool waitAck = false;

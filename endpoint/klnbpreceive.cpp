@@ -35,22 +35,23 @@ void KlnBp::processReceiveData()
 void KlnBp::processBroadcastData()
 {
     const QPointer<KlnBp> alive(this);
-    const QPointer<QUdpSocket> socket(bcstBroadcastReceiver);
-    while (alive && socket && socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        QByteArray bytes = datagram.data();
-        // The socket listens on every address: only the broadcasts of the adapter's network
-        // that are addressed to this tool count as received here.
-        if (!isAdapterBroadcast(datagram.destinationAddress(), datagram.interfaceIndex())
-            || !isAddressedToThisTool(bytes)) {
-            qCDebug(klnbp_l).noquote() << logPrefix("processBroadcastData") << "not for this tool, from"
-                                       << datagram.senderAddress().toString() << "to"
-                                       << datagram.destinationAddress().toString();
-            continue;
+    for (const QPointer<QUdpSocket> socket : {bcstBroadcastReceiver, bcstNetworkBroadcastReceiver}) {
+        while (alive && socket && socket->hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket->receiveDatagram();
+            QByteArray bytes = datagram.data();
+            // Only the broadcasts of the adapter's network that are addressed to this tool
+            // count as received here.
+            if (!isAdapterBroadcast(datagram.destinationAddress(), datagram.interfaceIndex())
+                || !isAddressedToThisTool(bytes)) {
+                qCDebug(klnbp_l).noquote() << logPrefix("processBroadcastData") << "not for this tool, from"
+                                           << datagram.senderAddress().toString() << "to"
+                                           << datagram.destinationAddress().toString();
+                continue;
+            }
+            qCDebug(klnbp_l).noquote() << logPrefix("processBroadcastData") << "nb=" << bytes.size() << "from"
+                                       << datagram.senderAddress().toString();
+            messageHandler(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), datagram.senderAddress());
         }
-        qCDebug(klnbp_l).noquote() << logPrefix("processBroadcastData") << "nb=" << bytes.size() << "from"
-                                   << datagram.senderAddress().toString();
-        messageHandler(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), datagram.senderAddress());
     }
 }
 

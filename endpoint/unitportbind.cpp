@@ -10,16 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-bool bindOwnUdpPort(QUdpSocket *socket, const QHostAddress &address, quint16 port, QString *error, bool *inUse,
-                    const QList<const QUdpSocket *> &beside)
+bool bindOwnUdpPort(QUdpSocket *socket, const QHostAddress &address, quint16 port, QString *error, bool *inUse)
 {
     if (inUse)
         *inUse = false;
-    QVector<int> sharing;
-    for (const QUdpSocket *own : beside)
-        if (own && own->state() == QAbstractSocket::BoundState && own->localPort() == port)
-            sharing << int(own->socketDescriptor());
-    const int fd = OwnPort::bind(SOCK_DGRAM, address, port, sharing);
+    const int fd = OwnPort::bind(SOCK_DGRAM, address, port);
     if (fd < 0) {
         if (inUse)
             *inUse = errno == EADDRINUSE;

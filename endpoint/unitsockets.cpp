@@ -8,6 +8,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 namespace {
 
 bool isBoundTo(const QUdpSocket &socket, const QHostAddress &address, quint16 port)
@@ -37,7 +39,7 @@ bool UnitSockets::isBindableIpv4(const QHostAddress &address)
         && address != QHostAddress(QHostAddress::Broadcast) && !address.isMulticast();
 }
 
-UnitSockets::Fit UnitSockets::fit(QPointer<QUdpSocket> &slot, const QHostAddress &address, quint16 port)
+UnitSockets::Fit UnitSockets::fit(QPointer<QUdpSocket> &slot, const QHostAddress &address, quint16 port, bool usable)
 {
     Fit result;
     if (slot && isBoundTo(*slot, address, port)) {
@@ -45,18 +47,15 @@ UnitSockets::Fit UnitSockets::fit(QPointer<QUdpSocket> &slot, const QHostAddress
         return result;
     }
     auto *fresh = new QUdpSocket(this);
-    const bool everyAddress = &slot == &broadcastSocket; // bound to every address on purpose
-    if (!everyAddress && !isBindableIpv4(address)) {
+    if (!usable) {
         // Left unbound: Qt would bind a socket written to unbound to every interface.
         result.failure = QStringLiteral("no usable adapter address: %1").arg(address.toString());
     } else {
-        // The reply port on the adapter's address and on every address: the two share it.
-        result.bound = bindOwnUdpPort(fresh, address, port, &result.failure, &result.inUse,
-                                      {senderSocket, receiverSocket, broadcastSocket});
+        result.bound = bindOwnUdpPort(fresh, address, port, &result.failure, &result.inUse);
     }
     if (result.inUse) {
-        result.holder = holderOf(
-            address == QHostAddress(QHostAddress::AnyIPv4) ? QHostAddress(QHostAddress::Broadcast) : address, port);
+        // The socket that takes what is sent there is the one in the way.
+        result.holder = holderOf(address, port);
         result.failure += QStringLiteral(", held by %1").arg(result.holder);
     }
     // Only now the old socket goes: the port was not let go in between.
@@ -82,34 +81,72 @@ QString UnitSockets::holderOf(const QHostAddress &address, quint16 port)
     return *holders.insert(holder.inode, UdpPortHolder::describe(holder));
 }
 
-UnitSockets::Opened UnitSockets::open(const QHostAddress &address, quint16 sendPort)
+bool UnitSockets::isNetworkBroadcast(const QHostAddress &address)
+{
+    return address.protocol() == QAbstractSocket::IPv4Protocol && address != QHostAddress(QHostAddress::AnyIPv4)
+        && address != QHostAddress(QHostAddress::Broadcast);
+}
+
+UnitSockets::Opened UnitSockets::open(const QHostAddress &address, const QHostAddress &networkBroadcast,
+                                      quint16 sendPort)
 {
     Opened opened;
-    QStringList held;
-    const auto heldPort = [&](const Fit &fitted, quint16 port, const QString &where) {
-        if (fitted.inUse)
-            held << tr("the unit port %1 on %2 (%3)").arg(port).arg(where, fitted.holder);
+    // Each port and holder once, with every address it holds of Tarn's.
+    struct Held
+    {
+        quint16 port;
+        QString holder;
+        QStringList where;
     };
+    QVector<Held> held;
+    const auto heldPort = [&](const Fit &fitted, quint16 port, const QHostAddress &where) {
+        if (!fitted.inUse)
+            return;
+        auto entry = std::find_if(held.begin(), held.end(),
+                                  [&](const Held &one) { return one.port == port && one.holder == fitted.holder; });
+        if (entry == held.end())
+            entry = held.insert(held.end(), Held{port, fitted.holder, {}});
+        entry->where << where.toString();
+    };
+    const bool usable = isBindableIpv4(address);
 
-    Fit fitted = fit(senderSocket, address, sendPort);
+    Fit fitted = fit(senderSocket, address, sendPort, usable);
     opened.sender = fitted.bound;
     opened.senderFailure = fitted.failure;
-    heldPort(fitted, sendPort, address.toString());
+    heldPort(fitted, sendPort, address);
 
-    fitted = fit(receiverSocket, address, KLCP_RECEIVE_PORT);
+    fitted = fit(receiverSocket, address, KLCP_RECEIVE_PORT, usable);
     opened.receiver = fitted.bound;
     opened.receiverFailure = fitted.failure;
-    heldPort(fitted, KLCP_RECEIVE_PORT, address.toString());
+    heldPort(fitted, KLCP_RECEIVE_PORT, address);
 
-    if (isBindableIpv4(address)) {
-        fitted = fit(broadcastSocket, QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT);
+    if (usable) {
+        const QHostAddress limited(QHostAddress::Broadcast);
+        fitted = fit(broadcastSocket, limited, KLCP_RECEIVE_PORT, true);
         opened.broadcastReceiver = fitted.bound;
         opened.broadcastFailure = fitted.failure;
-        heldPort(fitted, KLCP_RECEIVE_PORT, tr("every address"));
+        heldPort(fitted, KLCP_RECEIVE_PORT, limited);
+        networkBroadcastWanted = isNetworkBroadcast(networkBroadcast) && networkBroadcast != address;
+        if (networkBroadcastWanted) {
+            fitted = fit(networkBroadcastSocket, networkBroadcast, KLCP_RECEIVE_PORT, true);
+            opened.broadcastReceiver = opened.broadcastReceiver && fitted.bound;
+            if (!fitted.bound)
+                opened.broadcastFailure += (opened.broadcastFailure.isEmpty() ? QString() : QStringLiteral("; "))
+                                           + fitted.failure;
+            heldPort(fitted, KLCP_RECEIVE_PORT, networkBroadcast);
+        } else if (networkBroadcastSocket) {
+            // Another adapter without a broadcast address: nothing comes there for it.
+            networkBroadcastSocket->close();
+            networkBroadcastSocket->deleteLater();
+            networkBroadcastSocket = nullptr;
+        }
     } else {
         opened.broadcastReceiver = broadcastSocket && broadcastSocket->state() == QAbstractSocket::BoundState;
     }
-    sayHeld(held);
+    QStringList heldTexts;
+    for (const Held &one : held)
+        heldTexts << tr("the unit port %1 on %2 (%3)").arg(one.port).arg(one.where.join(QStringLiteral(", ")), one.holder);
+    sayHeld(heldTexts);
     const QString failures = QStringList{opened.senderFailure, opened.receiverFailure, opened.broadcastFailure}.join(
         QLatin1Char('\n'));
     opened.failuresChanged = failures != lastFailures;
@@ -137,7 +174,7 @@ void UnitSockets::sayHeld(const QStringList &held)
 
 void UnitSockets::close()
 {
-    for (QPointer<QUdpSocket> *slot : {&senderSocket, &receiverSocket, &broadcastSocket}) {
+    for (QPointer<QUdpSocket> *slot : {&senderSocket, &receiverSocket, &broadcastSocket, &networkBroadcastSocket}) {
         if (*slot) {
             (*slot)->close();
             (*slot)->deleteLater();
@@ -151,13 +188,14 @@ bool UnitSockets::allBound() const
     for (const QUdpSocket *socket : {senderSocket.data(), receiverSocket.data(), broadcastSocket.data()})
         if (!socket || socket->state() != QAbstractSocket::BoundState)
             return false;
-    return true;
+    return !networkBroadcastWanted
+        || (networkBroadcastSocket && networkBroadcastSocket->state() == QAbstractSocket::BoundState);
 }
 
 int UnitSockets::dropPending()
 {
     int dropped = 0;
-    for (QUdpSocket *socket : {receiverSocket.data(), broadcastSocket.data()})
+    for (QUdpSocket *socket : {receiverSocket.data(), broadcastSocket.data(), networkBroadcastSocket.data()})
         while (socket && dropped < dropLimit && socket->hasPendingDatagrams()) {
             socket->receiveDatagram(0);
             ++dropped;

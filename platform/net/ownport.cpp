@@ -1,7 +1,5 @@
 #include "platform/net/ownport.h"
 
-#include "platform/net/udpportsharers.h"
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -11,17 +9,7 @@
 
 namespace OwnPort {
 
-namespace {
-
-void setReusePort(const QVector<int> &sockets, int on)
-{
-    for (int socket : sockets)
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-}
-
-} // namespace
-
-int bind(int type, const QHostAddress &address, quint16 port, const QVector<int> &beside)
+int bind(int type, const QHostAddress &address, quint16 port)
 {
     sockaddr_storage at{};
     socklen_t size = 0;
@@ -49,29 +37,12 @@ int bind(int type, const QHostAddress &address, quint16 port, const QVector<int>
         return -1;
     const int on = 1;
     const int off = 0;
-    const bool shared = type == SOCK_DGRAM && !beside.isEmpty();
-    // Only for this bind may the program's own sockets on the port be joined.
-    if (shared)
-        setReusePort(beside, 1);
     // A stream listener may bind while connections of an earlier one wait out their end;
     // no other listener can bind beside a listening socket.
-    bool ok = (!v6 || ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) == 0)
-              && (type != SOCK_STREAM || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0)
-              && (!shared || ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) == 0)
-              && ::bind(fd, reinterpret_cast<sockaddr *>(&at), size) == 0
-              && (type != SOCK_STREAM || ::listen(fd, 50) == 0);
-    if (shared) {
-        const int error = errno;
-        setReusePort(beside + QVector<int>{fd}, 0);
-        // A socket of another program that bound in that moment would take part of the
-        // datagrams: the port is not this program's alone, and the new socket is given up.
-        if (ok && UdpPortSharers::othersThan(beside + QVector<int>{fd}, address, port)) {
-            ok = false;
-            errno = EADDRINUSE;
-        } else {
-            errno = error;
-        }
-    }
+    const bool ok = (!v6 || ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) == 0)
+                    && (type != SOCK_STREAM || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0)
+                    && ::bind(fd, reinterpret_cast<sockaddr *>(&at), size) == 0
+                    && (type != SOCK_STREAM || ::listen(fd, 50) == 0);
     if (!ok) {
         const int error = errno;
         ::close(fd);

@@ -43,6 +43,22 @@ class UnitPortRoadTest : public AppRoadTest
 {
 protected:
     UnitPortRoadTest() { timerScale = 0.05; }
+
+    // Once Tarn has bound its unit sockets, takers try to bind the reply port on every
+    // address and on the adapter's, as fast as they can.
+    void startTakers(UnitSession &session, OtherUserPortTaker::Who who)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.klnBp && session.klnBp->socketsOk; }, 20000))
+            << "no unit sockets in " << activeState(session).toStdString();
+        const QHostAddress adapter = session.klnBp->nwBindAddr;
+        ASSERT_TRUE(onEveryAddress.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
+                                         OtherUserPortTaker::TakeWhenFree, who));
+        ASSERT_TRUE(onAdapter.start(adapter, KLCP_RECEIVE_PORT, OtherUserPortTaker::TakeWhenFree, who));
+    }
+    bool taken() { return onEveryAddress.holds() || onAdapter.holds(); }
+
+    OtherUserPortTaker onEveryAddress;
+    OtherUserPortTaker onAdapter;
 };
 
 TEST_F(UnitPortRoadTest, AnotherUserNeverTakesTheUnitPortWhileTarnReopensIt)
@@ -54,16 +70,7 @@ TEST_F(UnitPortRoadTest, AnotherUserNeverTakesTheUnitPortWhileTarnReopensIt)
     TarnApp app({"Tarn", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
     UnitSession &session = *app.session;
     // Without a unit Tarn searches on from the adapter's set-up.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.klnBp && session.klnBp->socketsOk; }, 20000))
-        << "no unit sockets in " << activeState(session).toStdString();
-    const QHostAddress adapter = session.klnBp->nwBindAddr;
-
-    OtherUserPortTaker onEveryAddress;
-    OtherUserPortTaker onAdapter;
-    ASSERT_TRUE(onEveryAddress.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT,
-                                     OtherUserPortTaker::TakeWhenFree));
-    ASSERT_TRUE(onAdapter.start(adapter, KLCP_RECEIVE_PORT, OtherUserPortTaker::TakeWhenFree));
-    const auto taken = [&] { return onEveryAddress.holds() || onAdapter.holds(); };
+    ASSERT_NO_FATAL_FAILURE(startTakers(session, OtherUserPortTaker::AnotherUser));
 
     // No unit answers: the search comes back to an empty list again and again.
     const int before = log.count(reopened);
@@ -119,6 +126,48 @@ TEST_F(UnitPortRoadTest, AnotherUserNeverTakesTheUnitPortWhileTarnReopensIt)
     EXPECT_GT(everyAddress.attempts, 1000) << "the other user hardly tried";
 }
 
+// A program of the user's own that binds the unit reply port in a loop with every option
+// that lets a socket share a port never gets in beside Tarn, also while another process
+// holds the port on another address of the machine; the unit's answers reach Tarn alone and
+// its session gets ready.
+TEST_F(UnitPortRoadTest, AProgramOfTheUsersOwnNeverJoinsTheUnitPort)
+{
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    OtherUserPortTaker elsewhere;
+    ASSERT_TRUE(elsewhere.start(QHostAddress(QStringLiteral("127.0.0.5")), KLCP_RECEIVE_PORT, OtherUserPortTaker::Hold));
+    tarntest::LogCapture log;
+    TarnApp app({"Tarn", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+    UnitSession &session = *app.session;
+    ASSERT_NO_FATAL_FAILURE(startTakers(session, OtherUserPortTaker::ThisUserSharing));
+    // Tarn binds again while it searches without a unit.
+    const int before = log.count(reopened);
+    QTest::qWaitFor([&] { return log.count(reopened) >= before + reopensWaiting / 2 || taken(); }, 60000);
+    EXPECT_FALSE(taken()) << "a program of the user's own joined the unit port after "
+                          << log.count(reopened) - before << " re-opens";
+
+    // The unit's answers reach Tarn: a selection gets its editing session ready.
+    ASSERT_NE(startUnit(93, {"--serial", "KL0000093", "--mac", unitMac, "--settings-version", "5"}), nullptr);
+    auto *edit = session.stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
+    ASSERT_NE(edit, nullptr);
+    const auto editing = [&] {
+        return session.editSettingsState == edit && activeState(session) == "KL_EditSettings" && edit->settingsRead();
+    };
+    for (int attempt = 0; attempt < 3 && !editing(); ++attempt) {
+        if (approad::selectWhenFound(session, unitMac))
+            QTest::qWaitFor(editing, 20000);
+    }
+    EXPECT_TRUE(editing()) << "stuck in " << activeState(session).toStdString();
+
+    const OtherUserPortTaker::Result everyAddress = onEveryAddress.stop();
+    const OtherUserPortTaker::Result onAdapterAddress = onAdapter.stop();
+    EXPECT_FALSE(everyAddress.everBound) << "a program of the user's own bound 0.0.0.0:57986 beside Tarn";
+    EXPECT_FALSE(onAdapterAddress.everBound) << "a program of the user's own bound the adapter's unit port";
+    EXPECT_EQ(everyAddress.received + onAdapterAddress.received, 0) << "the unit's datagrams reached it";
+    EXPECT_GT(everyAddress.attempts, 1000) << "it hardly tried";
+}
+
 QString statusLine(const TarnMainWindow &window)
 {
     return tarntest::statusLineText(window.findChild<QStatusBar *>());
@@ -169,7 +218,12 @@ protected:
     QByteArray terminal;
 };
 
-TEST_F(HeldUnitPortRoadTest, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTakenUpOnceFree)
+// Where the holder has bound the port: on every address, or on the adapter's alone.
+class HeldUnitPortCases : public HeldUnitPortRoadTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(HeldUnitPortCases, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTakenUpOnceFree)
 {
     const QString unavailable = tarntest::otherUserUnavailable();
     if (!unavailable.isEmpty())
@@ -177,7 +231,7 @@ TEST_F(HeldUnitPortRoadTest, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTake
     SimUnitProcess *unit = startUnit(92, {"--serial", "KL0000092", "--mac", unitMac, "--settings-version", "5"});
     ASSERT_NE(unit, nullptr);
     OtherUserPortTaker holder;
-    ASSERT_TRUE(holder.start(QHostAddress(QHostAddress::AnyIPv4), KLCP_RECEIVE_PORT, OtherUserPortTaker::Hold));
+    ASSERT_TRUE(holder.start(QHostAddress(QString::fromLatin1(GetParam())), KLCP_RECEIVE_PORT, OtherUserPortTaker::Hold));
 
     tarn.setProcessChannelMode(QProcess::SeparateChannels);
     tarn.start(tarnProgram(), {"-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
@@ -187,6 +241,7 @@ TEST_F(HeldUnitPortRoadTest, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTake
     ASSERT_TRUE(waitForError(said, 30000)) << terminal.toStdString();
     EXPECT_TRUE(terminal.contains(who)) << terminal.toStdString();
     EXPECT_TRUE(terminal.contains("of user nobody")) << terminal.toStdString();
+    EXPECT_FALSE(terminal.contains("(another program)")) << "a holder not named: " << terminal.toStdString();
     // The terminal is told first: the log's line may be on its way.
     EXPECT_TRUE(tarntest::readUntilItHolds([&] { return logText(); }, {said}, 5000).contains(said))
         << "the log says it too";
@@ -199,6 +254,12 @@ TEST_F(HeldUnitPortRoadTest, APortHeldBeforeTarnStartsIsSaidWithItsHolderAndTake
     restroad::Rest rest(8888);
     EXPECT_TRUE(rest.logIn(unitMac)) << "the unit was not taken up without a restart";
 }
+
+// The adapter's address of the loopback set-up.
+INSTANTIATE_TEST_SUITE_P(Holders, HeldUnitPortCases, ::testing::Values("0.0.0.0", "127.0.0.1"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.index == 0 ? "OnEveryAddress" : "OnTheAdaptersAddress");
+                         });
 
 // A holder whose name holds a line break: the name is written escaped, within the one line
 // of its message, on the terminal and in the log.

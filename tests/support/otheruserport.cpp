@@ -32,7 +32,7 @@ bool becomeOtherUser()
 // In the child of a forked process with threads: system calls only. Reports 't' once it
 // tries, 'b' once bound, 'n' when it cannot become the other user or (Hold) cannot bind,
 // and at the end "<attempts> <received>\n".
-[[noreturn]] void runTaker(int controlEnd, int outEnd, quint32 address, quint16 port, bool hold)
+[[noreturn]] void runTaker(int controlEnd, int outEnd, quint32 address, quint16 port, bool hold, bool sharing)
 {
     // The sockets of this process that the fork copied must not outlive their close there:
     // the pipes move to 0 and 1 and every other descriptor goes.
@@ -40,7 +40,7 @@ bool becomeOtherUser()
     const int out = 1;
     if (::dup2(controlEnd, control) < 0 || ::dup2(outEnd, out) < 0 || ::close_range(3, ~0U, 0) != 0)
         ::_exit(1);
-    if (!becomeOtherUser()) {
+    if (!sharing && !becomeOtherUser()) {
         (void)::write(out, "n", 1);
         ::_exit(1);
     }
@@ -56,6 +56,13 @@ bool becomeOtherUser()
     for (;;) {
         fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         ++attempts;
+        const int on = 1;
+        if (fd >= 0 && sharing
+            && (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0
+                || ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0)) {
+            (void)::write(out, "n", 1);
+            ::_exit(1);
+        }
         if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0)
             break;
         if (fd >= 0)
@@ -94,7 +101,7 @@ OtherUserPortTaker::~OtherUserPortTaker()
     stop();
 }
 
-bool OtherUserPortTaker::start(const QHostAddress &address, quint16 port, Mode mode)
+bool OtherUserPortTaker::start(const QHostAddress &address, quint16 port, Mode mode, Who who)
 {
     int controlEnds[2];
     int reportEnds[2];
@@ -109,7 +116,7 @@ bool OtherUserPortTaker::start(const QHostAddress &address, quint16 port, Mode m
     if (child == 0) {
         ::close(controlEnds[1]);
         ::close(reportEnds[0]);
-        runTaker(controlEnds[0], reportEnds[1], address.toIPv4Address(), port, mode == Hold);
+        runTaker(controlEnds[0], reportEnds[1], address.toIPv4Address(), port, mode == Hold, who == ThisUserSharing);
     }
     ::close(controlEnds[0]);
     ::close(reportEnds[1]);

@@ -4,6 +4,8 @@
 // that reach it. Either it holds the port from the start (and fails when it cannot), or it
 // tries again and again, as fast as it can, to win the port in a moment its holder lets it
 // go. Only root can become another user; tests skip without it (otherUserUnavailable).
+// As a program of this user's own it binds with SO_REUSEADDR and SO_REUSEPORT, as one out
+// to share a port with this user's sockets would.
 #include <QHostAddress>
 
 #include <sys/types.h>
@@ -14,6 +16,7 @@ class OtherUserPortTaker
 {
 public:
     enum Mode { Hold, TakeWhenFree };
+    enum Who { AnotherUser, ThisUserSharing };
 
     OtherUserPortTaker() = default;
     ~OtherUserPortTaker();
@@ -22,7 +25,7 @@ public:
 
     // Starts the child; with Hold, true once it holds the port; with TakeWhenFree, true once
     // it tries.
-    bool start(const QHostAddress &address, quint16 port, Mode mode);
+    bool start(const QHostAddress &address, quint16 port, Mode mode, Who who = AnotherUser);
     // Whether it holds the port now (it never lets go once it has it, until stop).
     bool holds();
     pid_t pid() const { return child; }

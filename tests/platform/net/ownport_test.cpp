@@ -1,10 +1,12 @@
 // A port bound through OwnPort is this program's alone: another program of the same user
-// cannot bind beside it, whatever options it sets, while this program's own sockets on the
-// same port (on one address and on every address) share it.
+// cannot bind beside it, whatever options it sets, on the socket's address or on every
+// address, while this program's own sockets on distinct addresses of the port (a unicast
+// address and broadcast addresses) are bound side by side without sharing anything.
 #include "platform/net/ownport.h"
 #include "tests/support/networkisolation.h"
 
 #include <QUdpSocket>
+#include <QVector>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -80,36 +82,21 @@ TEST_F(OwnPortTest, AnotherProgramOfTheUserCannotBindBesideTheOwnSockets)
 {
     const quint16 port = freePort();
     ASSERT_NE(port, 0);
-    const int onAddress = OwnPort::bind(SOCK_DGRAM, QHostAddress(QHostAddress::LocalHost), port);
-    ASSERT_GE(onAddress, 0) << std::strerror(errno);
-    const int onEvery = OwnPort::bind(SOCK_DGRAM, QHostAddress(QHostAddress::AnyIPv4), port, {onAddress});
-    EXPECT_GE(onEvery, 0) << "the program's own sockets share the port: " << std::strerror(errno);
-    for (const char *address : {"127.0.0.1", "0.0.0.0", "127.0.0.2"}) {
+    QVector<int> own;
+    for (const char *address : {"127.0.0.1", "255.255.255.255", "127.255.255.255"}) {
+        own << OwnPort::bind(SOCK_DGRAM, QHostAddress(QString::fromLatin1(address)), port);
+        EXPECT_GE(own.last(), 0) << address << ": " << std::strerror(errno);
+    }
+    for (const char *address : {"127.0.0.1", "0.0.0.0", "255.255.255.255", "127.255.255.255"}) {
         SCOPED_TRACE(address);
         SameUserHolder other(address, port);
         EXPECT_FALSE(other.bound()) << "another program of the user bound beside";
     }
-    ::close(onEvery);
-    ::close(onAddress);
-}
-
-// A program that holds the port open to its user's sockets may join a socket in the moment
-// it is shared; the new socket then finds it there and gives up.
-TEST_F(OwnPortTest, ASocketOfAnotherProgramOnTheSharedPortIsNotJoined)
-{
-    const quint16 port = freePort();
-    ASSERT_NE(port, 0);
-    SameUserHolder other("127.0.0.1", port);
-    ASSERT_TRUE(other.bound());
-    const int own = OwnPort::bind(SOCK_DGRAM, QHostAddress(QStringLiteral("127.0.0.2")), port);
-    ASSERT_GE(own, 0) << std::strerror(errno);
-    errno = 0;
-    const int onEvery = OwnPort::bind(SOCK_DGRAM, QHostAddress(QHostAddress::AnyIPv4), port, {own});
-    EXPECT_LT(onEvery, 0) << "bound beside another program's socket";
-    EXPECT_EQ(errno, EADDRINUSE);
-    if (onEvery >= 0)
-        ::close(onEvery);
-    ::close(own);
+    // Another address of the machine is not the program's.
+    EXPECT_TRUE(SameUserHolder("127.0.0.2", port).bound());
+    for (int socket : own)
+        if (socket >= 0)
+            ::close(socket);
 }
 
 } // namespace
