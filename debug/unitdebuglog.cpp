@@ -2,6 +2,7 @@
 
 #include "frame/archivefolder.h"
 #include "frame/logfile.h"
+#include "frame/oneline.h"
 #include "frame/ownfile.h"
 #include "frame/tarnconfig.h"
 
@@ -122,10 +123,11 @@ QStringList UnitDebugLog::append(const QString &text, const QDateTime &when, boo
         *fileError = false;
     // One time for the whole chunk: a flood of short lines costs no time formatting each.
     const QString stamp = timeStamp(when);
+    const QStringList lines = takeLines(text);
     QStringList formatted;
-    for (const QString &line : takeLines(text))
+    for (const QString &line : lines)
         formatted.append(stamp + line + QLatin1Char('\r'));
-    if (!formatted.isEmpty() && !filePath.isEmpty() && !appendToFile(formatted, stamp) && fileError)
+    if (!lines.isEmpty() && !filePath.isEmpty() && !appendToFile(lines, stamp) && fileError)
         *fileError = true;
     return formatted;
 }
@@ -146,9 +148,15 @@ QByteArray UnitDebugLog::notices(const QString &stamp) const
 
 bool UnitDebugLog::appendToFile(const QStringList &lines, const QString &stamp)
 {
+    // What the unit sent is outside text: a line break, a forged time stamp after it, or a
+    // control sequence for whoever reads the file on a terminal stays within its line.
+    const QByteArray stampBytes = stamp.toUtf8();
     QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += line.toUtf8() + '\n';
+    for (const QString &line : lines) {
+        bytes += stampBytes;
+        appendOneLine(bytes, line.toUtf8());
+        bytes += "\r\n";
+    }
     if (bytes.size() > keptFileBytes) {
         // More than the file keeps: only the newest whole lines of it.
         const int lineEnd = bytes.indexOf('\n', bytes.size() - int(keptFileBytes) - 1);

@@ -47,7 +47,8 @@ public:
     // Puts the waiting tail in front of text and takes every complete line, blank ones
     // included, formatted as "dd-MM hh:mm:ss <line>\r" with the time `when`; the new tail
     // waits for the next chunk of either channel. The lines are appended to the log file
-    // (each followed by a line feed) and returned. fileError is set when the file could not
+    // (each followed by a line feed, with its control characters escaped as in every log:
+    // one line of the unit's is one line of the file) and returned as they came. fileError is set when the file could not
     // be written: the lines are then lost whole (a full disk leaves no part of one), and the
     // first lines the file takes again come after one that counts them (and one that says
     // the file was emptied, when its newest lines could not be kept at its cap).

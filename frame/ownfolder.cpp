@@ -36,6 +36,78 @@ QString whyForeign(const QString &folder)
     return QString();
 }
 
+namespace {
+
+// Why a folder of a real path is one that someone other than the user and root could
+// change (theirs, or one others may write in); empty when it is not.
+QString whyNotSafe(const QByteArray &folder)
+{
+    struct stat st;
+    if (::lstat(folder.constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("no folder");
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return QStringLiteral("a folder of another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("a folder that others may write in");
+    return QString();
+}
+
+// The real path of path (links and "..", resolved), or empty with why not.
+QByteArray realPath(const QString &path, QString *why)
+{
+    char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return QByteArray();
+    }
+    const QByteArray result(real);
+    std::free(real);
+    return result;
+}
+
+// Each folder of the real path from the root down: the first that another user could
+// change ("<folder>: <why>"), empty when there is none.
+QString whyNotSafeFromRoot(const QByteArray &real)
+{
+    for (int end = 0; end >= 0; end = real.indexOf('/', end + 1)) {
+        const QByteArray step = end == 0 ? QByteArray("/") : real.left(end);
+        const QString why = whyNotSafe(step);
+        if (!why.isEmpty())
+            return QFile::decodeName(step) + QStringLiteral(": ") + why;
+    }
+    const QString why = whyNotSafe(real);
+    return why.isEmpty() ? QString() : QFile::decodeName(real) + QStringLiteral(": ") + why;
+}
+
+// A symbolic link on the way is followed when only the user or root could have made it (it
+// is theirs, and the folder it stands in is theirs alone from the root down) and what it
+// names is a folder that only they could change, checked by its real path from the root
+// down. Why not, or empty.
+QString whyLinkForeign(const QString &link, const struct stat &st)
+{
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return QStringLiteral("a symbolic link of another user");
+    QString why;
+    const QByteArray standsIn = realPath(QFileInfo(link).path(), &why);
+    if (!standsIn.isEmpty())
+        why = whyNotSafeFromRoot(standsIn);
+    if (!why.isEmpty())
+        return QStringLiteral("a symbolic link in a place others could change (%1)").arg(why);
+    const QByteArray target = realPath(link, &why);
+    if (target.isEmpty())
+        return QStringLiteral("a symbolic link to nothing (%1)").arg(why);
+    why = whyNotSafeFromRoot(target);
+    if (!why.isEmpty())
+        return QStringLiteral("a symbolic link to %1, which others could change (%2)").arg(QFile::decodeName(target), why);
+    return QString();
+}
+
+} // namespace
+
 QString whyForeignOnTheWay(const QString &top, const QString &folder, bool missingIsForeign)
 {
     const QString last = QDir::cleanPath(top);
@@ -49,9 +121,10 @@ QString whyForeignOnTheWay(const QString &top, const QString &folder, bool missi
     }
     for (const QString &step : qAsConst(way)) {
         struct stat st;
-        if (!missingIsForeign && ::lstat(QFile::encodeName(step).constData(), &st) != 0 && errno == ENOENT)
+        const bool there = ::lstat(QFile::encodeName(step).constData(), &st) == 0;
+        if (!missingIsForeign && !there && errno == ENOENT)
             continue;
-        const QString why = whyForeign(step);
+        const QString why = there && S_ISLNK(st.st_mode) ? whyLinkForeign(step, st) : whyForeign(step);
         if (!why.isEmpty())
             return step + QStringLiteral(": ") + why;
     }

@@ -16,6 +16,10 @@ QString whyForeign(const QString &folder);
 // write in one of them could put a folder of their own in the place of the next. The first
 // foreign one with why ("<folder>: <why>"), empty when all are the user's alone; a folder
 // not there yet counts as none when missingIsForeign is false (it is made for the user).
+// A symbolic link on the way (a linked home or configuration folder) is followed when only
+// the user or root could have made it: the link is theirs and stands in a folder that is
+// theirs alone from the root down, and the real path of what it names, from the root down,
+// holds only folders of theirs that nobody else may write in.
 QString whyForeignOnTheWay(const QString &top, const QString &folder, bool missingIsForeign);
 
 // Makes the folder and every missing folder above it, each for the user alone (0700).

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -31,8 +32,9 @@ const QString nowhere = QStringLiteral("/dev/null");
 // What Qt writes into a lock: a process number, a program and a host name.
 constexpr off_t maxLockBytes = 4096;
 
-// Set once the store is not taken: its writes go nowhere from then on.
+// Set once the store is not taken: its writes go nowhere from then on, and this says why.
 bool notTaken = false;
+QString whyDropped;
 
 QString errorText(int error)
 {
@@ -156,12 +158,28 @@ QString whatElse(const struct stat &st, off_t maxBytes)
         return QStringLiteral("a symbolic link");
     if (S_ISFIFO(st.st_mode))
         return QStringLiteral("a FIFO");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder");
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("no regular file");
     if (st.st_uid != ::geteuid())
         return QStringLiteral("a file of another user");
     if (st.st_size > maxBytes)
         return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    return QString();
+}
+
+// Gives what stands at name a free name beside it ("<name>.aside-<n>"), never replacing
+// anything. The new name, or empty when it cannot be moved.
+QString moveAside(int folderFd, const QByteArray &name)
+{
+    for (int n = 1; n <= 100; ++n) {
+        const QByteArray to = name + ".aside-" + QByteArray::number(n);
+        if (::renameat2(folderFd, name.constData(), folderFd, to.constData(), RENAME_NOREPLACE) == 0)
+            return QFile::decodeName(to);
+        if (errno != EEXIST)
+            return QString();
+    }
     return QString();
 }
 
@@ -180,9 +198,23 @@ QString clearLock(int folderFd, const QString &file, QStringList *said)
     const QString what = whatElse(st, maxLockBytes);
     if (what.isEmpty())
         return QString();
-    if (::unlinkat(folderFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
-        return QStringLiteral("%1 at %2 cannot be removed: %3").arg(what, path, errorText(errno));
-    *said << QStringLiteral("%1 was %2: removed without being opened").arg(path, what);
+    if (::unlinkat(folderFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0) {
+        *said << QStringLiteral("%1 was %2: removed without being opened").arg(path, what);
+        return QString();
+    }
+    const QString notRemoved = errorText(errno);
+    // A folder with files in it (another user's, whose files the user may not remove): it
+    // gets a name of its own in the store's folder, which is the user's alone, so the lock's
+    // name is free and nobody else reaches it any more.
+    const QString aside = moveAside(folderFd, name);
+    const QString owner = st.st_uid == ::geteuid() ? QStringLiteral("the user")
+                                                    : QStringLiteral("user %1 (its owner) or root").arg(st.st_uid);
+    if (aside.isEmpty())
+        return QStringLiteral("%1 at %2 cannot be removed (%3) nor moved aside: only %4 can remove it")
+            .arg(what, path, notRemoved, owner);
+    *said << QStringLiteral("%1 was %2 that cannot be removed (%3): moved aside, unopened, to %4; only %5 can "
+                            "remove it")
+                 .arg(path, what, notRemoved, QFileInfo(path).path() + QLatin1Char('/') + aside, owner);
     return QString();
 }
 
@@ -213,7 +245,8 @@ void refuse(const QString &what, const QString &why, QStringList *said)
     notTaken = true;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
-    *said << QStringLiteral("%1 is not taken (%2): this run uses the defaults and keeps no choice").arg(what, why);
+    whyDropped = QStringLiteral("%1 is not taken (%2): this run uses the defaults and keeps no choice").arg(what, why);
+    *said << whyDropped;
 }
 
 // Qt keeps what a write could not put into the file only while a view of the store lives:
@@ -282,8 +315,9 @@ QStringList prepare()
 
 QString whyNotTaken()
 {
+    // Its writes would go nowhere, and say only that nothing is there.
     if (notTaken)
-        return QString();
+        return whyDropped;
     const QString file = filePath();
     const QString folder = QFileInfo(file).absolutePath();
     // A folder gone since the start is made again for the user alone, not as Qt would make it

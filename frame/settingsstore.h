@@ -32,7 +32,7 @@ QStringList prepare();
 // Checks again, before a write, that the store and every folder above it up to the home
 // folder are still the user's alone; when one is not, the store is not taken from now on
 // (the run goes on with the defaults, and the log says so). Why the write must not go
-// ahead, or empty (also for a store not taken before: its writes fail and say so).
+// ahead (for a store not taken before, why it was not), or empty.
 QString whyNotTaken();
 
 } // namespace SettingsStore

@@ -94,6 +94,15 @@ std::optional<QString> password(KlResponder &r)
     return accepted ? std::optional<QString>(text) : std::nullopt;
 }
 
+// A selection's body names no password: empty, or an object without the member.
+bool carriesNoPassword(const KlResponder &r)
+{
+    if (r.body.trimmed().isEmpty())
+        return true;
+    const QJsonDocument document = QJsonDocument::fromJson(r.body);
+    return document.isObject() && !document.object().contains(QStringLiteral("loginPasswd"));
+}
+
 // 429 (Too Many Requests) while repeated wrong tries hold the login back; 412 (try again)
 // while the unit's password is still being read, never 401: the password may be right.
 int loginStatus(LoginTry verdict)
@@ -129,16 +138,18 @@ struct PasswdTry
 {
     std::shared_ptr<std::optional<LoginTry>> verdict = std::make_shared<std::optional<LoginTry>>();
 
-    LoginTry handIn(CheckLogin *login, const QString &text) const
+    // No text: a choice that carries no password.
+    LoginTry handIn(CheckLogin *login, const std::optional<QString> &text) const
     {
         auto checked = verdict;
-        return login->tryPasswd(text, [checked](LoginTry v) { *checked = v; });
+        const auto whenChecked = [checked](LoginTry v) { *checked = v; };
+        return text ? login->tryPasswd(*text, whenChecked) : login->tryWithoutPasswd(whenChecked);
     }
 };
 
 // The answer to a password try: at once when the login did not compare it, else held until
 // it has.
-void answerPasswdTry(KlResponder &r, CheckLogin *login, const QString &text, bool selection)
+void answerPasswdTry(KlResponder &r, CheckLogin *login, const std::optional<QString> &text, bool selection)
 {
     const PasswdTry passwdTry;
     const LoginTry now = passwdTry.handIn(login, text);
@@ -423,16 +434,13 @@ void answerSelection(KlResponder &r)
         r.trace("postRequestEnd", QStringLiteral("selection of %1: the login of %2 ends first")
                                       .arg(mac, session.selectedMac));
     }
-    if (!session.isPasswdNeeded(mac)) {
-        selectWithoutPassword(r, mac);
-        return;
-    }
-    if (r.stillActive(r.checkLogin) && !loginLeft) {
-        // The unit in login is this one: its password decides. Selecting it again would
-        // start its login anew over the image that the login is reading.
-        const QString ip = session.dialerList.getIp(mac);
-        if (ip.isEmpty() || ip != session.selectedIp) {
-            r.sendEmpty(412);
+    const QString ip = session.dialerList.getIp(mac);
+    if (r.stillActive(r.checkLogin) && !loginLeft && !ip.isEmpty() && ip == session.selectedIp) {
+        // The unit in login is this one: the unit as it answers now decides, read again for
+        // the password given or for none, whatever the list said of it when it was found.
+        // Selecting it again would start its login anew over the image the login is reading.
+        if (carriesNoPassword(r)) {
+            answerPasswdTry(r, r.checkLogin, std::nullopt, true);
             return;
         }
         const auto text = password(r);
@@ -441,6 +449,15 @@ void answerSelection(KlResponder &r)
             return;
         }
         answerPasswdTry(r, r.checkLogin, *text, true);
+        return;
+    }
+    if (!session.isPasswdNeeded(mac)) {
+        selectWithoutPassword(r, mac);
+        return;
+    }
+    if (r.stillActive(r.checkLogin) && !loginLeft) {
+        // Another unit, not listed at an address of its own: not the one in login.
+        r.sendEmpty(412);
         return;
     }
     if (r.loginOtherUser) {

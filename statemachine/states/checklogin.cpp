@@ -349,7 +349,7 @@ LoginTry CheckLogin::tryPasswd(const QString &password, const std::function<void
                                  << (_passwdKnown ? "a try or a claim is under way" : "no password known yet");
         return LoginTry::NotYet;
     }
-    if (_guard.refusesUnseen(_unitKey))
+    if (!_triedNone && _guard.refusesUnseen(_unitKey))
         return LoginTry::TooEarly;
     qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << "the unit is read again for the compare";
     _tryUnderWay = true;
@@ -361,9 +361,21 @@ LoginTry CheckLogin::tryPasswd(const QString &password, const std::function<void
     return LoginTry::Checking;
 }
 
+LoginTry CheckLogin::tryWithoutPasswd(const std::function<void(LoginTry)> &whenChecked)
+{
+    _triedNone = true;
+    const LoginTry verdict = tryPasswd(QString(), whenChecked);
+    if (verdict != LoginTry::Checking)
+        _triedNone = false;
+    return verdict;
+}
+
 void CheckLogin::compareTry()
 {
-    LoginTry verdict = _guard.attempt(_unitKey, [&] { return _triedPasswd == _unitPasswd; });
+    // Without a password nothing is compared: the unit either asks for none now, or the
+    // password is still wanted.
+    LoginTry verdict = _triedNone ? (_unitPasswd.isEmpty() ? LoginTry::Accepted : LoginTry::NotYet)
+                                  : _guard.attempt(_unitKey, [&] { return _triedPasswd == _unitPasswd; });
     qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");
     if (verdict == LoginTry::Accepted && !claimLogin(false, true))
         verdict = LoginTry::Refused;
@@ -377,6 +389,7 @@ void CheckLogin::compareTry()
 void CheckLogin::endTry(LoginTry verdict)
 {
     _tryUnderWay = false;
+    _triedNone = false;
     _triedPasswd.fill(QChar());
     _triedPasswd.clear();
     const std::function<void(LoginTry)> whenChecked = std::move(_whenChecked);

@@ -47,6 +47,10 @@ public:
     // this visit and while another try or a claim is under way, TooEarly within the pause
     // that repeated wrong tries bring (LoginGuard).
     LoginTry tryPasswd(const QString &password, const std::function<void(LoginTry)> &whenChecked = {});
+    // A choice of the unit that carries no password: the unit is read again as for a try;
+    // one that asks for no password now is claimed (Accepted), one that asks for a password
+    // gives NotYet (the password is wanted), and no wrong try is counted either way.
+    LoginTry tryWithoutPasswd(const std::function<void(LoginTry)> &whenChecked = {});
 
 public slots:
     // tryPasswd without a word back: true when the password went in to be compared.
@@ -110,6 +114,7 @@ private:
     // A password try waits for the unit's settings, read again for it.
     bool _tryUnderWay = false;
     QString _triedPasswd;
+    bool _triedNone = false; // the try carries no password
     std::function<void(LoginTry)> _whenChecked;
     Awaiting _awaiting = Awaiting::Nothing;
     QTimer _respTimer;

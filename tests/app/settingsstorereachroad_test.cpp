@@ -36,6 +36,7 @@ enum class Planted {
     Fifo,       // blocks whoever opens it to read
     LinkToZero, // a link to an endless file
     LiveLock,   // a lock of another user's process that runs and holds it
+    FullFolder, // a folder of another user with a file in it, which the user cannot remove
 };
 
 struct LockRow
@@ -48,7 +49,10 @@ struct LockRow
 const LockRow lockRows[] = {{"fifo", Planted::Fifo, "was a FIFO: removed without being opened"},
                             {"linktodevzero", Planted::LinkToZero, "was a symbolic link: removed without being opened"},
                             {"livelockofanotheruser", Planted::LiveLock,
-                             "was a file of another user: removed without being opened"}};
+                             "was a file of another user: removed without being opened"},
+                            {"fullfolderofanotheruser", Planted::FullFolder,
+                             "Tarn.conf.lock was a folder that cannot be removed (Directory not empty): moved aside, "
+                             "unopened, to "}};
 
 void PrintTo(const LockRow &row, std::ostream *os)
 {
@@ -131,6 +135,11 @@ protected:
             held = std::make_unique<tarntest::OtherUserLiveLock>(path);
             ASSERT_TRUE(held->held());
             break;
+        case Planted::FullFolder:
+            ASSERT_TRUE(QDir().mkpath(lock));
+            ASSERT_TRUE(writeFile(lock + "/theirs", "their file"));
+            ASSERT_TRUE(giveAway(lock + "/theirs") && giveAway(lock));
+            break;
         }
     }
 
@@ -161,6 +170,8 @@ TEST_P(PlantedLockTest, TarnAnswersAndSaysWhatItRemoved)
     EXPECT_TRUE(logged.contains(GetParam().said)) << logged.right(2000).toStdString();
     expectFlatMemory();
     EXPECT_EQ(rest.post("/setLanguage?_txt_id_lng_nl").status, 200) << "the store is the user's again";
+    if (GetParam().planted == Planted::FullFolder)
+        EXPECT_EQ(readAll(conf() + ".lock.aside-1/theirs"), "their file") << "what was moved aside is as it was";
 }
 
 TEST_P(PlantedLockTest, TheDebugServerListensAndSaysWhatItRemoved)
@@ -231,8 +242,15 @@ TEST_F(SettingsStoreReachTest, AStoreFolderSwappedDuringTheRunIsNotWrittenInto)
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
 
     EXPECT_EQ(rest.post("/setLanguage?_txt_id_lng_nl").status, 453) << "a choice that was not kept was confirmed";
-    const QByteArray logged = tarntest::fileOnceItHolds(log(tarnLog), {"this run uses the defaults"}, 5000);
-    EXPECT_TRUE(logged.contains("this run uses the defaults")) << logged.right(2000).toStdString();
+    // A choice once the store was dropped is said not to be kept for the reason it was.
+    EXPECT_EQ(rest.post("/setLanguage?_txt_id_lng_en").status, 453) << "a choice that was not kept was confirmed";
+    const QByteArray dropped = QFile::encodeName(conf()) + " is not taken (" + QFile::encodeName(config())
+        + ": a folder of another user): this run uses the defaults";
+    const QByteArray notKept = "the choice is not kept: " + dropped;
+    QByteArray logged;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (logged = readAll(log(tarnLog))).count(notKept) == 2; }, 5000))
+        << logged.right(2000).toStdString();
+    EXPECT_FALSE(logged.contains("/dev/null")) << logged.right(2000).toStdString();
     tarn.terminate();
     ASSERT_TRUE(tarn.waitForFinished(15000));
     EXPECT_EQ(readAll(conf()).toStdString(), theirs.toStdString()) << "written into another user's folder";

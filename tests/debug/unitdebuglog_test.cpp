@@ -127,6 +127,18 @@ TEST_F(LogFileTest, LinesEndInCrLfWithTheirTimeStamps)
                                               "13-12 14:15:04 \r\n"));
 }
 
+// A unit's line holds a line break with a forged time stamp after it, ESC and a C1 control:
+// the file holds it as one line, escaped, while the trace gets it as it came.
+TEST_F(LogFileTest, WhatTheUnitSentIsEscapedWithinItsLine)
+{
+    ASSERT_TRUE(log.start(folder.path(), "KL1540002").ok);
+    const QString line = QStringLiteral("boot\n01-01 00:00:00 forged \x1b[2J") + QChar(0x85) + QStringLiteral("end\rx\t.");
+    const QStringList traced = log.append(line + "\r\n", when);
+    EXPECT_EQ(traced, QStringList{"13-12 14:15:03 " + line + "\r"});
+    EXPECT_EQ(readAll(log.path()),
+              QByteArray("13-12 14:15:03 boot\\n01-01 00:00:00 forged \\x1b[2J\\u0085end\\rx\t.\r\n"));
+}
+
 TEST_F(LogFileTest, ChunkWithoutALineWritesNothing)
 {
     ASSERT_TRUE(log.start(folder.path(), "KL1").ok);
