@@ -481,6 +481,7 @@ void VlkKlDbgSrvMwnd::newDbgTcpFwdConnection()
         if (!hasRoomFor(dbgForwardClients, maxForwardClients, client, forwardRefusals, "dbg forward"))
             continue;
         qCDebug(main_d) << prefix("newDbgTcpFwdConnection") << "client IP:" << client->peerAddress().toString();
+        client->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, forwardSendBuffer);
         connect(client, &QTcpSocket::disconnected, this, &VlkKlDbgSrvMwnd::dbgFwdCltDisconnected);
         dbgForwardClients.append(client);
     }

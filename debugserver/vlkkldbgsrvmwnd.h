@@ -105,6 +105,10 @@ public:
     // Bytes that may wait for one forward client; a client that lets more pile up does
     // not read and is dropped.
     static constexpr qint64 maxForwardBacklog = 1024 * 1024;
+    // The system's send buffer asked for a forward client's socket. Left to itself the
+    // system lets it grow to megabytes, which would hide a client that does not read for
+    // that much more of a flood (the system may double it).
+    static constexpr int forwardSendBuffer = 64 * 1024;
     // While another process holds the UDP port, the listener tries again this often.
     static constexpr int udpRetryMs = 3000;
 

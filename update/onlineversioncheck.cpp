@@ -70,7 +70,8 @@ QStringList OnlineVersionCheck::downloadFolderFiles(const QString &applDataDir)
 QVlkDownloadFile *OnlineVersionCheck::startDownload(const QString &folder, const QString &baseUrl,
                                                     const QString &fileName, const QString &saveAs)
 {
-    auto *download = new QVlkDownloadFile(folder);
+    // Owned by the check, so that none outlives the program.
+    auto *download = new QVlkDownloadFile(folder, this);
     download->baseUrl = baseUrl;
     download->fileName = fileName;
     download->saveAs = saveAs;

@@ -1,8 +1,10 @@
 #pragma once
 // One HTTP GET of baseUrl + "/" + fileName from the download server, saved into saveDir.
-// The creator makes it without parent, sets baseUrl, fileName and (for another saved
-// name) saveAs, calls startDownload and then connects downloadReady and downloadFailed;
-// exactly one of them follows, from the event loop, and the object then deletes itself.
+// The creator makes it with its owner as parent, sets baseUrl, fileName and (for another
+// saved name) saveAs, calls startDownload and then connects downloadReady and
+// downloadFailed; exactly one of them follows, from the event loop, and the object then
+// deletes itself. One still running goes with its owner: its network thread must not
+// outlive the application, which it would then use while the application is taken apart.
 //
 // Only a complete answer is saved: status 200, no transfer error, and a body whose end
 // is known: as many bytes as Content-Length announced. A body that just stops when the

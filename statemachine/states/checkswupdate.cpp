@@ -182,7 +182,7 @@ void CheckSwUpdate::downloadBinFile()
 {
     forgetDownload();
     const DownloadEndpoints endpoints = DownloadEndpoints::forOptions(_session->options);
-    auto *download = new QVlkDownloadFile(_session->applDataDir);
+    auto *download = new QVlkDownloadFile(_session->applDataDir, this);
     download->fileName = QStringLiteral("KL.bin");
     if (_variant.isEmpty()) {
         download->baseUrl = endpoints.dnldSwSeriesUrl;

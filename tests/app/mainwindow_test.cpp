@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QFile>
@@ -496,6 +497,30 @@ TEST_F(MainWindowTest, StartupActionsStartTheVersionCheckAndTheDebugRelay)
     EXPECT_EQ(window.httpSrv->takeTraceLines(), QStringList({"14-12 10:00:00 first\r", "14-12 10:00:01 second\r"}));
     EXPECT_TRUE(window.debugSockets->traceLines.isEmpty());
     EXPECT_TRUE(window.httpSrv->takeTraceLines().isEmpty());
+}
+
+// A download still waiting for its server when the program ends goes with the program: one
+// left behind keeps its network thread running while the application is taken apart.
+TEST_F(MainWindowTest, TheEndOfTheProgramEndsTheVersionChecksDownload)
+{
+    // A download server on loopback that takes the request and never answers.
+    QTcpServer downloadServer;
+    ASSERT_TRUE(downloadServer.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    QPointer<QTcpSocket> client;
+    bool asked = false;
+    bool closed = false;
+    QObject::connect(&downloadServer, &QTcpServer::newConnection, [&] {
+        client = downloadServer.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, [&] { asked = client->readAll().contains("test_download.txt"); });
+        QObject::connect(client, &QTcpSocket::disconnected, [&] { closed = true; });
+    });
+    TarnConfig::setDownloadHost(QStringLiteral("127.0.0.1:%1").arg(downloadServer.serverPort()));
+    {
+        TarnApp app({"/opt/tarn/Tarn"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
+    }
+    // The download's own time limit is far longer than this wait.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
 }
 
 class ApplDataDirTest : public DesktopTest

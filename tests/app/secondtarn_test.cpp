@@ -13,6 +13,7 @@
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
 #include "tests/support/logwait.h"
+#include "tests/support/otheruserclient.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -253,8 +254,9 @@ class PlantedMarkerRoadTest : public SameUserSecondTarnTest, public ::testing::W
 
 TEST_P(PlantedMarkerRoadTest, DoesNotStopTarn)
 {
-    if (GetParam().anotherUsersFile && ::geteuid() != 0)
-        GTEST_SKIP() << "a file of another user can only be made by root";
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (GetParam().anotherUsersFile && !unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
     const QString shared = work.path() + "/shared-tmp";
     ASSERT_TRUE(QDir().mkpath(shared));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
@@ -265,7 +267,7 @@ TEST_P(PlantedMarkerRoadTest, DoesNotStopTarn)
     const QString planted = shared + "/Tarn-uid" + uidText() + ".lock";
     if (GetParam().anotherUsersFile) {
         ASSERT_TRUE(QFile::copy(heldPath, planted));
-        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 4711, 4711), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), tarntest::otherUid, tarntest::otherUid), 0);
     } else {
         ASSERT_EQ(::symlink(QFile::encodeName(heldPath).constData(), QFile::encodeName(planted).constData()), 0);
     }

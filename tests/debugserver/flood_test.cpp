@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QUdpSocket>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -207,18 +208,46 @@ TEST_F(DebugServerFloodTest, ACliFloodHoldsUpNoDebugLineAndStaysSmall)
 }
 
 // A forward client that never reads while lines keep coming is dropped before its
-// backlog grows large; the others go on.
+// backlog grows large, also when the system would hold megabytes for it; a forward client
+// that reads goes on and gets every line. The program takes the flood at the pace the
+// machine allows: the waits last as long as the reader still gets lines.
 TEST_F(DebugServerFloodTest, AForwardClientThatNeverReadsIsDropped)
 {
     startServer(true, true, true);
     RawTcpClient stuck(forwardPort, "127.0.0.1", 4096);
     ASSERT_TRUE(stuck.connected());
+    RawTcpClient reader(forwardPort);
+    ASSERT_TRUE(reader.connected());
     QTest::qWait(200);
-    startCliFlood(8 * MiB);
+    // Three times what may pile up unread: enough only if the system holds little of it.
+    const qint64 floodBytes = 3 * VlkKlDbgSrvMwnd::maxForwardBacklog;
+    startCliFlood(floodBytes);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("forward client does not read"); }, 30000))
-        << floodSent / MiB << " MiB sent";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return floodDone.load(); }, 30000)) << floodSent / MiB << " MiB sent";
+    qint64 forwarded = 0;
+    bool readerDropped = false;
+    // Until `done`, or until the reader got nothing for 10 s.
+    const auto whileForwarding = [&](const std::function<bool()> &done) {
+        QElapsedTimer sinceLastLine;
+        sinceLastLine.start();
+        while (!done()) {
+            const qint64 got = reader.drain();
+            readerDropped = readerDropped || got < 0;
+            if (got > 0) {
+                forwarded += got;
+                sinceLastLine.start();
+            } else if (got < 0 || sinceLastLine.elapsed() > 10000) {
+                return false;
+            }
+            QTest::qWait(10);
+        }
+        return true;
+    };
+    EXPECT_TRUE(whileForwarding([&] { return log().contains("forward client does not read"); }))
+        << floodSent / 1024 << " KiB sent, " << forwarded / 1024 << " KiB forwarded";
+    EXPECT_TRUE(whileForwarding([&] { return floodDone && forwarded >= floodBytes; }))
+        << floodSent / 1024 << " KiB sent, " << forwarded / 1024 << " KiB forwarded";
+    EXPECT_FALSE(readerDropped);
+    EXPECT_EQ(log().count("forward client does not read"), 1);
     EXPECT_LT(grownByAfterThePause(14 * MiB), 14 * MiB) << grownBy() / MiB << " MiB";
     qint64 drained = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (drained = stuck.drain()) < 0; }, 3000)) << "the connection is gone";

@@ -9,6 +9,7 @@
 #include "tests/desktop/filedialoganswers.h"
 #include "tests/support/filesizecap.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/otheruserclient.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,14 +164,15 @@ TEST_F(ModemBatchFilesTest, ALinkPlantedWhileTheFilesAreWrittenIsReplacedNotWrit
 // tool's own is that user's: the clean-up leaves it.
 TEST_F(ModemBatchFilesTest, TheCleanUpLeavesAnotherUsersBatchFiles)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "a file of another user can only be made by root";
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
     const QString otherFile = path("Update_O1_port_8095.bat");
     const QString otherLink = path("Update_O2_port_8096.bat");
     ASSERT_TRUE(writeFile(otherFile, "other"));
     ASSERT_TRUE(QFile::link(otherFile, otherLink));
     for (const QString &name : {otherFile, otherLink})
-        ASSERT_EQ(::lchown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(name).constData(), tarntest::otherUid, tarntest::otherUid), 0);
     ASSERT_TRUE(writeFile(path("Update_OLD_port_8099.bat"), "old"));
 
     const auto outcome = ModemBatchFiles::generate(folder.path(), {{"S1", "10.0.0.1"}});

@@ -2,6 +2,7 @@
 // nothing else in the folder (a link, a folder, what a link points at) is counted or
 // touched.
 #include "frame/archivefolder.h"
+#include "tests/support/otheruserclient.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,15 +70,16 @@ TEST(ArchiveFolderTest, KeepsTheNewestCopiesWithinTheCapAndLeavesEverythingElse)
 // cap, so that they push the user's own copies out, nor are they removed.
 TEST(ArchiveFolderTest, AnotherUsersFilesAreNeitherCountedNorRemoved)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "a file of another user can only be made by root";
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (int i = 1; i <= 2; ++i)
         writeFile(dir.filePath(QStringLiteral("copy-%1").arg(i)), 100, 10 - i);
     const QString planted = dir.filePath("planted");
     writeFile(planted, 1000, 100);
-    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), tarntest::otherUid, tarntest::otherUid), 0);
 
     const ArchiveFolder::Trim trim = ArchiveFolder::keepNewest(dir.path(), 200);
     EXPECT_EQ(trim.removed, 0);

@@ -1,5 +1,7 @@
 // Two-process tests of the single-instance guard. They check what a second start does, not
 // how fast: the bound on its exit only catches one that hangs.
+#include "tests/support/otheruserclient.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -119,7 +121,7 @@ TEST_F(SingleInstanceTest, AStartWithAnotherTemporaryFolderStaysSingle)
 struct PlantedMarker
 {
     const char *name;
-    bool needsRoot; // the file belongs to another user
+    bool needsOtherUser; // the file belongs to another user
 };
 
 class PlantedMarkerTest : public SingleInstanceTest, public ::testing::WithParamInterface<PlantedMarker>
@@ -132,7 +134,7 @@ protected:
         const QByteArray from = QFile::encodeName(live);
         const std::string kind = GetParam().name;
         if (kind == "AnotherUsersFile")
-            return QFile::copy(live, path) && ::chown(to.constData(), 4711, 4711) == 0;
+            return QFile::copy(live, path) && ::chown(to.constData(), tarntest::otherUid, tarntest::otherUid) == 0;
         if (kind == "ALink")
             return ::symlink(from.constData(), to.constData()) == 0;
         if (kind == "ASecondName")
@@ -147,8 +149,9 @@ protected:
 
 TEST_P(PlantedMarkerTest, DoesNotStopTheStart)
 {
-    if (GetParam().needsRoot && ::geteuid() != 0)
-        GTEST_SKIP() << "a file of another user can only be made by root";
+    const QString unavailable = tarntest::otherUserUnavailable();
+    if (GetParam().needsOtherUser && !unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
     // A marker of a running process: this test program's own.
     const QString heldPath = runtimeDir.path() + "/held.lock";
     QLockFile held(heldPath);

@@ -270,7 +270,25 @@ int plantAsOtherUser(const QByteArray &path, const QByteArray &bytes)
 
 QString otherUserUnavailable()
 {
-    return ::geteuid() == 0 ? QString() : QStringLiteral("only root can run a client as another user");
+    // Asked once: a child tries it, so that the answer is what the tests would meet.
+    static const QString why = [] {
+        if (::geteuid() != 0)
+            return QStringLiteral("only root can act as another user");
+        // Root of a user namespace that maps only itself (unshare --map-root-user, as an
+        // ordinary user's isolated run is) can neither become another user nor give one a file.
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(becomeOtherUser() ? 0 : 1);
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child)
+            return QStringLiteral("no process could be started to try acting as another user");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return QStringLiteral("this root cannot become user %1: it is root of a user namespace that maps "
+                                  "no other user")
+                .arg(otherUid);
+        return QString();
+    }();
+    return why;
 }
 
 OtherUserExchange exchangeAsOtherUser(const QHostAddress &address, quint16 port, const QByteArray &request,

@@ -2,7 +2,8 @@
 // A TCP client run by another local user: a child process that takes the user and group
 // "nobody" (65534) before it connects, sends a request and reads until the server closes
 // the connection or the time is up. What another user's process gets from a loopback
-// server. Only root can become another user; tests skip without it.
+// server. Only a root that can become another user can run it (not the root of a user
+// namespace that maps no other user); tests skip without it.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
@@ -13,7 +14,8 @@ namespace tarntest {
 
 constexpr unsigned otherUid = 65534;
 
-// Empty when this process can run a client as another user; otherwise why not.
+// Empty when this process can act as another user (run a process as the user, give the user
+// a file); otherwise why not. Every test that acts as another user asks this first.
 QString otherUserUnavailable();
 
 struct OtherUserExchange

@@ -3,7 +3,7 @@
 // an address and port with a plain bind(), as any program would, and counts the datagrams
 // that reach it. Either it holds the port from the start (and fails when it cannot), or it
 // tries again and again, as fast as it can, to win the port in a moment its holder lets it
-// go. Only root can become another user; tests skip without it (otherUserUnavailable).
+// go. Tests skip when this process cannot become another user (otherUserUnavailable).
 // As a program of this user's own it binds with SO_REUSEADDR and SO_REUSEPORT, as one out
 // to share a port with this user's sockets would.
 #include <QHostAddress>
