@@ -35,10 +35,12 @@ struct Writer
     QString emptied; // why the log was emptied rather than cut down to its newest half
 };
 
+// Never destroyed: the message handler stays installed until the process ends, and a line
+// logged while static objects are taken apart must still find its writer.
 Writer &writer()
 {
-    static Writer w;
-    return w;
+    static Writer *w = new Writer;
+    return *w;
 }
 
 void closeFile(Writer &w)
