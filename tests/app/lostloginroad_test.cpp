@@ -1,7 +1,8 @@
 // The login's road and the release against the weather of a LAN, through the REST interface
-// alone: one answer lost after the login (the firmware check's), a claim the unit took whose
-// answer was lost while the unit stayed silent until the login gave up, and a release lost
-// once at a logout or a new search. The session still starts, and the unit is let go.
+// alone: one answer lost after the login (the firmware check's), a temporary code lost on its
+// way, a claim the unit took whose answer was lost while the unit stayed silent until the
+// login gave up, and a release lost once at a logout or a new search. The session still
+// starts, and the unit is let go.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "protocol/klcpcommand.h"
@@ -95,6 +96,32 @@ TEST_P(FirmwareCheckLostTest, TheSessionIsReadyAllTheSame)
 
 INSTANTIATE_TEST_SUITE_P(Versions, FirmwareCheckLostTest,
                          ::testing::Values(VersionCase{"Version1", 1, 61}, VersionCase{"Version5", 5, 62}), caseName);
+
+using TempCodeLostTest = LostLoginRoadTest;
+
+// The temporary code is lost on its way to the unit once: it is sent again, and the login
+// with it reaches the session.
+TEST_P(TempCodeLostTest, TheCodeIsSentAgainAndTheLoginGoesOn)
+{
+    const VersionCase &c = GetParam();
+    const QString mac = macOf(c.host);
+    SimUnitProcess *unit = startUnitAs(c.host, mac, c.version, QStringLiteral("secret-1"));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->command(QStringLiteral("silencefor 200 %1 %2").arg(TP_COMMAND).arg(CMD_SEND_TEMPPWD)));
+    app = startTool();
+    rest = std::make_unique<Rest>(httpPort);
+    ASSERT_TRUE(rest->searchUntilListed(mac));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(restroad::selectTarget(mac)).status == 362; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post("/login/forgotpasswd").status == 200; }, 15000));
+    QString code;
+    ASSERT_TRUE(unit->waitForTempCode(15000, &code)) << "the code never reached the unit";
+    EXPECT_TRUE(silent(*unit)) << "no code was lost";
+    EXPECT_EQ(rest->post("/login/tempPasswd", restroad::passwordBody(code)).status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, TempCodeLostTest,
+                         ::testing::Values(VersionCase{"Version1", 1, 70}, VersionCase{"Version5", 5, 71}), caseName);
 
 using ClaimTakenTest = LostLoginRoadTest;
 
