@@ -270,6 +270,9 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
         return;
     }
     _passwdKnown = true;
+    // Its flag is clear: nothing of this Tarn's is held there (a claim goes out only anew).
+    if (_session && !_waitLoginAck)
+        _session->oweRelease(_session->selectedMac, false);
     // The unit may have got a password, or lost it, since it was listed: the list says what
     // it asks for now, and a selection of it goes by that.
     if (_session)
