@@ -7,9 +7,11 @@
 #include "frame/tarnconfig.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
+#include "protocol/klcpscrambler.h"
 #include "protocol/settingsmessages.h"
 #include "session/unitsession.h"
 #include "statemachine/login/unitlogin.h"
+#include "statemachine/login/unitrelease.h"
 #include "tests/app/restroad.h"
 #include "tests/support/simunitprocess.h"
 
@@ -172,6 +174,20 @@ TEST_P(ReleaseLostTest, TheReleaseIsAskedAgainUntilTheUnitHasIt)
     ASSERT_EQ(rest->post(c.newSearch ? "/searchLocations" : "/login/logoutUser").status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return silent(*unit); }, 15000)) << "the release did not reach the unit";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !loginFlagHeld(*unit); }, 15000)) << "the unit keeps the login flag";
+    // The release went again only to the unit compared again.
+    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
+    const quint16 length = unitrelease::build(packet, c.version);
+    klcpUnscrambleIfEnabled(packet, length);
+    const QByteArray releaseFrame(reinterpret_cast<const char *>(packet), length);
+    const QList<SimUnitProcess::Frame> frames = unit->frames();
+    int releases = 0;
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames[i].bytes != releaseFrame || ++releases < 2)
+            continue;
+        ASSERT_GT(i, 0);
+        EXPECT_EQ(frames[i - 1].kind, "TP_SETTINGS/GET_FIXED") << "asked again without a comparison";
+    }
+    EXPECT_GE(releases, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ReleaseLostTest,
