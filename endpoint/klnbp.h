@@ -133,8 +133,16 @@ public slots:
 
 private slots:
     void processBroadcastData();
+    // Reads what a nested event loop (a box opened while a datagram was handled) would
+    // otherwise leave waiting: a socket does not signal again while its own signal is handled.
+    void readWhileNested();
 
 private:
+    // Runs handle() with the nested-loop reading on while it lasts.
+    template <typename Handle>
+    void dispatching(Handle handle);
+    void readUnicasts(const QPointer<KlnBp> &alive);
+    void readBroadcasts(const QPointer<KlnBp> &alive);
     void attachHost(KlnBpHost *givenHost);
     // Takes the host's unit sockets, or makes the endpoint's own.
     void takeUnitSockets();
@@ -180,6 +188,10 @@ private:
     // update sends thousands of packets within one time-out, and every further timer made
     // each start of another dearer.
     QTimer *receiveCheckTimer = nullptr;
+    // Datagrams being handled, one within another when a box opened meanwhile; while any is,
+    // nestedReadTimer reads the sockets.
+    int dispatchDepth = 0;
+    QTimer *nestedReadTimer = nullptr;
     QElapsedTimer receiveCheckClock;
     std::deque<qint64> receiveChecksDue;
 };

@@ -8,19 +8,54 @@
 #include "protocol/klcpscrambler.h"
 
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace {
 
 // Datagrams of this size or less are left to the receiver's own notification.
 constexpr qint64 pendingReadThreshold = 32;
+// How often the sockets are read while a box holds the program inside a datagram's handling.
+constexpr int nestedReadMs = 10;
 
 } // namespace
 
-void KlnBp::processReceiveData()
+template <typename Handle>
+void KlnBp::dispatching(Handle handle)
 {
     // A slot may re-create the sockets or delete this endpoint while it handles a packet.
     const QPointer<KlnBp> alive(this);
+    if (!nestedReadTimer) {
+        nestedReadTimer = new QTimer(this);
+        nestedReadTimer->setInterval(nestedReadMs);
+        connect(nestedReadTimer, &QTimer::timeout, this, &KlnBp::readWhileNested);
+    }
+    // The timer fires only in an event loop entered while a datagram is handled: a box the
+    // handling opened. Without it the unit's answers would wait there unread (a release's
+    // comparison among them) until the box closes.
+    if (dispatchDepth++ == 0)
+        nestedReadTimer->start();
+    handle(alive);
+    if (alive && --dispatchDepth == 0)
+        nestedReadTimer->stop();
+}
+
+void KlnBp::readWhileNested()
+{
+    if (bcstReceiver && bcstReceiver->hasPendingDatagrams())
+        processReceiveData();
+    if ((bcstBroadcastReceiver && bcstBroadcastReceiver->hasPendingDatagrams())
+        || (bcstNetworkBroadcastReceiver && bcstNetworkBroadcastReceiver->hasPendingDatagrams()))
+        processBroadcastData();
+}
+
+void KlnBp::processReceiveData()
+{
+    dispatching([this](const QPointer<KlnBp> &alive) { readUnicasts(alive); });
+}
+
+void KlnBp::readUnicasts(const QPointer<KlnBp> &alive)
+{
     const QPointer<QUdpSocket> socket(bcstReceiver);
     while (alive && socket && socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
@@ -34,7 +69,11 @@ void KlnBp::processReceiveData()
 
 void KlnBp::processBroadcastData()
 {
-    const QPointer<KlnBp> alive(this);
+    dispatching([this](const QPointer<KlnBp> &alive) { readBroadcasts(alive); });
+}
+
+void KlnBp::readBroadcasts(const QPointer<KlnBp> &alive)
+{
     for (const QPointer<QUdpSocket> socket : {bcstBroadcastReceiver, bcstNetworkBroadcastReceiver}) {
         while (alive && socket && socket->hasPendingDatagrams()) {
             const QNetworkDatagram datagram = socket->receiveDatagram();

@@ -151,6 +151,16 @@ void UnitSession::setClaimOutstanding(bool out)
         emit claimSettled();
 }
 
+void UnitSession::oweRelease(const QString &mac, bool owed)
+{
+    if (mac.isEmpty())
+        return;
+    if (owed)
+        releasesOwed.insert(mac.toUpper());
+    else
+        releasesOwed.remove(mac.toUpper());
+}
+
 void UnitSession::leaveLogin()
 {
     // A login has no logout of its own: before its claim nothing is held, and it ends as a

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -147,6 +148,10 @@ public:
     // for it (claimSettled), so that a unit that took it is let go.
     bool claimOutstanding() const { return loginClaimOut; }
     void setClaimOutstanding(bool out);
+    // A unit that may hold this Tarn's login flag (its claim went out, and no release of it
+    // was confirmed since), by MAC address: a login of it lets it go first.
+    void oweRelease(const QString &mac, bool owed);
+    bool releaseOwed(const QString &mac) const { return releasesOwed.contains(mac.toUpper()); }
     bool checkDialersTmrArmed = false;
 
     KlnBp *klnBp = nullptr;
@@ -228,6 +233,7 @@ private:
     bool userSearchPending = false;
 
     SessionUi *sessionUi = nullptr;
+    QSet<QString> releasesOwed;
     ChosenAdapter *chosenAdapter = nullptr;
     EventPoster eventPoster;
     QPointer<QObject> editSettingsObject; // the registered editing state as a QObject

@@ -6,10 +6,14 @@
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "settings/typedsettings.h"
+#include "session/sessionui.h"
+#include "session/unitsession.h"
 #include "statemachine/login/unitcheck.h"
+#include "statemachine/requests/unitask.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/programming/programmingframes.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QPointer>
 
@@ -28,49 +32,75 @@ quint16 build(uint8_t *packet, int settingsVersion)
 
 namespace {
 
-// The comparison before a release without a permit: a unit busy or slow on a loaded network
-// answers within it, and the program's end waits for it (pending) before it quits.
-constexpr int releaseCheckRequests = 2;
-constexpr int releaseCheckMs = 2500;
-const char *const releaseCheckName = "unitReleaseCheck";
+// Each send's wait for the unit's confirmation (or for the comparison before it), and the
+// sends: a unit busy or slow on a loaded network answers within them, and the program's
+// end waits for them (pending) before it quits.
+constexpr int releaseSends = 2;
+constexpr int releaseWaitMs = 2500;
+const char *const releaseAskName = "unitRelease";
 
-bool sendNow(KlnBp *endpoint, int settingsVersion)
+void sayNotLetGo(UnitSession *session, const QString &mac, const QHostAddress &unit, const QString &why)
 {
-    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
-    const quint16 length = build(packet, settingsVersion);
-    const bool sent = endpoint && length > 0 && endpoint->sendMessageNow(packet, length, false) == length;
-    if (!sent)
-        qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go, settings version"
-                                    << settingsVersion;
-    return sent;
+    qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << unit.toString()
+                               << "is not let go:" << why;
+    if (session && session->ui())
+        session->ui()->statusMessage(QCoreApplication::translate("unitrelease",
+                                                                 "The dialer %1 was not let go (%2): it may keep the "
+                                                                 "login of this Tarn. Select it again once it answers, "
+                                                                 "or restart it.")
+                                         .arg(mac, why),
+                                     true, false);
 }
 
 } // namespace
 
-bool send(KlnBp *endpoint, int settingsVersion)
+bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::function<void(bool letGo)> done)
 {
     if (!endpoint) {
         qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go: no endpoint";
         return false;
     }
-    if (endpoint->writeGate.admits(endpoint->unitAddress))
-        return sendNow(endpoint, settingsVersion);
-    auto *check = new UnitCheck(endpoint);
-    check->setObjectName(QLatin1String(releaseCheckName));
-    const QPointer<KlnBp> to(endpoint);
+    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
+    const quint16 length = build(packet, settingsVersion);
+    if (length == 0) {
+        qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go, settings version"
+                                    << settingsVersion;
+        return false;
+    }
+    const QString mac = session ? session->selectedMac : QString();
+    const QPointer<UnitSession> owner(session);
     const QHostAddress unit = endpoint->unitAddress;
-    const auto verdict = [check, to, unit, settingsVersion](const QString &why) {
-        check->deleteLater();
-        if (why.isEmpty() && to && to->unitAddress == unit) {
-            sendNow(to, settingsVersion);
+    auto *ask = new UnitAsk(endpoint);
+    ask->setObjectName(QLatin1String(releaseAskName));
+    const auto finish = [ask, owner, mac, done](bool letGo) {
+        ask->deleteLater();
+        // Let go, or refused as another tool's login: nothing of this Tarn's is held.
+        if (owner && letGo)
+            owner->oweRelease(mac, false);
+        if (done)
+            done(letGo);
+    };
+    const auto answered = [owner, mac, unit, finish](uint8_t *reply) {
+        if (klcpGetType(reply) == TP_RESPONSE && klcpGetResponseCode(reply) == RESP_NACK) {
+            // The unit refuses: the flag it holds is another tool's.
+            qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << unit.toString()
+                                       << "refuses the release: another user holds its login";
+            if (owner)
+                owner->oweRelease(mac, false);
+            finish(false);
             return;
         }
-        // Whatever answers there, or stays silent, may be another unit, and a release would end
-        // another user's login on it: only the unit of the session, known as such, is let go.
-        qCWarning(app_d).noquote() << "unitrelease::send(): the unit at" << unit.toString()
-                                   << "is not let go:" << (why.isEmpty() ? QStringLiteral("another dialer is addressed now") : why);
+        qCDebug(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << unit.toString() << "is let go";
+        finish(true);
     };
-    check->start(endpoint, unitcheck::named(unitidentity::ofImage()), verdict, releaseCheckRequests, releaseCheckMs);
+    // Whatever answers there, or stays silent, may be another unit, and a release would end
+    // another user's login on it: only the unit of the session, known as such, is let go.
+    const auto failed = [owner, mac, unit, finish](const QString &why) {
+        sayNotLetGo(owner, mac, unit, why);
+        finish(false);
+    };
+    ask->ask(endpoint, QByteArray(reinterpret_cast<const char *>(packet), length), answered, failed,
+             unitcheck::named(unitidentity::ofImage()), {releaseSends, releaseWaitMs});
     return true;
 }
 
@@ -78,10 +108,10 @@ bool pending(const KlnBp *endpoint)
 {
     if (!endpoint)
         return false;
-    const QList<UnitCheck *> checks = endpoint->findChildren<UnitCheck *>(QLatin1String(releaseCheckName),
-                                                                          Qt::FindDirectChildrenOnly);
-    for (const UnitCheck *check : checks) {
-        if (check->running())
+    const QList<UnitAsk *> asks = endpoint->findChildren<UnitAsk *>(QLatin1String(releaseAskName),
+                                                                    Qt::FindDirectChildrenOnly);
+    for (const UnitAsk *ask : asks) {
+        if (ask->running())
             return true;
     }
     return false;

@@ -7,8 +7,10 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 
 class KlnBp;
+class UnitSession;
 
 namespace unitrelease {
 
@@ -16,16 +18,20 @@ namespace unitrelease {
 // be built.
 quint16 build(uint8_t *packet, int settingsVersion);
 
-// Sends it past whatever the endpoint holds back (the request in flight is abandoned): at
-// once while the road holds the permit for the unit (compared, and no wait since), else once
-// the unit answering is the one the image holds (MAC address, serial number, hardware).
-// Another unit is not let go, as it holds no login of this session, nor one that does not
-// answer the comparison, which may be another; the log says so. The check lives with the
-// endpoint, so it outlasts the state that asks for it. False when the frame could not be
-// built, sent or asked for.
-bool send(KlnBp *endpoint, int settingsVersion);
+// Sends it past whatever the endpoint holds back (the request in flight is abandoned), and
+// again until the unit confirms it (UnitAsk, a few seconds at most): at once while the road
+// holds the permit for the unit (compared, and no wait since), else, as each time again,
+// once the unit answering is the one the image holds (MAC address, serial number,
+// hardware). Another unit is not let go, as it holds no login of this session, nor one that
+// does not answer the comparison, which may be another. A unit not let go is said in the log
+// and the status line, with what to do; the session owes it a release (UnitSession::
+// oweRelease) until one is confirmed. The asking lives with the endpoint, so it outlasts the
+// state that asks for it. done (when given) hears whether the unit confirmed it. False when
+// the frame could not be built or asked for.
+bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session = nullptr,
+          std::function<void(bool letGo)> done = {});
 
-// A release waits for its comparison (at most a few seconds): the program's end waits too.
+// A release waits for its confirmation (at most a few seconds): the program's end waits too.
 bool pending(const KlnBp *endpoint);
 
 } // namespace unitrelease

@@ -34,6 +34,7 @@ CheckLogin::~CheckLogin() = default;
 void CheckLogin::onEntry(QEvent *)
 {
     setClaimOut(false);
+    _ownFlagLetGo = false;
     _passwdKnown = false;
     _unitPasswd.clear();
     nrTo = 0;
@@ -256,6 +257,10 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
     _unitPasswd = storedLoginPassword(stored, pwdLoginSize);
     std::fill(std::begin(stored), std::end(stored), quint8(0));
 
+    if (loginFlagHeld(loginActive) && !_ownFlagLetGo && _session && _session->releaseOwed(_session->selectedMac)) {
+        letGoOwnFlag();
+        return;
+    }
     if (loginFlagHeld(loginActive)) {
         stopRespTimer();
         showStatus(tr("Other user logged in ..."));
@@ -265,6 +270,9 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
         return;
     }
     _passwdKnown = true;
+    // Its flag is clear: nothing of this Tarn's is held there (a claim goes out only anew).
+    if (_session && !_waitLoginAck)
+        _session->oweRelease(_session->selectedMac, false);
     // The unit may have got a password, or lost it, since it was listed: the list says what
     // it asks for now, and a selection of it goes by that.
     if (_session)
@@ -287,6 +295,31 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
         giveUpUnit();
 }
 
+void CheckLogin::letGoOwnFlag()
+{
+    // The flag may be this Tarn's own: a claim of an earlier login that the unit took while
+    // its answer was lost, or a release that never reached it. It is let go first (the unit
+    // was just compared), and read again; a flag still held after that is another user's.
+    qCInfo(app_d).noquote() << logPrefix("letGoOwnFlag") << "the unit may hold this Tarn's own login flag: let go first";
+    _ownFlagLetGo = true;
+    stopRespTimer();
+    showStatus(tr("Let go of an earlier login ..."));
+    const bool asked = unitrelease::send(_klnBp, getUint8SettingValue(KEY_SETTINGS_VERSION), _session,
+                                         [this, visit = _visit](bool) {
+                                             if (visit != _visit || !active())
+                                                 return;
+                                             if (programEnds()) {
+                                                 endForExit(false);
+                                                 return;
+                                             }
+                                             nrTo = 0;
+                                             askFixedSettings();
+                                             startRespTimer();
+                                         });
+    if (!asked)
+        giveUpUnit();
+}
+
 bool CheckLogin::claimLogin(bool commit, bool putSystem)
 {
     // Nothing is claimed any more as the program ends.
@@ -305,6 +338,10 @@ bool CheckLogin::claimLogin(bool commit, bool putSystem)
     }
     qCDebug(app_d).noquote() << logPrefix("claimLogin") << (startConfig ? "CMD_START_CONFIG" : "PUT_SYSTEM");
     setClaimOut(true);
+    // The unit may take it whatever becomes of its answer: a release is owed until one is
+    // confirmed, or the claim refused.
+    if (_session)
+        _session->oweRelease(_session->selectedMac, true);
     sendPacket();
     return true;
 }
@@ -329,7 +366,7 @@ void CheckLogin::endForExit(bool claimMayBeHeld)
     _resendCheck.stop();
     _awaiting = Awaiting::Nothing;
     if (claimMayBeHeld)
-        unitrelease::send(_klnBp, getUint8SettingValue(KEY_SETTINGS_VERSION));
+        unitrelease::send(_klnBp, getUint8SettingValue(KEY_SETTINGS_VERSION), _session);
     // Settled once the release has gone out: the program may end from here on.
     setClaimOut(false);
     post(StartNewDiscover, true);
@@ -421,6 +458,8 @@ void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
         post(LoginOk, true);
     } else if (code == RESP_NACK) {
         setClaimOut(false);
+        if (_session)
+            _session->oweRelease(_session->selectedMac, false);
         stopRespTimer();
         showStatus(tr("Other user logged in ..."));
         if (_session)

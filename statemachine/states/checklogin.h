@@ -96,6 +96,8 @@ private:
     // Another unit answers at the selected one's address: nothing is claimed of it, and the
     // reason is said until the user searches or selects again.
     void refuseOtherUnit(const QString &what);
+    // The unit holds a login flag, and this Tarn owes it a release: it is let go, then read again.
+    void letGoOwnFlag();
     // An awaited reply came: a resend armed by a time-out is dropped, and the time-out
     // count starts again, since the unit is answering.
     void replyArrived();
@@ -111,6 +113,7 @@ private:
     QString _unitPasswd;
     bool _passwdKnown = false; // the unit's system settings arrived in this visit
     bool _waitLoginAck = false;
+    bool _ownFlagLetGo = false; // once per visit
     // A password try waits for the unit's settings, read again for it.
     bool _tryUnderWay = false;
     QString _triedPasswd;

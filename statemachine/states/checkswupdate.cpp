@@ -65,24 +65,37 @@ void CheckSwUpdate::onEntry(QEvent *)
     klnBp->unitAddress = QHostAddress(_unitIp);
     // Its own request compares the unit; until it is answered nothing is written to it.
     klnBp->writeGate.revoke("the firmware check compares the unit again");
-    connect(klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckSwUpdate::settingsDataFromDeviceRcvd);
 
     const int length = klcpKeyValPutSettingsFixed(_packet, 0, "sw_dummy", "sp_dummy", 0, 0, 0);
     showStatus(tr("Get sw version ..."));
-    klnBp->sendMessage(_packet, length, false);
+    _ask.ask(klnBp, QByteArray(reinterpret_cast<const char *>(_packet), length),
+             [this](uint8_t *reply) { settingsDataFromDeviceRcvd(reply); },
+             [this](const QString &why) { unitSilent(why); });
+}
+
+void CheckSwUpdate::unitSilent(const QString &why)
+{
+    qCCritical(cswupd_d).noquote() << logPrefix("unitSilent") << "Error! the firmware version was not read:" << why;
+    if (_mainWnd)
+        _mainWnd->statusMessage(tr("The dialer does not answer (%1): the login ends. Search again; should it stay "
+                                   "silent, restart it.")
+                                    .arg(why),
+                                true, true);
+    if (_session)
+        _session->locationValid = false;
+    post(StartNewDiscover, true, cswupd_d(), _unitIp);
 }
 
 void CheckSwUpdate::onExit(QEvent *event)
 {
     _check.stop();
-    if (klnBp)
-        disconnect(klnBp, &KlnBp::sigSettingsDataRcvd, this, &CheckSwUpdate::settingsDataFromDeviceRcvd);
+    _ask.stop();
     // The login is held until the update or the editing takes the unit over, or until the
     // unit restarts into the image it was told to activate; any other way out lets it go.
     const TarnEvent *trigger = tarnEvent(event);
     const bool handedOn = trigger && (trigger->_name == NoSwUpdate || trigger->_name == StartSwUpdate);
     if (!handedOn && !_activationSent && !_unitChanged && klnBp)
-        unitrelease::send(klnBp, altSettingsGetSchemaType());
+        unitrelease::send(klnBp, altSettingsGetSchemaType(), _session);
     forgetDownload();
     exitCommon(cswupd_d());
     if (_mainWnd)

@@ -9,6 +9,7 @@
 // image the unit already holds, StartNewDiscover.
 #include "protocol/klcppacket.h"
 #include "statemachine/login/unitcheck.h"
+#include "statemachine/requests/unitask.h"
 #include "statemachine/tarnstate.h"
 #include "update/signaturecheck.h"
 
@@ -42,6 +43,8 @@ protected:
 private:
     void downloadBinFile();
     void sendEvtNoSwUpdate();
+    // The unit did not answer the request for its version: the login ends, with the reason.
+    void unitSilent(const QString &why);
     // No update from a version file without a valid signature: logged, shown, NoSwUpdate.
     void refuseUnverified(const QString &why);
     // Asks to activate the image the unit holds; true when the user agreed: the activation
@@ -83,4 +86,5 @@ private:
     bool _fixedRead = false;   // the unit's fixed settings of this visit arrived
     bool _unitChanged = false; // another unit answers than the one read
     UnitCheck _check;
+    UnitAsk _ask; // the request for the unit's version
 };

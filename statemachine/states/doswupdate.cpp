@@ -143,7 +143,7 @@ void DoSwUpdate::onExit(QEvent *event)
     const TarnEvent *trigger = tarnEvent(event);
     const bool handedOn = trigger && trigger->_name == FinishedSwUpdate;
     if (!handedOn && updSt != UPD_ACTIVATE_IMG && !_unitChanged && klnBp)
-        unitrelease::send(klnBp, altSettingsGetSchemaType());
+        unitrelease::send(klnBp, altSettingsGetSchemaType(), _session);
     updSt = 0;
     exitCommon(doupd_d());
     if (_progBar)

@@ -267,7 +267,7 @@ void KL_EditSettings::endConfigSession()
         return;
     // Past the queue, at once: the request in flight is abandoned. Held back behind it, the
     // frame would go to whichever unit is addressed by then. It carries nothing staged.
-    unitrelease::send(_klnBp, altSettingsGetSchemaType());
+    unitrelease::send(_klnBp, altSettingsGetSchemaType(), _session);
 }
 
 // ---- the request queue ----

@@ -254,7 +254,7 @@ void KL_ProgSettings::endConfigSession()
         return;
     const DiscoverKLNs *parent = discover();
     // Past the queue, at once: the unit is let go whatever was in flight.
-    unitrelease::send(_klnBp, parent ? parent->_schemaType : altSettingsGetSchemaType());
+    unitrelease::send(_klnBp, parent ? parent->_schemaType : altSettingsGetSchemaType(), _session);
 }
 
 void KL_ProgSettings::onExit(QEvent *)

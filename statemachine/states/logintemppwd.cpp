@@ -72,17 +72,38 @@ void LoginTempPwd::unitChecked(const QString &why)
         post(StartNewDiscover, true, _unitIp);
         return;
     }
-    // Sent once: no response timer and no resend.
+    // Asked again until the unit has it (compared again before each repeat); a unit that
+    // does not take it ends the login with the reason said.
     if (_klnBp) {
-        _klnBp->sendMessage(_packet, _packetLen, false);
+        const QString mac = _session ? _session->selectedMac : QString();
+        const QString serial = _session ? _session->dialerList.getSerial(mac) : QString();
+        _ask.ask(_klnBp, QByteArray(reinterpret_cast<const char *>(_packet), _packetLen),
+                 [this](uint8_t *) { qCDebug(app_d).noquote() << logPrefix("unitChecked") << "the unit took the code"; },
+                 [this](const QString &why) { codeNotTaken(why); }, unitidentity::ofSelected(mac, serial));
         // The unit may change while the user waits for the code: what follows reads it again.
         _klnBp->writeGate.revoke("the login waits for the user's temporary code");
     }
 }
 
+void LoginTempPwd::codeNotTaken(const QString &why)
+{
+    qCCritical(app_d).noquote() << logPrefix("codeNotTaken") << "Error! the temporary code did not reach the unit:" << why;
+    _tempPasswd.clear();
+    _userTcode.clear();
+    if (_mainWnd)
+        _mainWnd->statusMessage(tr("The temporary password did not reach the dialer (%1). Search again; should it stay "
+                                   "silent, restart it.")
+                                    .arg(why),
+                                true, true);
+    if (_session)
+        _session->locationValid = false;
+    post(StartNewDiscover, true, _unitIp);
+}
+
 void LoginTempPwd::onExit(QEvent *)
 {
     _check.stop();
+    _ask.stop();
     if (_klnBp)
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &LoginTempPwd::responseFromDeviceRcvd);
     // A code outlives its visit nowhere: handed in later, it would let a login through

@@ -5,6 +5,7 @@
 #include "protocol/klcppacket.h"
 #include "statemachine/login/loginguard.h"
 #include "statemachine/login/unitcheck.h"
+#include "statemachine/requests/unitask.h"
 #include "statemachine/tarnstate.h"
 
 #include <QPointer>
@@ -45,6 +46,8 @@ private:
     // The code goes only to the unit selected: one that came up in its place while the user
     // chose this road is written nothing, and the login ends.
     void unitChecked(const QString &why);
+    // The unit did not take the code: the login ends, with the reason.
+    void codeNotTaken(const QString &why);
 
     QPointer<KlnBp> _klnBp;
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
@@ -55,4 +58,5 @@ private:
     uint16_t _packetLen = 0;
     LoginGuard _guard;
     UnitCheck _check;
+    UnitAsk _ask; // the code, until the unit has it
 };

@@ -111,6 +111,7 @@ protected:
         case ExitRoad::Quit:
             return restroad::Rest(8888).get("/quit").status == 200;
         case ExitRoad::WindowClosed:
+        case ExitRoad::WindowClosedThenSigterm:
             break;
         }
         return false;

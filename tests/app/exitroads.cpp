@@ -35,6 +35,10 @@ void ExitRoads::take(ExitRoad road)
     case ExitRoad::Sighup:
         ::kill(::getpid(), SIGHUP);
         break;
+    case ExitRoad::WindowClosedThenSigterm:
+        app.window->close();
+        ::kill(::getpid(), SIGTERM);
+        break;
     case ExitRoad::Quit:
         EXPECT_EQ(restroad::Rest(httpPort).get("/quit").status, 200);
         break;

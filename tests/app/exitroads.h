@@ -11,7 +11,8 @@
 
 class TarnApp;
 
-enum class ExitRoad { WindowClosed, Sigint, Sigterm, Sighup, Quit };
+// WindowClosedThenSigterm: the window's close, and before the program has ended, SIGTERM.
+enum class ExitRoad { WindowClosed, Sigint, Sigterm, Sighup, Quit, WindowClosedThenSigterm };
 
 // A case of a table of exits: the road, and where the program is when it is taken.
 template <typename Moment>

@@ -12,6 +12,7 @@
 #include "session/unitsession.h"
 #include "tests/app/exitroads.h"
 #include "tests/app/swupdateroad.h"
+#include "tests/support/logcapture.h"
 
 #include <QEventLoop>
 #include <QTest>
@@ -21,12 +22,20 @@ namespace {
 using approad::activeState;
 
 // Where the update is when the program is ended: the boxes are held open meanwhile.
-enum class Moment { Blocks, QuestionBox, ActivationBox };
+// QuestionBoxFullTime: the question box at the program's own time-outs, by which an answer
+// left unread while the box is open outlasts the release's comparison.
+enum class Moment { Blocks, QuestionBox, ActivationBox, QuestionBoxFullTime };
 using Row = ExitRow<Moment>;
 
 class ExitDuringUpdateTest : public SwUpdateRoadTest, public ::testing::WithParamInterface<Row>
 {
 protected:
+    ExitDuringUpdateTest()
+    {
+        if (GetParam().moment == Moment::QuestionBoxFullTime)
+            timerScale = 1.0;
+    }
+
     void SetUp() override
     {
         SwUpdateRoadTest::SetUp();
@@ -40,6 +49,7 @@ protected:
     {
         switch (moment) {
         case Moment::QuestionBox:
+        case Moment::QuestionBoxFullTime:
             return QStringLiteral("Software update !");
         case Moment::ActivationBox:
             return QStringLiteral("CRC OK");
@@ -60,6 +70,9 @@ TEST_P(ExitDuringUpdateTest, TheUpdateIsBrokenOffAndTheUnitLetGoBeforeTheProgram
     ExitRoads roads(*app, httpPort);
 
     bool boxOpen = false;
+    tarntest::LogCapture log;
+    // The login's request and the firmware check's.
+    const int fixedBeforeExit = 2;
     const QString held = heldBox(row.moment);
     if (!held.isEmpty()) {
         // The box holds the program in an event loop of its own, as the real one does.
@@ -94,6 +107,12 @@ TEST_P(ExitDuringUpdateTest, TheUpdateIsBrokenOffAndTheUnitLetGoBeforeTheProgram
     // sent before the end.
     app.reset();
     EXPECT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 5000)) << "the unit was not let go";
+    // The unit answered the release's comparison at once: it was asked once, and the log
+    // never says it is silent.
+    EXPECT_FALSE(log.contains("does not answer"));
+    if (row.moment == Moment::QuestionBox || row.moment == Moment::QuestionBoxFullTime) {
+        EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_FIXED), fixedBeforeExit + 1);
+    }
 
     // The update was broken off: no further block, no activation.
     const int blocks = unit->countFrames(TP_SW_UPDATE, UPD_WRITE_BLK);
@@ -124,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Exit, ExitDuringUpdateTest,
                                            Row{"CtrlCAtTheQuestionBox", R::Sigint, M::QuestionBox},
                                            Row{"SighupAtTheQuestionBox", R::Sighup, M::QuestionBox},
                                            Row{"QuitAtTheQuestionBox", R::Quit, M::QuestionBox},
+                                           Row{"SigtermAtTheQuestionBoxFullTime", R::Sigterm, M::QuestionBoxFullTime},
+                                           Row{"WindowClosedThenSigtermAtTheQuestionBox", R::WindowClosedThenSigterm,
+                                               M::QuestionBoxFullTime},
                                            Row{"SigtermAtTheActivationBox", R::Sigterm, M::ActivationBox},
                                            Row{"CtrlCAtTheActivationBox", R::Sigint, M::ActivationBox},
                                            Row{"QuitAtTheActivationBox", R::Quit, M::ActivationBox}),

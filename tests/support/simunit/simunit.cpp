@@ -173,9 +173,13 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
         return;
     }
     releaseHeldAnswerOn(type, subtype);
-    if (loseAnswer.armed && loseAnswer.type == type && loseAnswer.subtype == subtype) {
+    if (loseAnswer.armed && loseAnswer.type == type && loseAnswer.subtype == subtype && loseAnswer.skip-- == 0) {
         loseAnswer.armed = false;
         report(QStringLiteral("lost %1 %2").arg(type).arg(subtype));
+        if (loseAnswer.silentMs > 0) {
+            silentUntilMs = clock.elapsed() + loseAnswer.silentMs;
+            report(QStringLiteral("silent %1 %2 %3").arg(type).arg(subtype).arg(loseAnswer.silentMs));
+        }
         return;
     }
     const int delay = replyDelayFor(type, subtype);
@@ -234,9 +238,9 @@ void SimUnit::silenceFor(int ms, int type, int subtype)
     silenceWhile = {true, ms, type, subtype};
 }
 
-void SimUnit::loseAnswerAt(int type, int subtype)
+void SimUnit::loseAnswerAt(int type, int subtype, int nth, int silentMs)
 {
-    loseAnswer = {true, type, subtype};
+    loseAnswer = {true, type, subtype, nth - 1, silentMs};
 }
 
 void SimUnit::nackAt(int type, int subtype, int count)

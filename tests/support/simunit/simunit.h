@@ -57,8 +57,9 @@ public:
     // From the next request of this type and subtype on, the unit takes no request for ms
     // (they are lost, not answered late), then answers again.
     void silenceFor(int ms, int type, int subtype);
-    // The next request of this type and subtype is taken, but its answer is lost.
-    void loseAnswerAt(int type, int subtype);
+    // The nth next request of this type and subtype is taken, but its answer is lost; then
+    // the unit takes no request for silentMs.
+    void loseAnswerAt(int type, int subtype, int nth = 1, int silentMs = 0);
     // The next count requests of this type and subtype are refused with RESP_NACK.
     void nackAt(int type, int subtype, int count);
     // The next request of this type and subtype gets a RESP_ACK at once, before its own
@@ -135,6 +136,8 @@ private:
         bool armed = false;
         int type = -1;
         int subtype = -1;
+        int skip = 0; // matching requests answered before the one lost
+        int silentMs = 0;
     } loseAnswer;
     struct StrayAck
     {

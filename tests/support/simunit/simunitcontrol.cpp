@@ -274,10 +274,19 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
             *error = QStringLiteral("%1 takes a type and a subtype").arg(command);
             return false;
         }
+        bool number = true;
+        const int nth = words.size() > 3 ? words.value(3).toInt(&number) : 1;
+        bool msNumber = true;
+        const int ms = words.size() > 4 ? words.value(4).toInt(&msNumber) : 0;
+        if (command == QLatin1String("loseat")
+            && (!number || !msNumber || nth < 1 || nth > 1000 || ms < 0 || ms > 600000 || words.size() > 5)) {
+            *error = QStringLiteral("loseat takes a type, a subtype, a count from 1 and a time");
+            return false;
+        }
         if (command == QLatin1String("silenceat"))
             unit.silenceAt(type, subtype);
         else if (command == QLatin1String("loseat"))
-            unit.loseAnswerAt(type, subtype);
+            unit.loseAnswerAt(type, subtype, nth, ms);
         else
             unit.strayAckAt(type, subtype);
         return true;

@@ -31,8 +31,9 @@
 //   silenceat <type> <sub>     silent from the next request of that type and subtype on
 //   silencefor <ms> <type> <sub>  from the next request of that type and subtype on, every
 //                              request is lost for ms; then the unit answers again
-//   loseat <type> <sub>        the next request of that type and subtype is taken, but its
-//                              answer is lost on the way back
+//   loseat <type> <sub> [<nth> [<ms>]]  the next (or nth next) request of that type and
+//                              subtype is taken, but its answer is lost on the way back;
+//                              with ms, every request after it is lost for ms
 //   strayat <type> <sub>       the next request of that type and subtype is preceded in
 //                              its answer by a RESP_ACK that answers nothing
 //   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n

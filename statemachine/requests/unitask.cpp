@@ -1,0 +1,137 @@
+#include "statemachine/requests/unitask.h"
+
+#include "endpoint/klnbp.h"
+#include "endpoint/unitwritegate.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "statemachine/requests/replymatch.h"
+#include "statemachine/requests/unitframes.h"
+
+UnitAsk::UnitAsk(QObject *parent)
+    : QObject(parent)
+{
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, &UnitAsk::timedOut);
+}
+
+UnitAsk::~UnitAsk()
+{
+    stop();
+}
+
+void UnitAsk::ask(KlnBp *klnBp, const QByteArray &bytes, Answered onAnswer, Failed onFailure,
+                  const unitidentity::Identity &compared, Bounds limits)
+{
+    stop();
+    endpoint = klnBp;
+    frame = bytes;
+    plain = unitframes::plainOf(bytes);
+    writes = plain.size() >= 9 && UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(plain.constData()));
+    unit = compared;
+    bounds = limits;
+    answered = std::move(onAnswer);
+    failed = std::move(onFailure);
+    sent = 0;
+    address = endpoint ? endpoint->unitAddress : QHostAddress();
+    if (!endpoint || plain.size() < 9) {
+        QTimer::singleShot(0, this, [this] { fail(tr("no connection to the dialer")); });
+        return;
+    }
+    for (auto signal : {&KlnBp::sigSettingsDataRcvd, &KlnBp::sigResponseRcvd, &KlnBp::sigUpdateDataRcvd})
+        replies << connect(endpoint, signal, this, &UnitAsk::replyRcvd);
+    send();
+}
+
+void UnitAsk::stop()
+{
+    timer.stop();
+    check.stop();
+    for (const QMetaObject::Connection &connection : replies)
+        disconnect(connection);
+    replies.clear();
+    awaiting = false;
+    answered = nullptr;
+    failed = nullptr;
+}
+
+int UnitAsk::waitMs() const
+{
+    return bounds.waitMs > 0 ? bounds.waitMs : TarnConfig::scaledMs(responseTimeout());
+}
+
+void UnitAsk::send()
+{
+    if (!endpoint) {
+        fail(tr("no connection to the dialer"));
+        return;
+    }
+    // Asked of one unit: another one chosen since gets none of it.
+    if (endpoint->unitAddress != address) {
+        fail(tr("another dialer is addressed now"));
+        return;
+    }
+    ++sent;
+    if (!writes || endpoint->writeGate.admits(endpoint->unitAddress)) {
+        transmit();
+        return;
+    }
+    // A write goes only to the unit compared right before; a comparison unanswered counts
+    // as a send unanswered.
+    check.start(endpoint, unit, [this](const QString &why) {
+        if (why.isEmpty())
+            transmit();
+        else if (check.unitAnswered())
+            fail(why);
+        else
+            timedOut();
+    }, 1, waitMs());
+}
+
+void UnitAsk::transmit()
+{
+    if (!endpoint) {
+        fail(tr("no connection to the dialer"));
+        return;
+    }
+    awaiting = true;
+    // Past what the endpoint holds back: the frame asked again is the one awaited, and a
+    // release at the program's end cannot wait.
+    QByteArray bytes = frame;
+    endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), false);
+    timer.start(waitMs());
+}
+
+void UnitAsk::replyRcvd(uint8_t *data)
+{
+    if (!data || !awaiting || !replyAnswers(plain, data))
+        return;
+    const Answered done = answered;
+    stop();
+    if (done)
+        done(data);
+}
+
+void UnitAsk::timedOut()
+{
+    if (!running())
+        return;
+    awaiting = false;
+    if (sent >= bounds.sends) {
+        fail(tr("it does not answer"));
+        return;
+    }
+    qCDebug(app_d).noquote() << "UnitAsk: no answer to" << unitframes::frameName(frame) << "after" << sent
+                             << "sends, asked again";
+    // The unit may have restarted as another meanwhile: a write is compared again first.
+    if (writes && endpoint)
+        endpoint->writeGate.revoke("an answer did not come");
+    send();
+}
+
+void UnitAsk::fail(const QString &why)
+{
+    const Failed done = failed;
+    stop();
+    if (done)
+        done(why);
+}

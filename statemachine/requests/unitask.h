@@ -1,0 +1,76 @@
+#pragma once
+// The rule for every request outside the editing session's queue that expects the unit's
+// answer (the firmware check's read, the release): it goes out, and after each wait without
+// its answer it goes again, a bounded number of times, so that no road waits without an
+// end. A frame that writes goes (again) only to the unit compared right before (UnitCheck),
+// so it passes the endpoint's gate as every write does. When the tries are used up, or
+// another unit answers, the road is told why, to say it.
+#include "statemachine/editing/unitidentity.h"
+#include "statemachine/login/unitcheck.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+class KlnBp;
+
+// How long a request is asked.
+struct UnitAskBounds
+{
+    int sends = 3;
+    int waitMs = 0; // each send's wait; 0: the unit's response time-out (scaled)
+};
+
+class UnitAsk : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Bounds = UnitAskBounds;
+    // The packet (validated, unscrambled) that answers the frame; valid during the call.
+    using Answered = std::function<void(uint8_t *reply)>;
+    // The unit did not answer within the bounds, or another unit answers: why.
+    using Failed = std::function<void(const QString &why)>;
+
+    explicit UnitAsk(QObject *parent = nullptr);
+    ~UnitAsk() override;
+
+    // Sends frame (as built, scrambled when the protocol scrambles) to the endpoint's unit;
+    // an ask under way is dropped. unit: whom a frame that writes is compared with before
+    // it goes. A failure comes later, never within the call.
+    void ask(KlnBp *endpoint, const QByteArray &frame, Answered answered, Failed failed,
+             const unitidentity::Identity &unit = {}, Bounds bounds = {});
+    void stop();
+    bool running() const { return bool(failed); }
+    int sends() const { return sent; }
+
+private:
+    void send();
+    void transmit();
+    void replyRcvd(uint8_t *data);
+    void timedOut();
+    void fail(const QString &why);
+    int waitMs() const;
+
+    QPointer<KlnBp> endpoint;
+    QHostAddress address; // the unit asked
+    QByteArray frame;
+    QByteArray plain;
+    bool writes = false;
+    unitidentity::Identity unit;
+    Bounds bounds;
+    Answered answered;
+    Failed failed;
+    QTimer timer;
+    UnitCheck check;
+    QList<QMetaObject::Connection> replies;
+    int sent = 0;
+    bool awaiting = false; // the frame is out, its answer awaited
+};
