@@ -4,8 +4,10 @@
 #include "frame/tarnconfig.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
+#include "statemachine/programming/readback.h"
 #include "statemachine/requests/replymatch.h"
 #include "statemachine/requests/unitframes.h"
+#include "store/dbschema.h"
 
 #include <QCoreApplication>
 
@@ -46,6 +48,7 @@ const char *const unconfirmedText =
 const char *const unansweredText = QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer did not answer %1");
 const char *const outOfTurnText =
     QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer did not answer %1 in turn");
+const char *const notHeldText = QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer does not hold %1");
 const char *const partHeldText = QT_TRANSLATE_NOOP("ProgrammingEngine", "The dialer may hold part of the changes.");
 const char *const oldHeldText = QT_TRANSLATE_NOOP("ProgrammingEngine", "The dialer holds its old values.");
 const char *const newOrOldHeldText =
@@ -64,6 +67,12 @@ bool changesTheUnit(const QByteArray &frame)
 {
     return unitframes::isSettingsPut(frame) || unitframes::isCommand(frame, CMD_STOP_SETTINGS)
         || unitframes::isCommand(frame, CMD_PROG_SETTINGS);
+}
+
+// The command that makes the unit keep what it was sent.
+bool closesTheProgramming(const QByteArray &frame)
+{
+    return unitframes::isCommand(frame, CMD_STOP_SETTINGS) || unitframes::isCommand(frame, CMD_PROG_SETTINGS);
 }
 
 } // namespace
@@ -91,7 +100,7 @@ int ProgrammingEngine::responseTimeoutMs()
 void ProgrammingEngine::start(const QList<QByteArray> &programFrames, bool quietFirst)
 {
     stop();
-    frames = programFrames;
+    setFrames(programFrames);
     active = true;
     passCount = 0;
     partMayBeHeld = false;
@@ -107,6 +116,42 @@ void ProgrammingEngine::start(const QList<QByteArray> &programFrames, bool quiet
         return;
     }
     startPass();
+}
+
+void ProgrammingEngine::setFrames(const QList<QByteArray> &programFrames)
+{
+    frames.clear();
+    writtenBy.clear();
+    const int version = altSettingsGetSchemaType();
+    // Each group written, once, read back as the last write of it left it.
+    QList<QByteArray> requests;
+    QList<QByteArray> writes;
+    bool readBackDone = false;
+    for (const QByteArray &frame : programFrames) {
+        frames << frame;
+        writtenBy << QByteArray();
+        if (readBackDone)
+            continue;
+        if (closesTheProgramming(frame)) {
+            // The unit has stored what it took: what it answers now is what it holds.
+            for (int i = 0; i < requests.size(); ++i) {
+                frames << requests.at(i);
+                writtenBy << writes.at(i);
+            }
+            readBackDone = true;
+            continue;
+        }
+        const QByteArray request = readback::requestFor(frame, version);
+        if (request.isEmpty())
+            continue;
+        const int known = requests.indexOf(request);
+        if (known >= 0) {
+            writes[known] = frame;
+        } else {
+            requests << request;
+            writes << frame;
+        }
+    }
 }
 
 void ProgrammingEngine::stop()
@@ -136,6 +181,7 @@ void ProgrammingEngine::startPass()
 
 void ProgrammingEngine::sendCurrent()
 {
+    readBackRepeats = 0;
     if (unitframes::isSettingsPut(current()) && index + 1 < frames.size())
         partMayBeHeld = true;
     if (changesTheUnit(current())) {
@@ -228,10 +274,15 @@ bool ProgrammingEngine::take(const uint8_t *packet)
         }
     }
     nacks = 0;
-    const quint64 run = generation;
-    emit answered(current(), packet);
-    if (run != generation)
-        return true;
+    if (!writtenBy.at(index).isEmpty()) {
+        if (!holdsWhatWasWritten(packet))
+            return true;
+    } else {
+        const quint64 run = generation;
+        emit answered(current(), packet);
+        if (run != generation)
+            return true;
+    }
     if (index + 1 < frames.size()) {
         ++index;
         sendCurrent();
@@ -239,6 +290,18 @@ bool ProgrammingEngine::take(const uint8_t *packet)
     }
     lastFrameTaken();
     return true;
+}
+
+bool ProgrammingEngine::holdsWhatWasWritten(const uint8_t *reply)
+{
+    const QString differ = readback::differences(writtenBy.at(index), reply, altSettingsGetSchemaType());
+    if (differ.isEmpty())
+        return true;
+    // The write was lost, and the acknowledgement taken for it belonged to another.
+    qCWarning(category()).noquote() << "ProgrammingEngine: the unit does not hold"
+                                    << unitframes::frameName(writtenBy.at(index)) << ":" << differ;
+    voidPass("the unit does not hold what was written", notHeldText);
+    return false;
 }
 
 void ProgrammingEngine::lastFrameTaken()
@@ -302,6 +365,15 @@ void ProgrammingEngine::responseTimedOut()
     }
     if (!inFlight)
         return;
+    if (!writtenBy.at(index).isEmpty() && ++readBackRepeats < maxQuietWaits) {
+        // A unit that restarts once it stored is silent for a while; then it answers.
+        qCDebug(category()).noquote() << "ProgrammingEngine: no answer to the read-back"
+                                      << unitframes::frameName(current()) << ", asked again";
+        if (klnBp)
+            klnBp->initialiseSockets();
+        sendFrame(current());
+        return;
+    }
     inFlight = false;
     qCWarning(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(current())
                                     << "in pass" << passCount;
@@ -359,7 +431,9 @@ QString ProgrammingEngine::heldBeforeAnyFrame(bool earlierChangesSent)
 
 QString ProgrammingEngine::failureText(const char *what) const
 {
-    QString text = translated(what).arg(unitframes::frameName(current()));
+    // A read-back names the write it checks.
+    const QByteArray &named = writtenBy.value(index).isEmpty() ? current() : writtenBy.at(index);
+    QString text = translated(what).arg(unitframes::frameName(named));
     if (partMayBeHeld)
         text += QLatin1Char(' ') + translated(partHeldText);
     return text;

@@ -11,6 +11,16 @@
 // to the next time-out is given up: a silent unit is given up three response time-outs after
 // its last answer.
 //
+// An acknowledgement too many can also fill the place of a write that was lost (a doubled
+// one, with the next write lost on its way), or of the command that makes the unit store.
+// So once the unit took that command (CMD_PROG_SETTINGS or CMD_STOP_SETTINGS, the first of
+// them), each group written is read back, once, and compared with what its last write
+// carried: the unit's data answers name what they hold, and it answers with what it stored.
+// A unit that does not hold it voids the pass. An acknowledgement that comes while a
+// read-back is in flight was still owed, or is a copy: it voids the pass as well. A
+// read-back left unanswered is asked again after each response time-out, up to
+// maxQuietWaits times, as a unit may restart once it stored; then the pass is void.
+//
 // One acknowledgement too many (a duplicated one, or one that answers nothing) would be
 // taken for the answer of the frame in flight, and every later answer for the frame after
 // its own, the closing command's last of all. So once the last frame is taken, the closing
@@ -101,6 +111,11 @@ signals:
     void failed(const QString &why);
 
 private:
+    // The frames of every pass: these, with the read-backs before the closing command.
+    void setFrames(const QList<QByteArray> &programFrames);
+    // The read-back in flight was answered: true when the unit holds what was written, else
+    // the pass is void.
+    bool holdsWhatWasWritten(const uint8_t *reply);
     void startPass();
     void sendCurrent();
     void sendFrame(const QByteArray &frame);
@@ -123,6 +138,7 @@ private:
     Category category;
     QPointer<KlnBp> klnBp;
     QList<QByteArray> frames;
+    QList<QByteArray> writtenBy; // for a read-back, the write it checks; else empty
     QByteArray closingCheck;
     int index = 0;
     bool active = false;
@@ -136,6 +152,7 @@ private:
     bool earlierChangeSent = false; // by the record, as this programming started
     bool *changesRecord = nullptr;
     int nacks = 0;
+    int readBackRepeats = 0; // the read-back in flight was asked again this often
     int passCount = 0;
     quint64 generation = 0;
     QTimer responseTimer;
