@@ -129,10 +129,15 @@ struct PasswdTry
 {
     std::shared_ptr<std::optional<LoginTry>> verdict = std::make_shared<std::optional<LoginTry>>();
 
-    LoginTry handIn(CheckLogin *login, const QString &text) const
+    LoginTry handIn(KlResponder &r, CheckLogin *login, const QString &text) const
     {
         auto checked = verdict;
-        return login->tryPasswd(text, [checked](LoginTry v) { *checked = v; });
+        const QPointer<KlResponder> responder(&r);
+        return login->tryPasswd(text, [checked, responder](LoginTry v) {
+            *checked = v;
+            if (responder)
+                responder->wakeHeldAnswer();
+        });
     }
 };
 
@@ -141,7 +146,7 @@ struct PasswdTry
 void answerPasswdTry(KlResponder &r, CheckLogin *login, const QString &text, bool selection)
 {
     const PasswdTry passwdTry;
-    const LoginTry now = passwdTry.handIn(login, text);
+    const LoginTry now = passwdTry.handIn(r, login, text);
     if (now != LoginTry::Checking) {
         sendPasswdVerdict(r, now, selection);
         return;
@@ -174,7 +179,7 @@ struct SelectionPasswd
     // Hands the password in; true when that answered at once.
     bool handIn(KlResponder &r, CheckLogin *login, const QString &text) const
     {
-        const LoginTry verdict = passwdTry.handIn(login, text);
+        const LoginTry verdict = passwdTry.handIn(r, login, text);
         *handedIn = verdict == LoginTry::Checking;
         if (!*handedIn)
             sendPasswdVerdict(r, verdict, true);
@@ -520,7 +525,12 @@ void answerCommand(KlResponder &r, EditingSession *editing, bool queued)
         return;
     }
     auto reached = std::make_shared<std::optional<bool>>();
-    editing->whenLastCommandDone([reached](bool answered) { *reached = answered; });
+    const QPointer<KlResponder> responder(&r);
+    editing->whenLastCommandDone([reached, responder](bool answered) {
+        *reached = answered;
+        if (responder)
+            responder->wakeHeldAnswer();
+    });
     r.answerWhen(
         [&r, reached] {
             if (!*reached)
