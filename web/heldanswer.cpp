@@ -3,8 +3,9 @@
 #include "endpoint/klnbp.h"
 #include "session/unitsession.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractState>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QStateMachine>
 
 HeldAnswer::HeldAnswer(std::function<bool()> attemptNow, std::function<void()> giveUpNow,
@@ -17,11 +18,10 @@ HeldAnswer::HeldAnswer(std::function<bool()> attemptNow, std::function<void()> g
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, this, &HeldAnswer::expired);
     limit.start(limitMs);
-    // Whatever the event loop just handled may be what the answer waits for, also a change
-    // that no signal tells of: tried once more before the loop sleeps. Run here, not queued,
-    // so that an attempt that changes nothing lets the loop sleep.
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &HeldAnswer::run, Qt::DirectConnection);
+    // A change that no signal tells of is still seen, late.
+    fallback.setInterval(fallbackMs);
+    connect(&fallback, &QTimer::timeout, this, &HeldAnswer::run);
+    fallback.start();
 }
 
 void HeldAnswer::watch(UnitSession &session)
@@ -55,15 +55,18 @@ void HeldAnswer::wake()
     if (queued || finished)
         return;
     queued = true;
-    // After the handler that woke it: the state's own slots and the events they posted
-    // come first.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            queued = false;
-            run();
-        },
-        Qt::QueuedConnection);
+    // Behind every event of normal priority, also those posted after this one: the state
+    // machine first takes what the handler that woke it posted (a selection, a transition).
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+}
+
+bool HeldAnswer::event(QEvent *e)
+{
+    if (e->type() != QEvent::User)
+        return QObject::event(e);
+    queued = false;
+    run();
+    return true;
 }
 
 void HeldAnswer::run()
@@ -87,5 +90,6 @@ void HeldAnswer::finish()
 {
     finished = true;
     limit.stop();
+    fallback.stop();
     emit ended();
 }

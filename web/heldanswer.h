@@ -2,10 +2,11 @@
 // An answer that waits for what it needs (a unit's answer, a login's verdict, a step of the
 // state machine). Its attempt runs again on the next turn of the event loop each time
 // something it may wait for happened: a packet from a unit, a state entered or left, a
-// change the session signals, or a wake from the route itself; and once more whenever the
-// event loop has handled what came and is about to sleep. So the answer goes out as soon as
-// what it waited for came, and nothing runs while nothing happens. Once the limit has
-// passed first, giveUp answers. A client that leaves ends the wait with its responder.
+// change the session signals, or a wake from the route itself, each behind the events the
+// state machine was posted meanwhile. So the answer goes out as soon as what it waited for
+// came. A change that no signal tells of is seen at the next fallback tick (fallbackMs).
+// Once the limit has passed first, giveUp answers. A client that leaves ends the wait with
+// its responder.
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -29,6 +30,9 @@ public:
     // The attempt runs again on the next turn of the event loop (once, however often woken).
     void wake();
 
+protected:
+    bool event(QEvent *e) override;
+
 signals:
     // The answer went out, was given up, or may no longer be given.
     void ended();
@@ -41,7 +45,9 @@ private:
     std::function<bool()> attempt;
     std::function<void()> giveUp;
     std::function<bool()> gone;
+    static constexpr int fallbackMs = 250;
     QTimer limit;
+    QTimer fallback;
     bool queued = false;
     bool finished = false;
 };
