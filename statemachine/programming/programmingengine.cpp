@@ -181,7 +181,6 @@ void ProgrammingEngine::startPass()
 
 void ProgrammingEngine::sendCurrent()
 {
-    readBackRepeats = 0;
     if (unitframes::isSettingsPut(current()) && index + 1 < frames.size())
         partMayBeHeld = true;
     if (changesTheUnit(current())) {
@@ -190,19 +189,27 @@ void ProgrammingEngine::sendCurrent()
             *changesRecord = true;
     }
     inFlight = true;
+    if (readingBack()) {
+        readBackClock.start();
+        readBackRenewals = 0;
+        sendFrame(current(), TarnConfig::scaledMs(readBackRepeatMs));
+        return;
+    }
     sendFrame(current());
 }
 
-void ProgrammingEngine::sendFrame(const QByteArray &frame)
+void ProgrammingEngine::sendFrame(const QByteArray &frame, int waitMs, bool now)
 {
     uint8_t packet[KLCP_MAX_PACKET_SIZE];
     const int length = qMin(frame.size(), int(KLCP_MAX_PACKET_SIZE));
     memcpy(packet, frame.constData(), size_t(length));
-    if (klnBp)
+    if (klnBp && now)
+        klnBp->sendMessageNow(packet, length, false);
+    else if (klnBp)
         klnBp->sendMessage(packet, length, false);
     else
         qCCritical(category()).noquote() << "ProgrammingEngine: no endpoint, nothing sent";
-    responseTimer.start(responseTimeoutMs());
+    responseTimer.start(waitMs < 0 ? responseTimeoutMs() : waitMs);
     emit frameSent(unitframes::plainOf(frame));
 }
 
@@ -246,8 +253,7 @@ bool ProgrammingEngine::take(const uint8_t *packet)
                                             << "is in flight";
             voidPass("an answer out of turn", outOfTurnText);
         } else {
-            qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
-                                            << KlnBp::describePacket(packet);
+            dropNotAwaited(packet);
         }
         return true;
     }
@@ -338,11 +344,24 @@ void ProgrammingEngine::takeWhileChecking(const uint8_t *packet)
         return;
     }
     if (!answers(unitframes::plainOf(closingCheck), packet)) {
-        qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
-                                        << KlnBp::describePacket(packet);
+        dropNotAwaited(packet);
         return;
     }
     finish();
+}
+
+void ProgrammingEngine::dropNotAwaited(const uint8_t *packet) const
+{
+    for (int i = 0; i < frames.size(); ++i) {
+        if (!writtenBy.at(i).isEmpty() && answers(unitframes::plainOf(frames.at(i)), packet)) {
+            // A read-back is asked again until answered: a copy's answer may come late.
+            qCDebug(category()).noquote() << "ProgrammingEngine: the answer to a copy of a read-back, dropped:"
+                                          << KlnBp::describePacket(packet);
+            return;
+        }
+    }
+    qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
+                                    << KlnBp::describePacket(packet);
 }
 
 void ProgrammingEngine::finish()
@@ -365,15 +384,8 @@ void ProgrammingEngine::responseTimedOut()
     }
     if (!inFlight)
         return;
-    if (!writtenBy.at(index).isEmpty() && ++readBackRepeats < maxQuietWaits) {
-        // A unit that restarts once it stored is silent for a while; then it answers.
-        qCDebug(category()).noquote() << "ProgrammingEngine: no answer to the read-back"
-                                      << unitframes::frameName(current()) << ", asked again";
-        if (klnBp)
-            klnBp->initialiseSockets();
-        sendFrame(current());
+    if (readingBack() && askReadBackAgain())
         return;
-    }
     inFlight = false;
     qCWarning(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(current())
                                     << "in pass" << passCount;
@@ -385,6 +397,29 @@ void ProgrammingEngine::responseTimedOut()
         return;
     }
     voidPass("no answer", unansweredText);
+}
+
+bool ProgrammingEngine::askReadBackAgain()
+{
+    const qint64 timeoutMs = responseTimeoutMs();
+    const qint64 waited = readBackClock.elapsed();
+    const qint64 left = maxQuietWaits * timeoutMs - waited;
+    if (left <= 0)
+        return false;
+    // A unit that restarts once it stored is silent for a while, then answers: asked often,
+    // the read-back is answered as soon as the unit is back.
+    const int timeOuts = int(waited / qMax<qint64>(timeoutMs, 1));
+    if (timeOuts > readBackRenewals) {
+        readBackRenewals = timeOuts;
+        qCDebug(category()).noquote() << "ProgrammingEngine: no answer to the read-back"
+                                      << unitframes::frameName(current()) << "for" << waited << "ms, asked again";
+        // The answer may be lost on its way in: the sockets are made anew.
+        if (klnBp)
+            klnBp->initialiseSockets();
+    }
+    // Not held back behind the copy before, which the unit may never answer.
+    sendFrame(current(), int(qMin<qint64>(TarnConfig::scaledMs(readBackRepeatMs), left)), true);
+    return true;
 }
 
 void ProgrammingEngine::voidPass(const char *reason, const char *failure)

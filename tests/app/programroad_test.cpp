@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -495,6 +496,51 @@ TEST_P(ProgramRestAfterTest, AChangeRightAfterAProgrammingIsRefusedOrKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ProgramRestAfterTest, ::testing::Values(2, 5));
+
+// A unit of versions 3 to 5 restarts once it took CMD_STOP_SETTINGS, and is read back once
+// it is up again: the result comes as soon as the unit is back, not a response time-out
+// after a read-back lost while it restarted. The time from the POST to the result is
+// printed for comparison.
+class ProgramRestRestartTimeTest : public ProgramRestTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    ProgramRestRestartTimeTest() { timerScale = 0.5; }
+};
+
+TEST_P(ProgramRestRestartTimeTest, TheResultComesAsSoonAsTheRestartedUnitIsBack)
+{
+    const int version = GetParam();
+    const int host = 194 + version;
+    const QString mac = QStringLiteral("02:AB:00:00:06:%1").arg(host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = editUnit(host, mac, version);
+    ASSERT_NE(unit, nullptr);
+    restroad::Rest &rest = *this->rest;
+    const int timeoutMs = TarnConfig::scaledMs(responseTimeout());
+    const int rebootMs = TarnConfig::scaledMs(1000);
+    ASSERT_TRUE(unit->command("stoprestarts on"));
+    ASSERT_TRUE(unit->command(QStringLiteral("reboottime %1").arg(rebootMs)));
+    const QString pukcode = QStringLiteral("5%1").arg(host, 7, 10, QLatin1Char('0'));
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    gsm.insert("pukcode", pukcode);
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return programResult(); }, 4 * timeoutMs));
+    const qint64 tookMs = clock.elapsed();
+    std::printf("[ TIMING   ] version %d, restart %d ms: POST /program/settings to true in %lld ms "
+                "(response time-out %d ms)\n",
+                version, rebootMs, static_cast<long long>(tookMs), timeoutMs);
+    EXPECT_TRUE(unit->unparsedLines().contains("rebooted")) << "the unit was not read back after its restart";
+    // Every read-back went out after the POST: one lost while the unit restarted and asked
+    // again only at its response time-out would make this at least that time-out (a timer
+    // may fire up to 5 % early).
+    EXPECT_LT(tookMs, timeoutMs * 9 / 10) << "the result waited for a response time-out after the unit was back";
+    EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ProgramRestRestartTimeTest, ::testing::Values(3, 5));
 
 // Another unit's offer, sent unasked (as a unit that restarts may announce itself), puts it
 // in the unit list while a programming runs. The user chooses it (and then logs out), or the
