@@ -14,6 +14,7 @@
 #include "statemachine/states/klprogsettings.h"
 #include "statemachine/states/loginotheruser.h"
 #include "statemachine/states/logintemppwd.h"
+#include "web/heldanswer.h"
 #include "web/postroutes.h"
 #include "web/putroutes.h"
 #include "web/replies.h"
@@ -21,9 +22,7 @@
 #include "web/tarnhttpsrv.h"
 #include "web/webfiles.h"
 
-#include <QElapsedTimer>
 #include <QState>
-#include <QTimer>
 #include <QUrl>
 
 using qhttp::server::QHttpRequest;
@@ -262,34 +261,34 @@ void KlResponder::answerWhen(const std::function<bool()> &attempt, const std::fu
 {
     if (attempt())
         return;
-    constexpr int tickMs = 50;
-    holdTimer = new QTimer(this);
-    QElapsedTimer clock;
-    clock.start();
-    const int limit = TarnConfig::scaledMs(limitMs);
-    connect(holdTimer, &QTimer::timeout, this, [this, attempt, giveUp, clock, limit] {
-        if (!server || !response || response->isEnded()) {
-            // The server or the client has gone, or the server answered in the handler's
-            // place (its connection made room for a new one): nothing may happen now that
-            // the client was not told of.
-            endHold();
-            return;
-        }
-        if (attempt()) {
-            endHold();
-        } else if (clock.elapsed() >= limit) {
-            giveUp();
-            endHold();
-        }
-    });
-    holdTimer->start(tickMs);
+    // The server or the client has gone, or the server answered in the handler's place (its
+    // connection made room for a new one): nothing may happen now that the client was not
+    // told of.
+    const auto gone = [this] { return !server || !response || response->isEnded(); };
+    hold = new HeldAnswer(attempt, giveUp, gone, TarnConfig::scaledMs(limitMs), this);
+    connect(hold, &HeldAnswer::ended, this, &KlResponder::endHold);
+    if (server) {
+        connect(server, &QObject::destroyed, hold, &HeldAnswer::wake);
+        hold->watch(session());
+    }
+}
+
+bool KlResponder::answerHeld() const
+{
+    return hold != nullptr;
+}
+
+void KlResponder::wakeHeldAnswer()
+{
+    if (hold)
+        hold->wake();
 }
 
 void KlResponder::endHold()
 {
-    holdTimer->stop();
-    holdTimer->deleteLater();
-    holdTimer = nullptr;
+    if (hold)
+        hold->deleteLater();
+    hold = nullptr;
     forgetRequest();
 }
 

@@ -15,13 +15,13 @@
 
 class CheckLogin;
 class EditingSession;
+class HeldAnswer;
 class KL_EditSettings;
 class KL_Failed;
 class KL_ProgInit;
 class KL_ProgSettings;
 class LoginOtherUser;
 class LoginTempPwd;
-class QTimer;
 class SettingsToFromJson;
 class TarnHttpSrv;
 class ToFromJson;
@@ -80,11 +80,14 @@ public:
     EditingSession *editingNow() const;
     // After a body route has answered.
     void forgetRequest();
-    // Answers once it can: `attempt` runs now and then again every tick until it has
-    // answered (returns true); when limitMs (scaled) have passed first, `giveUp` answers.
-    // The request stays open meanwhile; a client that leaves ends the wait.
+    // Answers once it can: `attempt` runs now and then again as soon as something it may
+    // wait for happened (web/heldanswer.h) until it has answered (returns true); when
+    // limitMs (scaled) have passed first, `giveUp` answers. The request stays open
+    // meanwhile; a client that leaves ends the wait.
     void answerWhen(const std::function<bool()> &attempt, const std::function<void()> &giveUp, int limitMs);
-    bool answerHeld() const { return holdTimer != nullptr; }
+    bool answerHeld() const;
+    // What the held answer waits for has come: its attempt runs again.
+    void wakeHeldAnswer();
 
     // The state members: the active state when the request arrived, when it is the one of
     // the member, else null. Guarded: a state that is deleted meanwhile reads as null.
@@ -127,7 +130,7 @@ private:
     void endHold();
 
     QString url; // the request's URL text, taken once
-    QTimer *holdTimer = nullptr; // runs while an answer is held (answerWhen)
+    QPointer<HeldAnswer> hold; // while an answer is held (answerWhen)
     EditingSession *editingSession = nullptr;
     bool anyStateActive = false;
     SettingsToFromJson *settingsConverter = nullptr;

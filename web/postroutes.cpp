@@ -139,10 +139,15 @@ struct PasswdTry
     std::shared_ptr<std::optional<LoginTry>> verdict = std::make_shared<std::optional<LoginTry>>();
 
     // No text: a choice that carries no password.
-    LoginTry handIn(CheckLogin *login, const std::optional<QString> &text) const
+    LoginTry handIn(KlResponder &r, CheckLogin *login, const std::optional<QString> &text) const
     {
         auto checked = verdict;
-        const auto whenChecked = [checked](LoginTry v) { *checked = v; };
+        const QPointer<KlResponder> responder(&r);
+        const auto whenChecked = [checked, responder](LoginTry v) {
+            *checked = v;
+            if (responder)
+                responder->wakeHeldAnswer();
+        };
         return text ? login->tryPasswd(*text, whenChecked) : login->tryWithoutPasswd(whenChecked);
     }
 };
@@ -152,7 +157,7 @@ struct PasswdTry
 void answerPasswdTry(KlResponder &r, CheckLogin *login, const std::optional<QString> &text, bool selection)
 {
     const PasswdTry passwdTry;
-    const LoginTry now = passwdTry.handIn(login, text);
+    const LoginTry now = passwdTry.handIn(r, login, text);
     if (now != LoginTry::Checking) {
         sendPasswdVerdict(r, now, selection);
         return;
@@ -185,7 +190,7 @@ struct SelectionPasswd
     // Hands the password in; true when that answered at once.
     bool handIn(KlResponder &r, CheckLogin *login, const QString &text) const
     {
-        const LoginTry verdict = passwdTry.handIn(login, text);
+        const LoginTry verdict = passwdTry.handIn(r, login, text);
         *handedIn = verdict == LoginTry::Checking;
         if (!*handedIn)
             sendPasswdVerdict(r, verdict, true);
@@ -537,7 +542,12 @@ void answerCommand(KlResponder &r, EditingSession *editing, bool queued)
         return;
     }
     auto reached = std::make_shared<std::optional<bool>>();
-    editing->whenLastCommandDone([reached](bool answered) { *reached = answered; });
+    const QPointer<KlResponder> responder(&r);
+    editing->whenLastCommandDone([reached, responder](bool answered) {
+        *reached = answered;
+        if (responder)
+            responder->wakeHeldAnswer();
+    });
     r.answerWhen(
         [&r, reached] {
             if (!*reached)

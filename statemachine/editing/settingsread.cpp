@@ -8,7 +8,6 @@
 namespace {
 
 // The newer GPRS form: login and password of the schema's size.
-constexpr int firstVersionWithLongGprsLogin = 5;
 constexpr uint8_t itemsPerRequest = 4;
 
 QString translated(const char *text)

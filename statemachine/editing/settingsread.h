@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// Up to this settings version the unit answers GET_GPRS with its login texts in 16 bytes.
+constexpr int firstVersionWithLongGprsLogin = 5;
+
 struct SettingsReadStep
 {
     uint8_t kind = 0;    // KlcpSettingsKind of the GET request, 0 before the read

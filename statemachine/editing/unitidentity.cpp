@@ -65,20 +65,20 @@ QString nameOf(const SchemaEntry *row)
     return QString::fromLatin1(row->name, int(strnlen(row->name, SCHEMA_NAME_SIZE)));
 }
 
-// Calls take(key, row, value) for each pair of the frame; false when its pairs cannot be
-// read through.
+// Calls take(key, row, value) for each pair of the frame, after prefix bytes, with the rows
+// lookup gives; false when its pairs cannot be read through.
 template <typename Take>
-bool forEachPair(const uint8_t *frame, Take take)
+bool forEachPair(const uint8_t *frame, Take take, unsigned prefix = 0, RowLookup lookup = altSettingsGetEntry)
 {
-    const uint8_t *end = klcpPacketEnd(frame, KLCP_MIN_PACKET_SIZE);
+    const uint8_t *end = klcpPacketEnd(frame, KLCP_MIN_PACKET_SIZE + prefix);
     if (!end)
         return false;
     const uint8_t *bodyEnd = end - 1;
-    const uint8_t *p = frame + KLCP_HEADER_SIZE;
+    const uint8_t *p = frame + KLCP_HEADER_SIZE + prefix;
     while (bodyEnd - p >= 2) {
         const uint16_t key = uint16_t(p[0] << 8 | p[1]);
         p += 2;
-        const SchemaEntry *row = altSettingsGetEntry(key);
+        const SchemaEntry *row = lookup(key);
         if (!row || bodyEnd - p < row->size)
             return false;
         take(key, row, p);
@@ -148,7 +148,7 @@ bool loginPassword(const uint8_t *systemFrame, QString *password)
     return whole && found;
 }
 
-Identity values(const uint8_t *frame)
+Identity values(const uint8_t *frame, unsigned prefix, RowLookup lookup)
 {
     Identity all;
     const bool whole = frame && forEachPair(frame, [&all](uint16_t key, const SchemaEntry *row, const uint8_t *value) {
@@ -156,7 +156,7 @@ Identity values(const uint8_t *frame)
         if (klcpIsIntegerRow(row))
             klcpGetIntegerValue(value, row, host);
         all.insert(key, {nameOf(row), shown(row, klcpIsIntegerRow(row) ? host : value)});
-    });
+    }, prefix, lookup);
     return whole ? all : Identity();
 }
 

@@ -4,6 +4,8 @@
 // values read from it, or staged for it, would then be written into a unit they do not fit.
 // Its fixed settings tell: what names it (MAC address, serial number) and what shapes its
 // settings (settings version, hardware type, kind, revision and modification).
+#include "store/dbschema.h"
+
 #include <QMap>
 #include <QString>
 
@@ -33,9 +35,11 @@ QString changes(const uint8_t *fixedReply, const Identity &read);
 // settings would overwrite with the one read.
 bool loginPassword(const uint8_t *systemFrame, QString *password);
 
-// Every setting a settings frame (validated, unscrambled) carries, as compared and named;
-// empty when its pairs cannot be read through.
-Identity values(const uint8_t *frame);
+// Every setting a settings frame (validated, unscrambled) carries after prefix bytes (the
+// channel, or the call list and its entries), as compared and named, its rows as lookup
+// gives them; empty when its pairs cannot be read through.
+using RowLookup = const SchemaEntry *(*)(uint16_t key);
+Identity values(const uint8_t *frame, unsigned prefix = 0, RowLookup lookup = altSettingsGetEntry);
 
 // The unit selected from the list as it names itself: its MAC address, and its serial number
 // when not empty.

@@ -4,8 +4,10 @@
 #include "frame/tarnconfig.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
+#include "statemachine/programming/readback.h"
 #include "statemachine/requests/replymatch.h"
 #include "statemachine/requests/unitframes.h"
+#include "store/dbschema.h"
 
 #include <QCoreApplication>
 
@@ -46,6 +48,7 @@ const char *const unconfirmedText =
 const char *const unansweredText = QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer did not answer %1");
 const char *const outOfTurnText =
     QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer did not answer %1 in turn");
+const char *const notHeldText = QT_TRANSLATE_NOOP("ProgrammingEngine", "Programming failed: the dialer does not hold %1");
 const char *const partHeldText = QT_TRANSLATE_NOOP("ProgrammingEngine", "The dialer may hold part of the changes.");
 const char *const oldHeldText = QT_TRANSLATE_NOOP("ProgrammingEngine", "The dialer holds its old values.");
 const char *const newOrOldHeldText =
@@ -64,6 +67,12 @@ bool changesTheUnit(const QByteArray &frame)
 {
     return unitframes::isSettingsPut(frame) || unitframes::isCommand(frame, CMD_STOP_SETTINGS)
         || unitframes::isCommand(frame, CMD_PROG_SETTINGS);
+}
+
+// The command that makes the unit keep what it was sent.
+bool closesTheProgramming(const QByteArray &frame)
+{
+    return unitframes::isCommand(frame, CMD_STOP_SETTINGS) || unitframes::isCommand(frame, CMD_PROG_SETTINGS);
 }
 
 } // namespace
@@ -91,7 +100,7 @@ int ProgrammingEngine::responseTimeoutMs()
 void ProgrammingEngine::start(const QList<QByteArray> &programFrames, bool quietFirst)
 {
     stop();
-    frames = programFrames;
+    setFrames(programFrames);
     active = true;
     passCount = 0;
     partMayBeHeld = false;
@@ -107,6 +116,42 @@ void ProgrammingEngine::start(const QList<QByteArray> &programFrames, bool quiet
         return;
     }
     startPass();
+}
+
+void ProgrammingEngine::setFrames(const QList<QByteArray> &programFrames)
+{
+    frames.clear();
+    writtenBy.clear();
+    const int version = altSettingsGetSchemaType();
+    // Each group written, once, read back as the last write of it left it.
+    QList<QByteArray> requests;
+    QList<QByteArray> writes;
+    bool readBackDone = false;
+    for (const QByteArray &frame : programFrames) {
+        frames << frame;
+        writtenBy << QByteArray();
+        if (readBackDone)
+            continue;
+        if (closesTheProgramming(frame)) {
+            // The unit has stored what it took: what it answers now is what it holds.
+            for (int i = 0; i < requests.size(); ++i) {
+                frames << requests.at(i);
+                writtenBy << writes.at(i);
+            }
+            readBackDone = true;
+            continue;
+        }
+        const QByteArray request = readback::requestFor(frame, version);
+        if (request.isEmpty())
+            continue;
+        const int known = requests.indexOf(request);
+        if (known >= 0) {
+            writes[known] = frame;
+        } else {
+            requests << request;
+            writes << frame;
+        }
+    }
 }
 
 void ProgrammingEngine::stop()
@@ -144,19 +189,27 @@ void ProgrammingEngine::sendCurrent()
             *changesRecord = true;
     }
     inFlight = true;
+    if (readingBack()) {
+        readBackClock.start();
+        readBackRenewals = 0;
+        sendFrame(current(), TarnConfig::scaledMs(readBackRepeatMs));
+        return;
+    }
     sendFrame(current());
 }
 
-void ProgrammingEngine::sendFrame(const QByteArray &frame)
+void ProgrammingEngine::sendFrame(const QByteArray &frame, int waitMs, bool now)
 {
     uint8_t packet[KLCP_MAX_PACKET_SIZE];
     const int length = qMin(frame.size(), int(KLCP_MAX_PACKET_SIZE));
     memcpy(packet, frame.constData(), size_t(length));
-    if (klnBp)
+    if (klnBp && now)
+        klnBp->sendMessageNow(packet, length, false);
+    else if (klnBp)
         klnBp->sendMessage(packet, length, false);
     else
         qCCritical(category()).noquote() << "ProgrammingEngine: no endpoint, nothing sent";
-    responseTimer.start(responseTimeoutMs());
+    responseTimer.start(waitMs < 0 ? responseTimeoutMs() : waitMs);
     emit frameSent(unitframes::plainOf(frame));
 }
 
@@ -200,8 +253,7 @@ bool ProgrammingEngine::take(const uint8_t *packet)
                                             << "is in flight";
             voidPass("an answer out of turn", outOfTurnText);
         } else {
-            qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
-                                            << KlnBp::describePacket(packet);
+            dropNotAwaited(packet);
         }
         return true;
     }
@@ -228,10 +280,15 @@ bool ProgrammingEngine::take(const uint8_t *packet)
         }
     }
     nacks = 0;
-    const quint64 run = generation;
-    emit answered(current(), packet);
-    if (run != generation)
-        return true;
+    if (!writtenBy.at(index).isEmpty()) {
+        if (!holdsWhatWasWritten(packet))
+            return true;
+    } else {
+        const quint64 run = generation;
+        emit answered(current(), packet);
+        if (run != generation)
+            return true;
+    }
     if (index + 1 < frames.size()) {
         ++index;
         sendCurrent();
@@ -239,6 +296,18 @@ bool ProgrammingEngine::take(const uint8_t *packet)
     }
     lastFrameTaken();
     return true;
+}
+
+bool ProgrammingEngine::holdsWhatWasWritten(const uint8_t *reply)
+{
+    const QString differ = readback::differences(writtenBy.at(index), reply, altSettingsGetSchemaType());
+    if (differ.isEmpty())
+        return true;
+    // The write was lost, and the acknowledgement taken for it belonged to another.
+    qCWarning(category()).noquote() << "ProgrammingEngine: the unit does not hold"
+                                    << unitframes::frameName(writtenBy.at(index)) << ":" << differ;
+    voidPass("the unit does not hold what was written", notHeldText);
+    return false;
 }
 
 void ProgrammingEngine::lastFrameTaken()
@@ -275,11 +344,24 @@ void ProgrammingEngine::takeWhileChecking(const uint8_t *packet)
         return;
     }
     if (!answers(unitframes::plainOf(closingCheck), packet)) {
-        qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
-                                        << KlnBp::describePacket(packet);
+        dropNotAwaited(packet);
         return;
     }
     finish();
+}
+
+void ProgrammingEngine::dropNotAwaited(const uint8_t *packet) const
+{
+    for (int i = 0; i < frames.size(); ++i) {
+        if (!writtenBy.at(i).isEmpty() && answers(unitframes::plainOf(frames.at(i)), packet)) {
+            // A read-back is asked again until answered: a copy's answer may come late.
+            qCDebug(category()).noquote() << "ProgrammingEngine: the answer to a copy of a read-back, dropped:"
+                                          << KlnBp::describePacket(packet);
+            return;
+        }
+    }
+    qCWarning(category()).noquote() << "ProgrammingEngine: not the answer awaited, dropped:"
+                                    << KlnBp::describePacket(packet);
 }
 
 void ProgrammingEngine::finish()
@@ -302,6 +384,8 @@ void ProgrammingEngine::responseTimedOut()
     }
     if (!inFlight)
         return;
+    if (readingBack() && askReadBackAgain())
+        return;
     inFlight = false;
     qCWarning(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(current())
                                     << "in pass" << passCount;
@@ -313,6 +397,29 @@ void ProgrammingEngine::responseTimedOut()
         return;
     }
     voidPass("no answer", unansweredText);
+}
+
+bool ProgrammingEngine::askReadBackAgain()
+{
+    const qint64 timeoutMs = responseTimeoutMs();
+    const qint64 waited = readBackClock.elapsed();
+    const qint64 left = maxQuietWaits * timeoutMs - waited;
+    if (left <= 0)
+        return false;
+    // A unit that restarts once it stored is silent for a while, then answers: asked often,
+    // the read-back is answered as soon as the unit is back.
+    const int timeOuts = int(waited / qMax<qint64>(timeoutMs, 1));
+    if (timeOuts > readBackRenewals) {
+        readBackRenewals = timeOuts;
+        qCDebug(category()).noquote() << "ProgrammingEngine: no answer to the read-back"
+                                      << unitframes::frameName(current()) << "for" << waited << "ms, asked again";
+        // The answer may be lost on its way in: the sockets are made anew.
+        if (klnBp)
+            klnBp->initialiseSockets();
+    }
+    // Not held back behind the copy before, which the unit may never answer.
+    sendFrame(current(), int(qMin<qint64>(TarnConfig::scaledMs(readBackRepeatMs), left)), true);
+    return true;
 }
 
 void ProgrammingEngine::voidPass(const char *reason, const char *failure)
@@ -359,7 +466,9 @@ QString ProgrammingEngine::heldBeforeAnyFrame(bool earlierChangesSent)
 
 QString ProgrammingEngine::failureText(const char *what) const
 {
-    QString text = translated(what).arg(unitframes::frameName(current()));
+    // A read-back names the write it checks.
+    const QByteArray &named = writtenBy.value(index).isEmpty() ? current() : writtenBy.at(index);
+    QString text = translated(what).arg(unitframes::frameName(named));
     if (partMayBeHeld)
         text += QLatin1Char(' ') + translated(partHeldText);
     return text;

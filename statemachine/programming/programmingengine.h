@@ -11,6 +11,18 @@
 // to the next time-out is given up: a silent unit is given up three response time-outs after
 // its last answer.
 //
+// An acknowledgement too many can also fill the place of a write that was lost (a doubled
+// one, with the next write lost on its way), or of the command that makes the unit store.
+// So once the unit took that command (CMD_PROG_SETTINGS or CMD_STOP_SETTINGS, the first of
+// them), each group written is read back, once, and compared with what its last write
+// carried: the unit's data answers name what they hold, and it answers with what it stored.
+// A unit that does not hold it voids the pass. An acknowledgement that comes while a
+// read-back is in flight was still owed, or is a copy: it voids the pass as well. A unit
+// may restart once it stored, and is silent meanwhile: a read-back left unanswered is asked
+// again every readBackRepeatMs (a GET changes nothing), so it is answered as soon as the
+// unit is back, for at most maxQuietWaits response time-outs; then the pass is void. The
+// answer to an earlier copy names the group it reads, so it is never taken for another's.
+//
 // One acknowledgement too many (a duplicated one, or one that answers nothing) would be
 // taken for the answer of the frame in flight, and every later answer for the frame after
 // its own, the closing command's last of all. So once the last frame is taken, the closing
@@ -46,6 +58,8 @@ public:
     // A unit that goes on answering after a void for this many response time-outs never
     // becomes quiet: the programming fails.
     static constexpr int maxQuietWaits = 3;
+    // An unanswered read-back is asked again this often (ms, scaled).
+    static constexpr int readBackRepeatMs = 500;
 
     using Category = const QLoggingCategory &(*)();
     explicit ProgrammingEngine(Category category, QObject *parent = nullptr);
@@ -101,12 +115,25 @@ signals:
     void failed(const QString &why);
 
 private:
+    // The frames of every pass: these, with the read-backs before the closing command.
+    void setFrames(const QList<QByteArray> &programFrames);
+    // The read-back in flight was answered: true when the unit holds what was written, else
+    // the pass is void.
+    bool holdsWhatWasWritten(const uint8_t *reply);
     void startPass();
     void sendCurrent();
-    void sendFrame(const QByteArray &frame);
+    // Sends the frame and waits waitMs (-1: a response time-out) for its answer; with now,
+    // even while the endpoint still waits for the answer to what went before.
+    void sendFrame(const QByteArray &frame, int waitMs = -1, bool now = false);
+    // True when the frame in flight reads back a write.
+    bool readingBack() const { return inFlight && !writtenBy.at(index).isEmpty(); }
+    // The read-back in flight went unanswered: asks it again; false once its time is up.
+    bool askReadBackAgain();
     // The last frame is taken: the check goes out, or the programming is done.
     void lastFrameTaken();
     void takeWhileChecking(const uint8_t *packet);
+    // Data that answers no frame in flight is dropped, said as it came.
+    void dropNotAwaited(const uint8_t *packet) const;
     // A response, or data that answers a frame of the programming or its closing check.
     bool mayAnswerAFrame(const uint8_t *packet) const;
     void finish();
@@ -123,6 +150,7 @@ private:
     Category category;
     QPointer<KlnBp> klnBp;
     QList<QByteArray> frames;
+    QList<QByteArray> writtenBy; // for a read-back, the write it checks; else empty
     QByteArray closingCheck;
     int index = 0;
     bool active = false;
@@ -136,6 +164,8 @@ private:
     bool earlierChangeSent = false; // by the record, as this programming started
     bool *changesRecord = nullptr;
     int nacks = 0;
+    QElapsedTimer readBackClock; // since the read-back in flight was first asked
+    int readBackRenewals = 0;    // response time-outs of it after which the sockets were made anew
     int passCount = 0;
     quint64 generation = 0;
     QTimer responseTimer;

@@ -9,6 +9,7 @@
 // changes, nor does a search the user starts or the end of the program while a programming
 // runs.
 #include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
 #include "endpoint/klnbp.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
@@ -24,6 +25,7 @@
 #include "tests/support/eventwait.h"
 #include "tests/support/networkisolation.h"
 #include "web/replies.h"
+#include "ui_tarnmainwindow.h"
 #include "tests/statemachine/groupchanges.h"
 
 #include <QElapsedTimer>
@@ -31,10 +33,12 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QStateMachine>
+#include <QStatusBar>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUdpSocket>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -496,6 +500,51 @@ TEST_P(ProgramRestAfterTest, AChangeRightAfterAProgrammingIsRefusedOrKept)
 
 INSTANTIATE_TEST_SUITE_P(Versions, ProgramRestAfterTest, ::testing::Values(2, 5));
 
+// A unit of versions 3 to 5 restarts once it took CMD_STOP_SETTINGS, and is read back once
+// it is up again: the result comes as soon as the unit is back, not a response time-out
+// after a read-back lost while it restarted. The time from the POST to the result is
+// printed for comparison.
+class ProgramRestRestartTimeTest : public ProgramRestTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    ProgramRestRestartTimeTest() { timerScale = 0.5; }
+};
+
+TEST_P(ProgramRestRestartTimeTest, TheResultComesAsSoonAsTheRestartedUnitIsBack)
+{
+    const int version = GetParam();
+    const int host = 194 + version;
+    const QString mac = QStringLiteral("02:AB:00:00:06:%1").arg(host, 2, 16, QLatin1Char('0'));
+    SimUnitProcess *unit = editUnit(host, mac, version);
+    ASSERT_NE(unit, nullptr);
+    restroad::Rest &rest = *this->rest;
+    const int timeoutMs = TarnConfig::scaledMs(responseTimeout());
+    const int rebootMs = TarnConfig::scaledMs(1000);
+    ASSERT_TRUE(unit->command("stoprestarts on"));
+    ASSERT_TRUE(unit->command(QStringLiteral("reboottime %1").arg(rebootMs)));
+    const QString pukcode = QStringLiteral("5%1").arg(host, 7, 10, QLatin1Char('0'));
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    gsm.insert("pukcode", pukcode);
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return programResult(); }, 4 * timeoutMs));
+    const qint64 tookMs = clock.elapsed();
+    std::printf("[ TIMING   ] version %d, restart %d ms: POST /program/settings to true in %lld ms "
+                "(response time-out %d ms)\n",
+                version, rebootMs, static_cast<long long>(tookMs), timeoutMs);
+    EXPECT_TRUE(unit->unparsedLines().contains("rebooted")) << "the unit was not read back after its restart";
+    // Every read-back went out after the POST: one lost while the unit restarted and asked
+    // again only at its response time-out would make this at least that time-out (a timer
+    // may fire up to 5 % early).
+    EXPECT_LT(tookMs, timeoutMs * 9 / 10) << "the result waited for a response time-out after the unit was back";
+    EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ProgramRestRestartTimeTest, ::testing::Values(3, 5));
+
 // Another unit's offer, sent unasked (as a unit that restarts may announce itself), puts it
 // in the unit list while a programming runs. The user chooses it (and then logs out), or the
 // offer says that the unit's settings are corrupt, which selects it at once without the user.
@@ -631,37 +680,78 @@ TEST_F(ProgramRestTest, AUnitWaitingForItsFixedSettingsHoldsNeitherTheSearchNorA
 }
 
 // A second POST /program/settings (a double click) once the unit took the programming and
-// restarts by itself: nothing is left to program, and the unit holds every change. The
-// second programming must not turn that into a failure, nor leave a session that refuses
-// every change while its failure text offers to program them again.
+// restarts by itself, for longer than a programming waits for it. The unit holds every
+// change, yet cannot show it while it is down: the result is true, or not true with the
+// failure said and the changes still staged. The second programming must not turn a true
+// into a failure, nor leave a session that refuses every change while its failure text
+// offers to program them again: either way a change is taken again, and a programming once
+// the unit is back ends true with the unit holding every change.
 TEST_F(ProgramRestTest, ASecondProgrammingOnceTheUnitTookTheFirstDoesNotTurnItIntoAFailure)
 {
     const QString mac = QStringLiteral("02:AB:00:00:03:03");
     SimUnitProcess *unit = editUnit(182, mac);
     ASSERT_NE(unit, nullptr);
     restroad::Rest &rest = *this->rest;
+    auto *edit = app->session->stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
+    ASSERT_NE(edit, nullptr);
+    QStringList said;
+    QObject::connect(app->window->ui->statusBar, &QStatusBar::messageChanged,
+                     [&said](const QString &text) { said << text; });
+    const int timeoutMs = TarnConfig::scaledMs(responseTimeout());
+    // The longest a programming waits for a silent unit, with a pass made anew.
+    const int triesMs = 6 * timeoutMs + 5000;
     // Restarts on the closing command, and stays down longer than a programming tries it.
     ASSERT_TRUE(unit->command("stoprestarts on"));
-    ASSERT_TRUE(unit->command(
-        QStringLiteral("reboottime %1").arg(3 * TarnConfig::scaledMs(responseTimeout()) + 3000)));
-    ASSERT_TRUE(programPukcode("90900182"));
+    ASSERT_TRUE(unit->command(QStringLiteral("reboottime %1").arg(3 * timeoutMs + 3000)));
+    const QString pukcode = QStringLiteral("90900182");
+    QJsonObject gsm = rest.getObject("/settings/gsm");
+    gsm.insert("pukcode", pukcode);
+    ASSERT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    ASSERT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_STOP_SETTINGS, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->programmingUnderWay(); }, triesMs));
+    const bool firstTrue = programResult();
+    if (!firstTrue) {
+        EXPECT_FALSE(said.filter(QStringLiteral("Programming failed")).isEmpty()) << "the failure is not said";
+        EXPECT_EQ(edit->stagedSettingsLst.size(), 1) << "the change is no longer staged";
+    }
 
     const int second = rest.post("/program/settings").status;
     if (second == 200) {
         // Longer than a programming tries a silent unit.
-        QTest::qWait(3 * TarnConfig::scaledMs(responseTimeout()) + 1500);
+        QTest::qWait(3 * timeoutMs + 1500);
     }
-    EXPECT_TRUE(programResult()) << "the unit took every change; the second POST was answered " << second
-                                 << ", the tool is in " << activeState(*app->session).toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 10000));
-    EXPECT_EQ(unitGsmPukcode(*unit), "90900182");
-    // Still with the unit after a failure, it takes a change again.
-    if (approad::activeState(*app->session) == "KL_EditSettings" && rest.ready()) {
-        QJsonObject gsm = rest.getObject("/settings/gsm");
-        gsm.insert("pukcode", "91910182");
-        EXPECT_EQ(rest.put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200)
-            << "the session kept for another try refuses every change";
+    if (firstTrue) {
+        EXPECT_TRUE(programResult()) << "the unit took every change; the second POST was answered " << second
+                                     << ", the tool is in " << activeState(*app->session).toStdString();
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->programmingUnderWay(); }, triesMs));
+    // From now on the unit is back soon after each restart.
+    ASSERT_TRUE(unit->command("reboottime 300"));
+    const auto restarting = [&] {
+        const QStringList lines = unit->unparsedLines();
+        return lines.filter(QRegularExpression("^reboot \\d+$")).size() > lines.count("rebooted");
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !restarting(); }, triesMs));
+    EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
+
+    // Still with the unit after a failure, it takes a change again; after a success, once
+    // the unit is selected again.
+    const bool kept = activeState(*app->session) == "KL_EditSettings" && rest.ready();
+    if (!kept) {
+        ASSERT_TRUE(rest.logIn(mac)) << "in " << activeState(*app->session).toStdString();
+    }
+    const QByteArray connectString = "ATDT0182";
+    QJsonObject modem = rest.getObject("/settings/modem");
+    modem.insert("connectString", QString::fromLatin1(connectString));
+    EXPECT_EQ(rest.put("/settings/modem", QJsonDocument(modem).toJson()).status, 200)
+        << "the session kept for another try refuses every change";
+    ASSERT_EQ(rest.post("/program/settings").status, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return programResult(); }, triesMs))
+        << "the unit is back, yet the programming is not true; the first was " << firstTrue;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !restarting(); }, 10000));
+    EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
+    EXPECT_TRUE(unitHoldsConnectString(*unit, connectString));
 }
 
 // A search asked for by the web page while a unit with empty settings is programmed from the

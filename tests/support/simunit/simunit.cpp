@@ -146,6 +146,10 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
     else
         toolAddress = from;
 
+    if (dropRequest.fires(type, subtype)) {
+        report(QStringLiteral("dropped %1 %2").arg(type).arg(subtype));
+        return;
+    }
     if (silenceWhile.armed && silenceWhile.type == type && silenceWhile.subtype == subtype) {
         silenceWhile.armed = false;
         silentUntilMs = clock.elapsed() + silenceWhile.ms;
@@ -181,6 +185,10 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
             report(QStringLiteral("silent %1 %2 %3").arg(type).arg(subtype).arg(loseAnswer.silentMs));
         }
         return;
+    }
+    if (doubleAnswer.fires(type, subtype)) {
+        report(QStringLiteral("doubled %1 %2").arg(type).arg(subtype));
+        replies += SimReplies(replies);
     }
     const int delay = replyDelayFor(type, subtype);
     if (delay == heldMs)

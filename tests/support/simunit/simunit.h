@@ -65,6 +65,11 @@ public:
     // The next request of this type and subtype gets a RESP_ACK at once, before its own
     // answer: an acknowledgement that belongs to no request, as a duplicated one would.
     void strayAckAt(int type, int subtype);
+    // The next request of this type and subtype is lost on its way in: never taken.
+    void dropRequestAt(int type, int subtype) { dropRequest = {true, type, subtype}; }
+    // The answer to the next request of this type and subtype reaches the tool twice, as a
+    // network that doubles a datagram delivers it.
+    void doubleAnswerAt(int type, int subtype) { doubleAnswer = {true, type, subtype}; }
     // The tool that asked last (the address in its discover, else the sender).
     QHostAddress toolAddress;
 
@@ -146,6 +151,23 @@ private:
         int subtype = -1;
     } strayAck;
     void sendStrayAckFor(uint8_t type, uint8_t subtype);
+    // A fault armed for the next request of one type and subtype.
+    struct OnceAt
+    {
+        bool armed = false;
+        int type = -1;
+        int subtype = -1;
+        // True once, for the request it was armed for.
+        bool fires(uint8_t requestType, uint8_t requestSubtype)
+        {
+            if (!armed || type != requestType || subtype != requestSubtype)
+                return false;
+            armed = false;
+            return true;
+        }
+    };
+    OnceAt dropRequest;
+    OnceAt doubleAnswer;
     // Answers waiting for their time, in the order they go out.
     struct PendingAnswer
     {

@@ -149,8 +149,8 @@ void SimUnitControl::execute(const QString &line)
         ok = executeLogin(command, words, rest, &error);
     } else if (command == QLatin1String("late") || command == QLatin1String("silenceat")
                || command == QLatin1String("silencefor") || command == QLatin1String("strayat")
-               || command == QLatin1String("loseat")
-               || command == QLatin1String("wrongchannel")
+               || command == QLatin1String("loseat") || command == QLatin1String("dropat")
+               || command == QLatin1String("doubleat") || command == QLatin1String("wrongchannel")
                || command == QLatin1String("wronglist") || command == QLatin1String("dump")
                || command == QLatin1String("setting")) {
         ok = executeEditing(command, words, &error);
@@ -267,7 +267,8 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         return true;
     }
     if (command == QLatin1String("silenceat") || command == QLatin1String("strayat")
-        || command == QLatin1String("loseat")) {
+        || command == QLatin1String("loseat") || command == QLatin1String("dropat")
+        || command == QLatin1String("doubleat")) {
         uint8_t type = 0;
         uint8_t subtype = 0;
         if (!readByte(words.value(1), &type) || !readByte(words.value(2), &subtype)) {
@@ -287,6 +288,10 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
             unit.silenceAt(type, subtype);
         else if (command == QLatin1String("loseat"))
             unit.loseAnswerAt(type, subtype, nth, ms);
+        else if (command == QLatin1String("dropat"))
+            unit.dropRequestAt(type, subtype);
+        else if (command == QLatin1String("doubleat"))
+            unit.doubleAnswerAt(type, subtype);
         else
             unit.strayAckAt(type, subtype);
         return true;

@@ -34,6 +34,10 @@
 //   loseat <type> <sub> [<nth> [<ms>]]  the next (or nth next) request of that type and
 //                              subtype is taken, but its answer is lost on the way back;
 //                              with ms, every request after it is lost for ms
+//   dropat <type> <sub>        the next request of that type and subtype is lost on its way
+//                              to the unit: neither taken nor answered
+//   doubleat <type> <sub>      the answer to the next request of that type and subtype
+//                              goes out twice, as a network that doubles it delivers it
 //   strayat <type> <sub>       the next request of that type and subtype is preceded in
 //                              its answer by a RESP_ACK that answers nothing
 //   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n
@@ -60,7 +64,8 @@
 // "otheruser released" when the other tool lets go after its polls; "status <kind> <n>" for
 // each status answer (simunitstatus.h); "late <type> <sub> <ms>" when an answer is held back
 // by "late" ("late <type> <sub> again" by "late again"); "stray <type> <sub>" when "strayat" sends its acknowledgement; "silent <type> <sub> <ms>" when "silencefor" starts;
-// "lost <type> <sub>" when "loseat" drops an answer.
+// "lost <type> <sub>" when "loseat" drops an answer; "dropped <type> <sub>" when "dropat"
+// loses a request; "doubled <type> <sub>" when "doubleat" doubles an answer.
 #include <QObject>
 #include <QSocketNotifier>
 
