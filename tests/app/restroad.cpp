@@ -25,7 +25,7 @@ tarntest::HttpAnswer Rest::call(const QByteArray &method, const QByteArray &targ
     if (method != "GET")
         head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     client.send(head + "\r\n" + body);
-    return client.waitAnswers(1, 10000) ? client.answer(0) : tarntest::HttpAnswer();
+    return client.waitAnswers(1, answerWithinMs) ? client.answer(0) : tarntest::HttpAnswer();
 }
 
 QJsonObject Rest::getObject(const QByteArray &target)

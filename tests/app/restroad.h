@@ -25,6 +25,7 @@ public:
     {
     }
 
+    // Status 0 when no answer came within answerWithinMs.
     tarntest::HttpAnswer call(const QByteArray &method, const QByteArray &target, const QByteArray &body = QByteArray());
     tarntest::HttpAnswer get(const QByteArray &target) { return call("GET", target); }
     tarntest::HttpAnswer put(const QByteArray &target, const QByteArray &body) { return call("PUT", target, body); }
@@ -51,6 +52,9 @@ public:
     // Chosen from the list as it is, with no search that would empty it of the other units
     // listed, until its editing session has read its settings.
     bool chooseListed(const QString &mac);
+
+    // How long a call waits for its answer (10 s unless told).
+    int answerWithinMs = 10000;
 
 private:
     const quint16 port;

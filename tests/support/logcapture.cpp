@@ -22,6 +22,7 @@ QString LogCapture::Message::line() const
 LogCapture::LogCapture()
 {
     QMutexLocker locker(&lock);
+    m_clock.start();
     m_outer = active;
     active = this;
     m_previous = qInstallMessageHandler(&LogCapture::handle);
@@ -40,7 +41,7 @@ void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const
     QMutexLocker locker(&lock);
     if (!active)
         return;
-    active->m_messages.append({type, category, text});
+    active->m_messages.append({type, category, text, active->m_clock.elapsed()});
     if (active->m_whenLogged && (category + QLatin1Char(' ') + text).contains(active->m_awaitedText)) {
         const std::function<void()> action = std::move(active->m_whenLogged);
         active->m_whenLogged = nullptr;

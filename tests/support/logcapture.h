@@ -2,6 +2,7 @@
 // Collects every message logged while it exists, from any thread, in place of the message
 // handler before it (which gets nothing meanwhile and is back afterwards). Captures nest:
 // the innermost one collects.
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ public:
         QtMsgType type;
         QString category; // "default" for the uncategorised qDebug() and friends
         QString text;
+        qint64 atMs = 0; // since the capture began
         // "<category> <text>"
         QString line() const;
     };
@@ -47,6 +49,7 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text);
 
     QList<Message> m_messages;
+    QElapsedTimer m_clock;
     QString m_awaitedText;
     std::function<void()> m_whenLogged;
     LogCapture *m_outer = nullptr;

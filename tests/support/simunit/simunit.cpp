@@ -50,6 +50,7 @@ QString kindName(uint8_t type, uint8_t subtype)
 
 SimUnit::SimUnit(SimUnitConfig &unitConfig, std::function<void(const QString &)> reportLine, QObject *parent)
     : QObject(parent)
+    , weather([this](const QString &line) { report(line); })
     , config(unitConfig)
     , report(std::move(reportLine))
 {
@@ -98,7 +99,10 @@ void SimUnit::readDatagrams(QUdpSocket &receiver)
     const QHostAddress at = receiver.localAddress();
     while (receiver.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = receiver.receiveDatagram();
-        handleDatagram(datagram.data(), datagram.senderAddress(), at);
+        weather.carry(SimUnitWeather::Direction::ToUnit, datagram.data(),
+                      [this, bytes = datagram.data(), from = datagram.senderAddress(), at] {
+                          handleDatagram(bytes, from, at);
+                      });
     }
 }
 
@@ -332,6 +336,15 @@ bool SimUnit::sendRaw(const QByteArray &bytes, const QHostAddress &from, const Q
         report(QStringLiteral("error no tool address"));
         return false;
     }
+    if (weather.isCalm())
+        return writeNow(bytes, from, destination);
+    weather.carry(SimUnitWeather::Direction::FromUnit, bytes,
+                  [this, bytes, from, destination] { writeNow(bytes, from, destination); });
+    return true;
+}
+
+bool SimUnit::writeNow(const QByteArray &bytes, const QHostAddress &from, const QHostAddress &destination)
+{
     qint64 written = -1;
     if (from.isNull() || from == config.address) {
         written = socket.writeDatagram(bytes, destination, config.replyPort);

@@ -5,6 +5,7 @@
 // its own address, as the current scenario says.
 #include "simunitconfig.h"
 #include "simunitdispatcher.h"
+#include "simunitweather.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -72,9 +73,12 @@ public:
     void doubleAnswerAt(int type, int subtype) { doubleAnswer = {true, type, subtype}; }
     // The tool that asked last (the address in its discover, else the sender).
     QHostAddress toolAddress;
+    // The network between the unit and the tool, both ways (calm unless told).
+    SimUnitWeather weather;
 
     // Sends bytes as they are (no scrambling) from the unit's address (or from `from`) to
-    // the tool's receive port (or to `to`). False when nothing could be sent.
+    // the tool's receive port (or to `to`), into the weather. False when nothing could be
+    // sent (in calm weather; otherwise a datagram under way counts as sent).
     bool sendRaw(const QByteArray &bytes, const QHostAddress &from = QHostAddress(),
                  const QHostAddress &to = QHostAddress());
     // Builds a 9-byte packet of the given type and subtype to the tool, scrambled when the
@@ -87,6 +91,7 @@ private:
     void handleDatagram(QByteArray bytes, const QHostAddress &from, const QHostAddress &at);
     void handleFrame(const uint8_t *frame, int length, const QHostAddress &from, const QHostAddress &at);
     void sendReplies(const SimReplies &plain);
+    bool writeNow(const QByteArray &bytes, const QHostAddress &from, const QHostAddress &destination);
     QByteArray finishForSending(QByteArray plain) const;
     void setDestinationForReplies();
 

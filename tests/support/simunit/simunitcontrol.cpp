@@ -158,6 +158,11 @@ void SimUnitControl::execute(const QString &line)
                || command == QLatin1String("reboot") || command == QLatin1String("rebootack")
                || command == QLatin1String("stoprestarts")) {
         ok = executeProgram(command, words, &error);
+    } else if (command == QLatin1String("weather")) {
+        SimUnitWeather::Conditions conditions;
+        ok = SimUnitWeather::parse(words.mid(1), &conditions, &error);
+        if (ok)
+            unit.weather.set(conditions);
     } else if (command == QLatin1String("upd") && update) {
         ok = update->execute(words.mid(1), &error);
     } else {

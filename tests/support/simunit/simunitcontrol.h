@@ -52,6 +52,11 @@
 //   stoprestarts on|off        the unit goes down as on CMD_REBOOT once it answered
 //                              CMD_STOP_SETTINGS
 //   upd drop|image ...         the firmware update (simunitupdate.h)
+//   weather <loss %> <max ms> <double %> <seed>
+//                              from now on every datagram to and from the unit is lost,
+//                              delayed by 0 to max ms and doubled as the chances say, drawn
+//                              from the seed (simunitweather.h)
+//   weather off                calm again (datagrams under way still arrive)
 //   ping
 //   quit
 // Reports: "ready <address> <port>"; for every datagram received, on the unit's own or on
@@ -65,7 +70,9 @@
 // each status answer (simunitstatus.h); "late <type> <sub> <ms>" when an answer is held back
 // by "late" ("late <type> <sub> again" by "late again"); "stray <type> <sub>" when "strayat" sends its acknowledgement; "silent <type> <sub> <ms>" when "silencefor" starts;
 // "lost <type> <sub>" when "loseat" drops an answer; "dropped <type> <sub>" when "dropat"
-// loses a request; "doubled <type> <sub>" when "doubleat" doubles an answer.
+// loses a request; "doubled <type> <sub>" when "doubleat" doubles an answer; "weather in|out
+// <n> lost|doubled <hex>" when the weather loses or doubles the n-th datagram of that way
+// (in: to the unit).
 #include <QObject>
 #include <QSocketNotifier>
 

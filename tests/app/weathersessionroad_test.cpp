@@ -1,0 +1,496 @@
+// Whole sessions through the REST interface alone in the weather of a busy LAN: every
+// datagram between Tarn and the simulated unit, each way, is lost 5 % of the time, delayed
+// by 0 to 300 ms (so answers overtake each other) and doubled 2 % of the time, drawn from a
+// fixed seed. A session as a script or the web application runs it: search, select (with
+// the unit's password where it has one), read every page, stage two changes and program
+// them, select again, a CLI line, an output set, the pulse counters reset, a second
+// programming, select again and log out. What must hold whatever the weather did:
+// - every selection reaches ready within 150 s;
+// - a programming answered true only when the unit holds every value staged for it;
+// - a staged change is never lost without a word: a programming that fails keeps it staged
+//   or says why;
+// - every route is answered within 60 s;
+// - no unit is left with Tarn's login flag without the user told (the logout's answer, the
+//   status line or the log).
+// The times are the user's, at the test's timer scale: the program's own waits shrink with
+// it while the weather's delays stay real.
+//
+// More seeds by hand: TARN_WEATHER_SEEDS=1,2,3,4,5 runs those seeds for every settings
+// version (an odd seed: a unit with a password), e.g.
+//   TARN_WEATHER_SEEDS=$(seq -s, 1 20) QT_QPA_PLATFORM=offscreen
+//     scripts/run-isolated.sh build/bin/tarn_test_app --gtest_filter='Weather/*'
+// (one line).
+// TARN_WEATHER_LOG_DIR=<folder> keeps Tarn's whole log of each case there.
+#include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
+#include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+#include "statemachine/states/kleditsettings.h"
+#include "tests/app/restroad.h"
+#include "tests/support/eventwait.h"
+#include "tests/support/logcapture.h"
+#include "tests/support/networkisolation.h"
+#include "tests/support/simunitprocess.h"
+#include "tests/support/statusline.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStateMachine>
+#include <QStatusBar>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <iostream>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using restroad::passwordBody;
+using restroad::Rest;
+using restroad::selectTarget;
+
+constexpr double lossPercent = 5;
+constexpr int maxDelayMs = 300;
+constexpr double doublePercent = 2;
+
+constexpr quint16 keyLocationName = 1001;
+constexpr quint16 keyLoginActive = 1008;
+constexpr quint16 keyPukCode = 9006;
+
+// The user's bounds, at the test's timer scale.
+constexpr int selectionBoundMs = 150000;
+constexpr int routeBoundMs = 60000;
+// The weather's delays are real at any timer scale: a selection's some 70 requests and
+// answers spend up to about 20 s of its 150 s on them, which its scaled bound keeps whole.
+constexpr int selectionDelaysMs = 20000;
+// A release confirmed by the unit, once the logout was answered.
+constexpr int releaseBoundMs = 15000;
+// Tries of one programming, as a user presses the button again after a failure.
+constexpr int programmingTries = 3;
+
+struct WeatherCase
+{
+    int version;
+    quint32 seed;
+    bool password;
+    int host;
+    std::string name;
+};
+
+void PrintTo(const WeatherCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// Two seeds for each settings version, or those of TARN_WEATHER_SEEDS for every version.
+std::vector<WeatherCase> weatherCases()
+{
+    const QString asked = qEnvironmentVariable("TARN_WEATHER_SEEDS");
+    QList<quint32> askedSeeds;
+    for (const QString &text : asked.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        askedSeeds << text.trimmed().toUInt();
+    const QList<QPair<int, QList<quint32>>> table{{1, {1, 2}}, {2, {3, 4}}, {5, {5, 6}}};
+    std::vector<WeatherCase> cases;
+    for (const auto &row : table) {
+        for (const quint32 seed : askedSeeds.isEmpty() ? row.second : askedSeeds) {
+            const bool password = seed % 2 == 1;
+            cases.push_back({row.first, seed, password, int(0x40 + cases.size() % 160),
+                             QStringLiteral("v%1_seed%2_%3")
+                                 .arg(row.first)
+                                 .arg(seed)
+                                 .arg(password ? "password" : "open")
+                                 .toStdString()});
+        }
+    }
+    return cases;
+}
+
+QString text(const QByteArray &field)
+{
+    const int end = field.indexOf('\0');
+    return QString::fromLatin1(end < 0 ? field : field.left(end));
+}
+
+// The weather itself: every datagram to the unit comes through or is lost as drawn, the
+// copies come on top, and the same seed draws the same again.
+class SimUnitWeatherTest : public AppRoadTest
+{
+protected:
+    // Sends 100 numbered datagrams to the unit in this weather; the weather's reports.
+    QStringList weatherMet(SimUnitProcess &unit, int host, const QString &weather)
+    {
+        const int before = unit.unparsedLines().size();
+        EXPECT_TRUE(unit.command("weather " + weather));
+        QUdpSocket tool;
+        for (int i = 0; i < 100; ++i) {
+            tool.writeDatagram(QByteArray::number(i).rightJustified(9, '0'), QHostAddress(loopbackAddress(host)),
+                               quint16(KLCP_SEND_PORT + offset));
+        }
+        QStringList lines;
+        const auto arrived = [&] {
+            lines = unit.unparsedLines().mid(before);
+            const int received = lines.filter(QRegularExpression("^dgram ")).size();
+            const int lost = lines.filter(QRegularExpression("^weather in \\d+ lost ")).size();
+            const int doubled = lines.filter(QRegularExpression("^weather in \\d+ doubled ")).size();
+            return received == 100 - lost + doubled;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(arrived, 10000)) << lines.join('\n').toStdString();
+        return lines.filter(QRegularExpression("^weather in "));
+    }
+};
+
+TEST_F(SimUnitWeatherTest, TheSameSeedLosesAndDoublesTheSameDatagrams)
+{
+    const int host = 0x3f;
+    SimUnitProcess *unit = startUnit(host);
+    ASSERT_NE(unit, nullptr);
+    const QStringList first = weatherMet(*unit, host, "30 20 10 7");
+    const int lost = first.filter(" lost ").size();
+    EXPECT_GT(lost, 10);
+    EXPECT_LT(lost, 50);
+    EXPECT_GT(first.filter(" doubled ").size(), 0);
+    EXPECT_EQ(weatherMet(*unit, host, "30 20 10 7"), first);
+    EXPECT_NE(weatherMet(*unit, host, "30 20 10 8"), first);
+    EXPECT_TRUE(weatherMet(*unit, host, "off").isEmpty());
+}
+
+class WeatherSessionRoadTest : public RestToolTest, public ::testing::WithParamInterface<WeatherCase>
+{
+protected:
+    WeatherSessionRoadTest() { timerScale = 0.25; }
+
+    void TearDown() override
+    {
+        const WeatherCase &c = GetParam();
+        QStringList weatherLines;
+        if (unit) {
+            weatherLines = unit->unparsedLines().filter(QRegularExpression("^weather (in|out) "));
+            note(QStringLiteral("weather: %1 lost to the unit, %2 lost from it, %3 doubled; %4 s")
+                     .arg(weatherLines.filter(QRegularExpression("^weather in .* lost")).size())
+                     .arg(weatherLines.filter(QRegularExpression("^weather out .* lost")).size())
+                     .arg(weatherLines.filter(QRegularExpression(" doubled ")).size())
+                     .arg(clock.elapsed() / 1000.0));
+        }
+        const QString folder = qEnvironmentVariable("TARN_WEATHER_LOG_DIR");
+        if (!folder.isEmpty() && QDir().mkpath(folder)) {
+            QFile file(QDir(folder).filePath(QString::fromStdString(c.name) + ".log"));
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                for (const tarntest::LogCapture::Message &message : log.messages())
+                    file.write(QStringLiteral("%1 %2\n").arg(message.atMs, 7).arg(message.line()).toUtf8());
+                file.write("--- the weather at the unit, in the order met\n" + weatherLines.join('\n').toUtf8() + '\n');
+            }
+        }
+        if (HasFailure()) {
+            // Tarn's warnings and errors tell why; the whole log with TARN_WEATHER_LOG_DIR.
+            QStringList told;
+            for (const tarntest::LogCapture::Message &message : log.messages()) {
+                if (message.type == QtWarningMsg || message.type == QtCriticalMsg)
+                    told << QStringLiteral("%1 %2").arg(message.atMs, 7).arg(message.line());
+            }
+            std::cerr << "Tarn's warnings and errors (" << told.size() << "):\n"
+                      << told.mid(std::max(0, int(told.size()) - 150)).join('\n').toStdString() << std::endl;
+        }
+        RestToolTest::TearDown();
+    }
+
+    // A step of the session, in the test's output and in Tarn's log beside its own lines.
+    void note(const QString &line)
+    {
+        std::cerr << GetParam().name << ": " << line.toStdString() << std::endl;
+        qInfo().noquote() << "weather test:" << line;
+    }
+
+    QString mac() const
+    {
+        return QStringLiteral("02:AB:00:00:0E:%1").arg(GetParam().host, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    QString password() const
+    {
+        return GetParam().password ? QStringLiteral("Pw-%1").arg(GetParam().seed) : QString();
+    }
+
+    // A route answered within the bound; a failure when it was not.
+    tarntest::HttpAnswer call(const QByteArray &method, const QByteArray &target, const QByteArray &body = {})
+    {
+        QElapsedTimer took;
+        took.start();
+        const tarntest::HttpAnswer answer = rest->call(method, target, body);
+        if (target != "/location/ready" && target != "/dialers")
+            qInfo().noquote() << "weather test:" << method << target << "answered" << answer.status << "in"
+                              << took.elapsed() << "ms";
+        EXPECT_NE(answer.status, 0) << method.toStdString() << " " << target.toStdString() << " unanswered for "
+                                    << took.elapsed() << " ms";
+        return answer;
+    }
+
+    // The unit's login flag; -1 when it did not answer its dump.
+    int unitFlag()
+    {
+        const QByteArray flag = unitDump(*unit).value(keyLoginActive);
+        return flag.isEmpty() ? -1 : int(quint8(flag.at(0)));
+    }
+
+    QString statusLine() const { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); }
+
+    // What the user sees when a selection does not come through.
+    std::string whereTarnIs()
+    {
+        return QStringLiteral("state %1, status line \"%2\", the unit's login flag %3")
+            .arg(approad::activeState(*app->session), statusLine())
+            .arg(unitFlag())
+            .toStdString();
+    }
+
+    // Chosen as the web application chooses it: searched for while not listed, selected
+    // again while answered "try again" or while the session it was handed to does not get
+    // ready; true once /location/ready says true within the bound.
+    bool select(const char *which)
+    {
+        note(QStringLiteral("%1 starts").arg(which));
+        QElapsedTimer took;
+        took.start();
+        const int bound = TarnConfig::scaledMs(selectionBoundMs - selectionDelaysMs) + selectionDelaysMs;
+        const QByteArray body = password().isEmpty() ? QByteArray("{}") : passwordBody(password());
+        QStringList seen;
+        qint64 lastSearch = -1;
+        while (took.elapsed() < bound) {
+            if (!rest->listed(mac())) {
+                // At most one search in 10 s, as the program allows.
+                if (lastSearch < 0 || took.elapsed() - lastSearch > TarnConfig::scaledMs(10000)) {
+                    call("POST", "/searchLocations");
+                    lastSearch = took.elapsed();
+                }
+                [[maybe_unused]] const bool listed =
+                    QTest::qWaitFor([&] { return rest->listed(mac()); }, TarnConfig::scaledMs(5000));
+                continue;
+            }
+            const int status = call("POST", selectTarget(mac()), body).status;
+            seen << QString::number(status);
+            if (status == 200) {
+                int readyStatus = 0;
+                const bool ready = QTest::qWaitFor(
+                    [&] {
+                        const tarntest::HttpAnswer answer = call("GET", "/location/ready");
+                        readyStatus = answer.status;
+                        return answer.status == 200
+                            && QJsonDocument::fromJson(answer.body).object().value("result").toBool();
+                    },
+                    int(std::min<qint64>(bound - took.elapsed(), TarnConfig::scaledMs(60000))));
+                if (ready) {
+                    note(QStringLiteral("%1: ready after %2 ms (%3)").arg(which).arg(took.elapsed()).arg(seen.join(' ')));
+                    return true;
+                }
+                seen << QStringLiteral("ready:%1").arg(readyStatus);
+            } else {
+                tarntest::runEventsFor(TarnConfig::scaledMs(1000));
+            }
+        }
+        ADD_FAILURE() << which << ": not ready within " << took.elapsed() << " ms; answers " << seen.join(' ').toStdString()
+                      << "; " << whereTarnIs();
+        return false;
+    }
+
+    // Every page the web application reads.
+    void readEveryPage()
+    {
+        QList<QByteArray> pages{"/dialers",          "/location/ready",       "/settings/fixed",
+                                "/settings/system",   "/settings/systemInputs", "/settings/ethernet",
+                                "/settings/server",   "/settings/gprs",        "/settings/gsm",
+                                "/settings/modem",    "/settings/channels/names", "/settings/callList",
+                                "/settings/tempUnits", "/text/ioTypes?ch=0",    "/status/ioChannels",
+                                "/status/gsm",        "/status/systemInputs",  "/status/counters",
+                                "/program/result",    "/debug/tracedata"};
+        for (int channel = 0; channel < 8; ++channel)
+            pages << "/settings/channel?ch=" + QByteArray::number(channel);
+        for (const QByteArray &page : pages) {
+            const int status = call("GET", page).status;
+            EXPECT_EQ(status, 200) << page.toStdString();
+        }
+    }
+
+    struct Staged
+    {
+        QString pukcode;
+        QString locationName;
+    };
+
+    // Two changes staged, as the pages stage them.
+    Staged stage(const QString &round)
+    {
+        const WeatherCase &c = GetParam();
+        const Staged staged{QStringLiteral("%1%2").arg(round == "first" ? 3 : 4).arg(c.seed % 10000000, 7, 10, QLatin1Char('0')),
+                            QStringLiteral("Weather %1 %2").arg(c.seed).arg(round)};
+        EXPECT_EQ(call("PUT", "/settings/gsm", QStringLiteral(R"({"pukcode": "%1"})").arg(staged.pukcode).toUtf8()).status,
+                  200);
+        EXPECT_EQ(call("PUT", "/settings/system",
+                       QStringLiteral(R"({"locationName": "%1"})").arg(staged.locationName).toUtf8())
+                      .status,
+                  200);
+        return staged;
+    }
+
+    bool unitHolds(const Staged &staged, QString *holds)
+    {
+        const QMap<quint16, QByteArray> dump = unitDump(*unit);
+        *holds = QStringLiteral("pukcode \"%1\", locationName \"%2\"")
+                     .arg(text(dump.value(keyPukCode)), text(dump.value(keyLocationName)));
+        return text(dump.value(keyPukCode)) == staged.pukcode && text(dump.value(keyLocationName)) == staged.locationName;
+    }
+
+    bool stillStaged(const Staged &staged)
+    {
+        return rest->getObject("/settings/gsm").value("pukcode").toString() == staged.pukcode
+            && rest->getObject("/settings/system").value("locationName").toString() == staged.locationName;
+    }
+
+    // Programs what is staged, again after a failure as a user would; true once the result
+    // is true. Checks that true is only said of values the unit holds, and that a failure
+    // keeps the values staged or says why.
+    bool program(const char *which, const Staged &staged)
+    {
+        auto *edit = app->session->stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
+        if (!edit) {
+            ADD_FAILURE() << "no editing state";
+            return false;
+        }
+        QElapsedTimer took;
+        took.start();
+        for (int attempt = 1; attempt <= programmingTries; ++attempt) {
+            const int status = call("POST", "/program/settings").status;
+            if (status != 200) {
+                ADD_FAILURE() << which << " try " << attempt << ": POST /program/settings answered " << status << "; "
+                              << whereTarnIs();
+                return false;
+            }
+            // Until the result is true, or the programming ended without it.
+            bool result = false;
+            const bool ended = QTest::qWaitFor(
+                [&] {
+                    result = rest->getObject("/program/result").value("programResult").toBool();
+                    return result || !edit->programmingUnderWay();
+                },
+                TarnConfig::scaledMs(4 * 30000 + 20000) + selectionDelaysMs);
+            if (!ended) {
+                ADD_FAILURE() << which << " try " << attempt << ": no end within " << took.elapsed() << " ms; "
+                              << whereTarnIs();
+                return false;
+            }
+            result = result || rest->getObject("/program/result").value("programResult").toBool();
+            if (result) {
+                QString holds;
+                EXPECT_TRUE(unitHolds(staged, &holds))
+                    << which << ": the programming was answered true, but the unit holds " << holds.toStdString()
+                    << " where \"" << staged.pukcode.toStdString() << "\", \"" << staged.locationName.toStdString()
+                    << "\" were staged";
+                note(QStringLiteral("%1: true after %2 ms, try %3").arg(which).arg(took.elapsed()).arg(attempt));
+                return true;
+            }
+            const QString said = statusLine();
+            const bool kept = rest->ready() && stillStaged(staged);
+            QString holds;
+            const bool held = unitHolds(staged, &holds);
+            note(QStringLiteral("%1 try %2: failed after %3 ms, status line \"%4\", still staged %5, the unit holds %6")
+                     .arg(which)
+                     .arg(attempt)
+                     .arg(took.elapsed())
+                     .arg(said)
+                     .arg(kept)
+                     .arg(holds));
+            if (!kept) {
+                const bool told = said.contains("Programming") || log.contains("Programming failed")
+                    || log.contains("Programming refused");
+                EXPECT_TRUE(held || told)
+                    << which << ": the staged changes are gone without a word; status line \"" << said.toStdString()
+                    << "\", the unit holds " << holds.toStdString();
+                return false;
+            }
+        }
+        ADD_FAILURE() << which << ": not true in " << programmingTries << " tries; " << whereTarnIs();
+        return false;
+    }
+
+    // After a programming taken: the session ends with the unit's restart.
+    void sessionEnds(const char *which)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, restroad::sessionEndAfterProgrammingMs()))
+            << which << ": the session did not end after the programming; " << whereTarnIs();
+    }
+
+    // Each command is answered; one answered 200 reached the unit.
+    void command(const QByteArray &target, const QByteArray &body, int subtype)
+    {
+        const int before = unit->countFrames(TP_COMMAND, subtype);
+        const int status = call("POST", target, body).status;
+        EXPECT_EQ(status, 200) << target.toStdString() << "; " << whereTarnIs();
+        if (status == 200) {
+            EXPECT_GT(unit->countFrames(TP_COMMAND, subtype), before)
+                << target.toStdString() << " answered 200, but the unit never got it";
+        }
+    }
+
+    SimUnitProcess *unit = nullptr;
+    tarntest::LogCapture log;
+    QElapsedTimer clock;
+};
+
+TEST_P(WeatherSessionRoadTest, AWholeSessionHoldsItsPromises)
+{
+    clock.start();
+    const WeatherCase &c = GetParam();
+    QStringList options{"--serial",           QStringLiteral("KL%1").arg(c.host, 7, 10, QLatin1Char('0')),
+                        "--mac",              mac(),
+                        "--settings-version", QString::number(c.version),
+                        "--stoprestarts",     c.version > 2 ? "on" : "off"};
+    if (c.password)
+        options << "--login-password" << password();
+    unit = startUnit(c.host, options);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->command("reboottime 300"));
+    ASSERT_TRUE(unit->command(
+        QStringLiteral("weather %1 %2 %3 %4").arg(lossPercent).arg(maxDelayMs).arg(doublePercent).arg(c.seed)));
+    app = startTool();
+    rest = std::make_unique<Rest>(httpPort);
+    // Answers that take longer than the bound count as none.
+    rest->answerWithinMs = TarnConfig::scaledMs(routeBoundMs);
+
+    // First session: every page, two changes programmed.
+    ASSERT_TRUE(select("first selection"));
+    readEveryPage();
+    const Staged first = stage("first");
+    if (program("first programming", first))
+        sessionEnds("first programming");
+
+    // Second session: the commands, and a second programming.
+    ASSERT_TRUE(select("second selection"));
+    command("/debug/cliCommand", R"({"cliCommand": "status"})", CMD_CLI_COMMAND);
+    command("/setOutput", R"({"chNr": 2, "set": 1})", CMD_SET_OUTPUT);
+    command("/resetPulseCounters", "{}", CMD_RESET_PULSE_COUNTERS);
+    const Staged second = stage("second");
+    if (program("second programming", second))
+        sessionEnds("second programming");
+
+    // Third session: logged out, and the unit let go or the user told.
+    ASSERT_TRUE(select("third selection"));
+    const tarntest::HttpAnswer logout = call("POST", "/login/logoutUser");
+    const bool released =
+        QTest::qWaitFor([&] { return unitFlag() == 0; }, TarnConfig::scaledMs(releaseBoundMs));
+    note(QStringLiteral("logout answered %1; the unit's login flag %2").arg(logout.status).arg(unitFlag()));
+    if (!released) {
+        const bool told = logout.status != 200 || log.contains("not let go") || statusLine().contains("let go");
+        EXPECT_TRUE(told) << "the unit keeps Tarn's login flag after the logout answered " << logout.status
+                          << ", and nobody was told; " << whereTarnIs();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Weather, WeatherSessionRoadTest, ::testing::ValuesIn(weatherCases()),
+                         [](const ::testing::TestParamInfo<WeatherCase> &info) { return info.param.name; });
+
+} // namespace
