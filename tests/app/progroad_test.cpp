@@ -110,7 +110,8 @@ TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     // The program ended after the unit was told to restart with its new settings.
     EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_FIXED), 1);
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
-    EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), 1) << "the closing check";
+    // The read-back of the system settings (asked again until answered), then the closing check.
+    EXPECT_GE(unit->countFrames(TP_SETTINGS, GET_SYSTEM), 2) << "the read-back and the closing check";
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 1) << "the run ended, the unit never got its restart";
     const QMap<quint16, QByteArray> held = unitDump(*unit);
     EXPECT_EQ(held.value(KEY_MAC).toHex(), "020011ffd00a");
