@@ -48,15 +48,12 @@
 
 namespace {
 
-// Who holds the debug port: the socket that takes datagrams sent to the listen address (for
-// every address, a wildcard holder, else one on loopback).
+// Who holds the debug port: the socket in the way of the listener's bind, on its address or
+// on every address, asked of the kernel at the listener's address as Tarn asks of its ports.
+// The listener is always on one address of the chosen adapter.
 QString describeUdpHolder(const QHostAddress &listen, quint16 port)
 {
-    const bool anyAddress = listen == QHostAddress(QHostAddress::AnyIPv4) || listen == QHostAddress(QHostAddress::Any);
-    UdpPortHolder::Holder holder =
-        UdpPortHolder::find(anyAddress ? QHostAddress(QHostAddress::Broadcast) : listen, port);
-    if (!holder.found && anyAddress)
-        holder = UdpPortHolder::find(QHostAddress(QHostAddress::LocalHost), port);
+    UdpPortHolder::Holder holder = UdpPortHolder::find(listen, port);
     UdpPortHolder::findProcess(&holder);
     return UdpPortHolder::describe(holder);
 }

@@ -31,11 +31,25 @@ constexpr int kBodyPiecesPerWake = 8;
 // A transfer that moved a byte within this time is not stalled.
 constexpr qint64 kProgressWindowMs = 1000;
 
+// The Date header's value, written out once a second (per thread): formatting a date costs
+// as much as a small answer's whole head.
 QByteArray httpDate()
 {
-    return QLocale::c()
-        .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
-        .toLatin1();
+    struct Cache
+    {
+        qint64 second = -1;
+        QByteArray text;
+    };
+    thread_local Cache cache;
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != cache.second) {
+        cache.text = QLocale::c()
+                         .toString(QDateTime::fromSecsSinceEpoch(second, Qt::UTC),
+                                   QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                         .toLatin1();
+        cache.second = second;
+    }
+    return cache.text;
 }
 
 bool sameName(const QByteArray &a, const char *b)

@@ -8,6 +8,7 @@
 #include "tests/support/statusline.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStatusBar>
 #include <QUdpSocket>
@@ -173,6 +174,26 @@ TEST_F(WindowTest, AHeldUdpPortStaysOnTheStatusLineUntilItIsFree)
     holder.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->debugSocket() != nullptr; }, 5000));
     EXPECT_FALSE(tarntest::statusLineText(window->statusBar()).contains(held));
+}
+
+// The holder is named as the kernel names the socket in the way of the listener's bind,
+// whether it holds the port on the adapter's address or on every address.
+TEST_F(WindowTest, AHeldUdpPortNamesTheProcessThatHoldsIt)
+{
+    chooseTestAdapter();
+    const QString self = QStringLiteral("process %1 (").arg(QCoreApplication::applicationPid());
+    for (const QHostAddress &where : {testAddress(), QHostAddress(QHostAddress::AnyIPv4)}) {
+        QUdpSocket holder;
+        ASSERT_TRUE(holder.bind(where, freeUdpPort(testAddress())));
+        QSettings().setValue(SetDbgUdpListenPort, holder.localPort());
+        window = makeWindow();
+        tarntest::LogCapture log;
+        window->on_actionStart_servers_triggered();
+        EXPECT_TRUE(log.contains(QtCriticalMsg, QStringLiteral("the port is held by %1").arg(self)))
+            << where.toString().toStdString() << ": "
+            << tarntest::statusLineText(window->statusBar()).toStdString();
+        window.reset();
+    }
 }
 
 struct UnboundAdapterCase

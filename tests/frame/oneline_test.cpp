@@ -36,6 +36,31 @@ INSTANTIATE_TEST_SUITE_P(
                       OneLineCase{"CutSequenceAtEnd", "a\xc2", "a\xc2"}),
     [](const ::testing::TestParamInfo<OneLineCase> &info) { return info.param.name; });
 
+// The look for a control character goes several bytes at a time: each one is found at
+// every place in a long text, and what only resembles one (a tab, DEL's neighbours, the
+// lead byte of other two-byte characters) passes unchanged wherever it stands.
+TEST(OneLineLongText, EachControlIsFoundAtEveryPlace)
+{
+    const QByteArray plain(40, 'a');
+    const struct
+    {
+        QByteArray control;
+        QByteArray written;
+    } controls[] = {{"\n", "\\n"}, {QByteArray(1, '\0'), "\\x00"}, {"\x1f", "\\x1f"},
+                    {"\x7f", "\\x7f"}, {"\xc2\x80", "\\u0080"}, {"\xc2\x9f", "\\u009f"}};
+    const QByteArray lookAlikes[] = {"\t", " ", "\x7e", "\x80", "\xc2\xa0", "\xc3\x80", "\xc2\xb0"};
+    for (int at = 0; at <= plain.size(); ++at) {
+        for (const auto &c : controls) {
+            const QByteArray text = plain.left(at) + c.control + plain.mid(at);
+            EXPECT_EQ(oneLine(text), plain.left(at) + c.written + plain.mid(at)) << "at " << at;
+        }
+        for (const QByteArray &alike : lookAlikes) {
+            const QByteArray text = plain.left(at) + alike + plain.mid(at);
+            EXPECT_EQ(oneLine(text), text) << "at " << at;
+        }
+    }
+}
+
 TEST(OneLineLog, ALogLineOfTextWithBreaksIsOneLine)
 {
     const QString line = formatLogLine(QtCriticalMsg, "main_d", nullptr, QStringLiteral("held by (a\nFORGED\r\nline)"),

@@ -233,6 +233,31 @@ TEST_F(HttpServerTest, KeepAliveServesTwoRequestsOnOneConnection)
     EXPECT_EQ(client.socket.state(), QAbstractSocket::ConnectedState);
 }
 
+// The Date header names the second the answer was made, also for the answers after it on
+// the same connection once the clock has moved on.
+TEST_F(HttpServerTest, EachAnswerIsDatedWhenItIsMade)
+{
+    const auto dateOf = [](const HttpAnswer &a) {
+        QDateTime date = QLocale::c().toDateTime(QString::fromLatin1(a.header("Date")),
+                                                 QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+        date.setTimeSpec(Qt::UTC);
+        return date.isValid() ? date.toSecsSinceEpoch() : qint64(-1);
+    };
+    Client client(port);
+    ASSERT_TRUE(client.connected());
+    for (int n = 1; n <= 2; ++n) {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        client.send("GET /dated HTTP/1.1\r\nHost: tarn\r\n\r\n");
+        ASSERT_TRUE(client.waitAnswers(n));
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        const qint64 dated = dateOf(client.answer(n - 1));
+        EXPECT_GE(dated, before) << client.answer(n - 1).header("Date").toStdString();
+        EXPECT_LE(dated, after) << client.answer(n - 1).header("Date").toStdString();
+        // The next answer is made in a later second.
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > after, 3000);
+    }
+}
+
 TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderOneAtATime)
 {
     int inFlight = 0;
