@@ -275,6 +275,8 @@ void ProgrammingPassesTest::runEditing()
         m.session->clearDialers();
         m.session->startCheckDialersTmr();
         spin(TarnConfig::scaledMs(10000 + 2000) + 300);
+        // Why it failed stays on the status line while the status poll goes on.
+        EXPECT_TRUE(m.ui.statusLines.last().startsWith("Programming failed")) << joined(m.ui.statusLines).toStdString();
         EXPECT_FALSE(m.eventNames().contains(StartNewDiscover)) << joined(m.eventNames()).toStdString();
         ASSERT_EQ(m.active(), "KL_EditSettings");
         ASSERT_EQ(m.edit->stagedSettingsLst.size(), 2);
