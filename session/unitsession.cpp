@@ -161,6 +161,13 @@ void UnitSession::oweRelease(const QString &mac, bool owed)
         releasesOwed.remove(mac.toUpper());
 }
 
+void UnitSession::endRelease(const QString &notLetGo)
+{
+    ++releaseEnds;
+    lastNotLetGo = notLetGo;
+    emit releaseEnded();
+}
+
 void UnitSession::leaveLogin()
 {
     // A login has no logout of its own: before its claim nothing is held, and it ends as a

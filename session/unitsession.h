@@ -152,6 +152,11 @@ public:
     // was confirmed since), by MAC address: a login of it lets it go first.
     void oweRelease(const QString &mac, bool owed);
     bool releaseOwed(const QString &mac) const { return releasesOwed.contains(mac.toUpper()); }
+    // A release asked of a unit ended: why it was not let go (what the user is told), empty
+    // when the unit holds nothing of this Tarn's any more. A logout's answer waits for it.
+    void endRelease(const QString &notLetGo);
+    quint64 releasesEnded() const { return releaseEnds; }
+    QString lastReleaseFailure() const { return lastNotLetGo; }
     bool checkDialersTmrArmed = false;
 
     KlnBp *klnBp = nullptr;
@@ -172,6 +177,8 @@ signals:
     void unitSelectionChanged(bool selected);
     // The claim that was out is answered, waited out or left with the login.
     void claimSettled();
+    // A release ended (endRelease).
+    void releaseEnded();
 
 public slots:
     // An offer of a unit (from the protocol endpoint); the texts may be filled in place.
@@ -234,6 +241,8 @@ private:
 
     SessionUi *sessionUi = nullptr;
     QSet<QString> releasesOwed;
+    quint64 releaseEnds = 0;
+    QString lastNotLetGo;
     ChosenAdapter *chosenAdapter = nullptr;
     EventPoster eventPoster;
     QPointer<QObject> editSettingsObject; // the registered editing state as a QObject

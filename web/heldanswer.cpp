@@ -41,6 +41,7 @@ void HeldAnswer::watch(UnitSession &session)
     connect(&session, &UnitSession::dialersCleared, this, wakeMe);
     connect(&session, &UnitSession::unitSelectionChanged, this, wakeMe);
     connect(&session, &UnitSession::claimSettled, this, wakeMe);
+    connect(&session, &UnitSession::releaseEnded, this, wakeMe);
     connect(&session, &UnitSession::ethernetSettingsRead, this, wakeMe);
     connect(&session, &QObject::destroyed, this, wakeMe);
     if (QStateMachine *machine = session.stateMachine) {

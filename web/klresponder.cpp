@@ -257,7 +257,8 @@ void KlResponder::forgetRequest()
     request = nullptr;
 }
 
-void KlResponder::answerWhen(const std::function<bool()> &attempt, const std::function<void()> &giveUp, int limitMs)
+void KlResponder::answerWhen(const std::function<bool()> &attempt, const std::function<void()> &giveUp, int limitMs,
+                             bool scaleLimit)
 {
     if (attempt())
         return;
@@ -265,7 +266,7 @@ void KlResponder::answerWhen(const std::function<bool()> &attempt, const std::fu
     // connection made room for a new one): nothing may happen now that the client was not
     // told of.
     const auto gone = [this] { return !server || !response || response->isEnded(); };
-    hold = new HeldAnswer(attempt, giveUp, gone, TarnConfig::scaledMs(limitMs), this);
+    hold = new HeldAnswer(attempt, giveUp, gone, scaleLimit ? TarnConfig::scaledMs(limitMs) : limitMs, this);
     connect(hold, &HeldAnswer::ended, this, &KlResponder::endHold);
     if (server) {
         connect(server, &QObject::destroyed, hold, &HeldAnswer::wake);

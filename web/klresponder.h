@@ -82,9 +82,10 @@ public:
     void forgetRequest();
     // Answers once it can: `attempt` runs now and then again as soon as something it may
     // wait for happened (web/heldanswer.h) until it has answered (returns true); when
-    // limitMs (scaled) have passed first, `giveUp` answers. The request stays open
-    // meanwhile; a client that leaves ends the wait.
-    void answerWhen(const std::function<bool()> &attempt, const std::function<void()> &giveUp, int limitMs);
+    // limitMs (scaled, unless scaleLimit is false) have passed first, `giveUp` answers. The
+    // request stays open meanwhile; a client that leaves ends the wait.
+    void answerWhen(const std::function<bool()> &attempt, const std::function<void()> &giveUp, int limitMs,
+                    bool scaleLimit = true);
     bool answerHeld() const;
     // What the held answer waits for has come: its attempt runs again.
     void wakeHeldAnswer();

@@ -11,6 +11,7 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
+#include "statemachine/login/unitrelease.h"
 #include "statemachine/states/checklogin.h"
 #include "statemachine/states/kleditsettings.h"
 #include "statemachine/states/klprogsettings.h"
@@ -21,6 +22,7 @@
 #include "web/settingsfiles.h"
 #include "web/tarnhttpsrv.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,6 +66,8 @@ constexpr int systemSettingsWaitMs = 30000;
 // How long a command's answer waits for the unit's; the editing session gives up a unit that
 // stopped answering sooner (its requests asked four times, about 40 s).
 constexpr int commandWaitMs = 55000;
+// Beyond a release's own bound, before its logout is answered without its end.
+constexpr int releaseMarginMs = 2000;
 
 void take(KlResponder &r, Kind kind)
 {
@@ -737,6 +741,47 @@ void answerImport(KlResponder &r)
     r.sendJson(json, 200);
 }
 
+// The logout is answered once the release it caused is confirmed or given up: 200 when the
+// unit holds nothing of this Tarn's (or there was nothing to let go), 504 with what the user
+// is told when it may keep this Tarn's login.
+void answerLogout(KlResponder &r)
+{
+    const QPointer<UnitSession> session(&r.session());
+    const quint64 endsBefore = session->releasesEnded();
+    auto machineTookIt = std::make_shared<bool>(false);
+    const auto notLetGo = [&r](const QString &why) {
+        r.critical("postRequestEnd", QStringLiteral("logout: ") + why);
+        r.sendJson(QJsonDocument(QJsonObject{{QStringLiteral("error"), why}}).toJson(), 504);
+    };
+    r.answerWhen(
+        [&r, session, endsBefore, machineTookIt, notLetGo] {
+            // The first try comes before the state machine took the logout (and started the
+            // release); every later one comes after.
+            if (!*machineTookIt) {
+                *machineTookIt = true;
+                return false;
+            }
+            if (!session) {
+                r.sendEmpty(200);
+                return true;
+            }
+            if (unitrelease::pending(session->klnBp))
+                return false;
+            if (session->releasesEnded() != endsBefore && !session->lastReleaseFailure().isEmpty())
+                notLetGo(session->lastReleaseFailure());
+            else
+                r.sendEmpty(200);
+            return true;
+        },
+        [notLetGo] {
+            notLetGo(QCoreApplication::translate("PostRoutes",
+                                                 "The dialer did not confirm its release in time: it may keep the "
+                                                 "login of this Tarn. Select it again once it answers, or restart it."));
+        },
+        unitrelease::boundMs() + releaseMarginMs, false);
+    r.wakeHeldAnswer();
+}
+
 } // namespace
 
 void selectLocation(KlResponder &r)
@@ -875,7 +920,7 @@ void bodyEnded(KlResponder &r)
         }
         if (!leaveUnclaimedLogin(r))
             emit r.server->sigLogoutUser();
-        r.sendEmpty(200);
+        answerLogout(r);
         break;
     case SelectLocation:
         answerSelection(r);

@@ -95,6 +95,7 @@ bool KL_EditSettings::queueCommand(const uint8_t *frame, int len)
     if (len <= 0 || check.isEmpty())
         return false;
     const QByteArray command(reinterpret_cast<const char *>(frame), len);
+    _failureShown = false;
     _commands.add();
     sendMessage(reinterpret_cast<const uint8_t *>(check.constData()), check.size(), false);
     sendMessage(reinterpret_cast<const uint8_t *>(command.constData()), command.size(), false);

@@ -95,7 +95,7 @@ bool KL_EditSettings::startProgramSettings()
         return false;
     }
     _programming = true;
-    _programmingFailed = false;
+    _programmingFailed = _failureShown = false;
     _programResult = false;
     if (_session)
         _session->lastProgrammingSucceeded = false;
@@ -183,6 +183,7 @@ void KL_EditSettings::programmingEnded(const QString &why)
         _session->rediscoverMac.clear();
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
+    _failureShown = true;
     if (!_unitChanged && !_queue.awaiting())
         sendMessage(nullptr, 0, true);
 }

@@ -39,17 +39,19 @@ constexpr int releaseSends = 2;
 constexpr int releaseWaitMs = 2500;
 const char *const releaseAskName = "unitRelease";
 
-void sayNotLetGo(UnitSession *session, const QString &mac, const QHostAddress &unit, const QString &why)
+// What the user is told, with what to do.
+QString sayNotLetGo(UnitSession *session, const QString &mac, const QHostAddress &unit, const QString &why)
 {
     qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << unit.toString()
                                << "is not let go:" << why;
+    const QString text = QCoreApplication::translate("unitrelease",
+                                                     "The dialer %1 was not let go (%2): it may keep the "
+                                                     "login of this Tarn. Select it again once it answers, "
+                                                     "or restart it.")
+                             .arg(mac, why);
     if (session && session->ui())
-        session->ui()->statusMessage(QCoreApplication::translate("unitrelease",
-                                                                 "The dialer %1 was not let go (%2): it may keep the "
-                                                                 "login of this Tarn. Select it again once it answers, "
-                                                                 "or restart it.")
-                                         .arg(mac, why),
-                                     true, false);
+        session->ui()->statusMessage(text, true, false);
+    return text;
 }
 
 } // namespace
@@ -72,11 +74,13 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::funct
     const QHostAddress unit = endpoint->unitAddress;
     auto *ask = new UnitAsk(endpoint);
     ask->setObjectName(QLatin1String(releaseAskName));
-    const auto finish = [ask, owner, mac, done](bool letGo) {
+    const auto finish = [ask, owner, mac, done](bool letGo, const QString &notLetGo = QString()) {
         ask->deleteLater();
         // Let go, or refused as another tool's login: nothing of this Tarn's is held.
         if (owner && letGo)
             owner->oweRelease(mac, false);
+        if (owner)
+            owner->endRelease(notLetGo);
         if (done)
             done(letGo);
     };
@@ -96,12 +100,16 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::funct
     // Whatever answers there, or stays silent, may be another unit, and a release would end
     // another user's login on it: only the unit of the session, known as such, is let go.
     const auto failed = [owner, mac, unit, finish](const QString &why) {
-        sayNotLetGo(owner, mac, unit, why);
-        finish(false);
+        finish(false, sayNotLetGo(owner, mac, unit, why));
     };
     ask->ask(endpoint, QByteArray(reinterpret_cast<const char *>(packet), length), answered, failed,
              unitcheck::named(unitidentity::ofImage()), {releaseSends, releaseWaitMs});
     return true;
+}
+
+int boundMs()
+{
+    return releaseSends * releaseWaitMs;
 }
 
 bool pending(const KlnBp *endpoint)

@@ -33,5 +33,7 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session = nullptr,
 
 // A release waits for its confirmation (at most a few seconds): the program's end waits too.
 bool pending(const KlnBp *endpoint);
+// How long a release waits at most, in real time (its waits are not scaled in tests).
+int boundMs();
 
 } // namespace unitrelease

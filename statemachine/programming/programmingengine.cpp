@@ -189,9 +189,9 @@ void ProgrammingEngine::sendCurrent()
             *changesRecord = true;
     }
     inFlight = true;
+    askClock.start();
+    readBackRenewals = 0;
     if (readingBack()) {
-        readBackClock.start();
-        readBackRenewals = 0;
         sendFrame(current(), TarnConfig::scaledMs(readBackRepeatMs));
         return;
     }
@@ -384,7 +384,7 @@ void ProgrammingEngine::responseTimedOut()
     }
     if (!inFlight)
         return;
-    if (readingBack() && askReadBackAgain())
+    if ((readingBack() || opening()) && askAgain())
         return;
     inFlight = false;
     qCWarning(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(current())
@@ -399,26 +399,38 @@ void ProgrammingEngine::responseTimedOut()
     voidPass("no answer", unansweredText);
 }
 
-bool ProgrammingEngine::askReadBackAgain()
+bool ProgrammingEngine::opening() const
+{
+    if (!inFlight || index != 0)
+        return false;
+    const QByteArray plain = unitframes::plainOf(current());
+    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytesOf(plain)) == TP_SETTINGS
+        && klcpGetSubtype(bytesOf(plain)) == GET_FIXED;
+}
+
+bool ProgrammingEngine::askAgain()
 {
     const qint64 timeoutMs = responseTimeoutMs();
-    const qint64 waited = readBackClock.elapsed();
-    const qint64 left = maxQuietWaits * timeoutMs - waited;
-    if (left <= 0)
+    const qint64 waited = askClock.elapsed();
+    const bool readBack = readingBack();
+    const qint64 left = (readBack ? maxQuietWaits : openingSends) * timeoutMs - waited;
+    // The opening's last wait is over (a coarse timer may fire a little early).
+    if (left <= (readBack ? 0 : timeoutMs / 10))
         return false;
     // A unit that restarts once it stored is silent for a while, then answers: asked often,
     // the read-back is answered as soon as the unit is back.
     const int timeOuts = int(waited / qMax<qint64>(timeoutMs, 1));
     if (timeOuts > readBackRenewals) {
         readBackRenewals = timeOuts;
-        qCDebug(category()).noquote() << "ProgrammingEngine: no answer to the read-back"
-                                      << unitframes::frameName(current()) << "for" << waited << "ms, asked again";
+        qCDebug(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(current())
+                                      << "for" << waited << "ms, asked again";
         // The answer may be lost on its way in: the sockets are made anew.
         if (klnBp)
             klnBp->initialiseSockets();
     }
     // Not held back behind the copy before, which the unit may never answer.
-    sendFrame(current(), int(qMin<qint64>(TarnConfig::scaledMs(readBackRepeatMs), left)), true);
+    const qint64 repeatMs = readBack ? TarnConfig::scaledMs(readBackRepeatMs) : timeoutMs;
+    sendFrame(current(), int(qMin<qint64>(repeatMs, left)), true);
     return true;
 }
 

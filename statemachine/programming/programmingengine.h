@@ -8,8 +8,13 @@
 // confirm voids the pass: the engine waits until the unit has said nothing for a full
 // response time-out, so that no late answer can be taken for a new frame, and starts again
 // from the opening frame, at most maxPasses passes. A unit that answers nothing from one void
-// to the next time-out is given up: a silent unit is given up three response time-outs after
-// its last answer.
+// to the next time-out is given up: a silent unit is given up four response time-outs after
+// its last answer (the opening request of the new pass waits two).
+//
+// The pass's opening request (the unit's fixed settings, which name what they hold and
+// change nothing) is asked again once when its answer does not come, as a read-back is,
+// before the pass is void: one lost datagram costs a response time-out, not a pass, and
+// right after a void it does not end the programming.
 //
 // An acknowledgement too many can also fill the place of a write that was lost (a doubled
 // one, with the next write lost on its way), or of the command that makes the unit store.
@@ -60,6 +65,8 @@ public:
     static constexpr int maxQuietWaits = 3;
     // An unanswered read-back is asked again this often (ms, scaled).
     static constexpr int readBackRepeatMs = 500;
+    // Sends of a pass's opening request, each waiting a response time-out.
+    static constexpr int openingSends = 2;
 
     using Category = const QLoggingCategory &(*)();
     explicit ProgrammingEngine(Category category, QObject *parent = nullptr);
@@ -127,8 +134,11 @@ private:
     void sendFrame(const QByteArray &frame, int waitMs = -1, bool now = false);
     // True when the frame in flight reads back a write.
     bool readingBack() const { return inFlight && !writtenBy.at(index).isEmpty(); }
-    // The read-back in flight went unanswered: asks it again; false once its time is up.
-    bool askReadBackAgain();
+    // True when the frame in flight is the pass's opening request for the fixed settings.
+    bool opening() const;
+    // The read-back or opening request in flight went unanswered: asks it again; false once
+    // its time is up.
+    bool askAgain();
     // The last frame is taken: the check goes out, or the programming is done.
     void lastFrameTaken();
     void takeWhileChecking(const uint8_t *packet);
@@ -164,7 +174,7 @@ private:
     bool earlierChangeSent = false; // by the record, as this programming started
     bool *changesRecord = nullptr;
     int nacks = 0;
-    QElapsedTimer readBackClock; // since the read-back in flight was first asked
+    QElapsedTimer askClock; // since the read-back or opening request in flight was first asked
     int readBackRenewals = 0;    // response time-outs of it after which the sockets were made anew
     int passCount = 0;
     quint64 generation = 0;

@@ -9,6 +9,7 @@
 #include "settings/typedsettings.h"
 #include "store/dbschema.h"
 #include "statemachine/login/unitrelease.h"
+#include "statemachine/requests/unitactivation.h"
 #include "statemachine/tarnevent.h"
 #include "statemachine/tarnstatemachine.h"
 #include "update/downloadendpoints.h"
@@ -312,10 +313,9 @@ void CheckSwUpdate::activateChecked(const QString &why)
         return;
     }
     post(StartNewDiscover, true, cswupd_d(), _unitIp);
-    const uint16_t length = klcpBuildUpdActivateImg(_packet);
     showStatus(tr("Activate new software version ..."));
-    if (klnBp)
-        klnBp->sendMessage(_packet, length, false);
+    // Sent again until the restarted unit shows it took it, or said.
+    unitactivation::send(klnBp, _session);
     _activationSent = true;
     _mainWnd->showWebView();
     _mainWnd->reloadWebView();

@@ -6,6 +6,7 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "statemachine/login/unitrelease.h"
+#include "statemachine/requests/unitactivation.h"
 #include "statemachine/tarnevent.h"
 #include "statemachine/tarnstatemachine.h"
 #include "store/dbschema.h"
@@ -365,9 +366,9 @@ void DoSwUpdate::activate()
 {
     updSt = UPD_ACTIVATE_IMG;
     qCDebug(doupd_d).noquote() << logPrefix("askActivation") << "Ok Activate new software";
-    const uint16_t length = klcpBuildUpdActivateImg(_packet);
     showStatus(tr("Activate new software version ..."));
-    send(length); // no answer is awaited
+    // The unit does not answer it: sent again until the restarted unit shows it took it.
+    unitactivation::send(klnBp, _session);
     if (_progBar)
         _progBar->hide();
     postEvent(StartNewDiscover);

@@ -130,7 +130,7 @@ void KL_EditSettings::onEntry(QEvent *event)
     _resendCount = _writesAgain = 0;
     stagedSettingsLst.clear();
     _programming = _programmed = _factoryReset = _manyStaged = _programResult = false;
-    _programmingFailed = _enginePending = _unitChanged = _unitStillClaimed = _identityCheck = false;
+    _programmingFailed = _failureShown = _enginePending = _unitChanged = _unitStillClaimed = _identityCheck = false;
     _systemRead.clear();
     _programmingStaged = 0;
     _engine.stop();
@@ -286,6 +286,7 @@ bool KL_EditSettings::sendMessage(const uint8_t *data, int len, bool sendNext)
         // Settings changes wait for programming, which sends them framed as the unit's
         // version needs them.
         if (isSettingsPut(plain)) {
+            _failureShown = false;
             stagedSettingsLst.append(frame);
             return true;
         }
@@ -706,7 +707,8 @@ void KL_EditSettings::startGetAllStatusses()
     }
     qCDebug(edset_d).noquote() << logPrefix("startGetAllStatusses") << "#waitAcks=" << waitAcks << "#gets=" << gets;
     statusPollMarker = statusPollMarker == QLatin1String("*") ? QStringLiteral("-") : QStringLiteral("*");
-    showStatus(statusPollMarker);
+    if (!_failureShown)
+        showStatus(statusPollMarker);
     _allStatusKind = ALLSTAT_GET;
 }
 

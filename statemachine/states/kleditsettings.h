@@ -290,6 +290,9 @@ private:
     // The programming waits for the answer to the session's own request in flight.
     bool _enginePending = false;
     bool _programmingFailed = false;
+    // The status line says why the last programming failed: the poll's marker leaves it
+    // until the user acts (a change, an import, a command) or programs again.
+    bool _failureShown = false;
     // The unit as its settings were read, and whether it answered as another unit since:
     // nothing of this session goes to it any more.
     unitidentity::Identity _unitIdentity;

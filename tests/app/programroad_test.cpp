@@ -845,6 +845,9 @@ struct LostCheckRow
     bool factory; // the programming of a unit with empty settings, from the unit list
     int version;
     int host;
+    // The closing check's place among the requests for the system settings: a programming
+    // that writes them reads them back before it.
+    int checkNth = 1;
 };
 
 class ProgramRestLostCheckTest : public ProgramRestTest, public ::testing::WithParamInterface<LostCheckRow>
@@ -855,9 +858,11 @@ TEST_P(ProgramRestLostCheckTest, TheUnitGetsItsRestartWhenTheClosingCheckIsLost)
 {
     const LostCheckRow row = GetParam();
     const QString mac = QStringLiteral("02:AB:00:00:05:%1").arg(row.host, 2, 16, QLatin1Char('0'));
-    // Only the check is lost: the unit takes nothing for 5 ms from it on.
-    const QString loseTheCheck = QStringLiteral("silencefor 5 %1 %2").arg(TP_SETTINGS).arg(GET_SYSTEM);
+    // Only the check's answer is lost.
+    const QString getSystem = QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(GET_SYSTEM);
+    const QString loseTheCheck = QStringLiteral("loseat %1 %2").arg(getSystem).arg(row.checkNth);
     SimUnitProcess *unit = nullptr;
+    int askedBefore = 0; // requests for the system settings before the loss was armed
     if (row.factory) {
         unit = emptyUnit(row.host, mac, "settings");
         ASSERT_NE(unit, nullptr);
@@ -871,6 +876,7 @@ TEST_P(ProgramRestLostCheckTest, TheUnitGetsItsRestartWhenTheClosingCheckIsLost)
         QJsonObject gsm = rest->getObject("/settings/gsm");
         gsm.insert("pukcode", QStringLiteral("7777%1").arg(row.host, 4, 10, QLatin1Char('0')));
         ASSERT_EQ(rest->put("/settings/gsm", QJsonDocument(gsm).toJson()).status, 200);
+        askedBefore = unit->countFrames(TP_SETTINGS, GET_SYSTEM);
         ASSERT_TRUE(unit->command(loseTheCheck));
         ASSERT_EQ(rest->post("/program/settings").status, 200);
     }
@@ -880,6 +886,10 @@ TEST_P(ProgramRestLostCheckTest, TheUnitGetsItsRestartWhenTheClosingCheckIsLost)
     EXPECT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_REBOOT, 3 * timeout + 3000))
         << "the unit never got its restart; in " << activeState(*app->session).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 5000));
+    // The one lost was the closing check: the last request for the system settings.
+    EXPECT_TRUE(unit->unparsedLines().contains(QStringLiteral("lost ") + getSystem)) << "nothing was lost";
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), askedBefore + row.checkNth)
+        << "the lost one was not the closing check";
     if (row.factory)
         return;
     EXPECT_TRUE(programResult());
@@ -897,7 +907,7 @@ TEST_P(ProgramRestLostCheckTest, TheUnitGetsItsRestartWhenTheClosingCheckIsLost)
 INSTANTIATE_TEST_SUITE_P(EditingAndFactory, ProgramRestLostCheckTest,
                          ::testing::Values(LostCheckRow{"EditingV1", false, 1, 190},
                                            LostCheckRow{"EditingV2", false, 2, 191},
-                                           LostCheckRow{"FactoryV5", true, 5, 192}),
+                                           LostCheckRow{"FactoryV5", true, 5, 192, 2}),
                          [](const ::testing::TestParamInfo<LostCheckRow> &info) { return info.param.name; });
 
 // Once the unit took its programming it restarts and its session ends. A web application

@@ -72,12 +72,19 @@ protected:
 // unit was told to restart. Also when the closing check goes unanswered (its answer lost):
 // the unit took every frame, so the run succeeds, but exit code 0 only once the restart left;
 // a run that ended 100 ms after "done", the restart held back behind the lost answer, left a
-// unit that never restarted.
+// unit that never restarted. And when the answer to the read-back of the system settings
+// (the request for them before the closing check) is lost: it is asked again.
+enum class Lost {
+    Nothing,
+    ReadBack, // the first request for the system settings
+    Check,    // the second: the closing check
+};
+
 struct ProductionRow
 {
     const char *name;
     int version;
-    bool checkLost;
+    Lost lost;
     int host;
 };
 
@@ -86,7 +93,7 @@ class ProductionRunTest : public ProgRoadTest, public ::testing::WithParamInterf
 protected:
     // A lost answer at the program's own pace: the hold-back of 1.5 s against the run's end
     // less than a second after "done".
-    ProductionRunTest() { timerScale = GetParam().checkLost ? 1.0 : timerScale; }
+    ProductionRunTest() { timerScale = GetParam().lost != Lost::Nothing ? 1.0 : timerScale; }
 };
 
 TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
@@ -95,8 +102,9 @@ TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     const QString unitMac = QStringLiteral("02:AB:00:00:00:%1").arg(row.host, 2, 16, QLatin1Char('0'));
     SimUnitProcess *unit = startUnitWithoutFixedSettings(row.host, unitMac, row.version);
     ASSERT_NE(unit, nullptr);
-    if (row.checkLost)
-        ASSERT_TRUE(unit->command(QStringLiteral("silencefor 5 %1 %2").arg(TP_SETTINGS).arg(GET_SYSTEM)));
+    const QString getSystem = QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(GET_SYSTEM);
+    if (row.lost != Lost::Nothing)
+        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(getSystem).arg(row.lost == Lost::Check ? 2 : 1)));
 
     QProcess tarn;
     startProductionRun(tarn, unitMac);
@@ -112,6 +120,11 @@ TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
     // The read-back of the system settings (asked again until answered), then the closing check.
     EXPECT_GE(unit->countFrames(TP_SETTINGS, GET_SYSTEM), 2) << "the read-back and the closing check";
+    if (row.lost != Lost::Nothing) {
+        EXPECT_TRUE(unit->unparsedLines().contains(QStringLiteral("lost ") + getSystem)) << "nothing was lost";
+        // A lost closing check is not asked again; a lost read-back is, before the check.
+        EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), row.lost == Lost::Check ? 2 : 3);
+    }
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 1) << "the run ended, the unit never got its restart";
     const QMap<quint16, QByteArray> held = unitDump(*unit);
     EXPECT_EQ(held.value(KEY_MAC).toHex(), "020011ffd00a");
@@ -122,8 +135,11 @@ TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P(AnsweredAndLost, ProductionRunTest,
-                         ::testing::Values(ProductionRow{"V3", 3, false, 120}, ProductionRow{"V2CheckLost", 2, true, 126},
-                                           ProductionRow{"V3CheckLost", 3, true, 127}),
+                         ::testing::Values(ProductionRow{"V3", 3, Lost::Nothing, 120},
+                                           ProductionRow{"V2CheckLost", 2, Lost::Check, 126},
+                                           ProductionRow{"V3CheckLost", 3, Lost::Check, 127},
+                                           ProductionRow{"V2ReadBackLost", 2, Lost::ReadBack, 128},
+                                           ProductionRow{"V3ReadBackLost", 3, Lost::ReadBack, 129}),
                          [](const ::testing::TestParamInfo<ProductionRow> &info) { return info.param.name; });
 
 // A production run whose unit falls silent for good in the middle of its factory programming

@@ -36,6 +36,7 @@ enum class Fault {
     StrayAckWithFrameInFlight,  // an acknowledgement of nothing comes before a group's refusal
     StrayAckWithClosingInFlight, // the same before the closing command's refusal
     RestartOnClosing,           // the unit stores and restarts once it answered the closing command
+    OpeningLostAfterVoid,       // a group is lost on its way, then the answer to the next pass's opening
 };
 
 struct Case
@@ -52,7 +53,7 @@ std::vector<Case> allCases()
         for (Fault fault : {Fault::RestartWithFrameInFlight, Fault::RestartWithClosingInFlight,
                             Fault::LateCopyThenRefusal, Fault::SilentForGood, Fault::ImportDuring, Fault::PutDuring,
                             Fault::FailureThenAgain, Fault::StrayAckWithFrameInFlight,
-                            Fault::StrayAckWithClosingInFlight})
+                            Fault::StrayAckWithClosingInFlight, Fault::OpeningLostAfterVoid})
             cases.push_back({Road::Editing, version, fault});
         if (version > 2)
             cases.push_back({Road::Editing, version, Fault::RestartOnClosing});
@@ -73,7 +74,8 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info)
                                          "LateCopyThenRefusal",     "SilentForGood",
                                          "ImportDuring",            "PutDuring",
                                          "FailureThenAgain",        "StrayAckWithFrameInFlight",
-                                         "StrayAckWithClosingInFlight", "RestartOnClosing"};
+                                         "StrayAckWithClosingInFlight", "RestartOnClosing",
+                                         "OpeningLostAfterVoid"};
     return std::string(roads[int(info.param.road)]) + "_V" + std::to_string(info.param.version) + "_"
         + faults[int(info.param.fault)];
 }
@@ -149,6 +151,9 @@ QStringList faultCommands(const Case &c)
         return {QStringLiteral("strayat %1").arg(at(closing)), QStringLiteral("nackat %1 1").arg(at(closing))};
     case Fault::RestartOnClosing:
         return {QStringLiteral("stoprestarts on")};
+    case Fault::OpeningLostAfterVoid:
+        // The unit says nothing from the void until the second pass's opening is asked again.
+        return {QStringLiteral("dropat %1").arg(at(group)), QStringLiteral("loseat %1 2").arg(at(firstOfPass(c.road, c.version)))};
     case Fault::ImportDuring:
     case Fault::PutDuring:
         break;
@@ -206,7 +211,7 @@ protected:
         const Frame opening = openingOf(c.road, c.version);
         if (c.fault == Fault::RestartWithFrameInFlight || c.fault == Fault::RestartWithClosingInFlight
             || c.fault == Fault::LateCopyThenRefusal || c.fault == Fault::StrayAckWithFrameInFlight
-            || c.fault == Fault::StrayAckWithClosingInFlight) {
+            || c.fault == Fault::StrayAckWithClosingInFlight || c.fault == Fault::OpeningLostAfterVoid) {
             EXPECT_EQ(unit.countFrames(opening.type, opening.subtype), 2) << opening.name;
         } else {
             EXPECT_EQ(unit.countFrames(opening.type, opening.subtype), 1) << opening.name;
@@ -254,7 +259,7 @@ void ProgrammingPassesTest::runEditing()
     }
     EXPECT_FALSE(m.edit->startProgramSettings());
     restartWhenSilenced(unit);
-    // A silent unit is given up within three response time-outs.
+    // A silent unit is given up within four response time-outs.
     ASSERT_TRUE(waitFor([&] { return !m.edit->programmingUnderWay(); },
                         4 * ProgrammingEngine::responseTimeoutMs() + 2000));
     const bool success = m.edit->programResultFlag() == 1;
@@ -270,6 +275,8 @@ void ProgrammingPassesTest::runEditing()
         m.session->clearDialers();
         m.session->startCheckDialersTmr();
         spin(TarnConfig::scaledMs(10000 + 2000) + 300);
+        // Why it failed stays on the status line while the status poll goes on.
+        EXPECT_TRUE(m.ui.statusLines.last().startsWith("Programming failed")) << joined(m.ui.statusLines).toStdString();
         EXPECT_FALSE(m.eventNames().contains(StartNewDiscover)) << joined(m.eventNames()).toStdString();
         ASSERT_EQ(m.active(), "KL_EditSettings");
         ASSERT_EQ(m.edit->stagedSettingsLst.size(), 2);

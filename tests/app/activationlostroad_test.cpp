@@ -1,0 +1,49 @@
+// The activation of new firmware against the weather: the unit does not answer it and
+// restarts into the image, so a lost activation would leave the old firmware running
+// without a word. It goes again until the restarted unit shows it took it, or is said.
+#include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
+#include "protocol/klcppacket.h"
+#include "session/unitsession.h"
+#include "tests/app/swupdateroad.h"
+#include "tests/support/statusline.h"
+
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+using approad::activeState;
+
+QString activation()
+{
+    return QStringLiteral("%1 %2").arg(TP_SW_UPDATE).arg(UPD_ACTIVATE_IMG);
+}
+
+TEST_F(SwUpdateRoadTest, ALostActivationGoesAgainAndTheUnitRunsTheNewFirmware)
+{
+    ASSERT_TRUE(startRoad(firmware(16 * 1024)));
+    ASSERT_TRUE(unit->command(QStringLiteral("dropat %1").arg(activation())));
+    QString mac = unitMac;
+    app->session->macAddressSelected(mac);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("upd activate 1.6.5"); }, 20000))
+        << "the unit keeps its old firmware, in " << activeState(*app->session).toStdString();
+    EXPECT_TRUE(unit->unparsedLines().contains(QStringLiteral("dropped %1").arg(activation())));
+    EXPECT_EQ(unit->countFrames(TP_SW_UPDATE, UPD_ACTIVATE_IMG), 2);
+}
+
+TEST_F(SwUpdateRoadTest, AUnitThatNeverShowsTheActivationIsSaid)
+{
+    ASSERT_TRUE(startRoad(firmware(16 * 1024)));
+    // From the activation on the unit takes nothing.
+    ASSERT_TRUE(unit->command(QStringLiteral("silencefor 600000 %1").arg(activation())));
+    QString mac = unitMac;
+    app->session->macAddressSelected(mac);
+    const auto statusLine = [&] { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().contains("did not confirm the activation"); }, 30000))
+        << statusLine().toStdString() << ", in " << activeState(*app->session).toStdString();
+    EXPECT_TRUE(statusLine().contains(unitMac) && statusLine().contains("Select it again"))
+        << statusLine().toStdString();
+}
+
+} // namespace
