@@ -187,3 +187,10 @@ QMap<quint16, QByteArray> AppRoadTest::unitDump(SimUnitProcess &unit)
     }
     return values;
 }
+
+int AppRoadTest::unitLoginFlag(SimUnitProcess &unit)
+{
+    // The login flag of the unit's system settings.
+    const QByteArray flag = unitDump(unit).value(1008);
+    return flag.isEmpty() ? -1 : int(quint8(flag.at(0)));
+}

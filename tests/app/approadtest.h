@@ -53,6 +53,8 @@ protected:
     SimUnitProcess *startUnit(int host, const QStringList &extra = QStringList());
     // The unit's own settings by key, by its "dump"; empty when it did not answer.
     static QMap<quint16, QByteArray> unitDump(SimUnitProcess &unit);
+    // The unit's login flag by its dump; -1 when it did not answer.
+    static int unitLoginFlag(SimUnitProcess &unit);
 
     // For Tarn run as a process of its own: its settings, folders, single-instance marker
     // and timers under `home` (created), the loopback adapter chosen as in an earlier run,

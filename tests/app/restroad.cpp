@@ -10,6 +10,7 @@
 #include "tests/platform/http/httptestclient.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -103,6 +104,68 @@ bool programAndRestart(Rest &rest, SimUnitProcess &unit, int settingsVersion, KL
         return false;
     }
     return QTest::qWaitFor([&] { return unit.unparsedLines().count("rebooted") > restarts; }, 5000);
+}
+
+tarntest::HttpAnswer loggedCall(Rest &rest, const char *who, const QByteArray &method, const QByteArray &target,
+                                const QByteArray &body)
+{
+    QElapsedTimer took;
+    took.start();
+    const tarntest::HttpAnswer answer = rest.call(method, target, body);
+    if (target != "/location/ready" && target != "/dialers")
+        qInfo().noquote() << who << method << target << "answered" << answer.status << "in" << took.elapsed() << "ms";
+    EXPECT_NE(answer.status, 0) << method.toStdString() << " " << target.toStdString() << " unanswered for "
+                                << took.elapsed() << " ms";
+    return answer;
+}
+
+int postCommand(Rest &rest, const char *who, SimUnitProcess &unit, const QByteArray &target, const QByteArray &body,
+                int subtype)
+{
+    const int before = unit.countFrames(TP_COMMAND, subtype);
+    const int status = loggedCall(rest, who, "POST", target, body).status;
+    if (status == 200) {
+        EXPECT_GT(unit.countFrames(TP_COMMAND, subtype), before)
+            << target.toStdString() << " answered 200, but the unit never got it";
+    }
+    return status;
+}
+
+bool chooseUntilReady(Rest &rest, const char *who, const QString &mac, const QByteArray &body, int boundMs,
+                      QStringList *seen)
+{
+    QElapsedTimer took;
+    took.start();
+    qint64 lastSearch = -1;
+    while (took.elapsed() < boundMs) {
+        if (!rest.listed(mac)) {
+            if (lastSearch < 0 || took.elapsed() - lastSearch > TarnConfig::scaledMs(10000)) {
+                loggedCall(rest, who, "POST", "/searchLocations");
+                lastSearch = took.elapsed();
+            }
+            [[maybe_unused]] const bool listed =
+                QTest::qWaitFor([&] { return rest.listed(mac); }, TarnConfig::scaledMs(5000));
+            continue;
+        }
+        const int status = loggedCall(rest, who, "POST", selectTarget(mac), body).status;
+        *seen << QString::number(status);
+        if (status != 200) {
+            QTest::qWait(TarnConfig::scaledMs(1000));
+            continue;
+        }
+        int readyStatus = 0;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                const tarntest::HttpAnswer answer = loggedCall(rest, who, "GET", "/location/ready");
+                readyStatus = answer.status;
+                return answer.status == 200 && QJsonDocument::fromJson(answer.body).object().value("result").toBool();
+            },
+            int(std::max<qint64>(1, std::min<qint64>(boundMs - took.elapsed(), TarnConfig::scaledMs(60000)))));
+        if (ready)
+            return true;
+        *seen << QStringLiteral("ready:%1").arg(readyStatus);
+    }
+    return false;
 }
 
 QByteArray selectTarget(const QString &mac)

@@ -70,6 +70,23 @@ int sessionEndAfterProgrammingMs();
 // itself; the simulated one is told to once the programming succeeded.
 bool programAndRestart(Rest &rest, SimUnitProcess &unit, int settingsVersion, KL_EditSettings &edit);
 
+// A call whose answer and time go to Tarn's log beside its own lines (after `who`; the
+// polls of "/location/ready" and "/dialers" aside), and a failure when it went unanswered.
+tarntest::HttpAnswer loggedCall(Rest &rest, const char *who, const QByteArray &method, const QByteArray &target,
+                                const QByteArray &body = QByteArray());
+
+// POSTs a command route; its status. One answered 200 must have reached the unit (a
+// failure when it did not).
+int postCommand(Rest &rest, const char *who, SimUnitProcess &unit, const QByteArray &target, const QByteArray &body,
+                int subtype);
+
+// Chosen with body as the web application chooses it: searched for while not listed (at
+// most one search in 10 s, as the program allows), chosen again while answered "try again"
+// or while the session it was handed to does not get ready; true once "/location/ready"
+// says true within boundMs. *seen: the answers met.
+bool chooseUntilReady(Rest &rest, const char *who, const QString &mac, const QByteArray &body, int boundMs,
+                      QStringList *seen);
+
 // "/selectLocation?mac=" with the MAC's colons as "_".
 QByteArray selectTarget(const QString &mac);
 // {"loginPasswd": text}

@@ -62,7 +62,6 @@ constexpr int maxDelayMs = 300;
 constexpr double doublePercent = 2;
 
 constexpr quint16 keyLocationName = 1001;
-constexpr quint16 keyLoginActive = 1008;
 constexpr quint16 keyPukCode = 9006;
 
 // The user's bounds, at the test's timer scale.
@@ -220,23 +219,11 @@ protected:
     // A route answered within the bound; a failure when it was not.
     tarntest::HttpAnswer call(const QByteArray &method, const QByteArray &target, const QByteArray &body = {})
     {
-        QElapsedTimer took;
-        took.start();
-        const tarntest::HttpAnswer answer = rest->call(method, target, body);
-        if (target != "/location/ready" && target != "/dialers")
-            qInfo().noquote() << "weather test:" << method << target << "answered" << answer.status << "in"
-                              << took.elapsed() << "ms";
-        EXPECT_NE(answer.status, 0) << method.toStdString() << " " << target.toStdString() << " unanswered for "
-                                    << took.elapsed() << " ms";
-        return answer;
+        return restroad::loggedCall(*rest, "weather test:", method, target, body);
     }
 
     // The unit's login flag; -1 when it did not answer its dump.
-    int unitFlag()
-    {
-        const QByteArray flag = unitDump(*unit).value(keyLoginActive);
-        return flag.isEmpty() ? -1 : int(quint8(flag.at(0)));
-    }
+    int unitFlag() { return unitLoginFlag(*unit); }
 
     QString statusLine() const { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); }
 
@@ -260,38 +247,9 @@ protected:
         const int bound = TarnConfig::scaledMs(selectionBoundMs - selectionDelaysMs) + selectionDelaysMs;
         const QByteArray body = password().isEmpty() ? QByteArray("{}") : passwordBody(password());
         QStringList seen;
-        qint64 lastSearch = -1;
-        while (took.elapsed() < bound) {
-            if (!rest->listed(mac())) {
-                // At most one search in 10 s, as the program allows.
-                if (lastSearch < 0 || took.elapsed() - lastSearch > TarnConfig::scaledMs(10000)) {
-                    call("POST", "/searchLocations");
-                    lastSearch = took.elapsed();
-                }
-                [[maybe_unused]] const bool listed =
-                    QTest::qWaitFor([&] { return rest->listed(mac()); }, TarnConfig::scaledMs(5000));
-                continue;
-            }
-            const int status = call("POST", selectTarget(mac()), body).status;
-            seen << QString::number(status);
-            if (status == 200) {
-                int readyStatus = 0;
-                const bool ready = QTest::qWaitFor(
-                    [&] {
-                        const tarntest::HttpAnswer answer = call("GET", "/location/ready");
-                        readyStatus = answer.status;
-                        return answer.status == 200
-                            && QJsonDocument::fromJson(answer.body).object().value("result").toBool();
-                    },
-                    int(std::min<qint64>(bound - took.elapsed(), TarnConfig::scaledMs(60000))));
-                if (ready) {
-                    note(QStringLiteral("%1: ready after %2 ms (%3)").arg(which).arg(took.elapsed()).arg(seen.join(' ')));
-                    return true;
-                }
-                seen << QStringLiteral("ready:%1").arg(readyStatus);
-            } else {
-                tarntest::runEventsFor(TarnConfig::scaledMs(1000));
-            }
+        if (restroad::chooseUntilReady(*rest, "weather test:", mac(), body, bound, &seen)) {
+            note(QStringLiteral("%1: ready after %2 ms (%3)").arg(which).arg(took.elapsed()).arg(seen.join(' ')));
+            return true;
         }
         ADD_FAILURE() << which << ": not ready within " << took.elapsed() << " ms; answers " << seen.join(' ').toStdString()
                       << "; " << whereTarnIs();
@@ -427,13 +385,8 @@ protected:
     // Each command is answered; one answered 200 reached the unit.
     void command(const QByteArray &target, const QByteArray &body, int subtype)
     {
-        const int before = unit->countFrames(TP_COMMAND, subtype);
-        const int status = call("POST", target, body).status;
-        EXPECT_EQ(status, 200) << target.toStdString() << "; " << whereTarnIs();
-        if (status == 200) {
-            EXPECT_GT(unit->countFrames(TP_COMMAND, subtype), before)
-                << target.toStdString() << " answered 200, but the unit never got it";
-        }
+        EXPECT_EQ(restroad::postCommand(*rest, "weather test:", *unit, target, body, subtype), 200)
+            << target.toStdString() << "; " << whereTarnIs();
     }
 
     SimUnitProcess *unit = nullptr;

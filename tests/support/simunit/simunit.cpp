@@ -192,7 +192,10 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
     }
     if (doubleAnswer.fires(type, subtype)) {
         report(QStringLiteral("doubled %1 %2").arg(type).arg(subtype));
-        replies += SimReplies(replies);
+        if (doubleCopyMs > 0)
+            sendCopyLater(replies, doubleCopyMs);
+        else
+            replies += SimReplies(replies);
     }
     const int delay = replyDelayFor(type, subtype);
     if (delay == heldMs)
@@ -317,6 +320,11 @@ void SimUnit::sendReplies(const SimReplies &plain)
         const QHostAddress to = mode == SimReplyMode::Broadcast ? config.broadcastAddress : QHostAddress();
         sendRaw(finishForSending(packet), from, to);
     }
+}
+
+void SimUnit::sendCopyLater(const SimReplies &replies, int copyMs)
+{
+    QTimer::singleShot(copyMs, this, [this, replies] { sendReplies(replies); });
 }
 
 bool SimUnit::sendUnsolicited(uint8_t type, uint8_t subtype)

@@ -66,11 +66,16 @@ public:
     // The next request of this type and subtype gets a RESP_ACK at once, before its own
     // answer: an acknowledgement that belongs to no request, as a duplicated one would.
     void strayAckAt(int type, int subtype);
-    // The next request of this type and subtype is lost on its way in: never taken.
-    void dropRequestAt(int type, int subtype) { dropRequest = {true, type, subtype}; }
-    // The answer to the next request of this type and subtype reaches the tool twice, as a
-    // network that doubles a datagram delivers it.
-    void doubleAnswerAt(int type, int subtype) { doubleAnswer = {true, type, subtype}; }
+    // The nth next request of this type and subtype is lost on its way in: never taken.
+    void dropRequestAt(int type, int subtype, int nth = 1) { dropRequest = {true, type, subtype, nth - 1}; }
+    // The answer to the nth next request of this type and subtype reaches the tool twice, as
+    // a network that doubles a datagram delivers it: the copy right behind it, or copyMs
+    // later (behind the tool's next request, as a copy that took a slower way).
+    void doubleAnswerAt(int type, int subtype, int nth = 1, int copyMs = 0)
+    {
+        doubleAnswer = {true, type, subtype, nth - 1};
+        doubleCopyMs = copyMs;
+    }
     // The tool that asked last (the address in its discover, else the sender).
     QHostAddress toolAddress;
     // The network between the unit and the tool, both ways (calm unless told).
@@ -156,16 +161,17 @@ private:
         int subtype = -1;
     } strayAck;
     void sendStrayAckFor(uint8_t type, uint8_t subtype);
-    // A fault armed for the next request of one type and subtype.
+    // A fault armed for the nth next request of one type and subtype.
     struct OnceAt
     {
         bool armed = false;
         int type = -1;
         int subtype = -1;
+        int skip = 0; // matching requests passed before the one it is armed for
         // True once, for the request it was armed for.
         bool fires(uint8_t requestType, uint8_t requestSubtype)
         {
-            if (!armed || type != requestType || subtype != requestSubtype)
+            if (!armed || type != requestType || subtype != requestSubtype || skip-- > 0)
                 return false;
             armed = false;
             return true;
@@ -173,6 +179,9 @@ private:
     };
     OnceAt dropRequest;
     OnceAt doubleAnswer;
+    int doubleCopyMs = 0;
+    // The copy of a doubled answer, copyMs later.
+    void sendCopyLater(const SimReplies &replies, int copyMs);
     // Answers waiting for their time, in the order they go out.
     struct PendingAnswer
     {

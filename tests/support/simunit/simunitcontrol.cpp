@@ -289,14 +289,23 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
             *error = QStringLiteral("loseat takes a type, a subtype, a count from 1 and a time");
             return false;
         }
+        if (command == QLatin1String("dropat") && (!number || nth < 1 || nth > 1000 || words.size() > 4)) {
+            *error = QStringLiteral("dropat takes a type, a subtype and a count from 1");
+            return false;
+        }
+        if (command == QLatin1String("doubleat")
+            && (!number || !msNumber || nth < 1 || nth > 1000 || ms < 0 || ms > 60000 || words.size() > 5)) {
+            *error = QStringLiteral("doubleat takes a type, a subtype, a count from 1 and a time");
+            return false;
+        }
         if (command == QLatin1String("silenceat"))
             unit.silenceAt(type, subtype);
         else if (command == QLatin1String("loseat"))
             unit.loseAnswerAt(type, subtype, nth, ms);
         else if (command == QLatin1String("dropat"))
-            unit.dropRequestAt(type, subtype);
+            unit.dropRequestAt(type, subtype, nth);
         else if (command == QLatin1String("doubleat"))
-            unit.doubleAnswerAt(type, subtype);
+            unit.doubleAnswerAt(type, subtype, nth, ms);
         else
             unit.strayAckAt(type, subtype);
         return true;
