@@ -303,13 +303,14 @@ TEST_F(ProgMisbehaviourTest, SilenceOfTheUnit)
          false,
          [](ProgMachine &m, SimUnitProcess &unit, LogCapture &) {
              const auto failed = [&] { return m.progUi.statusLines.filter("Programming failed").size(); };
-             // Three response time-outs after its last answer, at the latest.
-             ASSERT_TRUE(waitFor([&] { return failed() > 0; }, 3 * ProgrammingEngine::responseTimeoutMs() + 1000));
+             // Silent from the first request on: the opening request of each of two passes is
+             // asked twice, with a quiet wait between the passes.
+             ASSERT_TRUE(waitFor([&] { return failed() > 0; }, 5 * ProgrammingEngine::responseTimeoutMs() + 1000));
              EXPECT_TRUE(m.progUi.statusLines.contains("Programming failed: the dialer did not answer GET_FIXED"))
                  << m.progUi.statusLines.join('\n').toStdString();
-             EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 2);
+             EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 4);
              spin(ProgrammingEngine::responseTimeoutMs());
-             EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 2);
+             EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 4);
              EXPECT_EQ(failed(), 1);
              // Back to the unit list, where the unit can be selected again.
              EXPECT_EQ(m.active(), "WaitSelectKLN");
