@@ -16,6 +16,8 @@ HeldAnswer::HeldAnswer(std::function<bool()> attemptNow, std::function<void()> g
     , gone(std::move(goneNow))
 {
     limit.setSingleShot(true);
+    // A coarse timer may end the wait up to 5 % early: the answer is held as long as said.
+    limit.setTimerType(Qt::PreciseTimer);
     connect(&limit, &QTimer::timeout, this, &HeldAnswer::expired);
     limit.start(limitMs);
     // A change that no signal tells of is still seen, late.
