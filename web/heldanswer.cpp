@@ -16,8 +16,7 @@ HeldAnswer::HeldAnswer(std::function<bool()> attemptNow, std::function<void()> g
     , gone(std::move(goneNow))
 {
     limit.setSingleShot(true);
-    // A coarse timer may end the wait up to 5 % early: a route held for its full time is held
-    // for all of it.
+    // A coarse timer may end the wait up to 5 % early: the answer is held as long as said.
     limit.setTimerType(Qt::PreciseTimer);
     connect(&limit, &QTimer::timeout, this, &HeldAnswer::expired);
     limit.start(limitMs);

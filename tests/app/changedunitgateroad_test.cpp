@@ -150,7 +150,9 @@ TEST_P(ReleaseGateRoadTest, OnlyTheUnitOfTheSessionIsLetGo)
     const int before = releases(*unit);
     tarntest::LogCapture log;
 
-    ASSERT_EQ(rest->post(row.newSearch ? "/searchLocations" : "/login/logoutUser").status, 200);
+    // A logout's answer says whether the unit was let go; a search's does not wait for it.
+    ASSERT_EQ(rest->post(row.newSearch ? "/searchLocations" : "/login/logoutUser").status,
+              row.newSearch || row.letGo ? 200 : 504);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
     // The unit is compared before it is let go; what is withheld is said.
     if (row.letGo) {

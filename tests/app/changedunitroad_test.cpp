@@ -144,10 +144,11 @@ protected:
 
     static QByteArray fileBody(const char *name) { return QByteArray(R"({"file":")") + name + R"("})"; }
 
-    // Logged out, and the listed unit chosen again without a search.
-    void logOutAndChoose(const QString &mac)
+    // Logged out, and the listed unit chosen again without a search. The logout is 504 when
+    // the unit answering is not the one whose login the session holds: it is not let go.
+    void logOutAndChoose(const QString &mac, int logoutStatus = 200)
     {
-        ASSERT_EQ(rest->post("/login/logoutUser").status, 200);
+        ASSERT_EQ(rest->post("/login/logoutUser").status, logoutStatus);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, 10000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(selectTarget(mac)).status == 200; }, 10000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 10000));
@@ -181,7 +182,7 @@ TEST_P(ChangedUnitImportRoadTest, TheUnitChosenAgainAfterAnImportIsShownExported
 
     unit = restart(unit, c.host, unitOptions(c.host, mac, c.versionAfter, c.hwtypeAfter, QString(), "After"));
     ASSERT_NE(unit, nullptr);
-    ASSERT_NO_FATAL_FAILURE(logOutAndChoose(mac));
+    ASSERT_NO_FATAL_FAILURE(logOutAndChoose(mac, c.hwtypeBefore == c.hwtypeAfter ? 200 : 504));
     expectUnitAsItIsNow(c, "chosen again");
 
     // A file of the unit before fits only when the unit kept its version and hardware; its
