@@ -10,6 +10,9 @@
 // The topic of the notice of a refused login, which stays until the user searches or
 // selects again.
 inline const QString loginRefusedNotice = QStringLiteral("login refused");
+// The topic of the notice of a unit that stopped answering, which stays until the user
+// searches or selects again.
+inline const QString unitSilentNotice = QStringLiteral("unit silent");
 
 class SessionUi
 {

@@ -392,8 +392,25 @@ void UnitSession::startNewDiscovery()
 
 void UnitSession::userActed()
 {
-    if (sessionUi)
-        sessionUi->statusNotice(loginRefusedNotice, QString());
+    if (!sessionUi)
+        return;
+    sessionUi->statusNotice(loginRefusedNotice, QString());
+    sessionUi->statusNotice(unitSilentNotice, QString());
+}
+
+void UnitSession::unitGivenUp(const QString &step, const QString &why)
+{
+    locationValid = false;
+    const QString unit = selectedMac.isEmpty() ? tr("selected") : selectedMac;
+    const QString text = tr("The dialer %1 is given up (%2: %3). Search and select it again once it answers; should it "
+                            "stay silent, restart it.")
+                             .arg(unit, step, why);
+    if (!sessionUi) {
+        qCCritical(main_d).noquote() << text;
+        return;
+    }
+    sessionUi->statusMessage(text, true, true);
+    sessionUi->statusNotice(unitSilentNotice, text);
 }
 
 void UnitSession::startUserSearch()

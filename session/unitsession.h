@@ -197,6 +197,11 @@ public slots:
     void startCheckDialersTmr();
     void clearMacFilters();
     void klDisconnected();
+    // Every road that gives the selected unit up because it stopped answering (or another
+    // unit answers in its place) ends here: it is said on the status line (kept until the
+    // user searches or selects again) and in the log, with the step, why and what to do, and
+    // the location is no longer ready. The caller goes back to the search as its state does.
+    void unitGivenUp(const QString &step, const QString &why);
     void networkInterfaceChanged();
     void networkCableDisonnected();
     void logoutUser();

@@ -490,8 +490,10 @@ void CheckLogin::klResponseTimeout()
         return;
     }
     post(NoResponse, true);
-    if (_session)
+    if (_session) {
+        _session->unitGivenUp(_waitLoginAck ? tr("the login's claim") : tr("the login"), tr("it does not answer"));
         _session->clearDialers();
+    }
     if (_mainWnd)
         _mainWnd->reloadWebView();
 }

@@ -77,13 +77,8 @@ void CheckSwUpdate::onEntry(QEvent *)
 void CheckSwUpdate::unitSilent(const QString &why)
 {
     qCCritical(cswupd_d).noquote() << logPrefix("unitSilent") << "Error! the firmware version was not read:" << why;
-    if (_mainWnd)
-        _mainWnd->statusMessage(tr("The dialer does not answer (%1): the login ends. Search again; should it stay "
-                                   "silent, restart it.")
-                                    .arg(why),
-                                true, true);
     if (_session)
-        _session->locationValid = false;
+        _session->unitGivenUp(tr("the firmware check"), why);
     post(StartNewDiscover, true, cswupd_d(), _unitIp);
 }
 

@@ -51,11 +51,6 @@ bool isSettingsPut(const QByteArray &plain)
     return klcpGetType(bytesOf(plain)) == TP_SETTINGS && klcpGetSettingsKind(bytesOf(plain)) > GET_MODEM;
 }
 
-bool isStatusRequest(const QByteArray &plain)
-{
-    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytesOf(plain)) == TP_ALL_STATUS;
-}
-
 // A command the user asked for (queueCommand), not one of the session's own.
 bool isUserCommand(const QByteArray &plain)
 {
@@ -523,10 +518,10 @@ void KL_EditSettings::resendAfterInitPclSocket()
     if (_klnBp)
         _klnBp->sendMessage(_packet, _packetLen, false);
     _queue.resent();
-    // Once the settings are read, a request that goes unanswered however often it is asked
-    // means the unit is gone (about 40 s); the read asks on until it is answered or the
-    // session ends. A single lost answer, or a few silent seconds, cost one resend.
-    if ((!_settingsReadDone && !isStatusRequest(_queue.lastSentPlain())) || ++_resendCount <= maxResends)
+    // A request that goes unanswered however often it is asked means the unit is gone
+    // (about 40 s), in the settings read as later; a single lost answer, or a few silent
+    // seconds, cost one resend.
+    if (++_resendCount <= maxResends)
         return;
     unitSilent();
 }
@@ -561,6 +556,9 @@ bool KL_EditSettings::putComparisonInFront()
 void KL_EditSettings::unitSilent()
 {
     qCCritical(edset_d).noquote() << logPrefix("unitSilent") << "Error! the unit does not answer";
+    if (_session)
+        _session->unitGivenUp(_settingsReadDone ? tr("the editing session") : tr("the settings read"),
+                              tr("it does not answer"));
     emit sigKlDisconnected();
     // Before the read is complete the session does not listen yet; the unit is given up here.
     if (!_session || _session->editSettingsState != this)

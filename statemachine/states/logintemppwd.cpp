@@ -90,13 +90,8 @@ void LoginTempPwd::codeNotTaken(const QString &why)
     qCCritical(app_d).noquote() << logPrefix("codeNotTaken") << "Error! the temporary code did not reach the unit:" << why;
     _tempPasswd.clear();
     _userTcode.clear();
-    if (_mainWnd)
-        _mainWnd->statusMessage(tr("The temporary password did not reach the dialer (%1). Search again; should it stay "
-                                   "silent, restart it.")
-                                    .arg(why),
-                                true, true);
     if (_session)
-        _session->locationValid = false;
+        _session->unitGivenUp(tr("the temporary password"), why);
     post(StartNewDiscover, true, _unitIp);
 }
 

@@ -109,6 +109,18 @@ protected:
         return read;
     }
 
+    // A unit logged in to whose settings read meets silence from its GSM request on.
+    bool startReadIntoSilence(SimUnitProcess &unit, EditMachine &m, int host)
+    {
+        LoginUnit setup;
+        setup.host = host;
+        if (!startUnit(unit, setup) || !unit.command(QStringLiteral("silenceat %1 %2").arg(TP_SETTINGS).arg(GET_GSM))
+            || !m.start())
+            return false;
+        m.select(setup);
+        return m.reach("KL_EditSettings");
+    }
+
     // Stops the poll and waits until every request made has its answer.
     static void settle(EditMachine &m)
     {
@@ -388,26 +400,32 @@ TEST_F(EditSessionTest, AUnitThatFallsSilentEndsTheSession)
 
 TEST_F(EditSessionTest, ARequestOfTheReadIsAskedAgainUntilTheUnitAnswers)
 {
-    LoginUnit setup;
-    setup.host = 66;
     SimUnitProcess unit;
-    ASSERT_TRUE(startUnit(unit, setup));
-    ASSERT_TRUE(unit.command(QStringLiteral("silenceat %1 %2").arg(TP_SETTINGS).arg(GET_GSM)));
     EditMachine m;
-    ASSERT_TRUE(m.start());
-    m.select(setup);
-    ASSERT_TRUE(m.reach("KL_EditSettings"));
-    // Only an unanswered status poll means the unit is gone: the read goes on asking, past
-    // the four resends that end a poll.
-    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, GET_GSM) >= 7; }, resendsBoundMs(7)));
-    EXPECT_EQ(m.active(), "KL_EditSettings");
-    EXPECT_FALSE(m.eventNames().contains(StartNewDiscover));
-    EXPECT_EQ(m.disconnected->count(), 0);
-    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_IO_CHANNEL), 0);
+    ASSERT_TRUE(startReadIntoSilence(unit, m, 66));
+    // Silent for all but the last of the sends a request is given: the read goes on.
+    const int sends = KL_EditSettings::maxResends;
+    ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_SETTINGS, GET_GSM) >= sends; }, resendsBoundMs(sends)));
     ASSERT_TRUE(unit.command("mode normal"));
     ASSERT_TRUE(m.readComplete());
+    EXPECT_FALSE(m.eventNames().contains(StartNewDiscover));
+    EXPECT_EQ(m.disconnected->count(), 0);
     const QStringList differences = settingsDifferences(imageSettings(), unitSettings(unit));
     EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+}
+
+TEST_F(EditSessionTest, AUnitSilentInTheReadIsGivenUpAsOneSilentLater)
+{
+    SimUnitProcess unit;
+    EditMachine m;
+    ASSERT_TRUE(startReadIntoSilence(unit, m, 67));
+    // The first send and maxResends + 1 more: the last of them unanswered too ends it.
+    const int sends = KL_EditSettings::maxResends + 2;
+    ASSERT_TRUE(waitFor([&] { return m.disconnected->count() == 1; }, resendsBoundMs(sends)))
+        << "still asking after " << unit.countFrames(TP_SETTINGS, GET_GSM) << " sends";
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_GSM), sends);
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_IO_CHANNEL), 0);
+    EXPECT_TRUE(waitFor([&] { return m.eventNames().contains(StartNewDiscover); }, 3000));
 }
 
 TEST_F(EditSessionTest, LeavingDuringTheReadEndsTheSessionWithThisUnitOnly)

@@ -154,7 +154,8 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
         report(QStringLiteral("dropped %1 %2").arg(type).arg(subtype));
         return;
     }
-    if (silenceWhile.armed && silenceWhile.type == type && silenceWhile.subtype == subtype) {
+    if (silenceWhile.armed && silenceWhile.type == type && silenceWhile.subtype == subtype
+        && silenceWhile.before-- == 0) {
         silenceWhile.armed = false;
         silentUntilMs = clock.elapsed() + silenceWhile.ms;
         report(QStringLiteral("silent %1 %2 %3").arg(type).arg(subtype).arg(silenceWhile.ms));
@@ -248,9 +249,9 @@ void SimUnit::silenceAt(int type, int subtype)
     silence = {true, type, subtype};
 }
 
-void SimUnit::silenceFor(int ms, int type, int subtype)
+void SimUnit::silenceFor(int ms, int type, int subtype, int nth)
 {
-    silenceWhile = {true, ms, type, subtype};
+    silenceWhile = {true, ms, type, subtype, nth - 1};
 }
 
 void SimUnit::loseAnswerAt(int type, int subtype, int nth, int silentMs)

@@ -57,7 +57,7 @@ public:
     void silenceAt(int type, int subtype);
     // From the next request of this type and subtype on, the unit takes no request for ms
     // (they are lost, not answered late), then answers again.
-    void silenceFor(int ms, int type, int subtype);
+    void silenceFor(int ms, int type, int subtype, int nth = 1);
     // The nth next request of this type and subtype is taken, but its answer is lost; then
     // the unit takes no request for silentMs.
     void loseAnswerAt(int type, int subtype, int nth = 1, int silentMs = 0);
@@ -138,6 +138,7 @@ private:
         int ms = 0;
         int type = -1;
         int subtype = -1;
+        int before = 0; // frames of the kind still answered first
     } silenceWhile;
     qint64 silentUntilMs = 0;
     struct NackAt

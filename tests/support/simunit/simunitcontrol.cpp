@@ -264,11 +264,14 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         const int ms = words.value(1).toInt(&number);
         uint8_t type = 0;
         uint8_t subtype = 0;
-        if (!number || ms < 0 || ms > 600000 || !readByte(words.value(2), &type) || !readByte(words.value(3), &subtype)) {
-            *error = QStringLiteral("silencefor takes a time, a type and a subtype");
+        bool counted = true;
+        const int nth = words.size() > 4 ? words.value(4).toInt(&counted) : 1;
+        if (!number || ms < 0 || ms > 600000 || !readByte(words.value(2), &type) || !readByte(words.value(3), &subtype)
+            || !counted || nth < 1 || nth > 1000 || words.size() > 5) {
+            *error = QStringLiteral("silencefor takes a time, a type, a subtype and a count from 1");
             return false;
         }
-        unit.silenceFor(ms, type, subtype);
+        unit.silenceFor(ms, type, subtype, nth);
         return true;
     }
     if (command == QLatin1String("silenceat") || command == QLatin1String("strayat")

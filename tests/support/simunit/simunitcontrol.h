@@ -29,8 +29,9 @@
 //                              until the unit's next request of any kind (a search's aside)
 //   late release <type> <sub>  the answer held by "late again" goes out now, unasked
 //   silenceat <type> <sub>     silent from the next request of that type and subtype on
-//   silencefor <ms> <type> <sub>  from the next request of that type and subtype on, every
-//                              request is lost for ms; then the unit answers again
+//   silencefor <ms> <type> <sub> [<nth>]  from the next (or nth next) request of that type and
+//                              subtype on, every request is lost for ms; then the unit
+//                              answers again
 //   loseat <type> <sub> [<nth> [<ms>]]  the next (or nth next) request of that type and
 //                              subtype is taken, but its answer is lost on the way back;
 //                              with ms, every request after it is lost for ms
