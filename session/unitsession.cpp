@@ -151,12 +151,12 @@ void UnitSession::setClaimOutstanding(bool out)
         emit claimSettled();
 }
 
-void UnitSession::oweRelease(const QString &mac, bool owed)
+void UnitSession::oweRelease(const QString &mac, bool owed, int settingsVersion)
 {
     if (mac.isEmpty())
         return;
     if (owed)
-        releasesOwed.insert(mac.toUpper());
+        releasesOwed.insert(mac.toUpper(), settingsVersion);
     else
         releasesOwed.remove(mac.toUpper());
 }
@@ -188,6 +188,10 @@ void UnitSession::dialerDiscovered(QString &locName, QString &type, QString &ser
 {
     qCDebug(main_d).noquote() << logPrefix("dialerDiscovered") << "ip:" << ip << "loc:" << locName
                               << "serial:" << serial << "mac:" << mac;
+    // A unit that may still hold this Tarn's login answers again: it is let go now, while no
+    // other unit is worked with.
+    if (!mac.isEmpty() && releaseOwed(mac) && waitsForSelection() && !ending)
+        emit unitOwedOffered(mac, serial, ip);
     if (locName.isEmpty())
         locName = QStringLiteral("N O Name");
     if (serial.isEmpty())

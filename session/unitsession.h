@@ -15,7 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 #include <cstddef>
@@ -149,9 +149,12 @@ public:
     bool claimOutstanding() const { return loginClaimOut; }
     void setClaimOutstanding(bool out);
     // A unit that may hold this Tarn's login flag (its claim went out, and no release of it
-    // was confirmed since), by MAC address: a login of it lets it go first.
-    void oweRelease(const QString &mac, bool owed);
+    // was confirmed since), by MAC address, with the settings version its release is framed
+    // for: its next offer while Tarn waits for a selection lets it go (unitOwedOffered), and
+    // a login of it lets it go first.
+    void oweRelease(const QString &mac, bool owed, int settingsVersion = 0);
     bool releaseOwed(const QString &mac) const { return releasesOwed.contains(mac.toUpper()); }
+    int owedReleaseVersion(const QString &mac) const { return releasesOwed.value(mac.toUpper()); }
     // A release asked of a unit ended: why it was not let go (what the user is told), empty
     // when the unit holds nothing of this Tarn's any more. A logout's answer waits for it.
     void endRelease(const QString &notLetGo);
@@ -177,6 +180,8 @@ signals:
     void unitSelectionChanged(bool selected);
     // The claim that was out is answered, waited out or left with the login.
     void claimSettled();
+    // A unit owed a release (oweRelease) offered itself while Tarn waits for a selection.
+    void unitOwedOffered(const QString &mac, const QString &serial, const QString &ip);
     // A release ended (endRelease).
     void releaseEnded();
 
@@ -245,7 +250,7 @@ private:
     bool userSearchPending = false;
 
     SessionUi *sessionUi = nullptr;
-    QSet<QString> releasesOwed;
+    QHash<QString, int> releasesOwed;
     quint64 releaseEnds = 0;
     QString lastNotLetGo;
     ChosenAdapter *chosenAdapter = nullptr;

@@ -54,9 +54,9 @@ QString sayNotLetGo(UnitSession *session, const QString &mac, const QHostAddress
     return text;
 }
 
-} // namespace
-
-bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::function<void(bool letGo)> done)
+// The release of the unit named mac, compared with unit before each send.
+bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QString &mac,
+         const unitidentity::Identity &unit, std::function<void(bool letGo)> done)
 {
     if (!endpoint) {
         qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go: no endpoint";
@@ -69,9 +69,8 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::funct
                                     << settingsVersion;
         return false;
     }
-    const QString mac = session ? session->selectedMac : QString();
     const QPointer<UnitSession> owner(session);
-    const QHostAddress unit = endpoint->unitAddress;
+    const QHostAddress address = endpoint->unitAddress;
     auto *ask = new UnitAsk(endpoint);
     ask->setObjectName(QLatin1String(releaseAskName));
     const auto finish = [ask, owner, mac, done](bool letGo, const QString &notLetGo = QString()) {
@@ -84,27 +83,49 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::funct
         if (done)
             done(letGo);
     };
-    const auto answered = [owner, mac, unit, finish](uint8_t *reply) {
+    const auto answered = [owner, mac, address, finish](uint8_t *reply) {
         if (klcpGetType(reply) == TP_RESPONSE && klcpGetResponseCode(reply) == RESP_NACK) {
             // The unit refuses: the flag it holds is another tool's.
-            qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << unit.toString()
+            qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << address.toString()
                                        << "refuses the release: another user holds its login";
             if (owner)
                 owner->oweRelease(mac, false);
             finish(false);
             return;
         }
-        qCDebug(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << unit.toString() << "is let go";
+        qCDebug(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << address.toString() << "is let go";
         finish(true);
     };
     // Whatever answers there, or stays silent, may be another unit, and a release would end
     // another user's login on it: only the unit of the session, known as such, is let go.
-    const auto failed = [owner, mac, unit, finish](const QString &why) {
-        finish(false, sayNotLetGo(owner, mac, unit, why));
+    const auto failed = [owner, mac, address, finish](const QString &why) {
+        finish(false, sayNotLetGo(owner, mac, address, why));
     };
     ask->ask(endpoint, QByteArray(reinterpret_cast<const char *>(packet), length), answered, failed,
-             unitcheck::named(unitidentity::ofImage()), {releaseSends, releaseWaitMs});
+             unitcheck::named(unit), {releaseSends, releaseWaitMs});
     return true;
+}
+
+} // namespace
+
+bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::function<void(bool letGo)> done)
+{
+    return ask(endpoint, settingsVersion, session, session ? session->selectedMac : QString(),
+               unitidentity::ofImage(), std::move(done));
+}
+
+bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &serial, const QString &ip)
+{
+    const QHostAddress address(ip);
+    if (!endpoint || !session || !session->releaseOwed(mac) || pending(endpoint) || address.isNull())
+        return false;
+    qCInfo(app_d).noquote() << "unitrelease::payOwed(): the unit" << mac << "at" << ip
+                            << "may still hold this Tarn's login: let go";
+    // No unit is worked with while Tarn waits for a selection; a selection points the
+    // endpoint elsewhere, and the release then ends unconfirmed, still owed.
+    endpoint->unitAddress = address;
+    endpoint->writeGate.revoke("a unit owed a release offered itself");
+    return ask(endpoint, session->owedReleaseVersion(mac), session, mac, unitidentity::ofSelected(mac, serial), {});
 }
 
 int boundMs()

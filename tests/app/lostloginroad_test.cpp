@@ -76,6 +76,34 @@ protected:
     }
 
     bool lost(SimUnitProcess &unit) { return !unit.unparsedLines().filter(QRegularExpression("^lost ")).isEmpty(); }
+
+    // The unit takes the claim, its answer is lost, and it stays silent until the login has
+    // given up; returned once it answers again (null, with the failure, when that went
+    // otherwise).
+    SimUnitProcess *claimTakenAndGivenUp(const VersionCase &c)
+    {
+        const QString mac = macOf(c.host);
+        const int silentMs = TarnConfig::scaledMs(40000);
+        SimUnitProcess *unit =
+            startRoad(c, QStringLiteral("loseat %1 1 %2").arg(kindOf(c.version, CMD_START_CONFIG)).arg(silentMs));
+        if (!unit || !rest->searchUntilListed(mac))
+            return nullptr;
+        // The selection's answer waits for the claim's, which does not come.
+        rest->post(restroad::selectTarget(mac));
+        if (!QTest::qWaitFor([&] { return lost(*unit); }, 15000))
+            return nullptr;
+        QElapsedTimer silence;
+        silence.start();
+        // The login gives up while the unit is silent.
+        const bool givenUp =
+            QTest::qWaitFor([&] { return approad::activeState(*app->session) == "WaitSelectKLN"; }, silentMs);
+        EXPECT_TRUE(givenUp) << "in " << approad::activeState(*app->session).toStdString();
+        EXPECT_TRUE(loginFlagHeld(*unit)) << "the unit did not take the claim";
+        if (!givenUp || !loginFlagHeld(*unit))
+            return nullptr;
+        QTest::qWait(int(std::max<qint64>(0, silentMs - silence.elapsed())) + 100);
+        return unit;
+    }
     bool silent(SimUnitProcess &unit) { return !unit.unparsedLines().filter(QRegularExpression("^silent ")).isEmpty(); }
 };
 
@@ -133,22 +161,24 @@ TEST_P(ClaimTakenTest, TheNextSelectionLetsTheOwnFlagGoAndReachesTheSession)
 {
     const VersionCase &c = GetParam();
     const QString mac = macOf(c.host);
-    const int silentMs = TarnConfig::scaledMs(40000);
-    SimUnitProcess *unit =
-        startRoad(c, QStringLiteral("loseat %1 1 %2").arg(kindOf(c.version, CMD_START_CONFIG)).arg(silentMs));
-    ASSERT_NE(unit, nullptr);
-    ASSERT_TRUE(rest->searchUntilListed(mac));
-    // The selection's answer waits for the claim's, which does not come.
-    rest->post(restroad::selectTarget(mac));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*unit); }, 15000));
-    QElapsedTimer silence;
-    silence.start();
-    // The login gives up while the unit is silent.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return approad::activeState(*app->session) == "WaitSelectKLN"; }, silentMs))
-        << "in " << approad::activeState(*app->session).toStdString();
-    ASSERT_TRUE(loginFlagHeld(*unit)) << "the unit did not take the claim";
-    QTest::qWait(int(std::max<qint64>(0, silentMs - silence.elapsed())) + 100);
+    ASSERT_NE(claimTakenAndGivenUp(c), nullptr);
+    EXPECT_TRUE(rest->logIn(mac)) << "not ready, in " << approad::activeState(*app->session).toStdString();
+    EXPECT_FALSE(app->session->otherUserLoggedIn);
+}
 
+// Once it answers again, its next offer lets it go, with no selection of it.
+TEST_P(ClaimTakenTest, TheUnitsNextOfferLetsTheOwnFlagGo)
+{
+    const VersionCase &c = GetParam();
+    const QString mac = macOf(c.host);
+    SimUnitProcess *unit = claimTakenAndGivenUp(c);
+    ASSERT_NE(unit, nullptr);
+    const int selections = int(app->session->selections);
+    rest->post("/searchLocations");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !loginFlagHeld(*unit); }, 15000)) << "the unit keeps Tarn's login flag";
+    EXPECT_EQ(int(app->session->selections), selections) << "it was selected";
+    EXPECT_FALSE(app->session->releaseOwed(mac));
+    // Its selection then finds it free.
     EXPECT_TRUE(rest->logIn(mac)) << "not ready, in " << approad::activeState(*app->session).toStdString();
     EXPECT_FALSE(app->session->otherUserLoggedIn);
 }
