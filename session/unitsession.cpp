@@ -402,6 +402,19 @@ void UnitSession::userActed()
     sessionUi->statusNotice(unitSilentNotice, QString());
 }
 
+void UnitSession::loginRefused(const QString &what)
+{
+    locationValid = false;
+    const QString text =
+        tr("Login refused: another dialer answers at the address of the one selected (%1). Search again.").arg(what);
+    if (!sessionUi) {
+        qCCritical(main_d).noquote() << text;
+        return;
+    }
+    sessionUi->statusMessage(text, true, true);
+    sessionUi->statusNotice(loginRefusedNotice, text);
+}
+
 void UnitSession::unitGivenUp(const QString &step, const QString &why)
 {
     locationValid = false;

@@ -207,6 +207,9 @@ public slots:
     // user searches or selects again) and in the log, with the step, why and what to do, and
     // the location is no longer ready. The caller goes back to the search as its state does.
     void unitGivenUp(const QString &step, const QString &why);
+    // The same for a login refused because another unit answers at the selected one's
+    // address (what differs, as the comparison says it).
+    void loginRefused(const QString &what);
     void networkInterfaceChanged();
     void networkCableDisonnected();
     void logoutUser();

@@ -221,14 +221,8 @@ void CheckLogin::refuseOtherUnit(const QString &what)
 {
     qCCritical(app_d).noquote() << logPrefix("refuseOtherUnit") << "another unit answers:" << what;
     setClaimOut(false);
-    if (_mainWnd) {
-        const QString text = tr("Login refused: another dialer answers at the address of the one selected (%1). "
-                                "Search again.")
-                                 .arg(what);
-        _mainWnd->statusMessage(text, true, true);
-        // Until the user searches or selects again.
-        _mainWnd->statusNotice(loginRefusedNotice, text);
-    }
+    if (_session)
+        _session->loginRefused(what);
     giveUpUnit();
     // The unit list still names the unit selected at this address: a new search lists
     // what answers there now.

@@ -268,14 +268,10 @@ void CheckSwUpdate::refuseOtherUnit(const QString &what)
 {
     qCCritical(cswupd_d).noquote() << logPrefix("refuseOtherUnit") << "another unit answers:" << what;
     _unitChanged = true;
-    if (_mainWnd) {
-        _mainWnd->statusMessage(
-            tr("Login refused: another dialer answers at the address of the one selected (%1). Search again.").arg(what),
-            true, true);
-        _mainWnd->showWebView();
-    }
     if (_session)
-        _session->locationValid = false;
+        _session->loginRefused(what);
+    if (_mainWnd)
+        _mainWnd->showWebView();
     post(StartNewDiscover, true, cswupd_d(), _unitIp);
 }
 

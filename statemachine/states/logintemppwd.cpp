@@ -62,13 +62,8 @@ void LoginTempPwd::unitChecked(const QString &why)
         qCCritical(app_d).noquote() << logPrefix("unitChecked") << "another unit answers:" << why;
         _tempPasswd.clear();
         _userTcode.clear();
-        if (_mainWnd)
-            _mainWnd->statusMessage(tr("Login refused: another dialer answers at the address of the one selected (%1). "
-                                       "Search again.")
-                                        .arg(why),
-                                    true, true);
         if (_session)
-            _session->locationValid = false;
+            _session->loginRefused(why);
         post(StartNewDiscover, true, _unitIp);
         return;
     }

@@ -9,8 +9,11 @@
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "tests/app/swupdateroad.h"
+#include "desktop/tarnmainwindow.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/statusline.h"
 
+#include <QStatusBar>
 #include <QTest>
 
 #include <ostream>
@@ -74,6 +77,11 @@ TEST_P(SwUpdateGateRoadTest, NoRequestOfTheUpdateReachesTheUnitThatCameUp)
     EXPECT_TRUE(log.contains(row.imageHeld ? QStringLiteral("another dialer answers")
                                            : QStringLiteral("not the one being updated")))
         << "the reason is not said";
+    if (row.imageHeld) {
+        // The refused login stays beside the search's own texts until the user acts.
+        const QString shown = tarntest::statusLineText(app->window->findChild<QStatusBar *>());
+        EXPECT_TRUE(shown.contains("Login refused: another dialer answers")) << shown.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SwUpdateRoad, SwUpdateGateRoadTest,
