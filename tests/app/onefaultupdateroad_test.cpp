@@ -153,27 +153,51 @@ public:
 
     static void trace(SimUnitProcess &unit, const Row &row)
     {
-        if (!qEnvironmentVariableIsSet("TARN_ONEFAULT_TRACE"))
-            return;
+        if (qEnvironmentVariableIsSet("TARN_ONEFAULT_TRACE"))
+            std::cerr << row.name << ": " << got(unit) << std::endl;
+    }
+
+    // The requests the unit got, one after the other.
+    static std::string got(SimUnitProcess &unit)
+    {
         QStringList kinds;
         for (const SimUnitProcess::Frame &frame : unit.frames())
             kinds << QStringLiteral("%1(%2 %3)").arg(frame.kind).arg(frame.type).arg(frame.subtype);
-        std::cerr << row.name << ": " << kinds.join(' ').toStdString() << std::endl;
+        return kinds.join(' ').toStdString();
+    }
+
+    // Tarn's log (the adapter's polls, the unit list's searches and the HTTP traffic aside)
+    // and what the unit got and said.
+    static void printFailure(const tarntest::LogCapture &log, SimUnitProcess *unit)
+    {
+        const QRegularExpression noise("SelectNetworkDlg|ipAddress ip=|TP_DISCOVER|TP_OFFER|handleOffer|"
+                                       "dialerDiscovered|processReceiveData|messageHandler|checkReceivedData|"
+                                       "startDiscovery|CheckDialers|checkDialers|KlResponder|http_d");
+        QStringList told;
+        for (const tarntest::LogCapture::Message &message : log.messages()) {
+            if (!message.line().contains(noise))
+                told << QStringLiteral("%1 %2").arg(message.atMs, 7).arg(message.line());
+        }
+        std::cerr << "Tarn's log (last 300 of " << told.size() << "):\n"
+                  << told.mid(std::max(0, int(told.size()) - 300)).join('\n').toStdString() << std::endl;
+        printUnit(unit);
     }
 
     static void printUnit(SimUnitProcess *unit)
     {
         if (!unit)
             return;
-        QStringList kinds;
-        for (const SimUnitProcess::Frame &frame : unit->frames())
-            kinds << QStringLiteral("%1(%2 %3)").arg(frame.kind).arg(frame.type).arg(frame.subtype);
-        std::cerr << "the unit got: " << kinds.join(' ').toStdString() << "\nthe unit said:\n"
+        std::cerr << "the unit got: " << got(*unit) << "\nthe unit said:\n"
                   << unit->unparsedLines()
                          .filter(QRegularExpression("^(lost|dropped|doubled|silent|upd|rebooted)"))
                          .join('\n')
                          .toStdString()
                   << std::endl;
+    }
+
+    static std::string where(const UnitSession &session, int loginFlag)
+    {
+        return QStringLiteral("state %1, the unit's login flag %2").arg(activeState(session)).arg(loginFlag).toStdString();
     }
 };
 
@@ -182,30 +206,12 @@ class OneFaultUpdateRoadTest : public SwUpdateRoadTest, public ::testing::WithPa
 protected:
     void TearDown() override
     {
-        if (HasFailure()) {
-            // The adapter's polls and the unit list's searches aside.
-            const QRegularExpression noise("SelectNetworkDlg|ipAddress ip=|TP_DISCOVER|TP_OFFER|handleOffer|"
-                                           "dialerDiscovered|processReceiveData|messageHandler|checkReceivedData|"
-                                           "startDiscovery|CheckDialers|checkDialers");
-            QStringList told;
-            for (const tarntest::LogCapture::Message &message : log.messages()) {
-                if (!message.line().contains(noise))
-                    told << QStringLiteral("%1 %2").arg(message.atMs, 7).arg(message.line());
-            }
-            std::cerr << "Tarn's log (last 300 of " << told.size() << "):\n"
-                      << told.mid(std::max(0, int(told.size()) - 300)).join('\n').toStdString() << std::endl;
-            OneFault::printUnit(unit);
-        }
+        if (HasFailure())
+            OneFault::printFailure(log, unit);
         SwUpdateRoadTest::TearDown();
     }
 
-    std::string whereTarnIs()
-    {
-        return QStringLiteral("state %1, the unit's login flag %2")
-            .arg(activeState(*app->session))
-            .arg(unitLoginFlag(*unit))
-            .toStdString();
-    }
+    std::string whereTarnIs() { return OneFault::where(*app->session, unitLoginFlag(*unit)); }
 
     tarntest::LogCapture log;
 };
@@ -466,29 +472,12 @@ class OneFaultFromListTest : public RestToolTest, public ::testing::WithParamInt
 protected:
     void TearDown() override
     {
-        if (HasFailure()) {
-            const QRegularExpression noise("SelectNetworkDlg|ipAddress ip=|TP_DISCOVER|TP_OFFER|handleOffer|"
-                                           "dialerDiscovered|processReceiveData|messageHandler|checkReceivedData|"
-                                           "startDiscovery|CheckDialers|checkDialers|KlResponder|http_d");
-            QStringList told;
-            for (const tarntest::LogCapture::Message &message : log.messages()) {
-                if (!message.line().contains(noise))
-                    told << QStringLiteral("%1 %2").arg(message.atMs, 7).arg(message.line());
-            }
-            std::cerr << "Tarn's log (last 300 of " << told.size() << "):\n"
-                      << told.mid(std::max(0, int(told.size()) - 300)).join('\n').toStdString() << std::endl;
-            OneFault::printUnit(unit);
-        }
+        if (HasFailure())
+            OneFault::printFailure(log, unit);
         RestToolTest::TearDown();
     }
 
-    std::string whereTarnIs()
-    {
-        return QStringLiteral("state %1, the unit's login flag %2")
-            .arg(activeState(*app->session))
-            .arg(unitLoginFlag(*unit))
-            .toStdString();
-    }
+    std::string whereTarnIs() { return OneFault::where(*app->session, unitLoginFlag(*unit)); }
 
     SimUnitProcess *unit = nullptr;
     tarntest::LogCapture log;
