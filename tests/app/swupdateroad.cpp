@@ -64,10 +64,10 @@ QByteArray SwUpdateRoadTest::firmware(int size)
     return bytes;
 }
 
-bool SwUpdateRoadTest::startRoad(const QByteArray &image)
+bool SwUpdateRoadTest::startRoad(const QByteArray &image, const QStringList &unitOptions)
 {
     TarnConfig::setDownloadHost(QStringLiteral("127.0.0.1:9"));
-    unit = startUnit(95, {"--serial", "KL0000095", "--mac", unitMac, "--swversion", "1.6.3"});
+    unit = startUnit(95, QStringList{"--serial", "KL0000095", "--mac", unitMac, "--swversion", "1.6.3"} + unitOptions);
     if (!unit || !unit->command("reboottime 300"))
         return false;
     boxes = std::make_unique<BoxRecorder>(QMessageBox::Yes);

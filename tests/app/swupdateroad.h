@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,8 +25,8 @@ protected:
     // Starts the unit and the program (each entry of the update is counted in `updates`)
     // and places `image`; true once the program lists the unit. Nothing answers on the
     // download port, so the start-up's online check fails at once and leaves the firmware
-    // files alone.
-    bool startRoad(const QByteArray &image);
+    // files alone. unitOptions go to the unit beside its own (a settings version).
+    bool startRoad(const QByteArray &image, const QStringList &unitOptions = QStringList());
 
     static const QString unitMac;
     SimUnitProcess *unit = nullptr;
