@@ -191,7 +191,7 @@ void UnitSession::dialerDiscovered(QString &locName, QString &type, QString &ser
     // A unit that may still hold this Tarn's login answers again: it is let go now, while no
     // other unit is worked with.
     if (!mac.isEmpty() && releaseOwed(mac) && waitsForSelection() && !ending)
-        emit unitOwedOffered(mac, serial, ip);
+        emit unitOwedOffered(mac, ip);
     if (locName.isEmpty())
         locName = QStringLiteral("N O Name");
     if (serial.isEmpty())

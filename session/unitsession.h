@@ -181,7 +181,7 @@ signals:
     // The claim that was out is answered, waited out or left with the login.
     void claimSettled();
     // A unit owed a release (oweRelease) offered itself while Tarn waits for a selection.
-    void unitOwedOffered(const QString &mac, const QString &serial, const QString &ip);
+    void unitOwedOffered(const QString &mac, const QString &ip);
     // A release ended (endRelease).
     void releaseEnded();
 

@@ -206,8 +206,8 @@ TarnStateMachine *createStateMachine(UnitSession *session, SessionUi *ui, QObjec
         });
         // A unit that may still hold this Tarn's login is let go as soon as it answers again.
         QObject::connect(session, &UnitSession::unitOwedOffered, machine,
-                         [session](const QString &mac, const QString &serial, const QString &ip) {
-                             unitrelease::payOwed(session->currentKlnBp(), session, mac, serial, ip);
+                         [session](const QString &mac, const QString &ip) {
+                             unitrelease::payOwed(session->currentKlnBp(), session, mac, ip);
                          });
     }
     return machine;

@@ -9,11 +9,13 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "statemachine/login/unitcheck.h"
+#include "statemachine/requests/unitactivation.h"
 #include "statemachine/requests/unitask.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/programming/programmingframes.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
 
@@ -38,6 +40,14 @@ namespace {
 constexpr int releaseSends = 2;
 constexpr int releaseWaitMs = 2500;
 const char *const releaseAskName = "unitRelease";
+
+// What named each unit whose claim went out (by MAC address), as its image held it then: a
+// release paid at an offer goes only to that unit, hardware included.
+QHash<QString, unitidentity::Identity> &claimedUnits()
+{
+    static QHash<QString, unitidentity::Identity> units;
+    return units;
+}
 
 // What the user is told, with what to do.
 QString sayNotLetGo(UnitSession *session, const QString &mac, const QHostAddress &unit, const QString &why)
@@ -114,10 +124,22 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::funct
                unitidentity::ofImage(), std::move(done));
 }
 
-bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &serial, const QString &ip)
+void recordClaim(UnitSession *session, int settingsVersion)
+{
+    if (!session || session->selectedMac.isEmpty())
+        return;
+    session->oweRelease(session->selectedMac, true, settingsVersion);
+    claimedUnits().insert(session->selectedMac.toUpper(), unitidentity::ofImage());
+}
+
+bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &ip)
 {
     const QHostAddress address(ip);
-    if (!endpoint || !session || !session->releaseOwed(mac) || pending(endpoint) || address.isNull())
+    const unitidentity::Identity claimed = claimedUnits().value(mac.toUpper());
+    // A unit told to activate its new firmware restarts, which clears its flag: whether it
+    // did is asked first.
+    if (!endpoint || !session || !session->releaseOwed(mac) || claimed.isEmpty() || pending(endpoint)
+        || unitactivation::pending(endpoint) || address.isNull())
         return false;
     qCInfo(app_d).noquote() << "unitrelease::payOwed(): the unit" << mac << "at" << ip
                             << "may still hold this Tarn's login: let go";
@@ -125,7 +147,7 @@ bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QS
     // endpoint elsewhere, and the release then ends unconfirmed, still owed.
     endpoint->unitAddress = address;
     endpoint->writeGate.revoke("a unit owed a release offered itself");
-    return ask(endpoint, session->owedReleaseVersion(mac), session, mac, unitidentity::ofSelected(mac, serial), {});
+    return ask(endpoint, session->owedReleaseVersion(mac), session, mac, claimed, {});
 }
 
 int boundMs()

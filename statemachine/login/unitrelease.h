@@ -31,11 +31,16 @@ quint16 build(uint8_t *packet, int settingsVersion);
 bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session = nullptr,
           std::function<void(bool letGo)> done = {});
 
-// A unit the session owes a release (UnitSession::oweRelease) offered itself at ip while
-// Tarn waits for a selection: it is let go as a release at a session's end is, compared
-// before by its MAC address and serial number (empty: not compared), framed for the settings
-// version of its claim. False when none is owed, one is under way, or it cannot be asked.
-bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &serial, const QString &ip);
+// The claim of the session's selected unit goes out: the unit may take it whatever becomes
+// of its answer, so a release is owed to it (UnitSession::oweRelease) until one is confirmed,
+// framed for settingsVersion; what names the unit in its image is kept for payOwed.
+void recordClaim(UnitSession *session, int settingsVersion);
+
+// A unit the session owes a release offered itself at ip while Tarn waits for a selection:
+// it is let go as a release at a session's end is, compared before with what named it when
+// its claim went out (MAC address, serial number, hardware). False when none is owed, a
+// release or an activation is under way, or it cannot be asked.
+bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &ip);
 
 // A release waits for its confirmation (at most a few seconds): the program's end waits too.
 bool pending(const KlnBp *endpoint);

@@ -23,6 +23,7 @@ namespace {
 
 // Activations sent at most; each is followed by the question whether the unit took it.
 constexpr int maxActivations = 2;
+const char *const activationName = "unitActivation";
 
 class Activation : public QObject
 {
@@ -34,6 +35,7 @@ public:
         , unit(unitcheck::named(unitidentity::ofImage()))
         , mac(unitSession ? unitSession->selectedMac : QString())
     {
+        setObjectName(QLatin1String(activationName));
         settle.setSingleShot(true);
         connect(&settle, &QTimer::timeout, this, [this] { askHeld(); });
     }
@@ -72,6 +74,9 @@ private:
         const QString waiting = unitidentity::values(reply).value(KEY_NEW_SW_AVAILABLE).value;
         if (waiting.isEmpty() || waiting == QLatin1String("0")) {
             qCInfo(app_d).noquote() << "unitactivation: the unit" << mac << "runs its new firmware";
+            // It restarted into it, which cleared its login flag: no release is owed.
+            if (session)
+                session->oweRelease(mac, false);
             deleteLater();
             return;
         }
@@ -116,6 +121,12 @@ bool send(KlnBp *endpoint, UnitSession *session)
     }
     (new Activation(endpoint, session))->activate();
     return true;
+}
+
+bool pending(const KlnBp *endpoint)
+{
+    return endpoint
+        && !endpoint->findChildren<QObject *>(QLatin1String(activationName), Qt::FindDirectChildrenOnly).isEmpty();
 }
 
 } // namespace unitactivation

@@ -15,4 +15,7 @@ namespace unitactivation {
 // nothing could be sent.
 bool send(KlnBp *endpoint, UnitSession *session);
 
+// An activation is under way: sent, and not yet shown taken or given up.
+bool pending(const KlnBp *endpoint);
+
 } // namespace unitactivation

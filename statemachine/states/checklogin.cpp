@@ -334,8 +334,7 @@ bool CheckLogin::claimLogin(bool commit, bool putSystem)
     setClaimOut(true);
     // The unit may take it whatever becomes of its answer: a release is owed until one is
     // confirmed, or the claim refused.
-    if (_session)
-        _session->oweRelease(_session->selectedMac, true, getUint8SettingValue(KEY_SETTINGS_VERSION));
+    unitrelease::recordClaim(_session, getUint8SettingValue(KEY_SETTINGS_VERSION));
     sendPacket();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "desktop/tarnmainwindow.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
+#include "statemachine/login/unitrelease.h"
 #include "tests/app/swupdateroad.h"
 #include "tests/support/statusline.h"
 
@@ -30,6 +31,32 @@ TEST_F(SwUpdateRoadTest, ALostActivationGoesAgainAndTheUnitRunsTheNewFirmware)
         << "the unit keeps its old firmware, in " << activeState(*app->session).toStdString();
     EXPECT_TRUE(unit->unparsedLines().contains(QStringLiteral("dropped %1").arg(activation())));
     EXPECT_EQ(unit->countFrames(TP_SW_UPDATE, UPD_ACTIVATE_IMG), 2);
+}
+
+// The restart into the new firmware cleared the unit's login flag: nothing of this Tarn's is
+// held there any more, and no offer of it is answered with a release.
+TEST_F(SwUpdateRoadTest, AUnitThatRunsItsNewFirmwareIsOwedNothing)
+{
+    ASSERT_TRUE(startRoad(firmware(16 * 1024)));
+    QString mac = unitMac;
+    app->session->macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("upd activate 1.6.5"); }, 20000));
+    // Once the restarted unit showed it runs the new firmware.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->session->releaseOwed(unitMac); }, 20000));
+    // Its offer to a search is taken as it comes (a release owed would be asked at once).
+    app->session->startNewDiscovery();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->session->dialerList.contains(unitMac); }, 10000));
+    EXPECT_FALSE(unitrelease::pending(app->session->klnBp));
+    const QList<SimUnitProcess::Frame> frames = unit->frames();
+    int activation = -1;
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames.at(i).type == TP_SW_UPDATE && frames.at(i).subtype == UPD_ACTIVATE_IMG)
+            activation = i;
+    }
+    ASSERT_GE(activation, 0);
+    for (const SimUnitProcess::Frame &frame : frames.mid(activation + 1))
+        EXPECT_FALSE(frame.type == TP_COMMAND || (frame.type == TP_SETTINGS && frame.subtype > GET_MODEM))
+            << "written: " << frame.kind.toStdString();
 }
 
 TEST_F(SwUpdateRoadTest, AUnitThatNeverShowsTheActivationIsSaid)
