@@ -81,6 +81,13 @@ bool waitSelectActive(const UnitSession &session)
     return !session.activeState || session.activeState->objectName() == QLatin1String("WaitSelectKLN");
 }
 
+// The unit's login is held on the road from the login to its editing session.
+bool firmwareRoadHoldsUnit(const UnitSession &session)
+{
+    const QString name = session.activeState ? session.activeState->objectName() : QString();
+    return name == QLatin1String("CheckSwUpdate") || name == QLatin1String("DoSwUpdate");
+}
+
 // No unit is in work that a search would cut short: Tarn waits for a selection, or for the
 // user's fixed settings of a unit without them.
 bool searchFree(KlResponder &r)
@@ -992,6 +999,11 @@ void searchTick(KlResponder &r)
         r.deleteLater();
         return;
     }
+    // An editing session that began since the search was asked (a box of the firmware road
+    // was answered meanwhile) is the one the search ends.
+    if (!r.klEditSettings && session.activeState
+        && session.activeState->objectName() == QLatin1String("KL_EditSettings"))
+        r.klEditSettings = dynamic_cast<KL_EditSettings *>(session.activeState);
     ++r.searchRetries;
     bool start = false;
     int nextTickMs = searchTickMs;
@@ -1000,6 +1012,10 @@ void searchTick(KlResponder &r)
             start = true;
         else if (!r.klProgSettings)
             start = searchFree(r);
+    } else if (!r.klEditSettings && firmwareRoadHoldsUnit(session)) {
+        // The firmware check or update holds the unit, and its boxes wait for the user as
+        // long as they like: the search waits for the session they lead to, and ends it.
+        r.searchRetries = searchTicks;
     } else if (!r.klEditSettings) {
         r.deleteLater(); // the wait ends without a search
         return;

@@ -152,6 +152,9 @@ protected:
             logout = rest->post("/login/logoutUser");
             return;
         case Way::NewSearch:
+            // More than the 10 s after the last search within which a search only empties
+            // the unit list.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return app->session->allowWebviewReload; }, 20000));
             searchStatus = rest->post("/searchLocations").status;
             return;
         case Way::SelectOther:
@@ -371,6 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"SelectOtherAtTheUpdateBox", W::SelectOther, M::UpdateBox},
                       Row{"WindowClosedThenSigtermAtTheActivationBox", W::WindowClosedThenSigterm, M::ActivationBox},
                       Row{"LogoutAtTheActivationBox", W::Logout, M::ActivationBox},
+                      Row{"NewSearchAtTheActivationBox", W::NewSearch, M::ActivationBox},
                       Row{"SelectOtherAtTheActivationBox", W::SelectOther, M::ActivationBox},
                       Row{"SigtermAtAWarningBox", W::Sigterm, M::WarningBox},
                       Row{"WindowClosedThenSigtermAtAWarningBox", W::WindowClosedThenSigterm, M::WarningBox},
