@@ -47,15 +47,21 @@ enum class Way { Sigterm, WindowClosed, WindowClosedThenSigterm, Logout, NewSear
 // release the way out asks for is lost, so that it needs its second send; ReleaseAsked: a
 // logout's release waits for its second send; OwedPaying: a unit given up after its claim's
 // answer was lost is let go at its offer, and that release waits for its second send;
-// GivenUp: the editing session has just given up a unit silent for good.
+// GivenUp: the editing session has just given up a unit silent for good; GivenUpAtTheCheck:
+// the firmware check has.
 enum class Moment { UpdateBox, ActivationBox, WarningBox, PasswordWait, SilentRelease, ReleaseAsked, OwedPaying,
-                    GivenUp };
+                    GivenUp, GivenUpAtTheCheck };
 
 struct Row
 {
     const char *name;
     Way way;
     Moment moment;
+    // The program's time-outs at full length: an answer left unread while a box is open
+    // then outlasts a release's comparison.
+    bool fullTime = false;
+    // How long the unit takes no release, from the first one on (SilentRelease, ReleaseAsked).
+    int releaseSilentMs = 1500;
 };
 
 void PrintTo(const Row &row, std::ostream *out)
@@ -71,6 +77,12 @@ const char *const notLetGoLogged = "is not let go";
 class ExitEveryBoxTest : public SwUpdateRoadTest, public ::testing::WithParamInterface<Row>
 {
 protected:
+    ExitEveryBoxTest()
+    {
+        if (GetParam().fullTime)
+            timerScale = 1.0;
+    }
+
     void SetUp() override
     {
         SwUpdateRoadTest::SetUp();
@@ -280,13 +292,21 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
         }
         ASSERT_TRUE(QTest::qWaitFor(asked, 15000)) << "the release owed was not asked";
         ASSERT_TRUE(unitrelease::pending(session.klnBp));
+    } else if (row.moment == Moment::GivenUpAtTheCheck) {
+        // The login asks for the fixed settings first, the firmware check second.
+        ASSERT_TRUE(unit->command(QStringLiteral("silencefor 600000 %1 %2 2").arg(int(TP_SETTINGS)).arg(int(GET_FIXED))));
+        rest->post(restroad::selectTarget(unitMac));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()).contains(givenUpSaid); },
+            TarnConfig::scaledMs(90000)))
+            << "not given up, in " << state();
     } else {
         ASSERT_TRUE(rest->chooseListed(unitMac)) << state();
         ASSERT_EQ(unitLoginFlag(*unit), 1);
         if (row.moment == Moment::SilentRelease) {
-            ASSERT_TRUE(releaseSilentFor(1500));
+            ASSERT_TRUE(releaseSilentFor(row.releaseSilentMs));
         } else if (row.moment == Moment::ReleaseAsked) {
-            ASSERT_TRUE(releaseSilentFor(1500));
+            ASSERT_TRUE(releaseSilentFor(row.releaseSilentMs));
             session.logoutUser();
             ASSERT_TRUE(QTest::qWaitFor([&] { return unitReports("silent ") > 0; }, 15000)) << "no release";
             ASSERT_TRUE(unitrelease::pending(session.klnBp));
@@ -299,6 +319,8 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
         }
     }
 
+    // A unit silent through both of the release's sends may keep the login: the user is told.
+    const bool silentPastTheRelease = row.releaseSilentMs >= unitrelease::boundMs() / 2;
     QElapsedTimer exitTook;
     exitTook.start();
     if (!atBox)
@@ -315,7 +337,8 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
         app.reset();
         // What the unit gets now was sent before the end.
         const bool letGo = QTest::qWaitFor([&] { return unitLoginFlag(*unit) == 0; }, 3000);
-        if (row.moment == Moment::GivenUp || row.moment == Moment::PasswordWait) {
+        if (row.moment == Moment::GivenUp || row.moment == Moment::GivenUpAtTheCheck
+            || row.moment == Moment::PasswordWait || silentPastTheRelease) {
             // Never claimed (the password wait), or silent for good: nothing more asked of it.
             EXPECT_TRUE(letGo || toldUser);
             if (row.moment == Moment::PasswordWait) {
@@ -347,7 +370,12 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
     if (row.way == Way::SelectOther) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000)) << "the other unit is not ready, in " << state();
     }
-    if (row.moment == Moment::GivenUp) {
+    if (silentPastTheRelease) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return unitLoginFlag(*unit) == 0 || told(log); }, 20000))
+            << "the unit keeps the login flag and nobody was told, in " << state();
+        return;
+    }
+    if (row.moment == Moment::GivenUp || row.moment == Moment::GivenUpAtTheCheck) {
         // Silent for good: it cannot be let go, and the user was told.
         EXPECT_TRUE(told(log));
         return;
@@ -380,6 +408,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"WindowClosedThenSigtermAtAWarningBox", W::WindowClosedThenSigterm, M::WarningBox},
                       Row{"LogoutAtAWarningBox", W::Logout, M::WarningBox},
                       Row{"NewSearchAtAWarningBox", W::NewSearch, M::WarningBox},
+                      Row{"SigtermAtAWarningBoxFullTime", W::Sigterm, M::WarningBox, true},
+                      Row{"WindowClosedThenSigtermAtTheActivationBoxFullTime", W::WindowClosedThenSigterm,
+                          M::ActivationBox, true},
+                      Row{"LogoutAtTheUpdateBoxFullTime", W::Logout, M::UpdateBox, true},
+                      Row{"LogoutAtAWarningBoxFullTime", W::Logout, M::WarningBox, true},
+                      Row{"WindowClosedAtAWarningBox", W::WindowClosed, M::WarningBox},
+                      Row{"SelectOtherAtAWarningBox", W::SelectOther, M::WarningBox},
+                      Row{"LogoutAtTheActivationBoxFullTime", W::Logout, M::ActivationBox, true},
                       Row{"SigtermAtThePasswordWait", W::Sigterm, M::PasswordWait},
                       Row{"WindowClosedThenSigtermAtThePasswordWait", W::WindowClosedThenSigterm, M::PasswordWait},
                       Row{"LogoutAtThePasswordWait", W::Logout, M::PasswordWait},
@@ -389,6 +425,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"WindowClosedThenSigtermWithTheReleaseLostOnce", W::WindowClosedThenSigterm,
                           M::SilentRelease},
                       Row{"SelectOtherWithTheReleaseLostOnce", W::SelectOther, M::SilentRelease},
+                      Row{"SigtermWithTheUnitSilentNearly3s", W::Sigterm, M::SilentRelease, false, 2800},
+                      Row{"LogoutWithTheUnitSilentNearly3s", W::Logout, M::SilentRelease, false, 2800},
+                      Row{"SelectOtherWithTheUnitSilentNearly3s", W::SelectOther, M::SilentRelease, false, 2800},
+                      Row{"SigtermWhileALogoutsReleaseMeetsNearly3s", W::Sigterm, M::ReleaseAsked, false, 2800},
                       Row{"SigtermWhileALogoutsReleaseIsAsked", W::Sigterm, M::ReleaseAsked},
                       Row{"LogoutWhileALogoutsReleaseIsAsked", W::Logout, M::ReleaseAsked},
                       Row{"NewSearchWhileALogoutsReleaseIsAsked", W::NewSearch, M::ReleaseAsked},
@@ -402,7 +442,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"SigtermRightAfterAUnitWasGivenUp", W::Sigterm, M::GivenUp},
                       Row{"LogoutRightAfterAUnitWasGivenUp", W::Logout, M::GivenUp},
                       Row{"NewSearchRightAfterAUnitWasGivenUp", W::NewSearch, M::GivenUp},
-                      Row{"SelectOtherRightAfterAUnitWasGivenUp", W::SelectOther, M::GivenUp}),
+                      Row{"SelectOtherRightAfterAUnitWasGivenUp", W::SelectOther, M::GivenUp},
+                      Row{"WindowClosedThenSigtermRightAfterAUnitWasGivenUp", W::WindowClosedThenSigterm, M::GivenUp},
+                      Row{"SigtermRightAfterTheFirmwareCheckGaveUp", W::Sigterm, M::GivenUpAtTheCheck},
+                      Row{"LogoutRightAfterTheFirmwareCheckGaveUp", W::Logout, M::GivenUpAtTheCheck},
+                      Row{"NewSearchRightAfterTheFirmwareCheckGaveUp", W::NewSearch, M::GivenUpAtTheCheck},
+                      Row{"SelectOtherRightAfterTheFirmwareCheckGaveUp", W::SelectOther, M::GivenUpAtTheCheck}),
     [](const ::testing::TestParamInfo<Row> &info) { return info.param.name; });
 
 } // namespace
