@@ -360,6 +360,9 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
         }
     } else if (row.way == Way::NewSearch) {
         EXPECT_EQ(searchStatus, 200);
+        // The search took place: no unit is worked with any more.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return session.waitsForSelection(); }, 20000))
+            << "the search did not end the road, in " << state();
     }
     if (row.way == Way::SelectOther && selectStatus != 200) {
         // Answered "try again" while a box or a release held the machine: the web page
