@@ -88,12 +88,19 @@ bool firmwareRoadHoldsUnit(const UnitSession &session)
     return name == QLatin1String("CheckSwUpdate") || name == QLatin1String("DoSwUpdate");
 }
 
-// No unit is in work that a search would cut short: Tarn waits for a selection, or for the
-// user's fixed settings of a unit without them.
+// A login that holds nothing of the unit yet: no claim of it is out (its password may be
+// awaited).
+bool unclaimedLogin(KlResponder &r)
+{
+    return r.stillActive(r.checkLogin) && !r.checkLogin->claiming();
+}
+
+// No unit is in work that a search would cut short: Tarn waits for a selection, for the
+// user's fixed settings of a unit without them, or in a login that holds nothing yet.
 bool searchFree(KlResponder &r)
 {
     const UnitSession &session = r.session();
-    return waitSelectActive(session)
+    return waitSelectActive(session) || unclaimedLogin(r)
         || (dynamic_cast<const ProgrammingState *>(session.activeState) && !session.programmingUnderWay());
 }
 
@@ -248,7 +255,7 @@ bool programmedAndRestarting(const EditingSession *editing)
 // logout or another selection ends in turn).
 bool leaveUnclaimedLogin(KlResponder &r)
 {
-    const bool unclaimed = r.stillActive(r.checkLogin) && !r.checkLogin->claiming();
+    const bool unclaimed = unclaimedLogin(r);
     if (unclaimed)
         emit r.server->sigLeaveLogin();
     return unclaimed;
