@@ -81,12 +81,26 @@ bool waitSelectActive(const UnitSession &session)
     return !session.activeState || session.activeState->objectName() == QLatin1String("WaitSelectKLN");
 }
 
-// No unit is in work that a search would cut short: Tarn waits for a selection, or for the
-// user's fixed settings of a unit without them.
+// The unit's login is held on the road from the login to its editing session.
+bool firmwareRoadHoldsUnit(const UnitSession &session)
+{
+    const QString name = session.activeState ? session.activeState->objectName() : QString();
+    return name == QLatin1String("CheckSwUpdate") || name == QLatin1String("DoSwUpdate");
+}
+
+// A login that holds nothing of the unit yet: no claim of it is out (its password may be
+// awaited).
+bool unclaimedLogin(KlResponder &r)
+{
+    return r.stillActive(r.checkLogin) && !r.checkLogin->claiming();
+}
+
+// No unit is in work that a search would cut short: Tarn waits for a selection, for the
+// user's fixed settings of a unit without them, or in a login that holds nothing yet.
 bool searchFree(KlResponder &r)
 {
     const UnitSession &session = r.session();
-    return waitSelectActive(session)
+    return waitSelectActive(session) || unclaimedLogin(r)
         || (dynamic_cast<const ProgrammingState *>(session.activeState) && !session.programmingUnderWay());
 }
 
@@ -241,7 +255,7 @@ bool programmedAndRestarting(const EditingSession *editing)
 // logout or another selection ends in turn).
 bool leaveUnclaimedLogin(KlResponder &r)
 {
-    const bool unclaimed = r.stillActive(r.checkLogin) && !r.checkLogin->claiming();
+    const bool unclaimed = unclaimedLogin(r);
     if (unclaimed)
         emit r.server->sigLeaveLogin();
     return unclaimed;
@@ -992,6 +1006,11 @@ void searchTick(KlResponder &r)
         r.deleteLater();
         return;
     }
+    // An editing session that began since the search was asked (a box of the firmware road
+    // was answered meanwhile) is the one the search ends.
+    if (!r.klEditSettings && session.activeState
+        && session.activeState->objectName() == QLatin1String("KL_EditSettings"))
+        r.klEditSettings = dynamic_cast<KL_EditSettings *>(session.activeState);
     ++r.searchRetries;
     bool start = false;
     int nextTickMs = searchTickMs;
@@ -1000,6 +1019,10 @@ void searchTick(KlResponder &r)
             start = true;
         else if (!r.klProgSettings)
             start = searchFree(r);
+    } else if (!r.klEditSettings && firmwareRoadHoldsUnit(session)) {
+        // The firmware check or update holds the unit, and its boxes wait for the user as
+        // long as they like: the search waits for the session they lead to, and ends it.
+        r.searchRetries = searchTicks;
     } else if (!r.klEditSettings) {
         r.deleteLater(); // the wait ends without a search
         return;

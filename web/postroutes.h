@@ -9,7 +9,8 @@ class KlResponder;
 namespace PostRoutes {
 
 // A search asked while the machine is busy looks again every tick; after its ticks it
-// starts, or ends without a search when no editing session was there at the request.
+// starts, waits on while the firmware check or update holds the unit, or ends without a
+// search when no editing session is there.
 constexpr int searchTickMs = 1000;
 constexpr int searchTicks = 6;
 
