@@ -86,9 +86,7 @@ protected:
     void SetUp() override
     {
         SwUpdateRoadTest::SetUp();
-        httpPort = approad::freeHttpPort();
-        ASSERT_NE(httpPort, 0);
-        TarnConfig::setHttpPort(httpPort);
+        ASSERT_TRUE(takeHttpPort());
         rest = std::make_unique<Rest>(httpPort);
         // A selection waits for the login, a logout for the release's second send.
         rest->answerWithinMs = 20000;
@@ -203,7 +201,6 @@ protected:
     tarntest::LogCapture log;
     QString password; // the unit's login password, none when empty
     SimUnitProcess *other = nullptr;
-    quint16 httpPort = 0;
     std::unique_ptr<Rest> rest;
     tarntest::HttpAnswer logout;
     int searchStatus = 0;

@@ -39,9 +39,7 @@ protected:
     void SetUp() override
     {
         SwUpdateRoadTest::SetUp();
-        httpPort = approad::freeHttpPort();
-        ASSERT_NE(httpPort, 0);
-        TarnConfig::setHttpPort(httpPort);
+        ASSERT_TRUE(takeHttpPort());
     }
 
     // The title of the box held open at the moment, empty for none.
@@ -58,8 +56,6 @@ protected:
         }
         return QString();
     }
-
-    quint16 httpPort = 0;
 };
 
 TEST_P(ExitDuringUpdateTest, TheUpdateIsBrokenOffAndTheUnitLetGoBeforeTheProgramEnds)

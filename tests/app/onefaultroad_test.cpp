@@ -17,6 +17,7 @@
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "statemachine/states/kleditsettings.h"
+#include "tests/app/onefault.h"
 #include "tests/app/restroad.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/simunitprocess.h"
@@ -43,7 +44,7 @@ constexpr quint16 keyLocationName = 1001;
 constexpr quint16 keyPukCode = 9006;
 
 enum class Road { Login, PasswordLogin, TempCode, Editing, Command, Programming, Logout, NewSearch };
-enum class Fault { Lost, Dropped, Doubled, DoubledLate };
+using onefault::Fault;
 
 const char *roadName(Road road)
 {
@@ -67,34 +68,6 @@ const char *roadName(Road road)
     }
     return "";
 }
-
-const char *faultName(Fault fault)
-{
-    switch (fault) {
-    case Fault::Lost:
-        return "AnswerLost";
-    case Fault::Dropped:
-        return "RequestLost";
-    case Fault::Doubled:
-        return "AnswerDoubled";
-    case Fault::DoubledLate:
-        return "AnswerDoubledLate";
-    }
-    return "";
-}
-
-// The simulated unit's command that arms the fault, and the line it reports when it fired.
-QString armCommand(Fault fault)
-{
-    return fault == Fault::Lost ? "loseat" : fault == Fault::Dropped ? "dropat" : "doubleat";
-}
-QString firedReport(Fault fault)
-{
-    return fault == Fault::Lost ? "lost" : fault == Fault::Dropped ? "dropped" : "doubled";
-}
-// A late copy comes after the tool's next request has gone out, as one that took a slower
-// way.
-constexpr int lateCopyMs = 40;
 
 // One request of a road's step: the nth of its type and subtype from the step's start on.
 struct Step
@@ -190,7 +163,7 @@ std::vector<Row> rows()
                 table.push_back({step, version, fault, int(0x20 + table.size() % 200),
                                  QStringLiteral("V%1_%2_%3_%4")
                                      .arg(version)
-                                     .arg(roadName(step.road), step.what, faultName(fault))
+                                     .arg(roadName(step.road), step.what, onefault::faultName(fault))
                                      .toStdString()});
             }
         }
@@ -258,9 +231,7 @@ protected:
     {
         const Step &step = row().step;
         stepStart = unit->frames().size();
-        QString line = QStringLiteral("%1 %2 %3 %4").arg(armCommand(row().fault)).arg(step.type).arg(step.subtype).arg(step.nth);
-        if (row().fault == Fault::DoubledLate)
-            line += QStringLiteral(" %1").arg(lateCopyMs);
+        const QString line = onefault::armLine(row().fault, step.type, step.subtype, step.nth);
         ASSERT_TRUE(unit->command(line)) << line.toStdString();
         qInfo().noquote() << "one fault test: armed" << line;
     }
@@ -268,7 +239,7 @@ protected:
     bool fired()
     {
         const Step &step = row().step;
-        return unit->unparsedLines().contains(QStringLiteral("%1 %2 %3").arg(firedReport(row().fault)).arg(step.type).arg(step.subtype));
+        return unit->unparsedLines().contains(onefault::firedLine(row().fault, step.type, step.subtype));
     }
 
     // After the step: the fault met its request; the requests of the step when asked.

@@ -20,6 +20,7 @@
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "session/unitsession.h"
+#include "tests/app/onefault.h"
 #include "tests/app/restroad.h"
 #include "tests/app/swupdateroad.h"
 #include "tests/support/logcapture.h"
@@ -41,33 +42,7 @@ namespace {
 
 using approad::activeState;
 
-enum class Fault { Lost, Dropped, Doubled, DoubledLate };
-
-const char *faultName(Fault fault)
-{
-    switch (fault) {
-    case Fault::Lost:
-        return "AnswerLost";
-    case Fault::Dropped:
-        return "RequestLost";
-    case Fault::Doubled:
-        return "AnswerDoubled";
-    case Fault::DoubledLate:
-        return "AnswerDoubledLate";
-    }
-    return "";
-}
-
-QString armCommand(Fault fault)
-{
-    return fault == Fault::Lost ? "loseat" : fault == Fault::Dropped ? "dropat" : "doubleat";
-}
-QString firedReport(Fault fault)
-{
-    return fault == Fault::Lost ? "lost" : fault == Fault::Dropped ? "dropped" : "doubled";
-}
-// A late copy comes after the tool's next request has gone out.
-constexpr int lateCopyMs = 40;
+using onefault::Fault;
 
 // One request of a road: the nth of its type and subtype from the road's start on.
 struct Step
@@ -105,7 +80,7 @@ std::vector<Row> rowsOf(const std::vector<Step> &steps)
                 if (!step.answered && fault != Fault::Dropped)
                     continue;
                 table.push_back({step, version, fault,
-                                 QStringLiteral("V%1_%2_%3").arg(version).arg(step.what, faultName(fault)).toStdString()});
+                                 QStringLiteral("V%1_%2_%3").arg(version).arg(step.what, onefault::faultName(fault)).toStdString()});
             }
         }
     }
@@ -139,16 +114,13 @@ class OneFault
 public:
     void arm(SimUnitProcess &unit, const Row &row)
     {
-        QString line = QStringLiteral("%1 %2 %3 %4").arg(armCommand(row.fault)).arg(row.step.type).arg(row.step.subtype).arg(row.step.nth);
-        if (row.fault == Fault::DoubledLate)
-            line += QStringLiteral(" %1").arg(lateCopyMs);
+        const QString line = onefault::armLine(row.fault, row.step.type, row.step.subtype, row.step.nth);
         ASSERT_TRUE(unit.command(line)) << line.toStdString();
     }
 
     static bool fired(SimUnitProcess &unit, const Row &row)
     {
-        return unit.unparsedLines().contains(
-            QStringLiteral("%1 %2 %3").arg(firedReport(row.fault)).arg(row.step.type).arg(row.step.subtype));
+        return unit.unparsedLines().contains(onefault::firedLine(row.fault, row.step.type, row.step.subtype));
     }
 
     static void trace(SimUnitProcess &unit, const Row &row)

@@ -39,6 +39,15 @@ void SwUpdateRoadTest::SetUp()
     GpgvSignatureCheck::setPublisherKeyringPath(publisher().keyringPath());
 }
 
+bool SwUpdateRoadTest::takeHttpPort()
+{
+    httpPort = approad::freeHttpPort();
+    if (httpPort == 0)
+        return false;
+    TarnConfig::setHttpPort(httpPort);
+    return true;
+}
+
 void SwUpdateRoadTest::TearDown()
 {
     // The data folder is the test program's for all its tests: a later login must not

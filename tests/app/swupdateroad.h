@@ -28,7 +28,11 @@ protected:
     // files alone. unitOptions go to the unit beside its own (a settings version).
     bool startRoad(const QByteArray &image, const QStringList &unitOptions = QStringList());
 
+    // A REST port of its own for the program started next; false when none is free.
+    bool takeHttpPort();
+
     static const QString unitMac;
+    quint16 httpPort = 0;
     SimUnitProcess *unit = nullptr;
     QString applDataDir;
     std::unique_ptr<BoxRecorder> boxes;

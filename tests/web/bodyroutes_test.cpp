@@ -597,13 +597,19 @@ TEST_F(BodyRoutesTest, ASearchWaitsUntilTheMachineCanTakeIt)
     EXPECT_EQ(search.count(), 1);
     EXPECT_EQ(session->dialerList.count(), 0);
 
-    // In a login state the search waits for WaitSelectKLN, at most six ticks.
+    // A login that holds nothing of the unit yet (its password awaited, no claim out) is no
+    // reason to wait: the search ends it at once.
     enterColumn(Login);
     EXPECT_EQ(post("/searchLocations").status, 200);
-    QTest::qWait(30);
-    EXPECT_EQ(search.count(), 1);
-    enterColumn(Waiting);
     EXPECT_TRUE(QTest::qWaitFor([&] { return search.count() == 2; }, 2000));
+
+    // In the temporary code's login the search waits for WaitSelectKLN, at most six ticks.
+    enterColumn(TempPwd);
+    EXPECT_EQ(post("/searchLocations").status, 200);
+    QTest::qWait(30);
+    EXPECT_EQ(search.count(), 2);
+    enterColumn(Waiting);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search.count() == 3; }, 2000));
 
     // Asked for while programming, the wait ends after its ticks without a search.
     enterColumn(ProgSettings);
@@ -611,7 +617,7 @@ TEST_F(BodyRoutesTest, ASearchWaitsUntilTheMachineCanTakeIt)
     const std::unique_ptr<QState> programming = std::move(state); // left, not deleted
     enterColumn(Waiting);
     QTest::qWait(400);
-    EXPECT_EQ(search.count(), 2);
+    EXPECT_EQ(search.count(), 3);
 }
 
 // A search asked while the machine was busy, then a unit chosen before the search could
@@ -621,21 +627,17 @@ TEST_F(BodyRoutesTest, ASearchStillWaitingWhenAUnitIsChosenEndsWithoutASearch)
     QSignalSpy search(server.get(), &TarnHttpSrv::sigStartSearchLocations);
     tarntest::LogCapture log;
     const auto waitEnded = [&] { return log.contains("the wait ends: a unit was chosen since the search was asked"); };
-    for (const Column busy : {Login, TempPwd}) {
-        SCOPED_TRACE(columnNames[busy]);
-        log.clear();
-        search.clear();
-        enterColumn(busy);
-        EXPECT_EQ(post("/searchLocations").status, 200);
-        EXPECT_EQ(search.count(), 0);
-        QString mac = QStringLiteral("02:00:00:00:00:07");
-        session->macAddressSelected(mac);
-        enterColumn(Waiting);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return waitEnded() || search.count() > 0; },
-                                    TarnConfig::scaledMs((PostRoutes::searchTicks + 1) * PostRoutes::searchTickMs)));
-        EXPECT_TRUE(waitEnded());
-        EXPECT_EQ(search.count(), 0);
-    }
+    // (A login that holds nothing yet does not make a search wait.)
+    enterColumn(TempPwd);
+    EXPECT_EQ(post("/searchLocations").status, 200);
+    EXPECT_EQ(search.count(), 0);
+    QString mac = QStringLiteral("02:00:00:00:00:07");
+    session->macAddressSelected(mac);
+    enterColumn(Waiting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitEnded() || search.count() > 0; },
+                                TarnConfig::scaledMs((PostRoutes::searchTicks + 1) * PostRoutes::searchTickMs)));
+    EXPECT_TRUE(waitEnded());
+    EXPECT_EQ(search.count(), 0);
 }
 
 TEST_F(BodyRoutesTest, AnExportGoesIntoTheExportFolderAsANewFile)
