@@ -151,12 +151,12 @@ void UnitSession::setClaimOutstanding(bool out)
         emit claimSettled();
 }
 
-void UnitSession::oweRelease(const QString &mac, bool owed, int settingsVersion)
+void UnitSession::oweRelease(const QString &mac, bool owed)
 {
     if (mac.isEmpty())
         return;
     if (owed)
-        releasesOwed.insert(mac.toUpper(), settingsVersion);
+        releasesOwed.insert(mac.toUpper());
     else
         releasesOwed.remove(mac.toUpper());
 }
@@ -402,32 +402,30 @@ void UnitSession::userActed()
     sessionUi->statusNotice(unitSilentNotice, QString());
 }
 
-void UnitSession::loginRefused(const QString &what)
+void UnitSession::sayUntilUserActs(const QString &topic, const QString &text)
 {
     locationValid = false;
-    const QString text =
-        tr("Login refused: another dialer answers at the address of the one selected (%1). Search again.").arg(what);
     if (!sessionUi) {
         qCCritical(main_d).noquote() << text;
         return;
     }
     sessionUi->statusMessage(text, true, true);
-    sessionUi->statusNotice(loginRefusedNotice, text);
+    sessionUi->statusNotice(topic, text);
+}
+
+void UnitSession::loginRefused(const QString &what)
+{
+    sayUntilUserActs(loginRefusedNotice,
+                     tr("Login refused: another dialer answers at the address of the one selected (%1). Search again.")
+                         .arg(what));
 }
 
 void UnitSession::unitGivenUp(const QString &step, const QString &why)
 {
-    locationValid = false;
     const QString unit = selectedMac.isEmpty() ? tr("selected") : selectedMac;
-    const QString text = tr("The dialer %1 is given up (%2: %3). Search and select it again once it answers; should it "
-                            "stay silent, restart it.")
-                             .arg(unit, step, why);
-    if (!sessionUi) {
-        qCCritical(main_d).noquote() << text;
-        return;
-    }
-    sessionUi->statusMessage(text, true, true);
-    sessionUi->statusNotice(unitSilentNotice, text);
+    sayUntilUserActs(unitSilentNotice, tr("The dialer %1 is given up (%2: %3). Search and select it again once it "
+                                          "answers; should it stay silent, restart it.")
+                                           .arg(unit, step, why));
 }
 
 void UnitSession::startUserSearch()

@@ -15,7 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -149,12 +149,10 @@ public:
     bool claimOutstanding() const { return loginClaimOut; }
     void setClaimOutstanding(bool out);
     // A unit that may hold this Tarn's login flag (its claim went out, and no release of it
-    // was confirmed since), by MAC address, with the settings version its release is framed
-    // for: its next offer while Tarn waits for a selection lets it go (unitOwedOffered), and
-    // a login of it lets it go first.
-    void oweRelease(const QString &mac, bool owed, int settingsVersion = 0);
+    // was confirmed since), by MAC address: its next offer while Tarn waits for a selection
+    // lets it go (unitOwedOffered), and a login of it lets it go first.
+    void oweRelease(const QString &mac, bool owed);
     bool releaseOwed(const QString &mac) const { return releasesOwed.contains(mac.toUpper()); }
-    int owedReleaseVersion(const QString &mac) const { return releasesOwed.value(mac.toUpper()); }
     // A release asked of a unit ended: why it was not let go (what the user is told), empty
     // when the unit holds nothing of this Tarn's any more. A logout's answer waits for it.
     void endRelease(const QString &notLetGo);
@@ -239,6 +237,10 @@ private slots:
     void userActed();
 
 private:
+    // Red on the status line, logged, and kept as topic's notice until the user acts; the
+    // location is no longer ready.
+    void sayUntilUserActs(const QString &topic, const QString &text);
+
     bool loginClaimOut = false;
 
     QString logPrefix(const char *method) const;
@@ -253,7 +255,7 @@ private:
     bool userSearchPending = false;
 
     SessionUi *sessionUi = nullptr;
-    QHash<QString, int> releasesOwed;
+    QSet<QString> releasesOwed;
     quint64 releaseEnds = 0;
     QString lastNotLetGo;
     ChosenAdapter *chosenAdapter = nullptr;

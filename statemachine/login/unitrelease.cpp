@@ -41,11 +41,18 @@ constexpr int releaseSends = 2;
 constexpr int releaseWaitMs = 2500;
 const char *const releaseAskName = "unitRelease";
 
-// What named each unit whose claim went out (by MAC address), as its image held it then: a
-// release paid at an offer goes only to that unit, hardware included.
-QHash<QString, unitidentity::Identity> &claimedUnits()
+// Each unit whose claim went out (by MAC address): what named it in its image then, so that
+// a release paid at an offer goes only to that unit, hardware included, and the settings
+// version its release is framed for.
+struct Claimed
 {
-    static QHash<QString, unitidentity::Identity> units;
+    unitidentity::Identity unit;
+    int settingsVersion = 0;
+};
+
+QHash<QString, Claimed> &claimedUnits()
+{
+    static QHash<QString, Claimed> units;
     return units;
 }
 
@@ -128,17 +135,17 @@ void recordClaim(UnitSession *session, int settingsVersion)
 {
     if (!session || session->selectedMac.isEmpty())
         return;
-    session->oweRelease(session->selectedMac, true, settingsVersion);
-    claimedUnits().insert(session->selectedMac.toUpper(), unitidentity::ofImage());
+    session->oweRelease(session->selectedMac, true);
+    claimedUnits().insert(session->selectedMac.toUpper(), {unitidentity::ofImage(), settingsVersion});
 }
 
 bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &ip)
 {
     const QHostAddress address(ip);
-    const unitidentity::Identity claimed = claimedUnits().value(mac.toUpper());
+    const Claimed claimed = claimedUnits().value(mac.toUpper());
     // A unit told to activate its new firmware restarts, which clears its flag: whether it
     // did is asked first.
-    if (!endpoint || !session || !session->releaseOwed(mac) || claimed.isEmpty() || pending(endpoint)
+    if (!endpoint || !session || !session->releaseOwed(mac) || claimed.unit.isEmpty() || pending(endpoint)
         || unitactivation::pending(endpoint) || address.isNull())
         return false;
     qCInfo(app_d).noquote() << "unitrelease::payOwed(): the unit" << mac << "at" << ip
@@ -147,7 +154,7 @@ bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QS
     // endpoint elsewhere, and the release then ends unconfirmed, still owed.
     endpoint->unitAddress = address;
     endpoint->writeGate.revoke("a unit owed a release offered itself");
-    return ask(endpoint, session->owedReleaseVersion(mac), session, mac, claimed, {});
+    return ask(endpoint, claimed.settingsVersion, session, mac, claimed.unit, {});
 }
 
 int boundMs()

@@ -32,8 +32,8 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session = nullptr,
           std::function<void(bool letGo)> done = {});
 
 // The claim of the session's selected unit goes out: the unit may take it whatever becomes
-// of its answer, so a release is owed to it (UnitSession::oweRelease) until one is confirmed,
-// framed for settingsVersion; what names the unit in its image is kept for payOwed.
+// of its answer, so a release is owed to it (UnitSession::oweRelease) until one is confirmed.
+// What names the unit in its image, and settingsVersion, are kept for payOwed.
 void recordClaim(UnitSession *session, int settingsVersion);
 
 // A unit the session owes a release offered itself at ip while Tarn waits for a selection:
