@@ -472,6 +472,7 @@ void TarnMainWindow::delayed_on_actionExit_triggered()
         exitCode = 1;
     // A programming that the exit's logout did not end (one not left on it) ends here.
     session->programmingBrokenOff(session->heldIfProgrammingBrokenOff());
+    session->sayOwnLoginsLeftAtEnd();
     QCoreApplication::exit(exitCode);
 }
 

@@ -13,6 +13,9 @@ inline const QString loginRefusedNotice = QStringLiteral("login refused");
 // The topic of the notice of a unit that stopped answering, which stays until the user
 // searches or selects again.
 inline const QString unitSilentNotice = QStringLiteral("unit silent");
+// The topic of the notice of a unit that may keep a login of this Tarn's (or whose set flag
+// may be one), which stays until the user searches or selects again, or Tarn learns better.
+inline const QString ownLoginNotice = QStringLiteral("own login");
 
 class SessionUi
 {

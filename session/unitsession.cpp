@@ -132,6 +132,10 @@ void UnitSession::forwardEthernetSettings()
 
 void UnitSession::logoutUser()
 {
+    // The login has no logout of its own: with its claim out, it ends once the claim is
+    // answered or waited out, and lets go a unit that took it.
+    if (loginClaimOut)
+        logoutAtClaim = true;
     // "LogoutUser" has no transition: the web's logout leaves the unit as the exit action
     // does, so the unit's configuration session ends.
     postMachineEvent(Logout, true);
@@ -145,20 +149,66 @@ void UnitSession::letGoForExit()
 
 void UnitSession::setClaimOutstanding(bool out)
 {
+    // A logout asked at the claim ends with it.
+    logoutAtClaim = logoutAtClaim && out && loginClaimOut;
     const bool settled = loginClaimOut && !out;
     loginClaimOut = out;
     if (settled)
         emit claimSettled();
 }
 
-void UnitSession::oweRelease(const QString &mac, bool owed)
+void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
 {
-    if (mac.isEmpty())
+    if (mac.isEmpty() || what.isEmpty())
         return;
-    if (owed)
-        releasesOwed.insert(mac.toUpper());
-    else
-        releasesOwed.remove(mac.toUpper());
+    ownLoginsLeft.insert(mac.toUpper(), what);
+    const QString text = ownLoginLeftText(mac);
+    qCWarning(main_d).noquote() << logPrefix("ownLoginMayRemain") << text;
+    if (sessionUi) {
+        sessionUi->statusMessage(text, true, false);
+        sessionUi->statusNotice(ownLoginNotice, text);
+    }
+}
+
+void UnitSession::ownLoginGone(const QString &mac)
+{
+    if (mac.isEmpty() || !ownLoginsLeft.remove(mac.toUpper()))
+        return;
+    qCInfo(main_d).noquote() << logPrefix("ownLoginGone") << "the dialer" << mac << "keeps no login of this Tarn";
+    if (sessionUi)
+        sessionUi->statusNotice(ownLoginNotice, QString());
+}
+
+void UnitSession::sayOwnLoginsLeftAtEnd() const
+{
+    // The window and what Tarn knows go with the program: the terminal keeps it.
+    for (auto it = ownLoginsLeft.cbegin(); it != ownLoginsLeft.cend(); ++it)
+        sayOnTerminal(ownLoginLeftText(it.key()));
+}
+
+void UnitSession::loginFlagFoundSet(const QString &mac)
+{
+    const QString what = ownLoginLeftOn(mac);
+    if (what.isEmpty())
+        return;
+    const QString text = tr("The login flag of the dialer %1 may be this Tarn's (%2) or another tool's: Tarn leaves "
+                            "it set, and the dialer counts as another user's until its flag is clear. If nobody else "
+                            "works with the dialer, restart it.")
+                             .arg(mac.toUpper(), what);
+    qCWarning(main_d).noquote() << logPrefix("loginFlagFoundSet") << text;
+    if (sessionUi)
+        sessionUi->statusNotice(ownLoginNotice, text);
+}
+
+QString UnitSession::ownLoginLeftText(const QString &mac) const
+{
+    const QString what = ownLoginLeftOn(mac);
+    if (what.isEmpty())
+        return QString();
+    return tr("The dialer %1 may keep the login of this Tarn (%2): every tool finds it taken until it restarts, "
+              "and Tarn does not clear a login flag it cannot tell from another tool's. If nobody else works "
+              "with the dialer, restart it.")
+        .arg(mac.toUpper(), what);
 }
 
 void UnitSession::endRelease(const QString &notLetGo)
@@ -188,10 +238,6 @@ void UnitSession::dialerDiscovered(QString &locName, QString &type, QString &ser
 {
     qCDebug(main_d).noquote() << logPrefix("dialerDiscovered") << "ip:" << ip << "loc:" << locName
                               << "serial:" << serial << "mac:" << mac;
-    // A unit that may still hold this Tarn's login answers again: it is let go now, while no
-    // other unit is worked with.
-    if (!mac.isEmpty() && releaseOwed(mac) && waitsForSelection() && !ending)
-        emit unitOwedOffered(mac, ip);
     if (locName.isEmpty())
         locName = QStringLiteral("N O Name");
     if (serial.isEmpty())
@@ -400,6 +446,7 @@ void UnitSession::userActed()
         return;
     sessionUi->statusNotice(loginRefusedNotice, QString());
     sessionUi->statusNotice(unitSilentNotice, QString());
+    sessionUi->statusNotice(ownLoginNotice, QString());
 }
 
 void UnitSession::sayUntilUserActs(const QString &topic, const QString &text)

@@ -13,9 +13,9 @@
 
 #include "session/editingsession.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -148,11 +148,25 @@ public:
     // for it (claimSettled), so that a unit that took it is let go.
     bool claimOutstanding() const { return loginClaimOut; }
     void setClaimOutstanding(bool out);
-    // A unit that may hold this Tarn's login flag (its claim went out, and no release of it
-    // was confirmed since), by MAC address: its next offer while Tarn waits for a selection
-    // lets it go (unitOwedOffered), and a login of it lets it go first.
-    void oweRelease(const QString &mac, bool owed);
-    bool releaseOwed(const QString &mac) const { return releasesOwed.contains(mac.toUpper()); }
+    // A logout came while the claim was out: the login ends with it as at the program's end.
+    bool logoutAtClaimAsked() const { return logoutAtClaim; }
+    // What Tarn knows of a login of its own that a unit may keep (a claim whose answer never
+    // came, a release the unit did not confirm), by MAC address. The unit's flag names no
+    // owner and may be another tool's by now, so nothing is ever sent for it: it is said
+    // (log, status line, the terminal as the program ends), again when a login finds the
+    // unit's flag set, and in a logout's answer. It is forgotten once Tarn reads the unit's
+    // flag clear or a release is confirmed, and when Tarn ends.
+    void ownLoginMayRemain(const QString &mac, const QString &what);
+    void ownLoginGone(const QString &mac);
+    // What Tarn knows of it (why the unit may keep it, since when); empty when nothing.
+    QString ownLoginLeftOn(const QString &mac) const { return ownLoginsLeft.value(mac.toUpper()); }
+    // The text that says so, with what the user can do.
+    QString ownLoginLeftText(const QString &mac) const;
+    // The program ends: each unit that may keep a login of this Tarn's is said on the terminal.
+    void sayOwnLoginsLeftAtEnd() const;
+    // A login found the unit's flag set, which counts as another tool's: where this Tarn's own
+    // may be the one, the user is told what Tarn knows and what to do.
+    void loginFlagFoundSet(const QString &mac);
     // A release asked of a unit ended: why it was not let go (what the user is told), empty
     // when the unit holds nothing of this Tarn's any more. A logout's answer waits for it.
     void endRelease(const QString &notLetGo);
@@ -178,8 +192,6 @@ signals:
     void unitSelectionChanged(bool selected);
     // The claim that was out is answered, waited out or left with the login.
     void claimSettled();
-    // A unit owed a release (oweRelease) offered itself while Tarn waits for a selection.
-    void unitOwedOffered(const QString &mac, const QString &ip);
     // A release ended (endRelease).
     void releaseEnded();
 
@@ -242,6 +254,7 @@ private:
     void sayUntilUserActs(const QString &topic, const QString &text);
 
     bool loginClaimOut = false;
+    bool logoutAtClaim = false;
 
     QString logPrefix(const char *method) const;
     // The events and image name that selecting the listed unit calls for.
@@ -255,7 +268,7 @@ private:
     bool userSearchPending = false;
 
     SessionUi *sessionUi = nullptr;
-    QSet<QString> releasesOwed;
+    QHash<QString, QString> ownLoginsLeft;
     quint64 releaseEnds = 0;
     QString lastNotLetGo;
     ChosenAdapter *chosenAdapter = nullptr;

@@ -2,7 +2,6 @@
 
 #include "frame/tarnconstants.h"
 #include "session/unitsession.h"
-#include "statemachine/login/unitrelease.h"
 #include "statemachine/tarnevent.h"
 #include "statemachine/tarntransition.h"
 
@@ -204,11 +203,6 @@ TarnStateMachine *createStateMachine(UnitSession *session, SessionUi *ui, QObjec
         session->setEventPoster([guarded](const QString &name, bool trace, const QString &ipAddr) {
             return guarded && guarded->postTarnEvent(name, trace, ipAddr);
         });
-        // A unit that may still hold this Tarn's login is let go as soon as it answers again.
-        QObject::connect(session, &UnitSession::unitOwedOffered, machine,
-                         [session](const QString &mac, const QString &ip) {
-                             unitrelease::payOwed(session->currentKlnBp(), session, mac, ip);
-                         });
     }
     return machine;
 }

@@ -68,6 +68,8 @@ constexpr int systemSettingsWaitMs = 30000;
 constexpr int commandWaitMs = 55000;
 // Beyond a release's own bound, before its logout is answered without its end.
 constexpr int releaseMarginMs = 2000;
+// How long a login's claim may stay out: its time-out, a response time-out and its repeat.
+constexpr int claimBoundMs = 6000 + 10000 + 6000;
 
 void take(KlResponder &r, Kind kind)
 {
@@ -757,7 +759,8 @@ void answerImport(KlResponder &r)
 
 // The logout is answered once the release it caused is confirmed or given up: 200 when the
 // unit holds nothing of this Tarn's (or there was nothing to let go), 504 with what the user
-// is told when it may keep this Tarn's login.
+// is told when it may keep this Tarn's login (this release's, or what Tarn knows of an
+// earlier claim or release of the unit).
 void answerLogout(KlResponder &r)
 {
     const QPointer<UnitSession> session(&r.session());
@@ -779,10 +782,14 @@ void answerLogout(KlResponder &r)
                 r.sendEmpty(200);
                 return true;
             }
-            if (unitrelease::pending(session->klnBp))
+            // A claim still out is answered or waited out first: the login then lets the unit
+            // go (UnitSession::logoutUser).
+            if (session->claimOutstanding() || unitrelease::pending(session->klnBp))
                 return false;
             if (session->releasesEnded() != endsBefore && !session->lastReleaseFailure().isEmpty())
                 notLetGo(session->lastReleaseFailure());
+            else if (const QString left = session->ownLoginLeftText(session->selectedMac); !left.isEmpty())
+                notLetGo(left); // a claim left unanswered, or an earlier release never confirmed
             else
                 r.sendEmpty(200);
             return true;
@@ -790,9 +797,9 @@ void answerLogout(KlResponder &r)
         [notLetGo] {
             notLetGo(QCoreApplication::translate("PostRoutes",
                                                  "The dialer did not confirm its release in time: it may keep the "
-                                                 "login of this Tarn. Select it again once it answers, or restart it."));
+                                                 "login of this Tarn. If nobody else works with it, restart it."));
         },
-        unitrelease::boundMs() + releaseMarginMs, false);
+        (session->claimOutstanding() ? claimBoundMs : 0) + unitrelease::boundMs() + releaseMarginMs, false);
     r.wakeHeldAnswer();
 }
 

@@ -9,15 +9,16 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "statemachine/login/unitcheck.h"
-#include "statemachine/requests/unitactivation.h"
 #include "statemachine/requests/unitask.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/programming/programmingframes.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
+#include <QTime>
+
+#include <algorithm>
 
 namespace unitrelease {
 
@@ -34,41 +35,32 @@ quint16 build(uint8_t *packet, int settingsVersion)
 
 namespace {
 
-// Each send's wait for the unit's confirmation (or for the comparison before it), and the
-// sends: a unit busy or slow on a loaded network answers within them, and the program's
-// end waits for them (pending) before it quits.
+// Each send's wait before the release is asked again (compared first), and the sends. A
+// confirmation counts within the response time-out after the send it answers, however the
+// waits fell: a slow unit that confirms has let go. The program's end waits for them
+// (pending) before it quits.
 constexpr int releaseSends = 2;
 constexpr int releaseWaitMs = 2500;
-const char *const releaseAskName = "unitRelease";
 
-// Each unit whose claim went out (by MAC address): what named it in its image then, so that
-// a release paid at an offer goes only to that unit, hardware included, and the settings
-// version its release is framed for.
-struct Claimed
+UnitAsk::Bounds releaseBounds()
 {
-    unitidentity::Identity unit;
-    int settingsVersion = 0;
-};
-
-QHash<QString, Claimed> &claimedUnits()
-{
-    static QHash<QString, Claimed> units;
-    return units;
+    return {releaseSends, releaseWaitMs, std::max<int>(releaseWaitMs, responseTimeout())};
 }
 
-// What the user is told, with what to do.
+const char *const releaseAskName = "unitRelease";
+
+// What the user is told, with what to do; the session remembers that the unit may keep
+// this Tarn's login.
 QString sayNotLetGo(UnitSession *session, const QString &mac, const QHostAddress &unit, const QString &why)
 {
     qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << unit.toString()
                                << "is not let go:" << why;
-    const QString text = QCoreApplication::translate("unitrelease",
-                                                     "The dialer %1 was not let go (%2): it may keep the "
-                                                     "login of this Tarn. Select it again once it answers, "
-                                                     "or restart it.")
-                             .arg(mac, why);
-    if (session && session->ui())
-        session->ui()->statusMessage(text, true, false);
-    return text;
+    const QString what = QCoreApplication::translate("unitrelease", "it was not let go at %1: %2")
+                             .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), why);
+    if (!session)
+        return what;
+    session->ownLoginMayRemain(mac, what);
+    return session->ownLoginLeftText(mac);
 }
 
 // The release of the unit named mac, compared with unit before each send.
@@ -92,9 +84,8 @@ bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QStri
     ask->setObjectName(QLatin1String(releaseAskName));
     const auto finish = [ask, owner, mac, done](bool letGo, const QString &notLetGo = QString()) {
         ask->deleteLater();
-        // Let go, or refused as another tool's login: nothing of this Tarn's is held.
         if (owner && letGo)
-            owner->oweRelease(mac, false);
+            owner->ownLoginGone(mac);
         if (owner)
             owner->endRelease(notLetGo);
         if (done)
@@ -106,7 +97,7 @@ bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QStri
             qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << address.toString()
                                        << "refuses the release: another user holds its login";
             if (owner)
-                owner->oweRelease(mac, false);
+                owner->ownLoginGone(mac);
             finish(false);
             return;
         }
@@ -119,7 +110,7 @@ bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QStri
         finish(false, sayNotLetGo(owner, mac, address, why));
     };
     ask->ask(endpoint, QByteArray(reinterpret_cast<const char *>(packet), length), answered, failed,
-             unitcheck::named(unit), {releaseSends, releaseWaitMs});
+             unitcheck::named(unit), releaseBounds());
     return true;
 }
 
@@ -131,35 +122,12 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::funct
                unitidentity::ofImage(), std::move(done));
 }
 
-void recordClaim(UnitSession *session, int settingsVersion)
-{
-    if (!session || session->selectedMac.isEmpty())
-        return;
-    session->oweRelease(session->selectedMac, true);
-    claimedUnits().insert(session->selectedMac.toUpper(), {unitidentity::ofImage(), settingsVersion});
-}
-
-bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &ip)
-{
-    const QHostAddress address(ip);
-    const Claimed claimed = claimedUnits().value(mac.toUpper());
-    // A unit told to activate its new firmware restarts, which clears its flag: whether it
-    // did is asked first.
-    if (!endpoint || !session || !session->releaseOwed(mac) || claimed.unit.isEmpty() || pending(endpoint)
-        || unitactivation::pending(endpoint) || address.isNull())
-        return false;
-    qCInfo(app_d).noquote() << "unitrelease::payOwed(): the unit" << mac << "at" << ip
-                            << "may still hold this Tarn's login: let go";
-    // No unit is worked with while Tarn waits for a selection; a selection points the
-    // endpoint elsewhere, and the release then ends unconfirmed, still owed.
-    endpoint->unitAddress = address;
-    endpoint->writeGate.revoke("a unit owed a release offered itself");
-    return ask(endpoint, claimed.settingsVersion, session, mac, claimed.unit, {});
-}
-
 int boundMs()
 {
-    return releaseSends * releaseWaitMs;
+    // Each send but the last waits, and so may the comparison before the next; the last
+    // send's confirmation counts for a whole response time-out.
+    const UnitAsk::Bounds bounds = releaseBounds();
+    return (bounds.sends - 1) * 2 * bounds.waitMs + bounds.answerWithinMs;
 }
 
 bool pending(const KlnBp *endpoint)

@@ -22,29 +22,21 @@ quint16 build(uint8_t *packet, int settingsVersion);
 // again until the unit confirms it (UnitAsk, a few seconds at most): at once while the road
 // holds the permit for the unit (compared, and no wait since), else, as each time again,
 // once the unit answering is the one the image holds (MAC address, serial number,
-// hardware). Another unit is not let go, as it holds no login of this session, nor one that
-// does not answer the comparison, which may be another. A unit not let go is said in the log
-// and the status line, with what to do; the session owes it a release (UnitSession::
-// oweRelease) until one is confirmed. The asking lives with the endpoint, so it outlasts the
-// state that asks for it. done (when given) hears whether the unit confirmed it. False when
-// the frame could not be built or asked for.
+// hardware). Only the road that holds the unit's login (or whose claim is still out) asks
+// it: the flag names no owner, so once the unit may have changed hands no release goes.
+// Another unit is not let go, nor one that does not answer the comparison, which may be
+// another. A unit not let go is said in the log and the status line, with what to do, and
+// the session remembers that it may keep this Tarn's login (UnitSession::ownLoginMayRemain).
+// The asking lives with the endpoint, so it outlasts the state that asks for it. done (when
+// given) hears whether the unit confirmed it. False when the frame could not be built or
+// asked for.
 bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session = nullptr,
           std::function<void(bool letGo)> done = {});
 
-// The claim of the session's selected unit goes out: the unit may take it whatever becomes
-// of its answer, so a release is owed to it (UnitSession::oweRelease) until one is confirmed.
-// What names the unit in its image, and settingsVersion, are kept for payOwed.
-void recordClaim(UnitSession *session, int settingsVersion);
-
-// A unit the session owes a release offered itself at ip while Tarn waits for a selection:
-// it is let go as a release at a session's end is, compared before with what named it when
-// its claim went out (MAC address, serial number, hardware). False when none is owed, a
-// release or an activation is under way, or it cannot be asked.
-bool payOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &ip);
-
 // A release waits for its confirmation (at most a few seconds): the program's end waits too.
 bool pending(const KlnBp *endpoint);
-// How long a release waits at most, in real time (its waits are not scaled in tests).
+// How long a release waits at most, in real time (its waits are not scaled in tests): its
+// sends and comparisons, and the last send's response time-out.
 int boundMs();
 
 } // namespace unitrelease

@@ -74,9 +74,9 @@ private:
         const QString waiting = unitidentity::values(reply).value(KEY_NEW_SW_AVAILABLE).value;
         if (waiting.isEmpty() || waiting == QLatin1String("0")) {
             qCInfo(app_d).noquote() << "unitactivation: the unit" << mac << "runs its new firmware";
-            // It restarted into it, which cleared its login flag: no release is owed.
+            // It restarted into it, which cleared its login flag: it keeps no login of this Tarn.
             if (session)
-                session->oweRelease(mac, false);
+                session->ownLoginGone(mac);
             deleteLater();
             return;
         }

@@ -7,6 +7,8 @@
 #include "statemachine/requests/replymatch.h"
 #include "statemachine/requests/unitframes.h"
 
+#include <algorithm>
+
 UnitAsk::UnitAsk(QObject *parent)
     : QObject(parent)
 {
@@ -50,6 +52,8 @@ void UnitAsk::stop()
         disconnect(connection);
     replies.clear();
     awaiting = false;
+    answerCounts = QDeadlineTimer();
+    failing.clear();
     answered = nullptr;
     failed = nullptr;
 }
@@ -98,12 +102,14 @@ void UnitAsk::transmit()
     // release at the program's end cannot wait.
     QByteArray bytes = frame;
     endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), false);
+    answerCounts.setRemainingTime(std::max(waitMs(), bounds.answerWithinMs));
     timer.start(waitMs());
 }
 
 void UnitAsk::replyRcvd(uint8_t *data)
 {
-    if (!data || !awaiting || !replyAnswers(plain, data))
+    // An answer to a send counts within its window, also while the next is compared.
+    if (!data || !(awaiting || !answerCounts.hasExpired()) || !replyAnswers(plain, data))
         return;
     const Answered done = answered;
     stop();
@@ -115,9 +121,13 @@ void UnitAsk::timedOut()
 {
     if (!running())
         return;
+    if (!failing.isEmpty()) {
+        fail(failing);
+        return;
+    }
     awaiting = false;
     if (sent >= bounds.sends) {
-        fail(tr("it does not answer"));
+        failOnceAnswerWindowEnds(tr("it does not answer"));
         return;
     }
     qCDebug(app_d).noquote() << "UnitAsk: no answer to" << unitframes::frameName(frame) << "after" << sent
@@ -128,7 +138,18 @@ void UnitAsk::timedOut()
     send();
 }
 
-void UnitAsk::fail(const QString &why)
+void UnitAsk::failOnceAnswerWindowEnds(const QString &why)
+{
+    const qint64 left = answerCounts.remainingTime();
+    if (left <= 0) {
+        fail(why);
+        return;
+    }
+    failing = why;
+    timer.start(int(left));
+}
+
+void UnitAsk::fail(QString why) // a copy: stop() clears what it may refer to
 {
     const Failed done = failed;
     stop();

@@ -9,6 +9,7 @@
 #include "statemachine/login/unitcheck.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QObject>
@@ -26,6 +27,9 @@ struct UnitAskBounds
 {
     int sends = 3;
     int waitMs = 0; // each send's wait; 0: the unit's response time-out (scaled)
+    // How long after a send its answer still counts (also while the next is compared or
+    // sent, and after the last send's wait); 0: the send's own wait.
+    int answerWithinMs = 0;
 };
 
 class UnitAsk : public QObject
@@ -56,7 +60,9 @@ private:
     void transmit();
     void replyRcvd(uint8_t *data);
     void timedOut();
-    void fail(const QString &why);
+    void fail(QString why);
+    // The tries are used up: fails once the last send's answer can no longer count.
+    void failOnceAnswerWindowEnds(const QString &why);
     int waitMs() const;
 
     QPointer<KlnBp> endpoint;
@@ -73,4 +79,6 @@ private:
     QList<QMetaObject::Connection> replies;
     int sent = 0;
     bool awaiting = false; // the frame is out, its answer awaited
+    QDeadlineTimer answerCounts; // until then an answer to the last send counts
+    QString failing;             // why it fails once answerCounts ends
 };

@@ -34,7 +34,7 @@ CheckLogin::~CheckLogin() = default;
 void CheckLogin::onEntry(QEvent *)
 {
     setClaimOut(false);
-    _ownFlagLetGo = false;
+    _claimSentAt = QTime();
     _passwdKnown = false;
     _unitPasswd.clear();
     nrTo = 0;
@@ -88,6 +88,13 @@ void CheckLogin::onExit(QEvent *)
     stopRespTimer();
     _resendTimer.stop();
     _resendCheck.stop();
+    // The login ends with its claim unanswered (given up, or left for a search or another
+    // unit): the unit may have taken it, but once the road is left nothing tells this Tarn's
+    // flag from another tool's, so no release follows. What Tarn knows is said.
+    if (_waitLoginAck && _session && !programEnds())
+        _session->ownLoginMayRemain(_session->selectedMac,
+                                    tr("its claim of %1 was not answered")
+                                        .arg(_claimSentAt.toString(QStringLiteral("HH:mm:ss"))));
     setClaimOut(false);
     _awaiting = Awaiting::Nothing;
     _passwdKnown = false;
@@ -251,22 +258,22 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
     _unitPasswd = storedLoginPassword(stored, pwdLoginSize);
     std::fill(std::begin(stored), std::end(stored), quint8(0));
 
-    if (loginFlagHeld(loginActive) && !_ownFlagLetGo && _session && _session->releaseOwed(_session->selectedMac)) {
-        letGoOwnFlag();
-        return;
-    }
     if (loginFlagHeld(loginActive)) {
+        // Another tool's, as far as this Tarn can tell: the flag names no owner, and one of
+        // this Tarn's own that may be it is only said.
         stopRespTimer();
         showStatus(tr("Other user logged in ..."));
-        if (_session)
+        if (_session) {
             _session->otherUserLoggedIn = true;
+            _session->loginFlagFoundSet(_session->selectedMac);
+        }
         post(LoggedIn_1, true);
         return;
     }
     _passwdKnown = true;
     // Its flag is clear: nothing of this Tarn's is held there (a claim goes out only anew).
     if (_session && !_waitLoginAck)
-        _session->oweRelease(_session->selectedMac, false);
+        _session->ownLoginGone(_session->selectedMac);
     // The unit may have got a password, or lost it, since it was listed: the list says what
     // it asks for now, and a selection of it goes by that.
     if (_session)
@@ -289,31 +296,6 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
         giveUpUnit();
 }
 
-void CheckLogin::letGoOwnFlag()
-{
-    // The flag may be this Tarn's own: a claim of an earlier login that the unit took while
-    // its answer was lost, or a release that never reached it. It is let go first (the unit
-    // was just compared), and read again; a flag still held after that is another user's.
-    qCInfo(app_d).noquote() << logPrefix("letGoOwnFlag") << "the unit may hold this Tarn's own login flag: let go first";
-    _ownFlagLetGo = true;
-    stopRespTimer();
-    showStatus(tr("Let go of an earlier login ..."));
-    const bool asked = unitrelease::send(_klnBp, getUint8SettingValue(KEY_SETTINGS_VERSION), _session,
-                                         [this, visit = _visit](bool) {
-                                             if (visit != _visit || !active())
-                                                 return;
-                                             if (programEnds()) {
-                                                 endForExit(false);
-                                                 return;
-                                             }
-                                             nrTo = 0;
-                                             askFixedSettings();
-                                             startRespTimer();
-                                         });
-    if (!asked)
-        giveUpUnit();
-}
-
 bool CheckLogin::claimLogin(bool commit, bool putSystem)
 {
     // Nothing is claimed any more as the program ends.
@@ -331,10 +313,9 @@ bool CheckLogin::claimLogin(bool commit, bool putSystem)
         return false;
     }
     qCDebug(app_d).noquote() << logPrefix("claimLogin") << (startConfig ? "CMD_START_CONFIG" : "PUT_SYSTEM");
+    if (!_waitLoginAck && !_claimSentAt.isValid())
+        _claimSentAt = QTime::currentTime();
     setClaimOut(true);
-    // The unit may take it whatever becomes of its answer: a release is owed until one is
-    // confirmed, or the claim refused.
-    unitrelease::recordClaim(_session, getUint8SettingValue(KEY_SETTINGS_VERSION));
     sendPacket();
     return true;
 }
@@ -348,7 +329,7 @@ void CheckLogin::setClaimOut(bool out)
 
 bool CheckLogin::programEnds() const
 {
-    return _session && _session->ending;
+    return _session && (_session->ending || _session->logoutAtClaimAsked());
 }
 
 void CheckLogin::endForExit(bool claimMayBeHeld)
@@ -452,7 +433,7 @@ void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
     } else if (code == RESP_NACK) {
         setClaimOut(false);
         if (_session)
-            _session->oweRelease(_session->selectedMac, false);
+            _session->ownLoginGone(_session->selectedMac);
         stopRespTimer();
         showStatus(tr("Other user logged in ..."));
         if (_session)

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 
 #include <cstdint>
@@ -91,13 +92,12 @@ private:
     // The program ends: the login asks the unit nothing more. The reply or time-out that
     // came ends it, and a claim the unit may have taken is let go.
     void endForExit(bool claimMayBeHeld);
+    // Also when a logout came while the claim was out: the login ends as at the program's end.
     bool programEnds() const;
     void giveUpUnit();
     // Another unit answers at the selected one's address: nothing is claimed of it, and the
     // reason is said until the user searches or selects again.
     void refuseOtherUnit(const QString &what);
-    // The unit holds a login flag, and this Tarn owes it a release: it is let go, then read again.
-    void letGoOwnFlag();
     // An awaited reply came: a resend armed by a time-out is dropped, and the time-out
     // count starts again, since the unit is answering.
     void replyArrived();
@@ -113,7 +113,7 @@ private:
     QString _unitPasswd;
     bool _passwdKnown = false; // the unit's system settings arrived in this visit
     bool _waitLoginAck = false;
-    bool _ownFlagLetGo = false; // once per visit
+    QTime _claimSentAt; // when this visit's claim first went out
     // A password try waits for the unit's settings, read again for it.
     bool _tryUnderWay = false;
     QString _triedPasswd;

@@ -34,16 +34,16 @@ TEST_F(SwUpdateRoadTest, ALostActivationGoesAgainAndTheUnitRunsTheNewFirmware)
 }
 
 // The restart into the new firmware cleared the unit's login flag: nothing of this Tarn's is
-// held there any more, and no offer of it is answered with a release.
-TEST_F(SwUpdateRoadTest, AUnitThatRunsItsNewFirmwareIsOwedNothing)
+// held there any more, and no offer of it is answered with a write.
+TEST_F(SwUpdateRoadTest, AUnitThatRunsItsNewFirmwareKeepsNothingOfThisTarn)
 {
     ASSERT_TRUE(startRoad(firmware(16 * 1024)));
     QString mac = unitMac;
     app->session->macAddressSelected(mac);
     ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("upd activate 1.6.5"); }, 20000));
     // Once the restarted unit showed it runs the new firmware.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->session->releaseOwed(unitMac); }, 20000));
-    // Its offer to a search is taken as it comes (a release owed would be asked at once).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->session->ownLoginLeftOn(unitMac).isEmpty(); }, 20000));
+    // Its offer to a search is taken as it comes.
     app->session->startNewDiscovery();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->session->dialerList.contains(unitMac); }, 10000));
     EXPECT_FALSE(unitrelease::pending(app->session->klnBp));

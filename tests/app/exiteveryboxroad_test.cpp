@@ -45,11 +45,12 @@ enum class Way { Sigterm, WindowClosed, WindowClosedThenSigterm, Logout, NewSear
 // software not verified!" open (the version file's signature is broken); PasswordWait: the
 // login waits for the password of a unit that has one; SilentRelease: editing, and the
 // release the way out asks for is lost, so that it needs its second send; ReleaseAsked: a
-// logout's release waits for its second send; OwedPaying: a unit given up after its claim's
-// answer was lost is let go at its offer, and that release waits for its second send;
+// logout's release waits for its second send; ClaimLeft: a unit given up after its claim's
+// answer was lost answers again (the flag it keeps may be this Tarn's or another tool's, and
+// nothing is sent to clear it);
 // GivenUp: the editing session has just given up a unit silent for good; GivenUpAtTheCheck:
 // the firmware check has.
-enum class Moment { UpdateBox, ActivationBox, WarningBox, PasswordWait, SilentRelease, ReleaseAsked, OwedPaying,
+enum class Moment { UpdateBox, ActivationBox, WarningBox, PasswordWait, SilentRelease, ReleaseAsked, ClaimLeft,
                     GivenUp, GivenUpAtTheCheck };
 
 struct Row
@@ -214,6 +215,7 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
     const bool atBox = heldBox(row.moment, &box);
     bool boxOpen = false;
     bool wayTaken = false;
+    int releasesBefore = 0;
 
     if (atBox) {
         ASSERT_TRUE(startRoad(firmware(8 * 1024)));
@@ -269,7 +271,7 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
             },
             20000))
             << "no password wait, in " << state();
-    } else if (row.moment == Moment::OwedPaying) {
+    } else if (row.moment == Moment::ClaimLeft) {
         // The claim is taken, its answer lost, and the unit silent until the login gave up.
         const int silentMs = TarnConfig::scaledMs(40000);
         ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2 1 %3").arg(int(TP_COMMAND)).arg(int(CMD_START_CONFIG)).arg(silentMs)));
@@ -279,16 +281,12 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
         silence.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, silentMs)) << state();
         ASSERT_EQ(unitLoginFlag(*unit), 1) << "the unit did not take the claim";
-        ASSERT_TRUE(session.releaseOwed(unitMac));
-        // Its next offer starts the release owed, which is lost once.
-        ASSERT_TRUE(releaseSilentFor(1500));
-        const int silentBefore = unitReports("silent ");
-        const auto asked = [&] { return unitReports("silent ") > silentBefore; };
-        if (!QTest::qWaitFor(asked, int(std::max<qint64>(0, silentMs - silence.elapsed())) + 100)) {
-            ASSERT_EQ(rest->post("/searchLocations").status, 200);
-        }
-        ASSERT_TRUE(QTest::qWaitFor(asked, 15000)) << "the release owed was not asked";
-        ASSERT_TRUE(unitrelease::pending(session.klnBp));
+        ASSERT_FALSE(session.ownLoginLeftOn(unitMac).isEmpty());
+        // It answers again, and offers itself to a search.
+        QTest::qWait(int(std::max<qint64>(0, silentMs - silence.elapsed())) + 100);
+        ASSERT_EQ(rest->post("/searchLocations").status, 200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000));
+        releasesBefore = unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG);
     } else if (row.moment == Moment::GivenUpAtTheCheck) {
         // The login asks for the fixed settings first, the firmware check second.
         ASSERT_TRUE(unit->command(QStringLiteral("silencefor 600000 %1 %2 2").arg(int(TP_SETTINGS)).arg(int(GET_FIXED))));
@@ -317,7 +315,9 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
     }
 
     // A unit silent through both of the release's sends may keep the login: the user is told.
-    const bool silentPastTheRelease = row.releaseSilentMs >= unitrelease::boundMs() / 2;
+    // (Silent past the first send's wait of 2.5 s, the comparison before the second goes
+    // unanswered too.)
+    const bool silentPastTheRelease = row.releaseSilentMs >= 2500;
     QElapsedTimer exitTook;
     exitTook.start();
     if (!atBox)
@@ -334,6 +334,12 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
         app.reset();
         // What the unit gets now was sent before the end.
         const bool letGo = QTest::qWaitFor([&] { return unitLoginFlag(*unit) == 0; }, 3000);
+        if (row.moment == Moment::ClaimLeft) {
+            // Whose flag it is cannot be told: it is left as it is, and the user was told.
+            EXPECT_TRUE(toldUser);
+            EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG), releasesBefore) << "a release went out";
+            return;
+        }
         if (row.moment == Moment::GivenUp || row.moment == Moment::GivenUpAtTheCheck
             || row.moment == Moment::PasswordWait || silentPastTheRelease) {
             // Never claimed (the password wait), or silent for good: nothing more asked of it.
@@ -378,6 +384,12 @@ TEST_P(ExitEveryBoxTest, TheUnitIsLetGoOrTheUserToldAndTarnEndsInTime)
     if (row.moment == Moment::GivenUp || row.moment == Moment::GivenUpAtTheCheck) {
         // Silent for good: it cannot be let go, and the user was told.
         EXPECT_TRUE(told(log));
+        return;
+    }
+    if (row.moment == Moment::ClaimLeft) {
+        EXPECT_TRUE(told(log));
+        EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG), releasesBefore) << "a release went out";
+        EXPECT_EQ(unitLoginFlag(*unit), 1);
         return;
     }
     if (row.way == Way::NewSearch && atBox) {
@@ -433,12 +445,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"LogoutWhileALogoutsReleaseIsAsked", W::Logout, M::ReleaseAsked},
                       Row{"NewSearchWhileALogoutsReleaseIsAsked", W::NewSearch, M::ReleaseAsked},
                       Row{"SelectOtherWhileALogoutsReleaseIsAsked", W::SelectOther, M::ReleaseAsked},
-                      Row{"SigtermWhileAnOwedReleaseIsPaid", W::Sigterm, M::OwedPaying},
-                      Row{"WindowClosedThenSigtermWhileAnOwedReleaseIsPaid", W::WindowClosedThenSigterm,
-                          M::OwedPaying},
-                      Row{"LogoutWhileAnOwedReleaseIsPaid", W::Logout, M::OwedPaying},
-                      Row{"NewSearchWhileAnOwedReleaseIsPaid", W::NewSearch, M::OwedPaying},
-                      Row{"SelectOtherWhileAnOwedReleaseIsPaid", W::SelectOther, M::OwedPaying},
+                      Row{"SigtermWithAClaimLeft", W::Sigterm, M::ClaimLeft},
+                      Row{"WindowClosedThenSigtermWithAClaimLeft", W::WindowClosedThenSigterm,
+                          M::ClaimLeft},
+                      Row{"LogoutWithAClaimLeft", W::Logout, M::ClaimLeft},
+                      Row{"NewSearchWithAClaimLeft", W::NewSearch, M::ClaimLeft},
+                      Row{"SelectOtherWithAClaimLeft", W::SelectOther, M::ClaimLeft},
                       Row{"SigtermRightAfterAUnitWasGivenUp", W::Sigterm, M::GivenUp},
                       Row{"LogoutRightAfterAUnitWasGivenUp", W::Logout, M::GivenUp},
                       Row{"NewSearchRightAfterAUnitWasGivenUp", W::NewSearch, M::GivenUp},

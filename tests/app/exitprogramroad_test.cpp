@@ -78,6 +78,11 @@ protected:
         const QString said = QStringLiteral("The exit broke off the programming of the dialer %1. %2").arg(mac, held);
         const QString terminal = QString::fromLocal8Bit(tarn.readAllStandardError());
         EXPECT_TRUE(terminal.contains(said)) << "terminal:\n" << terminal.right(2000).toStdString();
+        if (silent) {
+            // The window goes with Tarn: the terminal keeps that the unit may keep the login.
+            EXPECT_TRUE(terminal.contains(QStringLiteral("The dialer %1 may keep the login of this Tarn").arg(mac)))
+                << "terminal:\n" << terminal.right(2000).toStdString();
+        }
         EXPECT_EQ(logText().count(said), 1) << programmingLines();
     }
 

@@ -2,8 +2,10 @@
 // alone: one answer lost after the login (the firmware check's), a temporary code lost on its
 // way, a claim the unit took whose answer was lost while the unit stayed silent until the
 // login gave up, and a release lost once at a logout or a new search. The session still
-// starts, and the unit is let go.
+// starts and the unit is let go, but a flag left by a claim given up is only said: Tarn cannot
+// tell it from another tool's.
 #include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
 #include "frame/tarnconfig.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
@@ -14,9 +16,11 @@
 #include "statemachine/login/unitrelease.h"
 #include "tests/app/restroad.h"
 #include "tests/support/simunitprocess.h"
+#include "tests/support/statusline.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 
 #include <ostream>
@@ -104,6 +108,7 @@ protected:
         QTest::qWait(int(std::max<qint64>(0, silentMs - silence.elapsed())) + 100);
         return unit;
     }
+    QString statusLine() const { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); }
     bool silent(SimUnitProcess &unit) { return !unit.unparsedLines().filter(QRegularExpression("^silent ")).isEmpty(); }
 };
 
@@ -155,32 +160,44 @@ INSTANTIATE_TEST_SUITE_P(Versions, TempCodeLostTest,
 
 using ClaimTakenTest = LostLoginRoadTest;
 
-// The unit took the claim, its answer was lost and it stayed silent until the login gave up:
-// the next selection lets Tarn's own flag go and reaches the session.
-TEST_P(ClaimTakenTest, TheNextSelectionLetsTheOwnFlagGoAndReachesTheSession)
-{
-    const VersionCase &c = GetParam();
-    const QString mac = macOf(c.host);
-    ASSERT_NE(claimTakenAndGivenUp(c), nullptr);
-    EXPECT_TRUE(rest->logIn(mac)) << "not ready, in " << approad::activeState(*app->session).toStdString();
-    EXPECT_FALSE(app->session->otherUserLoggedIn);
-}
-
-// Once it answers again, its next offer lets it go, with no selection of it.
-TEST_P(ClaimTakenTest, TheUnitsNextOfferLetsTheOwnFlagGo)
+// The unit took the claim, its answer was lost and it stayed silent until the login gave up.
+// The flag it keeps may be this Tarn's or, by now, another tool's: nothing tells them apart,
+// so Tarn sends it nothing at its next offer or selection, and tells its user what it knows.
+TEST_P(ClaimTakenTest, TheFlagStaysAndTheUserIsToldItMayBeThisTarns)
 {
     const VersionCase &c = GetParam();
     const QString mac = macOf(c.host);
     SimUnitProcess *unit = claimTakenAndGivenUp(c);
     ASSERT_NE(unit, nullptr);
-    const int selections = int(app->session->selections);
-    rest->post("/searchLocations");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !loginFlagHeld(*unit); }, 15000)) << "the unit keeps Tarn's login flag";
-    EXPECT_EQ(int(app->session->selections), selections) << "it was selected";
-    EXPECT_FALSE(app->session->releaseOwed(mac));
-    // Its selection then finds it free.
-    EXPECT_TRUE(rest->logIn(mac)) << "not ready, in " << approad::activeState(*app->session).toStdString();
-    EXPECT_FALSE(app->session->otherUserLoggedIn);
+    EXPECT_FALSE(app->session->ownLoginLeftOn(mac).isEmpty());
+    // The logout says the unit may keep the login.
+    const tarntest::HttpAnswer logout = rest->post("/login/logoutUser");
+    EXPECT_EQ(logout.status, 504);
+    EXPECT_TRUE(logout.body.contains("may keep the login")) << logout.body.toStdString();
+
+    const int releases = unit->countFrames(c.version > 2 ? TP_COMMAND : TP_SETTINGS,
+                                           c.version > 2 ? CMD_STOP_CONFIG : PUT_SYSTEM);
+    ASSERT_TRUE(rest->searchUntilListed(mac));
+    int status = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (status = rest->post(restroad::selectTarget(mac)).status) != 362; },
+                                15000));
+    EXPECT_EQ(status, 353);
+    EXPECT_TRUE(app->session->otherUserLoggedIn);
+    EXPECT_TRUE(loginFlagHeld(*unit));
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("may be this Tarn's"))) << statusLine().toStdString();
+    EXPECT_EQ(unit->countFrames(c.version > 2 ? TP_COMMAND : TP_SETTINGS, c.version > 2 ? CMD_STOP_CONFIG : PUT_SYSTEM),
+              releases)
+        << "a release went to the unit";
+
+    // Once the unit restarted, its selection reaches the session, and what Tarn knew is
+    // forgotten.
+    ASSERT_TRUE(unit->command(QStringLiteral("reboot")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->post(restroad::selectTarget(mac)).status == 200; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000))
+        << "not ready, in " << approad::activeState(*app->session).toStdString();
+    EXPECT_TRUE(app->session->ownLoginLeftOn(mac).isEmpty());
+    EXPECT_FALSE(statusLine().contains(QStringLiteral("this Tarn"))) << statusLine().toStdString();
+    EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ClaimTakenTest,

@@ -182,9 +182,11 @@ bool SimUnitControl::executeLogin(const QString &command, const QStringList &wor
             return login.holdByOtherTool(-1);
         if (what == QLatin1String("off"))
             return login.releaseOtherTool();
+        if (what == QLatin1String("claim"))
+            return login.claimAsOtherTool();
         if (number && polls >= 1)
             return login.holdByOtherTool(polls);
-        *error = QStringLiteral("otheruser takes hold, off or a number of polls");
+        *error = QStringLiteral("otheruser takes hold, claim, off or a number of polls");
         return false;
     }
     if (command == QLatin1String("claim")) {

@@ -15,6 +15,9 @@
 //   unsolicited <type> <sub>   a 9-byte packet of that type and subtype to the tool
 //   otheruser hold|off|<n>     another tool holds the login flag (until released, not at
 //                              all, or for n more GET_SYSTEM answers)
+//   otheruser claim            another tool on the LAN claims the login flag: it is set as
+//                              any claim sets it, and any release clears it (the flag names
+//                              no owner, so the unit cannot tell one tool's from another's)
 //   claim ack|nack             how CMD_START_CONFIG and PUT_SYSTEM are answered while no
 //                              other tool holds the flag
 //   password set <text>        the login password of the image (stored form)

@@ -46,6 +46,11 @@ bool SimUnitLogin::holdByOtherTool(int polls)
     return setLoginFlag(1);
 }
 
+bool SimUnitLogin::claimAsOtherTool()
+{
+    return setLoginFlag(1);
+}
+
 bool SimUnitLogin::releaseOtherTool()
 {
     otherToolHolds = false;

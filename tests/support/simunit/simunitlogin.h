@@ -22,6 +22,8 @@ public:
     // requests with the flag set (-1: not until released).
     bool holdByOtherTool(int polls);
     bool releaseOtherTool();
+    // Another tool's claim as a unit meets it: the flag is set, and nothing marks whose it is.
+    bool claimAsOtherTool();
     // Claims are refused with RESP_NACK (else acknowledged while no other tool holds the flag).
     bool nackClaims = false;
 

@@ -1,0 +1,245 @@
+// Two engineers on one LAN, each with a tool, one unit. This Tarn loses its hold of the unit
+// on one road or another (a claim lost, a claim's answer lost, a power cut in the session,
+// its link down after a give-up, a release never confirmed, a programming or a factory
+// reset whose unit restarts slowly); the unit then answers again with its flag clear and the
+// other tool logs in. The other tool's flag stays set through this Tarn's later searches,
+// offers and selections: Tarn refuses the unit as another user's and tells its user what it
+// knows, and sends the unit no release.
+#include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
+#include "frame/tarnconfig.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
+#include "session/unitsession.h"
+#include "statemachine/states/kleditsettings.h"
+#include "tests/app/restroad.h"
+#include "tests/support/simunitprocess.h"
+#include "tests/support/statusline.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using restroad::Rest;
+
+enum class Road {
+    ClaimLostOnItsWay,     // the claim never reached the unit, which was silent until the login gave up
+    ClaimAnswerLost,       // the unit took the claim, its answer was lost, the unit restarted later
+    LinkDownAfterGiveUp,   // as the first, and nobody touches Tarn: its own search cycle meets the unit
+    PowerCutInSession,     // the unit restarts while Tarn edits it; the session's release goes unconfirmed
+    LogoutAnswered504,     // the release at a logout is never confirmed; the unit restarts later
+    ProgrammingSlowRestart, // the unit takes a programming and restarts slowly
+    FactoryResetSlowRestart, // the same after a factory reset
+};
+
+struct RoadCase
+{
+    const char *name;
+    Road road;
+    int version;
+    int host;
+    // Tarn's own login may be the flag it finds, as far as it knows: its user is told so.
+    bool ownMayRemain;
+};
+
+void PrintTo(const RoadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+QString macOf(int host)
+{
+    return QStringLiteral("02:AB:00:00:0B:%1").arg(host, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// "<type> <subtype>" of the claim and of the release of a unit of that settings version.
+QString claimKind(int version)
+{
+    return version > 2 ? QStringLiteral("%1 %2").arg(TP_COMMAND).arg(CMD_START_CONFIG)
+                       : QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(PUT_SYSTEM);
+}
+
+QString releaseKind(int version)
+{
+    return version > 2 ? QStringLiteral("%1 %2").arg(TP_COMMAND).arg(CMD_STOP_CONFIG)
+                       : QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(PUT_SYSTEM);
+}
+
+class SecondToolRoadTest : public RestToolTest, public ::testing::WithParamInterface<RoadCase>
+{
+protected:
+    SecondToolRoadTest() { timerScale = 0.25; }
+
+    QString statusLine() const { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); }
+
+    // Frames that could clear the flag: CMD_STOP_CONFIG, or PUT_SYSTEM on versions 1 and 2.
+    int releasesSent(SimUnitProcess &unit, int version)
+    {
+        return version > 2 ? unit.countFrames(TP_COMMAND, CMD_STOP_CONFIG) : unit.countFrames(TP_SETTINGS, PUT_SYSTEM);
+    }
+
+    bool reported(SimUnitProcess &unit, const QString &pattern, int atLeast = 1)
+    {
+        return unit.unparsedLines().filter(QRegularExpression(pattern)).size() >= atLeast;
+    }
+
+    bool waitsForSelection() { return approad::activeState(*app->session) == QLatin1String("WaitSelectKLN"); }
+
+    // The login gives the unit up while it is silent (from the claim on, for silentMs).
+    void claimGivenUp(SimUnitProcess &unit, const RoadCase &c, const QString &fault, int silentMs)
+    {
+        ASSERT_TRUE(unit.command(fault));
+        ASSERT_TRUE(rest->searchUntilListed(macOf(c.host)));
+        // The selection's answer waits for the claim's, which does not come.
+        rest->post(restroad::selectTarget(macOf(c.host)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reported(unit, "^(lost|silent) "); }, 15000));
+        QElapsedTimer silence;
+        silence.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForSelection(); }, silentMs))
+            << "in " << approad::activeState(*app->session).toStdString();
+        // The unit answers again once its silence is over.
+        QTest::qWait(int(std::max<qint64>(0, silentMs - silence.elapsed())) + 100);
+    }
+
+    // The unit goes down as a power cut takes it and is back with its flag clear.
+    void restarts(SimUnitProcess &unit)
+    {
+        const int before = unit.unparsedLines().count(QStringLiteral("rebooted"));
+        ASSERT_TRUE(unit.command(QStringLiteral("reboot")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return unit.unparsedLines().count(QStringLiteral("rebooted")) > before; },
+                                    20000));
+    }
+
+    // Tarn's road that leaves the unit in the hands of whoever claims it next.
+    void loseHold(SimUnitProcess &unit, const RoadCase &c)
+    {
+        const QString mac = macOf(c.host);
+        const int silentMs = TarnConfig::scaledMs(40000);
+        switch (c.road) {
+        case Road::ClaimLostOnItsWay:
+        case Road::LinkDownAfterGiveUp:
+            claimGivenUp(unit, c, QStringLiteral("silencefor %1 %2").arg(silentMs).arg(claimKind(c.version)), silentMs);
+            ASSERT_EQ(unitLoginFlag(unit), 0) << "the claim reached the unit";
+            return;
+        case Road::ClaimAnswerLost:
+            claimGivenUp(unit, c, QStringLiteral("loseat %1 1 %2").arg(claimKind(c.version)).arg(silentMs), silentMs);
+            ASSERT_EQ(unitLoginFlag(unit), 1) << "the unit did not take the claim";
+            restarts(unit);
+            return;
+        case Road::PowerCutInSession: {
+            ASSERT_TRUE(rest->logIn(mac));
+            ASSERT_TRUE(unit.command(QStringLiteral("reboottime 8000")));
+            ASSERT_TRUE(unit.command(QStringLiteral("reboot")));
+            const quint64 ends = app->session->releasesEnded();
+            // The user searches while the unit is down: the session's release goes unconfirmed.
+            rest->post("/searchLocations");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return app->session->releasesEnded() > ends; }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return reported(unit, "^rebooted$"); }, 20000));
+            return;
+        }
+        case Road::LogoutAnswered504: {
+            ASSERT_TRUE(rest->logIn(mac));
+            ASSERT_TRUE(unit.command(QStringLiteral("silencefor 12000 %1").arg(releaseKind(c.version))));
+            rest->answerWithinMs = 40000;
+            ASSERT_EQ(rest->post("/login/logoutUser").status, 504);
+            restarts(unit);
+            return;
+        }
+        case Road::ProgrammingSlowRestart:
+            ASSERT_TRUE(rest->logIn(mac));
+            ASSERT_EQ(rest->put("/settings/gsm", R"({"pukcode": "12345678"})").status, 200);
+            ASSERT_TRUE(unit.command(QStringLiteral("reboottime 4000")));
+            ASSERT_NE(app->session->editSettingsState, nullptr);
+            ASSERT_TRUE(restroad::programAndRestart(*rest, unit, c.version, *app->session->editSettingsState));
+            return;
+        case Road::FactoryResetSlowRestart: {
+            ASSERT_TRUE(rest->logIn(mac));
+            ASSERT_TRUE(unit.command(QStringLiteral("reboottime 4000")));
+            const int restartsBefore = unit.unparsedLines().count(QStringLiteral("rebooted"));
+            ASSERT_EQ(rest->post("/resetToFactory").status, 200);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return unit.unparsedLines().count(QStringLiteral("rebooted")) > restartsBefore; }, 40000))
+                << "in " << approad::activeState(*app->session).toStdString();
+            return;
+        }
+        }
+    }
+};
+
+TEST_P(SecondToolRoadTest, TheOtherToolsLoginStaysAndThisTarnIsToldItIsAnotherUsers)
+{
+    const RoadCase &c = GetParam();
+    const QString mac = macOf(c.host);
+    SimUnitProcess *unit = startUnitAs(c.host, mac, c.version);
+    ASSERT_NE(unit, nullptr);
+    app = startTool();
+    rest = std::make_unique<Rest>(httpPort);
+
+    loseHold(*unit, c);
+    if (HasFatalFailure())
+        return;
+
+    // The other engineer's tool logs in.
+    ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
+    const int releasesBefore = releasesSent(*unit, c.version);
+    const auto flagKept = [&] {
+        EXPECT_EQ(unitLoginFlag(*unit), 1) << "the other tool's login flag was cleared";
+        EXPECT_EQ(releasesSent(*unit, c.version), releasesBefore) << "a release went to the unit";
+    };
+
+    if (c.road == Road::LinkDownAfterGiveUp) {
+        // Nobody touches this Tarn: its own search cycle meets the unit again.
+        const int searches = unit->countFrames(TP_DISCOVER);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return unit->countFrames(TP_DISCOVER) > searches; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->session->dialerList.contains(mac); }, 10000));
+    } else {
+        // This Tarn's user searches: the unit offers itself.
+        ASSERT_TRUE(rest->searchUntilListed(mac));
+    }
+    flagKept();
+
+    // This Tarn's user selects it: another user's. The login read the unit before it answers.
+    int status = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (status = rest->post(restroad::selectTarget(mac)).status) != 362; },
+                                20000));
+    EXPECT_EQ(status, 353);
+    EXPECT_TRUE(app->session->otherUserLoggedIn);
+    flagKept();
+    if (c.ownMayRemain) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().contains(QStringLiteral("may be this Tarn's")); }, 5000))
+            << "the user is not told that the flag may be this Tarn's: " << statusLine().toStdString();
+    }
+
+    // Another search and selection change nothing.
+    ASSERT_TRUE(rest->searchUntilListed(mac));
+    rest->post(restroad::selectTarget(mac));
+    flagKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SecondToolRoadTest,
+    ::testing::Values(RoadCase{"ClaimLostOnItsWayVersion1", Road::ClaimLostOnItsWay, 1, 150, true},
+                      RoadCase{"ClaimLostOnItsWayVersion5", Road::ClaimLostOnItsWay, 5, 151, true},
+                      RoadCase{"ClaimAnswerLostVersion1", Road::ClaimAnswerLost, 1, 152, true},
+                      RoadCase{"ClaimAnswerLostVersion5", Road::ClaimAnswerLost, 5, 153, true},
+                      RoadCase{"LinkDownAfterGiveUpVersion1", Road::LinkDownAfterGiveUp, 1, 154, true},
+                      RoadCase{"LinkDownAfterGiveUpVersion5", Road::LinkDownAfterGiveUp, 5, 155, true},
+                      RoadCase{"PowerCutInSessionVersion1", Road::PowerCutInSession, 1, 156, true},
+                      RoadCase{"PowerCutInSessionVersion5", Road::PowerCutInSession, 5, 157, true},
+                      RoadCase{"LogoutAnswered504Version1", Road::LogoutAnswered504, 1, 158, true},
+                      RoadCase{"LogoutAnswered504Version5", Road::LogoutAnswered504, 5, 159, true},
+                      RoadCase{"ProgrammingSlowRestartVersion1", Road::ProgrammingSlowRestart, 1, 160, false},
+                      RoadCase{"ProgrammingSlowRestartVersion5", Road::ProgrammingSlowRestart, 5, 161, false},
+                      RoadCase{"FactoryResetSlowRestartVersion1", Road::FactoryResetSlowRestart, 1, 162, false},
+                      RoadCase{"FactoryResetSlowRestartVersion5", Road::FactoryResetSlowRestart, 5, 163, false}),
+    [](const ::testing::TestParamInfo<RoadCase> &info) { return std::string(info.param.name); });
+
+} // namespace
