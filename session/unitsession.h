@@ -162,6 +162,12 @@ public:
     QString ownLoginLeftOn(const QString &mac) const { return ownLoginsLeft.value(mac.toUpper()); }
     // The text that says so, with what the user can do.
     QString ownLoginLeftText(const QString &mac) const;
+    // The unit whose login this Tarn claimed (the claim went out, and its login or session
+    // goes on): only its release may go, once (unitrelease::send). A session opened with a
+    // temporary code claimed nothing, and a unit's flag is then another tool's to clear.
+    void holdLogin(const QString &mac) { loginHeldOf = mac.toUpper(); }
+    void dropLogin() { loginHeldOf.clear(); }
+    bool holdsLoginOf(const QString &mac) const { return !mac.isEmpty() && loginHeldOf == mac.toUpper(); }
     // The program ends: each unit that may keep a login of this Tarn's is said on the terminal.
     void sayOwnLoginsLeftAtEnd() const;
     // A login found the unit's flag set, which counts as another tool's: where this Tarn's own
@@ -269,6 +275,7 @@ private:
 
     SessionUi *sessionUi = nullptr;
     QHash<QString, QString> ownLoginsLeft;
+    QString loginHeldOf;
     quint64 releaseEnds = 0;
     QString lastNotLetGo;
     ChosenAdapter *chosenAdapter = nullptr;

@@ -118,6 +118,16 @@ bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QStri
 
 bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::function<void(bool letGo)> done)
 {
+    if (session) {
+        // Only a login of this Tarn's own is let go, once: a flag it did not claim, or one
+        // left after its session ended, may be another tool's.
+        if (!session->holdsLoginOf(session->selectedMac)) {
+            qCInfo(app_d).noquote() << "unitrelease::send(): no release to" << session->selectedMac
+                                    << ": this Tarn holds no login of it";
+            return false;
+        }
+        session->dropLogin();
+    }
     return ask(endpoint, settingsVersion, session, session ? session->selectedMac : QString(),
                unitidentity::ofImage(), std::move(done));
 }

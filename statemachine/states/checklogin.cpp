@@ -35,6 +35,9 @@ void CheckLogin::onEntry(QEvent *)
 {
     setClaimOut(false);
     _claimSentAt = QTime();
+    // A new login holds nothing yet (the road before let its unit go, or ended).
+    if (_session)
+        _session->dropLogin();
     _passwdKnown = false;
     _unitPasswd.clear();
     nrTo = 0;
@@ -91,10 +94,12 @@ void CheckLogin::onExit(QEvent *)
     // The login ends with its claim unanswered (given up, or left for a search or another
     // unit): the unit may have taken it, but once the road is left nothing tells this Tarn's
     // flag from another tool's, so no release follows. What Tarn knows is said.
-    if (_waitLoginAck && _session && !programEnds())
+    if (_waitLoginAck && _session && !programEnds()) {
+        _session->dropLogin();
         _session->ownLoginMayRemain(_session->selectedMac,
                                     tr("its claim of %1 was not answered")
                                         .arg(_claimSentAt.toString(QStringLiteral("HH:mm:ss"))));
+    }
     setClaimOut(false);
     _awaiting = Awaiting::Nothing;
     _passwdKnown = false;
@@ -315,6 +320,8 @@ bool CheckLogin::claimLogin(bool commit, bool putSystem)
     qCDebug(app_d).noquote() << logPrefix("claimLogin") << (startConfig ? "CMD_START_CONFIG" : "PUT_SYSTEM");
     if (!_waitLoginAck && !_claimSentAt.isValid())
         _claimSentAt = QTime::currentTime();
+    if (_session)
+        _session->holdLogin(_session->selectedMac);
     setClaimOut(true);
     sendPacket();
     return true;
@@ -432,8 +439,10 @@ void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
         post(LoginOk, true);
     } else if (code == RESP_NACK) {
         setClaimOut(false);
-        if (_session)
+        if (_session) {
+            _session->dropLogin();
             _session->ownLoginGone(_session->selectedMac);
+        }
         stopRespTimer();
         showStatus(tr("Other user logged in ..."));
         if (_session)

@@ -73,10 +73,10 @@ QString releaseKind(int version)
                        : QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(PUT_SYSTEM);
 }
 
-class SecondToolRoadTest : public RestToolTest, public ::testing::WithParamInterface<RoadCase>
+class TwoToolsTest : public RestToolTest
 {
 protected:
-    SecondToolRoadTest() { timerScale = 0.25; }
+    TwoToolsTest() { timerScale = 0.25; }
 
     QString statusLine() const { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); }
 
@@ -94,12 +94,12 @@ protected:
     bool waitsForSelection() { return approad::activeState(*app->session) == QLatin1String("WaitSelectKLN"); }
 
     // The login gives the unit up while it is silent (from the claim on, for silentMs).
-    void claimGivenUp(SimUnitProcess &unit, const RoadCase &c, const QString &fault, int silentMs)
+    void claimGivenUp(SimUnitProcess &unit, const QString &mac, const QString &fault, int silentMs)
     {
         ASSERT_TRUE(unit.command(fault));
-        ASSERT_TRUE(rest->searchUntilListed(macOf(c.host)));
+        ASSERT_TRUE(rest->searchUntilListed(mac));
         // The selection's answer waits for the claim's, which does not come.
-        rest->post(restroad::selectTarget(macOf(c.host)));
+        rest->post(restroad::selectTarget(mac));
         ASSERT_TRUE(QTest::qWaitFor([&] { return reported(unit, "^(lost|silent) "); }, 15000));
         QElapsedTimer silence;
         silence.start();
@@ -118,6 +118,11 @@ protected:
                                     20000));
     }
 
+};
+
+class SecondToolRoadTest : public TwoToolsTest, public ::testing::WithParamInterface<RoadCase>
+{
+protected:
     // Tarn's road that leaves the unit in the hands of whoever claims it next.
     void loseHold(SimUnitProcess &unit, const RoadCase &c)
     {
@@ -126,11 +131,11 @@ protected:
         switch (c.road) {
         case Road::ClaimLostOnItsWay:
         case Road::LinkDownAfterGiveUp:
-            claimGivenUp(unit, c, QStringLiteral("silencefor %1 %2").arg(silentMs).arg(claimKind(c.version)), silentMs);
+            claimGivenUp(unit, mac, QStringLiteral("silencefor %1 %2").arg(silentMs).arg(claimKind(c.version)), silentMs);
             ASSERT_EQ(unitLoginFlag(unit), 0) << "the claim reached the unit";
             return;
         case Road::ClaimAnswerLost:
-            claimGivenUp(unit, c, QStringLiteral("loseat %1 1 %2").arg(claimKind(c.version)).arg(silentMs), silentMs);
+            claimGivenUp(unit, mac, QStringLiteral("loseat %1 1 %2").arg(claimKind(c.version)).arg(silentMs), silentMs);
             ASSERT_EQ(unitLoginFlag(unit), 1) << "the unit did not take the claim";
             restarts(unit);
             return;
@@ -241,5 +246,51 @@ INSTANTIATE_TEST_SUITE_P(
                       RoadCase{"FactoryResetSlowRestartVersion1", Road::FactoryResetSlowRestart, 1, 162, false},
                       RoadCase{"FactoryResetSlowRestartVersion5", Road::FactoryResetSlowRestart, 5, 163, false}),
     [](const ::testing::TestParamInfo<RoadCase> &info) { return std::string(info.param.name); });
+
+struct TempCodeCase
+{
+    const char *name;
+    int version;
+    int host;
+};
+
+void PrintTo(const TempCodeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TempCodeSecondToolTest : public TwoToolsTest, public ::testing::WithParamInterface<TempCodeCase>
+{
+};
+
+// A session opened with a temporary code claims no login flag: the other tool logs in beside
+// it, and the session's end sends no release that would clear the other tool's flag.
+TEST_P(TempCodeSecondToolTest, TheSessionsEndLeavesTheOtherToolsLogin)
+{
+    const TempCodeCase &c = GetParam();
+    const QString mac = macOf(c.host);
+    SimUnitProcess *unit = startUnitAs(c.host, mac, c.version, QStringLiteral("secret-1"));
+    ASSERT_NE(unit, nullptr);
+    app = startTool();
+    rest = std::make_unique<Rest>(httpPort);
+    ASSERT_TRUE(rest->searchUntilListed(mac));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(restroad::selectTarget(mac)).status == 362; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post("/login/forgotpasswd").status == 200; }, 15000));
+    QString code;
+    ASSERT_TRUE(unit->waitForTempCode(15000, &code));
+    ASSERT_EQ(rest->post("/login/tempPasswd", restroad::passwordBody(code)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    ASSERT_EQ(unitLoginFlag(*unit), 0) << "the session with the temporary code claimed the flag";
+
+    ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
+    const int releasesBefore = releasesSent(*unit, c.version);
+    EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+    EXPECT_EQ(unitLoginFlag(*unit), 1) << "the other tool's login flag was cleared";
+    EXPECT_EQ(releasesSent(*unit, c.version), releasesBefore) << "a release went to the unit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, TempCodeSecondToolTest,
+                         ::testing::Values(TempCodeCase{"Version1", 1, 164}, TempCodeCase{"Version5", 5, 165}),
+                         [](const ::testing::TestParamInfo<TempCodeCase> &info) { return std::string(info.param.name); });
 
 } // namespace

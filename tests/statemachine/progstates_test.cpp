@@ -259,8 +259,9 @@ TEST_F(ProgMisbehaviourTest, RefusalsOfTheUnit)
              EXPECT_TRUE(m.eventNames().contains(StartNewDiscover));
              EXPECT_FALSE(m.eventNames().contains(ProgramDone));
              EXPECT_GE(log.count("RESP_NACK"), 5);
-             // Not programmed: the unit's configuration session is ended instead.
-             EXPECT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_STOP_CONFIG, 2000));
+             // Not programmed, and nothing sent to end a login: this road claimed none, and
+             // a flag the unit holds may be another tool's.
+             EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_STOP_CONFIG), 0);
              EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_REBOOT), 0);
          }},
         {"NackOfPutFixedSendsItAgain",
