@@ -145,11 +145,8 @@ TEST_P(TempCodeLostTest, TheCodeIsSentAgainAndTheLoginGoesOn)
     ASSERT_TRUE(unit->command(QStringLiteral("silencefor 200 %1 %2").arg(TP_COMMAND).arg(CMD_SEND_TEMPPWD)));
     app = startTool();
     rest = std::make_unique<Rest>(httpPort);
-    ASSERT_TRUE(rest->searchUntilListed(mac));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(restroad::selectTarget(mac)).status == 362; }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post("/login/forgotpasswd").status == 200; }, 15000));
     QString code;
-    ASSERT_TRUE(unit->waitForTempCode(15000, &code)) << "the code never reached the unit";
+    ASSERT_TRUE(restroad::askTempCode(*rest, *unit, mac, &code)) << "the code never reached the unit";
     EXPECT_TRUE(silent(*unit)) << "no code was lost";
     EXPECT_EQ(rest->post("/login/tempPasswd", restroad::passwordBody(code)).status, 200);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));

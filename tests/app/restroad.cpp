@@ -106,6 +106,14 @@ bool programAndRestart(Rest &rest, SimUnitProcess &unit, int settingsVersion, KL
     return QTest::qWaitFor([&] { return unit.unparsedLines().count("rebooted") > restarts; }, 5000);
 }
 
+bool askTempCode(Rest &rest, SimUnitProcess &unit, const QString &mac, QString *code)
+{
+    return rest.searchUntilListed(mac)
+        && QTest::qWaitFor([&] { return rest.post(selectTarget(mac)).status == 362; }, 15000)
+        && QTest::qWaitFor([&] { return rest.post("/login/forgotpasswd").status == 200; }, 15000)
+        && unit.waitForTempCode(15000, code);
+}
+
 tarntest::HttpAnswer loggedCall(Rest &rest, const char *who, const QByteArray &method, const QByteArray &target,
                                 const QByteArray &body)
 {

@@ -87,6 +87,10 @@ int postCommand(Rest &rest, const char *who, SimUnitProcess &unit, const QByteAr
 bool chooseUntilReady(Rest &rest, const char *who, const QString &mac, const QByteArray &body, int boundMs,
                       QStringList *seen);
 
+// The unit, which asks for a password, is chosen and its login asks it for a temporary
+// code; the code that reached the unit in *code (empty when none did within 15 s).
+bool askTempCode(Rest &rest, SimUnitProcess &unit, const QString &mac, QString *code);
+
 // "/selectLocation?mac=" with the MAC's colons as "_".
 QByteArray selectTarget(const QString &mac);
 // {"loginPasswd": text}

@@ -273,11 +273,8 @@ TEST_P(TempCodeSecondToolTest, TheSessionsEndLeavesTheOtherToolsLogin)
     ASSERT_NE(unit, nullptr);
     app = startTool();
     rest = std::make_unique<Rest>(httpPort);
-    ASSERT_TRUE(rest->searchUntilListed(mac));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(restroad::selectTarget(mac)).status == 362; }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post("/login/forgotpasswd").status == 200; }, 15000));
     QString code;
-    ASSERT_TRUE(unit->waitForTempCode(15000, &code));
+    ASSERT_TRUE(restroad::askTempCode(*rest, *unit, mac, &code));
     ASSERT_EQ(rest->post("/login/tempPasswd", restroad::passwordBody(code)).status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
     ASSERT_EQ(unitLoginFlag(*unit), 0) << "the session with the temporary code claimed the flag";
