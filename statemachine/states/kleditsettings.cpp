@@ -502,16 +502,18 @@ void KL_EditSettings::resendAfterInitPclSocket()
             compareBeforeWritingAgain();
         return;
     }
+    // A request that goes unanswered however often it is asked means the unit is gone
+    // (about 50 s), in the settings read as later; a single lost answer, or a few silent
+    // seconds, cost one resend. The last send is waited for as each one before it.
+    if (_resendCount > maxResends) {
+        unitSilent();
+        return;
+    }
     _packetLen = _queue.copyLastSent(_packet);
     if (_klnBp)
         _klnBp->sendMessage(_packet, _packetLen, false);
     _queue.resent();
-    // A request that goes unanswered however often it is asked means the unit is gone
-    // (about 40 s), in the settings read as later; a single lost answer, or a few silent
-    // seconds, cost one resend.
-    if (++_resendCount <= maxResends)
-        return;
-    unitSilent();
+    ++_resendCount;
 }
 
 void KL_EditSettings::compareBeforeWritingAgain()

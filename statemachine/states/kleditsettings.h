@@ -42,8 +42,9 @@ public:
     // Periods before scaling, in ms.
     static constexpr int statusPollMs = 3000;
     static constexpr int resendDelayMs = 2000;
-    // Resends of a request without an answer before the unit counts as disconnected, once
-    // its settings are read; the read asks again for as long as the session lasts.
+    // Resends of a request without an answer that are borne; once one more, waited for as
+    // each before it, went unanswered as well, the unit counts as disconnected (in the
+    // settings read as later).
     static constexpr int maxResends = 3;
 
     // The request queue. With a frame: a settings PUT frame is staged until programming;
