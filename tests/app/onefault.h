@@ -6,7 +6,9 @@
 // or the unit silent past it (a busy moment right after it stored).
 #include "frame/tarnconfig.h"
 
+#include <QList>
 #include <QString>
+#include <QtGlobal>
 
 namespace onefault {
 
@@ -37,6 +39,26 @@ constexpr int lateCopyMs = 40;
 // program's scaling: past the response time-out.
 constexpr int lateAnswerMs = 12000;
 constexpr int silentMs = 11000;
+
+// The faults a step is walked with. TARN_ONEFAULT_EVERY_WAIT=1 walks every step also with
+// its answer late and the unit silent past the response time-out, as the read-back always is
+// (a late answer only for the first request of its kind: the unit delays the next one).
+inline QList<Fault> faultsFor(bool askedUntilAnswered, int nth)
+{
+    QList<Fault> faults{Fault::Lost, Fault::Dropped, Fault::Doubled, Fault::DoubledLate};
+    if (!askedUntilAnswered && !qEnvironmentVariableIsSet("TARN_ONEFAULT_EVERY_WAIT"))
+        return faults;
+    if (nth == 1)
+        faults << Fault::Late;
+    return faults << Fault::Silent;
+}
+
+// What the endpoint's gate logs for a write that meets it without a permit: every road
+// compares the unit again before it writes after a permit's end.
+inline QString gateRefusal()
+{
+    return QStringLiteral("is not known to be the one compared");
+}
 
 // The simulated unit's command that arms the fault for the nth request of that type and
 // subtype (a late answer: the next one).

@@ -165,10 +165,7 @@ std::vector<Row> rows()
     std::vector<Row> table;
     for (const Step &step : steps()) {
         for (const int version : step.versions) {
-            QList<Fault> faults{Fault::Lost, Fault::Dropped, Fault::Doubled, Fault::DoubledLate};
-            if (step.askedUntilAnswered)
-                faults << Fault::Late << Fault::Silent;
-            for (const Fault fault : faults) {
+            for (const Fault fault : onefault::faultsFor(step.askedUntilAnswered, step.nth)) {
                 table.push_back({step, version, fault, int(0x20 + table.size() % 200),
                                  QStringLiteral("V%1_%2_%3_%4")
                                      .arg(version)
@@ -415,9 +412,11 @@ TEST_P(OneFaultRoadTest, TheRoadKeepsItsPromise)
         EXPECT_TRUE(select(loginBody()));
         EXPECT_FALSE(app->session->otherUserLoggedIn);
         stepDone();
+        EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
         return;
     case Road::TempCode:
         tempCodeLogin();
+        EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
         return;
     default:
         break;
@@ -446,6 +445,7 @@ TEST_P(OneFaultRoadTest, TheRoadKeepsItsPromise)
     default:
         break;
     }
+    EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultRoadTest, ::testing::ValuesIn(rows()),

@@ -28,6 +28,7 @@
 #include "update/firmwareimage.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -80,10 +81,7 @@ std::vector<Row> rowsOf(const std::vector<Step> &steps)
     std::vector<Row> table;
     for (const Step &step : steps) {
         for (const int version : step.versions) {
-            QList<Fault> faults{Fault::Lost, Fault::Dropped, Fault::Doubled, Fault::DoubledLate};
-            if (step.askedUntilAnswered)
-                faults << Fault::Late << Fault::Silent;
-            for (const Fault fault : faults) {
+            for (const Fault fault : onefault::faultsFor(step.askedUntilAnswered, step.nth)) {
                 if (!step.answered && fault != Fault::Dropped)
                     continue;
                 table.push_back({step, version, fault,
@@ -231,6 +229,7 @@ TEST_P(OneFaultUpdateRoadTest, TheUpdateEndsWithTheNewFirmwareRunning)
     EXPECT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000));
     EXPECT_EQ(updates, 1);
     OneFault::trace(*unit, row);
+    EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultUpdateRoadTest, ::testing::ValuesIn(updateRows()),
@@ -299,6 +298,7 @@ TEST_P(OneFaultOfferedActivationTest, TheOfferedActivationEndsWithTheNewFirmware
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 10000)) << whereTarnIs();
     EXPECT_EQ(updates, 1);
     OneFault::trace(*unit, row);
+    EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultOfferedActivationTest, ::testing::ValuesIn(offeredRows()),
@@ -338,6 +338,19 @@ protected:
             OneFault::printUnit(unit);
         }
         AppRoadTest::TearDown();
+    }
+
+    // The log Tarn wrote under its home (its backups aside).
+    static QString tarnLog(const QString &home)
+    {
+        QString all;
+        QDirIterator files(home, {"Tarn_log.txt"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                all += QString::fromUtf8(file.readAll());
+        }
+        return all;
     }
 
     QString writeFile(const QString &name, const QByteArray &content)
@@ -402,6 +415,9 @@ TEST_P(OneFaultProductionTest, TheRunEndsAndIsDoneOnlyWithTheUnitProgrammed)
     }
     EXPECT_EQ(unitLoginFlag(*unit), 0);
     OneFault::trace(*unit, row);
+    const QString told = tarnLog(QDir(work.path()).filePath("home"));
+    EXPECT_TRUE(told.contains("ProgrammingEngine")) << "the run's log was not found";
+    EXPECT_FALSE(told.contains(onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultProductionTest, ::testing::ValuesIn(productionRows()),
@@ -519,6 +535,7 @@ TEST_P(OneFaultFromListTest, TheProgrammingEndsBackAtTheUnitListWithTheUnitProgr
     EXPECT_TRUE(QTest::qWaitFor([&] { return unitLoginFlag(*unit) == 0; }, TarnConfig::scaledMs(15000) + 3000))
         << "the unit keeps the login flag; " << whereTarnIs();
     OneFault::trace(*unit, row);
+    EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultFromListTest, ::testing::ValuesIn(fromListRows()),

@@ -151,6 +151,13 @@ protected:
 
     QString criticalLines() const { return log.lines(QtCriticalMsg).join('\n'); }
 
+    // Every write after a permit's end went once the unit was compared again.
+    void expectNoWriteRefused() const
+    {
+        EXPECT_FALSE(log.contains(QtCriticalMsg, QStringLiteral("is not known to be the one compared")))
+            << "a write met the gate without a permit";
+    }
+
     void editingRoad()
     {
         unit = startUnitAs(row().host, mac(), row().version);
@@ -174,6 +181,7 @@ protected:
         expectRestartOrSaid(result, criticalLines());
         EXPECT_EQ(unitDump(*unit).value(keyPukCode).left(pukcode.size()), pukcode.toLatin1())
             << "the unit does not hold the programming";
+        expectNoWriteRefused();
     }
 
     void factoryResetRoad()
@@ -196,6 +204,7 @@ protected:
             programmingBoundMs());
         ASSERT_TRUE(ended) << "the factory programming does not end; in " << activeState(*app->session).toStdString();
         expectRestartOrSaid(app->session->lastProgrammingSucceeded, criticalLines());
+        expectNoWriteRefused();
     }
 
     void productionRoad()
