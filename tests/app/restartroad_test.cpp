@@ -15,6 +15,7 @@
 #include "protocol/settingsmessages.h"
 #include "session/unitsession.h"
 #include "statemachine/states/kleditsettings.h"
+#include "tests/app/onefault.h"
 #include "tests/app/restroad.h"
 #include "tests/support/logcapture.h"
 
@@ -154,11 +155,11 @@ protected:
     // Every write after a permit's end went once the unit was compared again.
     void expectNoWriteRefused() const
     {
-        EXPECT_FALSE(log.contains(QtCriticalMsg, QStringLiteral("is not known to be the one compared")))
-            << "a write met the gate without a permit";
+        EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
     }
 
-    void editingRoad()
+    // A unit that restarts in 0.3 s, chosen through the REST interface and read.
+    void logIn()
     {
         unit = startUnitAs(row().host, mac(), row().version);
         ASSERT_NE(unit, nullptr);
@@ -166,6 +167,13 @@ protected:
         app = startTool();
         rest = std::make_unique<restroad::Rest>(httpPort);
         ASSERT_TRUE(rest->logIn(mac()));
+    }
+
+    void editingRoad()
+    {
+        logIn();
+        if (HasFatalFailure())
+            return;
         auto *edit = app->session->stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
         ASSERT_NE(edit, nullptr);
         const QString pukcode = QStringLiteral("8%1").arg(row().host, 7, 10, QLatin1Char('0'));
@@ -186,12 +194,9 @@ protected:
 
     void factoryResetRoad()
     {
-        unit = startUnitAs(row().host, mac(), row().version);
-        ASSERT_NE(unit, nullptr);
-        ASSERT_TRUE(unit->command("reboottime 300"));
-        app = startTool();
-        rest = std::make_unique<restroad::Rest>(httpPort);
-        ASSERT_TRUE(rest->logIn(mac()));
+        logIn();
+        if (HasFatalFailure())
+            return;
         arm(2);
         ASSERT_EQ(rest->post("/resetToFactory").status, 200);
         bool programming = false;
