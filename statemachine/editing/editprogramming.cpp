@@ -1,7 +1,8 @@
 // Programming the staged settings into the unit. Settings versions above 2 take them between
 // CMD_START_SETTINGS and CMD_STOP_SETTINGS; versions 1 and 2 store what they were sent on
 // CMD_PROG_SETTINGS and restart on CMD_REBOOT. The programming engine sends them and says
-// whether the unit took every frame in one clean pass; only then is the result true. While
+// whether the unit took every frame in one clean pass; only then (and, for versions 1 and 2,
+// once the restart went) is the result true. While
 // it runs, the session's own requests wait, and nothing new is staged or imported: a change
 // made now would be neither in this programming nor kept for the next. A programming that
 // failed keeps its frames staged for another try, and the session stays with the unit. A
@@ -21,6 +22,7 @@
 #include "statemachine/login/unitcheck.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/programming/fixedframes.h"
+#include "statemachine/programming/unitrestart.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/states/discoverklns.h"
 #include "store/dbschema.h"
@@ -131,6 +133,8 @@ QString KL_EditSettings::heldIfBrokenOff() const
 {
     if (!_programming)
         return QString();
+    if (_restart.running())
+        return unitrestart::heldWithoutRestart();
     // Still waiting for the answer to the session's own request: nothing of this programming
     // went out, but an earlier one's may have.
     return _enginePending ? ProgrammingEngine::heldBeforeAnyFrame(_session && _session->changesSentToUnit)
@@ -145,30 +149,61 @@ void KL_EditSettings::startEngine(bool quietFirst)
 
 bool KL_EditSettings::programSettingsInFlash()
 {
-    _programming = false;
     _programmed = true;
-    _programResult = true;
-    if (_session)
-        _session->lastProgrammingSucceeded = true;
     // What the unit took is no longer staged.
     stagedSettingsLst = stagedSettingsLst.mid(_programmingStaged);
     _programmingStaged = 0;
+    qCDebug(edset_d).noquote() << logPrefix("programSettingsInFlash") << "passes=" << _engine.passes()
+                               << "still staged=" << stagedSettingsLst.size();
+    if (settingsVersion() > lastVersionWithoutSettingsCommands) {
+        programmingTaken();
+        return true;
+    }
+    // The unit runs what it stored once restarted, before anything else is asked of it. Until
+    // the restart went (compared again, when the read-back's wait ended the permit), the
+    // programming is under way and its result not yet true.
+    unitrestart::send(
+        _restart, _klnBp, {_unitIdentity},
+        [this] {
+            showStatus(tr("The dialer is restarting ..."));
+            programmingTaken();
+        },
+        [this](const QString &why) { restartNotSent(why); });
+    return true;
+}
+
+void KL_EditSettings::programmingTaken()
+{
+    _programming = false;
+    _programResult = true;
     if (_session) {
+        _session->lastProgrammingSucceeded = true;
         _session->setMacFilter(macAddressText(), _manyStaged ? macFilterSecondsManyStaged : macFilterSeconds);
         // The unit list was emptied for the unit's restart: its check ends this session and
         // looks for the unit again. A check that ran before the programming left no timer.
         _session->startCheckDialersTmr();
     }
-    if (settingsVersion() <= lastVersionWithoutSettingsCommands) {
-        showStatus(tr("The dialer is restarting ..."));
-        // The unit restarts with what it stored, before anything else is asked of it.
-        _queue.prepend(unitframes::command(CMD_REBOOT));
-    }
-    qCDebug(edset_d).noquote() << logPrefix("programSettingsInFlash") << "result=" << _programResult
-                               << "passes=" << _engine.passes() << "still staged=" << stagedSettingsLst.size();
     if (!_queue.awaiting())
         sendMessage(nullptr, 0, true);
-    return true;
+}
+
+void KL_EditSettings::restartNotSent(const QString &why)
+{
+    _programming = false;
+    _programResult = false;
+    // The unit holds what it took and is not expected back; the session ends without a
+    // release, as after a restart, and the unit is chosen again as it answers.
+    if (_session)
+        _session->rediscoverMac.clear();
+    const QString text = unitrestart::notRestarted(why);
+    if (_mainWnd)
+        _mainWnd->statusMessage(text, true, true);
+    postStartNewDiscover();
+    // Shown again once the machine is back at the unit list, whose own status would hide it.
+    QTimer::singleShot(0, this, [this, text] {
+        if (_mainWnd)
+            _mainWnd->statusMessage(text, true, false);
+    });
 }
 
 void KL_EditSettings::programmingEnded(const QString &why)

@@ -40,6 +40,15 @@ QString confirm(KlnBp *endpoint, const uint8_t *fixedReply, const unitidentity::
                                            : unitidentity::changes(fixedReply, unit));
 }
 
+QString confirm(KlnBp *endpoint, const uint8_t *fixedReply, const QList<unitidentity::Identity> &units)
+{
+    for (const unitidentity::Identity &unit : units) {
+        if (!unit.isEmpty() && unitidentity::changes(fixedReply, unit).isEmpty())
+            return confirm(endpoint, fixedReply, unit);
+    }
+    return confirm(endpoint, fixedReply, units.value(0));
+}
+
 QString confirmSelected(KlnBp *endpoint, const uint8_t *fixedReply, const QString &mac, const QString &serial)
 {
     return settle(endpoint, mac.isEmpty() ? QStringLiteral("no unit is selected")
@@ -64,11 +73,17 @@ UnitCheck::~UnitCheck()
 
 void UnitCheck::start(KlnBp *klnBp, const unitidentity::Identity &compared, Verdict done, int requests, int waitMs)
 {
+    start(klnBp, QList<unitidentity::Identity>{compared}, std::move(done), requests, waitMs);
+}
+
+void UnitCheck::start(KlnBp *klnBp, const QList<unitidentity::Identity> &compared, Verdict done, int requests,
+                      int waitMs)
+{
     stop();
     maxRequests = requests;
     wait = waitMs;
     endpoint = klnBp;
-    unit = compared;
+    units = compared;
     verdict = std::move(done);
     tries = 0;
     answered = false;
@@ -123,7 +138,7 @@ void UnitCheck::settingsRcvd(uint8_t *data)
         return;
     }
     answered = true;
-    finish(unitcheck::confirm(endpoint, data, unit));
+    finish(unitcheck::confirm(endpoint, data, units));
 }
 
 void UnitCheck::timedOut()

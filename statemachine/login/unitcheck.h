@@ -6,6 +6,7 @@
 #include "statemachine/editing/unitidentity.h"
 
 #include <QHostAddress>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -27,6 +28,9 @@ unitidentity::Identity named(const unitidentity::Identity &unit);
 // the endpoint may write to its address (the permit), else the permit ends. What differs,
 // as unitidentity::changes says it; empty when it is the unit.
 QString confirm(KlnBp *endpoint, const uint8_t *fixedReply, const unitidentity::Identity &unit);
+// The same for a unit that may be any of these (one whose fixed settings a programming
+// wrote); what differs from the first when it is none of them.
+QString confirm(KlnBp *endpoint, const uint8_t *fixedReply, const QList<unitidentity::Identity> &units);
 
 // The same for the unit selected from the list, known by its MAC address and serial number
 // (an empty serial is not compared).
@@ -52,6 +56,9 @@ public:
     // Each request waits a response time-out, or waitMs when given.
     void start(KlnBp *endpoint, const unitidentity::Identity &unit, Verdict verdict, int requests = maxTries,
                int waitMs = 0);
+    // The same for a unit that may be any of these.
+    void start(KlnBp *endpoint, const QList<unitidentity::Identity> &units, Verdict verdict, int requests = maxTries,
+               int waitMs = 0);
     void stop();
     bool running() const { return bool(verdict); }
     // The last check got an answer (a verdict without one: the unit did not answer).
@@ -65,7 +72,7 @@ private:
 
     QPointer<KlnBp> endpoint;
     QHostAddress address; // the unit asked
-    unitidentity::Identity unit;
+    QList<unitidentity::Identity> units;
     Verdict verdict;
     QTimer timer;
     QMetaObject::Connection replies;

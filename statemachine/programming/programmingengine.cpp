@@ -1,6 +1,7 @@
 #include "statemachine/programming/programmingengine.h"
 
 #include "endpoint/klnbp.h"
+#include "endpoint/unitwritegate.h"
 #include "frame/tarnconfig.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
@@ -160,6 +161,7 @@ void ProgrammingEngine::stop()
     active = false;
     inFlight = false;
     checking = false;
+    comparing = false;
     quiet = false;
     responseTimer.stop();
     quietTimer.stop();
@@ -170,6 +172,7 @@ void ProgrammingEngine::startPass()
     ++passCount;
     index = 0;
     nacks = 0;
+    comparing = false;
     if (frames.isEmpty()) {
         stop();
         emit done();
@@ -179,8 +182,35 @@ void ProgrammingEngine::startPass()
     sendCurrent();
 }
 
+bool ProgrammingEngine::permitEnded() const
+{
+    const QByteArray plain = unitframes::plainOf(current());
+    return klnBp && plain.size() >= int(KLCP_MIN_PACKET_SIZE) && UnitWriteGate::writes(bytesOf(plain))
+        && !klnBp->writeGate.admits(klnBp->unitAddress);
+}
+
+bool ProgrammingEngine::opensWithComparison() const
+{
+    const QByteArray plain = unitframes::plainOf(frames.value(0));
+    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytesOf(plain)) == TP_SETTINGS
+        && klcpGetSubtype(bytesOf(plain)) == GET_FIXED;
+}
+
 void ProgrammingEngine::sendCurrent()
 {
+    if (index > 0 && permitEnded() && opensWithComparison()) {
+        // A wait past a response time-out (a read-back's) set the sockets up anew and ended
+        // the permit: the write in turn goes once the unit is compared again, as at the
+        // pass's opening.
+        qCDebug(category()).noquote() << "ProgrammingEngine: the unit is compared again before"
+                                      << unitframes::frameName(current());
+        comparing = true;
+        inFlight = true;
+        askClock.start();
+        readBackRenewals = 0;
+        sendFrame(frames.at(0));
+        return;
+    }
     if (unitframes::isSettingsPut(current()) && index + 1 < frames.size())
         partMayBeHeld = true;
     if (changesTheUnit(current())) {
@@ -243,14 +273,14 @@ bool ProgrammingEngine::take(const uint8_t *packet)
     }
     if (!inFlight)
         return true;
-    const QByteArray plain = unitframes::plainOf(current());
+    const QByteArray plain = unitframes::plainOf(inFlightFrame());
     if (!answers(plain, packet)) {
         if (response) {
             // An acknowledgement names no request: one that fits nothing asked may stand for
             // an answer owed elsewhere, and so may the next one that seems to fit.
             qCWarning(category()).noquote() << "ProgrammingEngine: answer out of turn, code="
-                                            << klcpGetResponseCode(packet) << "while" << unitframes::frameName(current())
-                                            << "is in flight";
+                                            << klcpGetResponseCode(packet) << "while"
+                                            << unitframes::frameName(inFlightFrame()) << "is in flight";
             voidPass("an answer out of turn", outOfTurnText);
         } else {
             dropNotAwaited(packet);
@@ -259,6 +289,19 @@ bool ProgrammingEngine::take(const uint8_t *packet)
     }
     responseTimer.stop();
     inFlight = false;
+    if (comparing) {
+        comparing = false;
+        const quint64 run = generation;
+        emit answered(frames.at(0), packet);
+        if (run != generation)
+            return true;
+        if (permitEnded()) {
+            voidPass("the unit answering was not confirmed", unconfirmedText);
+            return true;
+        }
+        sendCurrent();
+        return true;
+    }
     if (response) {
         const uint8_t code = klcpGetResponseCode(packet);
         if (code == RESP_NACK) {
@@ -387,7 +430,7 @@ void ProgrammingEngine::responseTimedOut()
     if ((readingBack() || opening()) && askAgain())
         return;
     inFlight = false;
-    qCWarning(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(current())
+    qCWarning(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(inFlightFrame())
                                     << "in pass" << passCount;
     // The answer may be lost on its way in: the sockets are made anew.
     if (klnBp)
@@ -401,9 +444,9 @@ void ProgrammingEngine::responseTimedOut()
 
 bool ProgrammingEngine::opening() const
 {
-    if (!inFlight || index != 0)
+    if (!inFlight || (index != 0 && !comparing))
         return false;
-    const QByteArray plain = unitframes::plainOf(current());
+    const QByteArray plain = unitframes::plainOf(inFlightFrame());
     return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytesOf(plain)) == TP_SETTINGS
         && klcpGetSubtype(bytesOf(plain)) == GET_FIXED;
 }
@@ -422,7 +465,7 @@ bool ProgrammingEngine::askAgain()
     const int timeOuts = int(waited / qMax<qint64>(timeoutMs, 1));
     if (timeOuts > readBackRenewals) {
         readBackRenewals = timeOuts;
-        qCDebug(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(current())
+        qCDebug(category()).noquote() << "ProgrammingEngine: no answer to" << unitframes::frameName(inFlightFrame())
                                       << "for" << waited << "ms, asked again";
         // The answer may be lost on its way in: the sockets are made anew.
         if (klnBp)
@@ -430,7 +473,7 @@ bool ProgrammingEngine::askAgain()
     }
     // Not held back behind the copy before, which the unit may never answer.
     const qint64 repeatMs = readBack ? TarnConfig::scaledMs(readBackRepeatMs) : timeoutMs;
-    sendFrame(current(), int(qMin<qint64>(repeatMs, left)), true);
+    sendFrame(inFlightFrame(), int(qMin<qint64>(repeatMs, left)), true);
     return true;
 }
 
@@ -442,6 +485,7 @@ void ProgrammingEngine::voidPass(const char *reason, const char *failure)
         fail(failureText(failure));
         return;
     }
+    comparing = false;
     qCDebug(category()).noquote() << "ProgrammingEngine: pass" << passCount << "void:" << reason;
     // What answers after the quiet may be another unit: the next pass compares it first.
     if (klnBp)
@@ -479,7 +523,7 @@ QString ProgrammingEngine::heldBeforeAnyFrame(bool earlierChangesSent)
 QString ProgrammingEngine::failureText(const char *what) const
 {
     // A read-back names the write it checks.
-    const QByteArray &named = writtenBy.value(index).isEmpty() ? current() : writtenBy.at(index);
+    const QByteArray &named = comparing || writtenBy.value(index).isEmpty() ? inFlightFrame() : writtenBy.at(index);
     QString text = translated(what).arg(unitframes::frameName(named));
     if (partMayBeHeld)
         text += QLatin1Char(' ') + translated(partHeldText);

@@ -14,7 +14,10 @@
 // The pass's opening request (the unit's fixed settings, which name what they hold and
 // change nothing) is asked again once when its answer does not come, as a read-back is,
 // before the pass is void: one lost datagram costs a response time-out, not a pass, and
-// right after a void it does not end the programming.
+// right after a void it does not end the programming. Its answer is the road's to compare,
+// which grants the permit to write the unit; a wait that ended the permit since (a
+// read-back's, past a response time-out) has the unit compared again, by the same request,
+// before the next write.
 //
 // An acknowledgement too many can also fill the place of a write that was lost (a doubled
 // one, with the next write lost on its way), or of the command that makes the unit store.
@@ -134,8 +137,15 @@ private:
     void sendFrame(const QByteArray &frame, int waitMs = -1, bool now = false);
     // True when the frame in flight reads back a write.
     bool readingBack() const { return inFlight && !writtenBy.at(index).isEmpty(); }
-    // True when the frame in flight is the pass's opening request for the fixed settings.
+    // True when the frame in flight is the pass's opening request for the fixed settings, or
+    // that request sent again to compare the unit before a write.
     bool opening() const;
+    // The frame in turn writes the unit, and the road's permit for it has ended.
+    bool permitEnded() const;
+    // The pass opens with the request for the unit's fixed settings, which the road compares.
+    bool opensWithComparison() const;
+    // The frame whose answer is awaited.
+    const QByteArray &inFlightFrame() const { return comparing ? frames.at(0) : current(); }
     // The read-back or opening request in flight went unanswered: asks it again; false once
     // its time is up.
     bool askAgain();
@@ -166,6 +176,7 @@ private:
     bool active = false;
     bool inFlight = false;
     bool checking = false;     // the closing check is in flight
+    bool comparing = false;    // the opening request again, before the write in turn
     bool quiet = false;        // waiting for the unit to have said nothing for a time-out
     bool voided = false;       // a pass of this programming was voided
     bool heardSinceVoid = false;

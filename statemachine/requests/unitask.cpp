@@ -7,6 +7,8 @@
 #include "statemachine/requests/replymatch.h"
 #include "statemachine/requests/unitframes.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 UnitAsk::UnitAsk(QObject *parent)
@@ -24,12 +26,18 @@ UnitAsk::~UnitAsk()
 void UnitAsk::ask(KlnBp *klnBp, const QByteArray &bytes, Answered onAnswer, Failed onFailure,
                   const unitidentity::Identity &compared, Bounds limits)
 {
+    ask(klnBp, bytes, std::move(onAnswer), std::move(onFailure), QList<unitidentity::Identity>{compared}, limits);
+}
+
+void UnitAsk::ask(KlnBp *klnBp, const QByteArray &bytes, Answered onAnswer, Failed onFailure,
+                  const QList<unitidentity::Identity> &compared, Bounds limits)
+{
     stop();
     endpoint = klnBp;
     frame = bytes;
     plain = unitframes::plainOf(bytes);
     writes = plain.size() >= 9 && UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(plain.constData()));
-    unit = compared;
+    units = compared;
     bounds = limits;
     answered = std::move(onAnswer);
     failed = std::move(onFailure);
@@ -46,6 +54,7 @@ void UnitAsk::ask(KlnBp *klnBp, const QByteArray &bytes, Answered onAnswer, Fail
 
 void UnitAsk::stop()
 {
+    ++generation;
     timer.stop();
     check.stop();
     for (const QMetaObject::Connection &connection : replies)
@@ -81,7 +90,7 @@ void UnitAsk::send()
     }
     // A write goes only to the unit compared right before; a comparison unanswered counts
     // as a send unanswered.
-    check.start(endpoint, unit, [this](const QString &why) {
+    check.start(endpoint, units, [this](const QString &why) {
         if (why.isEmpty())
             transmit();
         else if (check.unitAnswered())
@@ -97,11 +106,28 @@ void UnitAsk::transmit()
         fail(tr("no connection to the dialer"));
         return;
     }
-    awaiting = true;
     // Past what the endpoint holds back: the frame asked again is the one awaited, and a
     // release at the program's end cannot wait.
     QByteArray bytes = frame;
-    endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), false);
+    const bool left = endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(), false)
+        == bytes.size();
+    if (!bounds.answered) {
+        // Nothing answers it: done once it left, said after the call as every outcome is.
+        QTimer::singleShot(0, this, [this, left, run = generation] {
+            if (run != generation)
+                return;
+            if (!left) {
+                fail(tr("it could not be sent"));
+                return;
+            }
+            const Answered done = answered;
+            stop();
+            if (done)
+                done(nullptr);
+        });
+        return;
+    }
+    awaiting = true;
     answerCounts.setRemainingTime(std::max(waitMs(), bounds.answerWithinMs));
     timer.start(waitMs());
 }

@@ -4,13 +4,16 @@
 // its answer it goes again, a bounded number of times, so that no road waits without an
 // end. A frame that writes goes (again) only to the unit compared right before (UnitCheck),
 // so it passes the endpoint's gate as every write does. When the tries are used up, or
-// another unit answers, the road is told why, to say it.
+// another unit answers, the road is told why, to say it. A write that no answer follows (the
+// restart after a programming) goes the same way, once the road's permit has ended: it is
+// done once it left.
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/login/unitcheck.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -30,6 +33,9 @@ struct UnitAskBounds
     // How long after a send its answer still counts (also while the next is compared or
     // sent, and after the last send's wait); 0: the send's own wait.
     int answerWithinMs = 0;
+    // The unit answers the frame; else it is done once it left (the comparison before it is
+    // what is asked again).
+    bool answered = true;
 };
 
 class UnitAsk : public QObject
@@ -48,9 +54,13 @@ public:
 
     // Sends frame (as built, scrambled when the protocol scrambles) to the endpoint's unit;
     // an ask under way is dropped. unit: whom a frame that writes is compared with before
-    // it goes. A failure comes later, never within the call.
+    // it goes. The outcome comes later, never within the call; a frame that is not answered
+    // is answered with null.
     void ask(KlnBp *endpoint, const QByteArray &frame, Answered answered, Failed failed,
              const unitidentity::Identity &unit = {}, Bounds bounds = {});
+    // The same for a unit that may be any of these.
+    void ask(KlnBp *endpoint, const QByteArray &frame, Answered answered, Failed failed,
+             const QList<unitidentity::Identity> &units, Bounds bounds);
     void stop();
     bool running() const { return bool(failed); }
     int sends() const { return sent; }
@@ -70,7 +80,7 @@ private:
     QByteArray frame;
     QByteArray plain;
     bool writes = false;
-    unitidentity::Identity unit;
+    QList<unitidentity::Identity> units;
     Bounds bounds;
     Answered answered;
     Failed failed;
@@ -81,4 +91,5 @@ private:
     bool awaiting = false; // the frame is out, its answer awaited
     QDeadlineTimer answerCounts; // until then an answer to the last send counts
     QString failing;             // why it fails once answerCounts ends
+    quint64 generation = 0;
 };

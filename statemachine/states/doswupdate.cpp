@@ -87,7 +87,6 @@ void DoSwUpdate::resendErase()
 {
     sendEraseRequest();
     showStatus(tr("Retry Erase program image ..."));
-    _respTimer.start(TarnConfig::scaledMs(eraseTimeoutMs));
 }
 
 void DoSwUpdate::resendBlock()
@@ -98,17 +97,15 @@ void DoSwUpdate::resendBlock()
 void DoSwUpdate::resendVerify()
 {
     // The same length and the same finalised CRC as the first request.
-    send(klcpBuildUpdVerifyCrc(_packet, uint32_t(binSz), _imgCrc));
+    send(klcpBuildUpdVerifyCrc(_packet, uint32_t(binSz), _imgCrc), verifyTimeoutMs);
     qCDebug(doupd_d).noquote() << logPrefix("resendVerify") << "len=" << binSz << "crc=" << _imgCrc;
     showStatus(tr("Program image check CRC ..."));
-    _respTimer.start(TarnConfig::scaledMs(verifyTimeoutMs));
 }
 
 void DoSwUpdate::eraseFirst()
 {
     updSt = UPD_ERASE_IMG;
     sendEraseRequest();
-    _respTimer.start(TarnConfig::scaledMs(eraseTimeoutMs));
 }
 
 void DoSwUpdate::refuseOtherUnit(const QString &what)
@@ -219,8 +216,7 @@ int DoSwUpdate::fillSendBlock(bool repeat)
                                << "nb=" << n << "crc=" << _updBlock.crc;
 
     updSt = UPD_WRITE_BLK;
-    send(klcpBuildUpdWriteBlk(_packet, &_updBlock));
-    _respTimer.start(TarnConfig::scaledMs(blockTimeoutMs));
+    send(klcpBuildUpdWriteBlk(_packet, &_updBlock), blockTimeoutMs);
     progBarStep(offset + n);
     return 2;
 }
@@ -328,7 +324,7 @@ void DoSwUpdate::blockReply(bool repeat)
 
 void DoSwUpdate::sendEraseRequest()
 {
-    send(klcpBuildUpdEraseImg(_packet));
+    send(klcpBuildUpdEraseImg(_packet), eraseTimeoutMs);
 }
 
 void DoSwUpdate::sendVerifyRequest()
@@ -342,8 +338,7 @@ void DoSwUpdate::sendVerifyRequest()
     qCDebug(doupd_d).noquote() << logPrefix("sendVerifyRequest") << "len=" << binSz << "crc=" << _imgCrc;
     showStatus(tr("Program image check CRC ..."));
     updSt = UPD_VERIFY_CRC;
-    send(length);
-    _respTimer.start(TarnConfig::scaledMs(verifyTimeoutMs));
+    send(length, verifyTimeoutMs);
 }
 
 void DoSwUpdate::askActivation()
@@ -420,10 +415,24 @@ void DoSwUpdate::checkKlnBpReadyTimeout()
     _readyTimer.start(TarnConfig::scaledMs(readyPollMs));
 }
 
-void DoSwUpdate::send(uint16_t length)
+void DoSwUpdate::send(uint16_t length, int timeoutMs)
 {
+    if (klnBp && length > 0 && !klnBp->writeGate.admits(klnBp->unitAddress)) {
+        // A time-out ended the permit, and the answer came after it (the sockets were set up
+        // anew meanwhile): the next request goes once the unit is compared again.
+        _heldLength = length;
+        _heldTimeoutMs = timeoutMs;
+        checkUnitThen(&DoSwUpdate::sendHeld, true);
+        return;
+    }
     if (klnBp && length > 0)
         klnBp->sendMessage(_packet, length, false);
+    _respTimer.start(TarnConfig::scaledMs(timeoutMs));
+}
+
+void DoSwUpdate::sendHeld()
+{
+    send(_heldLength, _heldTimeoutMs);
 }
 
 void DoSwUpdate::showStatus(const QString &text)

@@ -71,7 +71,10 @@ private:
     // Another unit, or other hardware, answers: it gets nothing more, and the update ends.
     void refuseOtherUnit(const QString &what);
     void endUpdate();
-    void send(uint16_t length);
+    // Sends the request in _packet and waits timeoutMs (before scaling) for its answer; once
+    // the unit is compared again when the permit ended since the last request.
+    void send(uint16_t length, int timeoutMs);
+    void sendHeld();
     void showStatus(const QString &text);
     void postEvent(const QString &name);
 
@@ -93,4 +96,7 @@ private:
     UnitCheck _check;
     unitidentity::Identity _unit; // the unit the update began with
     bool _unitChanged = false;
+    // The request in _packet that waits for the comparison.
+    uint16_t _heldLength = 0;
+    int _heldTimeoutMs = 0;
 };

@@ -129,6 +129,7 @@ void KL_EditSettings::onEntry(QEvent *event)
     _systemRead.clear();
     _programmingStaged = 0;
     _engine.stop();
+    _restart.stop();
     _settingsReadDone = false;
     _hwtype.clear();
     clearQueue();
@@ -227,6 +228,7 @@ void KL_EditSettings::onExit(QEvent *)
     _resendTimer.stop();
     _settleTimer.stop();
     _engine.stop();
+    _restart.stop();
     _enginePending = false;
     _programming = false;
     _klcpType = 0;
@@ -330,19 +332,11 @@ void KL_EditSettings::sendNextFrame()
         return;
     }
     _packetLen = _queue.copyLastSent(_packet);
-    if (!_klnBp) {
+    if (!_klnBp)
         qCCritical(edset_d).noquote() << logPrefix("sendMessage") << "no endpoint, the time-out asks again";
-    } else if (unitframes::isReboot(_queue.lastSent())) {
-        // The restart after a programming goes out at once: the programming's closing check
-        // may still wait for an answer that was lost, and nothing more is owed by the unit.
-        if (_klnBp->sendMessageNow(_packet, _packetLen, false) != _packetLen)
-            qCCritical(edset_d).noquote() << logPrefix("sendMessage") << "Error! the restart was not sent";
-    } else {
+    else
         _klnBp->sendMessage(_packet, _packetLen, false);
-    }
     setStatesFromData(bytesOf(_queue.lastSentPlain()));
-    // Also for the reboot: a restarting unit need not answer, and its time-out lets the
-    // queue go on.
     _responseTimer.start(TarnConfig::scaledMs(responseTimeout()));
 }
 
@@ -478,12 +472,6 @@ void KL_EditSettings::pclResponseTimeout()
 {
     qCDebug(edset_d).noquote() << logPrefix("pclResponseTimeout") << "no answer to"
                                << KlnBp::describePacket(bytesOf(_queue.lastSentPlain()));
-    if (unitframes::isReboot(_queue.lastSent())) {
-        // The unit is restarting: nothing more is awaited of it.
-        answerTaken();
-        sendMessage(nullptr, 0, true);
-        return;
-    }
     if (_enginePending && !_commands.waiting()) {
         // The programming waits no longer: the request goes again after it, and the
         // programming begins once the unit has been quiet, so that the request's answer is
@@ -514,16 +502,18 @@ void KL_EditSettings::resendAfterInitPclSocket()
             compareBeforeWritingAgain();
         return;
     }
+    // A request that goes unanswered however often it is asked means the unit is gone
+    // (about 50 s), in the settings read as later; a single lost answer, or a few silent
+    // seconds, cost one resend. The last send is waited for as each one before it.
+    if (_resendCount > maxResends) {
+        unitSilent();
+        return;
+    }
     _packetLen = _queue.copyLastSent(_packet);
     if (_klnBp)
         _klnBp->sendMessage(_packet, _packetLen, false);
     _queue.resent();
-    // A request that goes unanswered however often it is asked means the unit is gone
-    // (about 40 s), in the settings read as later; a single lost answer, or a few silent
-    // seconds, cost one resend.
-    if (++_resendCount <= maxResends)
-        return;
-    unitSilent();
+    ++_resendCount;
 }
 
 void KL_EditSettings::compareBeforeWritingAgain()

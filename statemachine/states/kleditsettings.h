@@ -11,6 +11,7 @@
 #include "protocol/klcpstatusrecords.h"
 #include "session/editingsession.h"
 #include "statemachine/requests/queuedcommands.h"
+#include "statemachine/requests/unitask.h"
 #include "statemachine/requests/unitrequestqueue.h"
 #include "statemachine/editing/settingsread.h"
 #include "statemachine/editing/unitidentity.h"
@@ -41,8 +42,9 @@ public:
     // Periods before scaling, in ms.
     static constexpr int statusPollMs = 3000;
     static constexpr int resendDelayMs = 2000;
-    // Resends of a request without an answer before the unit counts as disconnected, once
-    // its settings are read; the read asks again for as long as the session lasts.
+    // Resends of a request without an answer that are borne; once one more, waited for as
+    // each before it, went unanswered as well, the unit counts as disconnected (in the
+    // settings read as later).
     static constexpr int maxResends = 3;
 
     // The request queue. With a frame: a settings PUT frame is staged until programming;
@@ -89,9 +91,11 @@ public:
     // Sends the staged frames and makes the unit keep them; false while a programming is
     // under way.
     bool startProgramSettings() override;
-    // The end of a programming that the unit took: every frame in one clean pass.
+    // The end of a programming that the unit took: every frame in one clean pass. Versions 1
+    // and 2 are then told to restart.
     bool programSettingsInFlash();
-    // True from startProgramSettings until the unit took the programming or it failed.
+    // True from startProgramSettings until the unit took the programming (and its restart
+    // went, or cannot go) or it failed.
     bool programmingUnderWay() const override { return _programming; }
     // The last programming failed; its frames are still staged.
     bool programmingFailed() const override { return _programmingFailed; }
@@ -217,6 +221,10 @@ private:
     // change while a programming runs.
     void startEngine(bool quietFirst);
     void programmingEnded(const QString &why);
+    // The unit took the programming (and, for versions 1 and 2, its restart went): true.
+    void programmingTaken();
+    // The unit took the programming, but its restart could not go: the session ends.
+    void restartNotSent(const QString &why);
     // Each pass of a programming opens with the unit's fixed settings: a unit that is not
     // the one read (it restarted as another version or on other hardware) is written
     // nothing, and the session ends, so that it is read as it is now.
@@ -287,6 +295,8 @@ private:
     int _programmingStaged = 0;
     QList<QByteArray> _programmingFrames;
     ProgrammingEngine _engine;
+    // The restart after a programming of versions 1 and 2.
+    UnitAsk _restart;
     // The programming waits for the answer to the session's own request in flight.
     bool _enginePending = false;
     bool _programmingFailed = false;

@@ -3,6 +3,7 @@
 #include "endpoint/klnbp.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "frame/terminal.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
@@ -14,6 +15,7 @@
 #include "statemachine/login/unitrelease.h"
 #include "statemachine/programming/fixedframes.h"
 #include "statemachine/programming/programmingframes.h"
+#include "statemachine/programming/unitrestart.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/schemaversion.h"
 #include "statemachine/states/discoverklns.h"
@@ -71,7 +73,10 @@ void KL_ProgSettings::onEntry(QEvent *event)
     if (_klnBp)
         _klnBp->unitAddress = QHostAddress(_unitIp);
     _programmed = _unitChanged = false;
+    if (_session)
+        _session->lastProgrammingSucceeded = false;
     _engine.stop();
+    _restart.stop();
     _engine.setEndpoint(_klnBp);
     _engine.setChangesRecord(_session ? &_session->changesSentToUnit : nullptr);
     DiscoverKLNs *parent = discover();
@@ -100,14 +105,10 @@ bool KL_ProgSettings::installSchemaTable()
 
 void KL_ProgSettings::giveUp()
 {
-    if (_mainWnd)
-        _mainWnd->statusMessage(tr("Programming failed: no settings for the dialer's settings version %1")
-                                    .arg(getUint8SettingValue(KEY_SETTINGS_VERSION)),
-                                true, true);
     if (_session)
         _session->locationValid = false;
-    post(StartNewDiscover, true, prset_d(), _unitIp);
-    endFailedProductionRun();
+    programmingFailed(tr("Programming failed: no settings for the dialer's settings version %1")
+                          .arg(getUint8SettingValue(KEY_SETTINGS_VERSION)));
 }
 
 void KL_ProgSettings::queueProgramming()
@@ -177,7 +178,8 @@ void KL_ProgSettings::dataFromDeviceRcvd(uint8_t *data)
     if (!data)
         return;
     qCDebug(prset_d).noquote() << logPrefix("dataFromDeviceRcvd");
-    if (!_engine.take(data))
+    // The comparison before the restart takes its own answer.
+    if (!_engine.take(data) && !_restart.running())
         qCCritical(prset_d).noquote() << logPrefix("dataFromDeviceRcvd") << "Data rcvd from device for unknown klcp state"
                                       << KlnBp::describePacket(data);
 }
@@ -186,35 +188,27 @@ void KL_ProgSettings::programmingTaken()
 {
     qCDebug(prset_d).noquote() << logPrefix("programmingTaken") << "prod=" << (_session && _session->productionMode)
                                << "passes=" << _engine.passes();
-    _packetLen = klcpBuildCommand(_packet, CMD_REBOOT);
-    const QByteArray reboot(reinterpret_cast<const char *>(_packet), _packetLen);
-    bool sent = false;
-    if (!unitframes::isReboot(reboot)) {
-        // The unit stored its settings; it only misses the restart.
-        qCCritical(prset_d).noquote() << logPrefix("programmingTaken") << "Error klcp reboot";
-    } else if (_klnBp) {
-        // A restarting unit does not answer; nothing is watched for it. It goes out at once:
-        // the closing check may still wait for an answer that was lost, and a frame held
-        // back behind it would meet a production run's end or the unit list's new sockets.
-        showFrame(unitframes::plainOf(reboot));
-        sent = _klnBp->sendMessageNow(_packet, _packetLen, false) == _packetLen;
-        if (!sent)
-            qCCritical(prset_d).noquote() << logPrefix("programmingTaken") << "Error! the restart was not sent";
-    }
-    rebootSent(sent);
+    // The unit stored its settings; it only misses the restart, which goes at once while the
+    // permit holds (a frame held back behind the closing check would meet a production run's
+    // end or the unit list's new sockets), else once the unit answers as read or as the fixed
+    // settings written made it.
+    _programmed = true;
+    unitrestart::send(
+        _restart, _klnBp, {_unitRead, _unitWithFixed},
+        [this] {
+            showFrame(unitframes::plainOf(unitframes::command(CMD_REBOOT)));
+            restartSent();
+        },
+        [this](const QString &why) { restartNotSent(why); });
 }
 
-void KL_ProgSettings::rebootSent(bool sent)
+void KL_ProgSettings::restartSent()
 {
-    _programmed = true;
     if (_session)
         _session->lastProgrammingSucceeded = true;
     showStatus(tr("The dialer is restarting ..."));
     if (_session && _session->productionMode) {
-        // A unit that never got its restart is not ready for the line.
-        if (!sent)
-            endFailedProductionRun();
-        else if (_mainWnd)
+        if (_mainWnd)
             _mainWnd->productionSucceeded();
         return;
     }
@@ -222,18 +216,27 @@ void KL_ProgSettings::rebootSent(bool sent)
     _programDoneTimer.start(TarnConfig::scaledMs(programDoneMs));
 }
 
+void KL_ProgSettings::restartNotSent(const QString &why)
+{
+    // A unit that never got its restart is not ready for the line.
+    programmingFailed(unitrestart::notRestarted(why));
+}
+
 void KL_ProgSettings::programmingFailed(const QString &why)
 {
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
     post(StartNewDiscover, true, prset_d(), _unitIp);
-    endFailedProductionRun();
+    endFailedProductionRun(why);
 }
 
-void KL_ProgSettings::endFailedProductionRun()
+void KL_ProgSettings::endFailedProductionRun(const QString &why)
 {
-    if (_session && _session->productionMode && _mainWnd)
-        _mainWnd->productionFailed();
+    if (!_session || !_session->productionMode || !_mainWnd)
+        return;
+    // The line reads the exit code and the terminal; the window goes with the program.
+    sayOnTerminal(why);
+    _mainWnd->productionFailed();
 }
 
 void KL_ProgSettings::programDoneTimeout()
@@ -270,6 +273,7 @@ void KL_ProgSettings::onExit(QEvent *)
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &KL_ProgSettings::responseFromDeviceRcvd);
     }
     _engine.stop();
+    _restart.stop();
     // A ProgramDone still to come would end a later visit.
     _programDoneTimer.stop();
     _klcpType = 0;

@@ -4,15 +4,17 @@
 // are. Every settings group goes out as a PUT frame, one frame at a time, then
 // CMD_PROG_SETTINGS (for settings versions above 2 framed by CMD_START_SETTINGS and
 // CMD_STOP_SETTINGS), through the programming engine: once the unit has taken every frame in
-// one clean pass it is told to restart and, 2 s later, ProgramDone takes the machine back to
-// the unit list (in production mode the program ends instead). A programming that fails
-// (refused, or a unit that does not answer) says why on the status line, and the unit is
-// given up. Each pass opens with the unit's fixed settings: a unit that is not the one read
+// one clean pass it is told to restart (compared again first when a wait ended the permit)
+// and, 2 s later, ProgramDone takes the machine back to the unit list (in production mode the
+// program ends instead). A programming that fails (refused, a unit that does not answer, or
+// a restart that cannot go) says why on the status line, and the unit is given up. Each pass opens with the unit's fixed settings: a unit that is not the one read
 // (or made by the fixed settings this programming writes) is written nothing, and the
 // session ends. Fixed settings handed on by the editing session go out right behind them.
 #include "protocol/klcppacket.h"
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/programming/programmingengine.h"
+#include "statemachine/programming/unitrestart.h"
+#include "statemachine/requests/unitask.h"
 #include "statemachine/tarnstate.h"
 
 #include <QByteArray>
@@ -37,7 +39,10 @@ public:
 
     // While active: a failure, or the unit's restart, leaves the state.
     bool programmingUnderWay() const override { return true; }
-    QString heldIfBrokenOff() const override { return _engine.heldIfBrokenOff(); }
+    QString heldIfBrokenOff() const override
+    {
+        return _restart.running() ? unitrestart::heldWithoutRestart() : _engine.heldIfBrokenOff();
+    }
     // The unit took the programming and was told to restart.
     bool programmed() const { return _programmed; }
 
@@ -62,13 +67,14 @@ private:
     // Installs the schema table of the unit's settings version; false when there is none.
     bool installSchemaTable();
     void giveUp();
-    // A production run whose unit was not programmed ends as a failed one.
-    void endFailedProductionRun();
+    // A production run whose unit was not programmed ends as a failed one, saying why.
+    void endFailedProductionRun(const QString &why);
     void queueProgramming();
     // The unit took every frame: it is told to restart.
     void programmingTaken();
-    // sent: the restart left; a production run ends as failed without it.
-    void rebootSent(bool sent);
+    void restartSent();
+    // A production run ends as failed without it.
+    void restartNotSent(const QString &why);
     void programmingFailed(const QString &why);
     void showFrame(const QByteArray &plain);
     void endConfigSession();
@@ -81,6 +87,7 @@ private:
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
     int _klcpType = 0;
     ProgrammingEngine _engine;
+    UnitAsk _restart;
     QTimer _programDoneTimer;
     bool _factoryEntry = false;
     bool _programmed = false;

@@ -1,12 +1,15 @@
 // Every road a user takes through the REST interface, walked with one fault at one step: the
 // answer to one request lost on its way back (the unit took the request), the request itself
-// lost on its way in, or the answer doubled. One row per road step's request and fault, for
-// settings versions 1 and 5 (and 2 where the claim and the release differ from version 5's).
+// lost on its way in, or the answer doubled; for a request asked again until answered (the
+// read-back), also its answer late or the unit silent past the response time-out. One row per
+// road step's request and fault, for settings versions 1 and 5 (and 2 where the claim and the
+// release differ from version 5's).
 // What each road promises whatever the one fault was:
 // - a login (with or without a password, or with a temporary code) reaches ready;
 // - a page or a change is answered, and the session stays ready;
 // - a command answered 200 reached the unit;
-// - a programming answered true: the unit holds every staged value;
+// - a programming answered true: the unit holds every staged value (and got its restart,
+//   for version 1);
 // - after a logout or a new search the unit's login flag is clear;
 // - every route is answered, and nothing waits without end.
 // The program's own waits run at the test's timer scale.
@@ -78,6 +81,9 @@ struct Step
     int subtype;
     int nth;
     const char *what;
+    // Asked again until answered: also its answer late, or the unit silent, past the
+    // response time-out.
+    bool askedUntilAnswered = false;
 };
 
 struct Row
@@ -127,7 +133,7 @@ std::vector<Step> steps()
         {Road::Programming, both, TP_SETTINGS, PUT_SYSTEM, 1, "PutSystem"},
         {Road::Programming, {1}, TP_COMMAND, CMD_PROG_SETTINGS, 1, "Store"},
         {Road::Programming, v5, TP_COMMAND, CMD_STOP_SETTINGS, 1, "Close"},
-        {Road::Programming, both, TP_SETTINGS, GET_GSM, 1, "ReadBack"},
+        {Road::Programming, both, TP_SETTINGS, GET_GSM, 1, "ReadBack", true},
         {Road::Programming, {1}, TP_COMMAND, CMD_REBOOT, 1, "Restart"},
         {Road::Logout, both, TP_SETTINGS, GET_FIXED, 1, "Compare"},
         {Road::Logout, v1v2, TP_SETTINGS, PUT_SYSTEM, 1, "Release"},
@@ -159,7 +165,7 @@ std::vector<Row> rows()
     std::vector<Row> table;
     for (const Step &step : steps()) {
         for (const int version : step.versions) {
-            for (const Fault fault : {Fault::Lost, Fault::Dropped, Fault::Doubled, Fault::DoubledLate}) {
+            for (const Fault fault : onefault::faultsFor(step.askedUntilAnswered, step.nth)) {
                 table.push_back({step, version, fault, int(0x20 + table.size() % 200),
                                  QStringLiteral("V%1_%2_%3_%4")
                                      .arg(version)
@@ -365,6 +371,11 @@ protected:
         EXPECT_TRUE(result) << "the programming failed; the unit holds " << holds.toStdString() << "; " << whereTarnIs();
         if (result) {
             EXPECT_TRUE(held) << "answered true, but the unit holds " << holds.toStdString();
+            // Versions 1 and 2 run what they stored only once told to restart.
+            if (row().version <= 2) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return unit->countFrames(TP_COMMAND, CMD_REBOOT) >= 1; }, 3000))
+                    << "answered true, but the unit never got its restart";
+            }
         }
         stepDone();
     }
@@ -401,9 +412,11 @@ TEST_P(OneFaultRoadTest, TheRoadKeepsItsPromise)
         EXPECT_TRUE(select(loginBody()));
         EXPECT_FALSE(app->session->otherUserLoggedIn);
         stepDone();
+        EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
         return;
     case Road::TempCode:
         tempCodeLogin();
+        EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
         return;
     default:
         break;
@@ -432,6 +445,7 @@ TEST_P(OneFaultRoadTest, TheRoadKeepsItsPromise)
     default:
         break;
     }
+    EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultRoadTest, ::testing::ValuesIn(rows()),

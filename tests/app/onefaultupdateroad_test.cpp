@@ -1,8 +1,9 @@
 // The firmware update, the production run and the factory programming from the unit list,
 // walked with one fault at one step: the answer to one request lost on its way back (the
 // unit took the request), the request itself lost on its way in, or the answer doubled (the
-// copy right behind it, or later). One row per step's request and fault, for settings
-// versions 1 and 5. What each road promises whatever the one fault was:
+// copy right behind it, or later); for a request asked again until answered (the read-back),
+// also its answer late or the unit silent past the response time-out. One row per step's
+// request and fault, for settings versions 1 and 5. What each road promises whatever the one fault was:
 // - the firmware update ends with the unit running the new firmware (its image activated
 //   and confirmed, its login flag clear after its restart) and listed again; no failure box;
 // - a production run ends, and ends as done only with the unit holding its identity and the
@@ -27,6 +28,7 @@
 #include "update/firmwareimage.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -54,6 +56,9 @@ struct Step
     const char *what;
     // The request is answered: a lost or doubled answer is a fault of its own.
     bool answered = true;
+    // Asked again until answered: also its answer late, or the unit silent, past the
+    // response time-out.
+    bool askedUntilAnswered = false;
 };
 
 struct Row
@@ -76,7 +81,7 @@ std::vector<Row> rowsOf(const std::vector<Step> &steps)
     std::vector<Row> table;
     for (const Step &step : steps) {
         for (const int version : step.versions) {
-            for (const Fault fault : {Fault::Lost, Fault::Dropped, Fault::Doubled, Fault::DoubledLate}) {
+            for (const Fault fault : onefault::faultsFor(step.askedUntilAnswered, step.nth)) {
                 if (!step.answered && fault != Fault::Dropped)
                     continue;
                 table.push_back({step, version, fault,
@@ -224,6 +229,7 @@ TEST_P(OneFaultUpdateRoadTest, TheUpdateEndsWithTheNewFirmwareRunning)
     EXPECT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000));
     EXPECT_EQ(updates, 1);
     OneFault::trace(*unit, row);
+    EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultUpdateRoadTest, ::testing::ValuesIn(updateRows()),
@@ -292,6 +298,7 @@ TEST_P(OneFaultOfferedActivationTest, TheOfferedActivationEndsWithTheNewFirmware
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 10000)) << whereTarnIs();
     EXPECT_EQ(updates, 1);
     OneFault::trace(*unit, row);
+    EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultOfferedActivationTest, ::testing::ValuesIn(offeredRows()),
@@ -310,7 +317,7 @@ std::vector<Row> productionRows()
         {both, TP_SETTINGS, PUT_MODEM, 1, "LastWrite"},
         {both, TP_COMMAND, CMD_PROG_SETTINGS, 1, "Store"},
         {{5}, TP_COMMAND, CMD_STOP_SETTINGS, 1, "Close"},
-        {both, TP_SETTINGS, GET_GSM, 1, "ReadBack"},
+        {both, TP_SETTINGS, GET_GSM, 1, "ReadBack", true, true},
         // A unit of version 5 restarts once it closed: no check is answered.
         {{1}, TP_SETTINGS, GET_SYSTEM, 2, "ClosingCheck"},
         {both, TP_COMMAND, CMD_REBOOT, 1, "Restart", false},
@@ -331,6 +338,19 @@ protected:
             OneFault::printUnit(unit);
         }
         AppRoadTest::TearDown();
+    }
+
+    // The log Tarn wrote under its home (its backups aside).
+    static QString tarnLog(const QString &home)
+    {
+        QString all;
+        QDirIterator files(home, {"Tarn_log.txt"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                all += QString::fromUtf8(file.readAll());
+        }
+        return all;
     }
 
     QString writeFile(const QString &name, const QByteArray &content)
@@ -395,6 +415,9 @@ TEST_P(OneFaultProductionTest, TheRunEndsAndIsDoneOnlyWithTheUnitProgrammed)
     }
     EXPECT_EQ(unitLoginFlag(*unit), 0);
     OneFault::trace(*unit, row);
+    const QString told = tarnLog(QDir(work.path()).filePath("home"));
+    EXPECT_TRUE(told.contains("ProgrammingEngine")) << "the run's log was not found";
+    EXPECT_FALSE(told.contains(onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultProductionTest, ::testing::ValuesIn(productionRows()),
@@ -422,6 +445,7 @@ std::vector<ListRow> fromListRows()
     // What follows is the production run's programming.
     const std::vector<Step> emptySettings{{both, TP_SETTINGS, GET_FIXED, 1, "ReadFixed"},
                                           {both, TP_SETTINGS, GET_FIXED, 2, "CompareBeforeProgramming"},
+                                          {both, TP_SETTINGS, GET_GSM, 1, "ReadBack", true, true},
                                           {{1}, TP_COMMAND, CMD_REBOOT, 1, "Restart", false}};
     const std::vector<Step> emptyFixed{{both, TP_SETTINGS, GET_FIXED, 1, "ReadFixed"},
                                        {both, TP_SETTINGS, GET_FIXED, 2, "CompareBeforeFixed"},
@@ -511,6 +535,7 @@ TEST_P(OneFaultFromListTest, TheProgrammingEndsBackAtTheUnitListWithTheUnitProgr
     EXPECT_TRUE(QTest::qWaitFor([&] { return unitLoginFlag(*unit) == 0; }, TarnConfig::scaledMs(15000) + 3000))
         << "the unit keeps the login flag; " << whereTarnIs();
     OneFault::trace(*unit, row);
+    EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, OneFaultFromListTest, ::testing::ValuesIn(fromListRows()),

@@ -414,6 +414,57 @@ TEST_F(EditSessionTest, ARequestOfTheReadIsAskedAgainUntilTheUnitAnswers)
     EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
 }
 
+TEST_F(EditSessionTest, TheAnswerToARequestsLastSendKeepsTheSession)
+{
+    // Silent through every send of a request but the last, which it answers at once: the
+    // last send is waited for as each one before it, in the read as for a status request
+    // of the ready session.
+    const int lastSend = KL_EditSettings::maxResends + 2;
+    struct Case
+    {
+        const char *what;
+        int type, subtype;
+        bool inTheRead;
+        int host;
+    };
+    const Case cases[] = {{"a request of the read", TP_SETTINGS, GET_GSM, true, 68},
+                          {"a status request", TP_ALL_STATUS, ALLSTAT_GET, false, 69}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoginUnit setup;
+        setup.host = c.host;
+        SimUnitProcess unit;
+        EditMachine m;
+        m.session->simIoStatus = fakeIoStatusWindow();
+        QSignalSpy taken(m.edit, &KL_EditSettings::sigUpdateIoStatus);
+        const QString silence = QStringLiteral("silenceat %1 %2").arg(c.type).arg(c.subtype);
+        if (c.inTheRead) {
+            ASSERT_TRUE(startUnit(unit, setup) && unit.command(silence) && m.start());
+            m.select(setup);
+            ASSERT_TRUE(m.reach("KL_EditSettings"));
+        } else {
+            ASSERT_TRUE(startSession(unit, m, setup));
+            ASSERT_TRUE(waitWhilePolling(m, [&] { return !statusAnswers(unit, c.subtype).isEmpty(); }, 2));
+            ASSERT_TRUE(unit.command(silence));
+        }
+        // Sends the unit took without answering them.
+        const auto unanswered = [&] {
+            return unit.countFrames(c.type, c.subtype) - (c.inTheRead ? 0 : int(statusAnswers(unit, c.subtype).size()));
+        };
+        ASSERT_TRUE(waitFor([&] { return unanswered() >= lastSend - 1 || m.disconnected->count() > 0; },
+                            resendsBoundMs(lastSend)));
+        ASSERT_EQ(m.disconnected->count(), 0);
+        ASSERT_TRUE(unit.command("mode normal"));
+        const int takenBefore = taken.count();
+        const auto lastAnswered = [&] { return c.inTheRead ? m.edit->settingsRead() : taken.count() > takenBefore; };
+        EXPECT_TRUE(waitFor([&] { return lastAnswered() || m.disconnected->count() > 0; }, resendsBoundMs(2)))
+            << unit.countFrames(c.type, c.subtype) << " sends";
+        EXPECT_EQ(m.disconnected->count(), 0) << "given up in the moment of the last send";
+        EXPECT_TRUE(lastAnswered());
+        EXPECT_FALSE(m.eventNames().contains(StartNewDiscover));
+    }
+}
+
 TEST_F(EditSessionTest, AUnitSilentInTheReadIsGivenUpAsOneSilentLater)
 {
     SimUnitProcess unit;

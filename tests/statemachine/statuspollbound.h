@@ -20,7 +20,7 @@ inline int resendsBoundMs(int sends)
 inline int pollBoundMs(int requests = 1)
 {
     return TarnConfig::scaledMs(KL_EditSettings::statusPollMs)
-           + requests * (resendsBoundMs(KL_EditSettings::maxResends + 1) + TarnConfig::scaledMs(KL_EditSettings::resendDelayMs));
+           + requests * (resendsBoundMs(KL_EditSettings::maxResends + 2) + TarnConfig::scaledMs(KL_EditSettings::resendDelayMs));
 }
 
 } // namespace tarntest

@@ -452,6 +452,10 @@ TEST_F(SwUpdateStateTest, ALateOrDoubledAnswerNeverFailsTheUpdate)
         EXPECT_EQ(m.ui.questions.value(m.ui.questions.size() - 1),
                   "CRC OK|Programmed image CRC OK     \nActivate the new software ?");
         EXPECT_EQ(unitImage(process).value(1), md5Hex(bytes));
+        // A time-out ends the permit: what follows it goes once the unit is compared again,
+        // never into the gate's refusal.
+        EXPECT_FALSE(log.contains(QtCriticalMsg, QStringLiteral("Error! refused")))
+            << "a request of the update met the gate without a permit";
         ASSERT_TRUE(process.command("upd drop 2 0"));
         ASSERT_TRUE(process.command("delay 0"));
     }

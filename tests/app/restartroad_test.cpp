@@ -1,0 +1,277 @@
+// The restart after a programming of a unit of settings version 1 or 2, which stores what it
+// took on CMD_PROG_SETTINGS and runs it only once told to restart (CMD_REBOOT). The read-back
+// that shows what the unit holds may wait past a response time-out (an answer 12 s late, or
+// a unit silent for 11 s right after it stored); that wait renews the sockets and ends the
+// permit to write the unit. Whatever the road (the editing session's programming, the factory
+// reset, a production run), the unit that took the programming gets its restart, compared
+// again first; where that comparison goes unanswered, the road says the unit holds the new
+// settings and was not restarted: the result is not true, and a production run ends with
+// exit code 1 and says so.
+#include "app/tarnapp.h"
+#include "frame/tarnconfig.h"
+#include "frame/tarnconstants.h"
+#include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
+#include "session/unitsession.h"
+#include "statemachine/states/kleditsettings.h"
+#include "tests/app/onefault.h"
+#include "tests/app/restroad.h"
+#include "tests/support/logcapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStateMachine>
+#include <QTest>
+
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using approad::activeState;
+
+enum class Road { Editing, FactoryReset, Production };
+enum class Fault { LateReadBack, SilentReadBack, ComparisonUnanswered };
+
+struct Row
+{
+    Road road;
+    int version;
+    Fault fault;
+    int host;
+    std::string name;
+};
+
+void PrintTo(const Row &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+std::vector<Row> rows()
+{
+    std::vector<Row> table;
+    const std::pair<Road, const char *> roads[] = {
+        {Road::Editing, "Editing"}, {Road::FactoryReset, "FactoryReset"}, {Road::Production, "Production"}};
+    const std::pair<Fault, const char *> faults[] = {{Fault::LateReadBack, "ReadBackAnswered12sLate"},
+                                                     {Fault::SilentReadBack, "UnitSilent11sInTheReadBack"},
+                                                     {Fault::ComparisonUnanswered, "ComparisonUnanswered"}};
+    for (const auto &road : roads) {
+        for (const int version : {1, 2}) {
+            for (const auto &fault : faults) {
+                table.push_back({road.first, version, fault.first, int(0x90 + table.size()),
+                                 QStringLiteral("V%1_%2_%3").arg(version).arg(road.second, fault.second).toStdString()});
+            }
+        }
+    }
+    return table;
+}
+
+constexpr quint16 keyPukCode = 9006;
+
+// The words of a road that could not restart its unit.
+const QString notRestarted = QStringLiteral("was not restarted");
+
+class RestartRoadTest : public RestToolTest, public ::testing::WithParamInterface<Row>
+{
+protected:
+    void TearDown() override
+    {
+        if (tarn.state() != QProcess::NotRunning) {
+            tarn.kill();
+            tarn.waitForFinished(5000);
+        }
+        if (HasFailure()) {
+            QStringList told;
+            for (const tarntest::LogCapture::Message &message : log.messages())
+                told << QStringLiteral("%1 %2").arg(message.atMs, 7).arg(message.line());
+            std::cerr << "Tarn's log (last 150 of " << told.size() << "):\n"
+                      << told.mid(std::max(0, int(told.size()) - 150)).join('\n').toStdString() << std::endl;
+            if (!output.isEmpty())
+                std::cerr << "Tarn's output ends with:\n" << output.right(6000).constData() << std::endl;
+            if (unit) {
+                std::cerr << "the unit:\n"
+                          << unit->unparsedLines()
+                                 .filter(QRegularExpression("^(rx|late|silent|rebooted|stored)"))
+                                 .join('\n')
+                                 .toStdString()
+                          << std::endl;
+            }
+        }
+        RestToolTest::TearDown();
+    }
+
+    const Row &row() const { return GetParam(); }
+    QString mac() const { return QStringLiteral("02:AB:00:00:09:%1").arg(row().host, 2, 16, QLatin1Char('0')).toUpper(); }
+
+    // The faults for the read-back of the GSM group, and for the comparison before the
+    // restart: the nth request for the fixed settings from here on.
+    void arm(int comparison)
+    {
+        const QString gsm = QStringLiteral("%1 %2").arg(int(TP_SETTINGS)).arg(int(GET_GSM));
+        const QString fixed = QStringLiteral("%1 %2").arg(int(TP_SETTINGS)).arg(int(GET_FIXED));
+        QStringList commands;
+        if (row().fault == Fault::SilentReadBack)
+            commands << QStringLiteral("silencefor %1 %2").arg(TarnConfig::scaledMs(11000)).arg(gsm);
+        else
+            commands << QStringLiteral("late %1 %2").arg(TarnConfig::scaledMs(12000)).arg(gsm);
+        if (row().fault == Fault::ComparisonUnanswered)
+            commands << QStringLiteral("silencefor %1 %2 %3").arg(TarnConfig::scaledMs(300000)).arg(fixed).arg(comparison);
+        for (const QString &command : commands)
+            ASSERT_TRUE(unit->command(command)) << command.toStdString();
+    }
+
+    bool restartExpected() const { return row().fault != Fault::ComparisonUnanswered; }
+
+    // The programming of the unit list's factory programmings and of production, as the
+    // one-fault walks allow it: every pass of both.
+    static int programmingBoundMs() { return TarnConfig::scaledMs(2 * 4 * 4 * responseTimeout()) + 20000; }
+
+    int restarts() { return unit->countFrames(TP_COMMAND, CMD_REBOOT); }
+
+    // The unit restarted, with the road's result true; or the road said it was not, with a
+    // result that is not true.
+    void expectRestartOrSaid(bool result, const QString &said)
+    {
+        if (restartExpected()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return restarts() >= 1; }, 3000)) << "the unit never got its restart";
+            EXPECT_TRUE(result) << "the unit took the programming, but the result is not true";
+            EXPECT_FALSE(said.contains(notRestarted)) << said.toStdString();
+            return;
+        }
+        EXPECT_EQ(restarts(), 0);
+        EXPECT_FALSE(result) << "true, although the unit was not restarted";
+        EXPECT_TRUE(said.contains(notRestarted)) << "nothing says the unit was not restarted";
+    }
+
+    QString criticalLines() const { return log.lines(QtCriticalMsg).join('\n'); }
+
+    // Every write after a permit's end went once the unit was compared again.
+    void expectNoWriteRefused() const
+    {
+        EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
+    }
+
+    // A unit that restarts in 0.3 s, chosen through the REST interface and read.
+    void logIn()
+    {
+        unit = startUnitAs(row().host, mac(), row().version);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->command("reboottime 300"));
+        app = startTool();
+        rest = std::make_unique<restroad::Rest>(httpPort);
+        ASSERT_TRUE(rest->logIn(mac()));
+    }
+
+    void editingRoad()
+    {
+        logIn();
+        if (HasFatalFailure())
+            return;
+        auto *edit = app->session->stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
+        ASSERT_NE(edit, nullptr);
+        const QString pukcode = QStringLiteral("8%1").arg(row().host, 7, 10, QLatin1Char('0'));
+        QJsonObject gsm = rest->getObject("/settings/gsm");
+        gsm.insert("pukcode", pukcode);
+        ASSERT_EQ(rest->put("/settings/gsm", QJsonDocument(gsm).toJson(QJsonDocument::Compact)).status, 200);
+        // The programming's first request for the fixed settings opens its pass.
+        arm(2);
+        ASSERT_EQ(rest->post("/program/settings").status, 200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->programmingUnderWay(); }, programmingBoundMs()))
+            << "the programming does not end; in " << activeState(*app->session).toStdString();
+        const bool result = edit->programResultFlag() == 1;
+        expectRestartOrSaid(result, criticalLines());
+        EXPECT_EQ(unitDump(*unit).value(keyPukCode).left(pukcode.size()), pukcode.toLatin1())
+            << "the unit does not hold the programming";
+        expectNoWriteRefused();
+    }
+
+    void factoryResetRoad()
+    {
+        logIn();
+        if (HasFatalFailure())
+            return;
+        arm(2);
+        ASSERT_EQ(rest->post("/resetToFactory").status, 200);
+        bool programming = false;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                const QString state = activeState(*app->session);
+                programming = programming || state == "KL_ProgSettings";
+                return programming && state == "WaitSelectKLN";
+            },
+            programmingBoundMs());
+        ASSERT_TRUE(ended) << "the factory programming does not end; in " << activeState(*app->session).toStdString();
+        expectRestartOrSaid(app->session->lastProgrammingSucceeded, criticalLines());
+        expectNoWriteRefused();
+    }
+
+    void productionRoad()
+    {
+        unit = startUnit(row().host, {"--empty", "fixed", "--mac", mac(), "--serial", "EMPTY", "--settings-version",
+                                      QString::number(row().version)});
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->command("reboottime 300"));
+        // The run reads the fixed settings, and compares them before the identity and
+        // before the programming.
+        arm(4);
+        if (HasFatalFailure())
+            return;
+        const QString home = QDir(work.path()).filePath("home");
+        tarn.setProcessEnvironment(tarnProcessEnvironment(home));
+        tarn.setWorkingDirectory(home + "/run");
+        tarn.setProcessChannelMode(QProcess::MergedChannels);
+        const QString ini = QDir(work.path()).filePath("prod.ini");
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(approad::productionFile);
+        file.close();
+        tarn.start(tarnProgram(), {"-production_ini", ini, "-production_mac", mac(), "-udp_broadcast_nr",
+                                   QString::number(offset)});
+        ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                output += tarn.readAll();
+                return tarn.state() == QProcess::NotRunning;
+            },
+            programmingBoundMs());
+        output += tarn.readAll();
+        ASSERT_TRUE(ended) << "the run does not end";
+        EXPECT_EQ(tarn.exitStatus(), QProcess::NormalExit);
+        expectRestartOrSaid(tarn.exitCode() == 0, QString::fromLocal8Bit(output));
+        EXPECT_EQ(tarn.exitCode(), restartExpected() ? 0 : 1);
+        // Either way the unit holds its identity.
+        EXPECT_EQ(unitDump(*unit).value(KEY_MAC).toHex(), "020011ffd00a");
+    }
+
+    SimUnitProcess *unit = nullptr;
+    tarntest::LogCapture log;
+    QProcess tarn;
+    QByteArray output;
+};
+
+TEST_P(RestartRoadTest, TheUnitThatTookTheProgrammingRestartsOrTheRoadSaysItDidNot)
+{
+    switch (row().road) {
+    case Road::Editing:
+        editingRoad();
+        break;
+    case Road::FactoryReset:
+        factoryResetRoad();
+        break;
+    case Road::Production:
+        productionRoad();
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterALateReadBack, RestartRoadTest, ::testing::ValuesIn(rows()),
+                         [](const ::testing::TestParamInfo<Row> &info) { return info.param.name; });
+
+} // namespace
