@@ -29,7 +29,7 @@ void storeGivenPortOptions(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const PortOptions given = scanPortOptions(arguments);
     if (given.given && !writeSharedSettings(portOptionSettings(given)))
-        qWarning().noquote() << "Cannot write the shared settings:" << sharedSettingsPath();
+        qWarning().noquote() << "Cannot write the shared settings:" << SettingsStore::filePath();
 }
 
 // An import of the command list broken off by a kill leaves its temporary file beside the

@@ -5,6 +5,7 @@
 #include "debugserver/portnumber.h"
 #include "debugserver/sharedsettings.h"
 #include "debugserver/vlkkldbgsrvmwnd.h"
+#include "frame/settingsstore.h"
 #include "frame/tarnconstants.h"
 #include "platform/net/linuxnetadapterprovider.h"
 #include "ui_options.h"
@@ -140,7 +141,7 @@ void Options::on_buttonBox_accepted()
     store.insert(SetDbgUdpListenAdapterName, adapterName);
     if (!writeSharedSettings(store))
         qCCritical(opt_d) << prefix("on_buttonBox_accepted") << "Error! cannot write the shared settings:"
-                          << sharedSettingsPath();
+                          << SettingsStore::filePath();
 
     qCDebug(opt_d) << prefix("on_buttonBox_accepted") << "nwIntf=" << nwIntf << "name=" << adapterName
                    << "IP addr=" << ipAddress();

@@ -12,6 +12,7 @@
 #include "frame/ownfolder.h"
 #include "frame/readturn.h"
 #include "frame/refusalreport.h"
+#include "frame/settingsstore.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "frame/terminal.h"
@@ -185,7 +186,7 @@ void VlkKlDbgSrvMwnd::storeShared(const QVariantMap &values)
 {
     if (!writeSharedSettings(values))
         qCCritical(main_d) << prefix("storeShared") << "Error! cannot write the shared settings:"
-                           << sharedSettingsPath() << values.keys();
+                           << SettingsStore::filePath() << values.keys();
 }
 
 void VlkKlDbgSrvMwnd::initApplDataDir()

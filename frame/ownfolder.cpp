@@ -13,17 +13,62 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace OwnFolder {
 
-QString whyForeign(const QString &folder)
+namespace {
+
+// Looks an entry up in the user or group database (the *_r calls), growing the buffer it is
+// read into within a bound; null when there is none.
+template <typename Entry, typename Key>
+Entry *lookUp(int (*lookup)(Key, Entry *, char *, size_t, Entry **), Key key, Entry *entry, std::vector<char> *buffer)
 {
-    struct stat st;
-    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &st) != 0)
-        return QString::fromLocal8Bit(std::strerror(folder.isEmpty() ? ENOENT : errno));
+    Entry *found = nullptr;
+    for (buffer->resize(1024); buffer->size() <= 1024 * 1024; buffer->resize(buffer->size() * 2)) {
+        const int error = lookup(key, entry, buffer->data(), buffer->size(), &found);
+        if (error != ERANGE)
+            return error == 0 ? found : nullptr;
+    }
+    return nullptr;
+}
+
+// One account's entry and one group's, read for that one group: an account of someone else
+// who has the group as primary group too could only be found by reading every account, and
+// only the administrator can make one.
+bool isPrivateGroup(gid_t gid)
+{
+    struct passwd userEntry;
+    std::vector<char> userBuffer;
+    const struct passwd *user = lookUp(::getpwuid_r, ::geteuid(), &userEntry, &userBuffer);
+    if (!user || user->pw_gid != gid)
+        return false;
+    struct group groupEntry;
+    std::vector<char> groupBuffer;
+    const struct group *group = lookUp(::getgrgid_r, gid, &groupEntry, &groupBuffer);
+    if (!group || std::strcmp(group->gr_name, user->pw_name) != 0)
+        return false;
+    for (char *const *member = group->gr_mem; *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool othersMayWrite(const struct stat &st)
+{
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !isPrivateGroup(st.st_gid));
+}
+
+QString whyForeign(const struct stat &st)
+{
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("a symbolic link");
     if (!S_ISDIR(st.st_mode))
@@ -31,104 +76,17 @@ QString whyForeign(const QString &folder)
     if (st.st_uid != ::geteuid())
         return QStringLiteral("a folder of another user");
     // Whoever may write in it may put a file of theirs there, or a link.
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
+    if (othersMayWrite(st))
         return QStringLiteral("a folder that others may write in");
     return QString();
 }
 
-namespace {
-
-// Why a folder of a real path is one that someone other than the user and root could
-// change (theirs, or one others may write in); empty when it is not.
-QString whyNotSafe(const QByteArray &folder)
+QString whyForeign(const QString &folder)
 {
     struct stat st;
-    if (::lstat(folder.constData(), &st) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("a symbolic link");
-    if (!S_ISDIR(st.st_mode))
-        return QStringLiteral("no folder");
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return QStringLiteral("a folder of another user");
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("a folder that others may write in");
-    return QString();
-}
-
-// The real path of path (links and "..", resolved), or empty with why not.
-QByteArray realPath(const QString &path, QString *why)
-{
-    char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
-    if (!real) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return QByteArray();
-    }
-    const QByteArray result(real);
-    std::free(real);
-    return result;
-}
-
-// Each folder of the real path from the root down: the first that another user could
-// change ("<folder>: <why>"), empty when there is none.
-QString whyNotSafeFromRoot(const QByteArray &real)
-{
-    for (int end = 0; end >= 0; end = real.indexOf('/', end + 1)) {
-        const QByteArray step = end == 0 ? QByteArray("/") : real.left(end);
-        const QString why = whyNotSafe(step);
-        if (!why.isEmpty())
-            return QFile::decodeName(step) + QStringLiteral(": ") + why;
-    }
-    const QString why = whyNotSafe(real);
-    return why.isEmpty() ? QString() : QFile::decodeName(real) + QStringLiteral(": ") + why;
-}
-
-// A symbolic link on the way is followed when only the user or root could have made it (it
-// is theirs, and the folder it stands in is theirs alone from the root down) and what it
-// names is a folder that only they could change, checked by its real path from the root
-// down. Why not, or empty.
-QString whyLinkForeign(const QString &link, const struct stat &st)
-{
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return QStringLiteral("a symbolic link of another user");
-    QString why;
-    const QByteArray standsIn = realPath(QFileInfo(link).path(), &why);
-    if (!standsIn.isEmpty())
-        why = whyNotSafeFromRoot(standsIn);
-    if (!why.isEmpty())
-        return QStringLiteral("a symbolic link in a place others could change (%1)").arg(why);
-    const QByteArray target = realPath(link, &why);
-    if (target.isEmpty())
-        return QStringLiteral("a symbolic link to nothing (%1)").arg(why);
-    why = whyNotSafeFromRoot(target);
-    if (!why.isEmpty())
-        return QStringLiteral("a symbolic link to %1, which others could change (%2)").arg(QFile::decodeName(target), why);
-    return QString();
-}
-
-} // namespace
-
-QString whyForeignOnTheWay(const QString &top, const QString &folder, bool missingIsForeign)
-{
-    const QString last = QDir::cleanPath(top);
-    QString path = QDir::cleanPath(folder);
-    if (path != last && !path.startsWith(last == QLatin1String("/") ? last : last + QLatin1Char('/')))
-        return QStringLiteral("%1: not below %2").arg(path, last);
-    QStringList way{path};
-    while (path != last) {
-        path = QFileInfo(path).path();
-        way.prepend(path);
-    }
-    for (const QString &step : qAsConst(way)) {
-        struct stat st;
-        const bool there = ::lstat(QFile::encodeName(step).constData(), &st) == 0;
-        if (!missingIsForeign && !there && errno == ENOENT)
-            continue;
-        const QString why = there && S_ISLNK(st.st_mode) ? whyLinkForeign(step, st) : whyForeign(step);
-        if (!why.isEmpty())
-            return step + QStringLiteral(": ") + why;
-    }
-    return QString();
+    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(folder.isEmpty() ? ENOENT : errno));
+    return whyForeign(st);
 }
 
 bool make(const QString &folder)

@@ -5,22 +5,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 namespace OwnFolder {
 
-// Why what stands at folder is no folder that the user owns and only the user can write
-// in (a symbolic link, no folder, a folder of another user or one that others may write
-// in, or nothing there: why not); empty when it is one.
-QString whyForeign(const QString &folder);
+// Whether someone but the user (or root) may write in what st describes: everyone may, or its
+// group may and that group is not the user's private one (the user's primary group, named
+// as the user, with no other member), which systems with umask 002 give every folder.
+bool othersMayWrite(const struct stat &st);
 
-// The same for each folder from top down to folder (below top, or top itself): whoever may
-// write in one of them could put a folder of their own in the place of the next. The first
-// foreign one with why ("<folder>: <why>"), empty when all are the user's alone; a folder
-// not there yet counts as none when missingIsForeign is false (it is made for the user).
-// A symbolic link on the way (a linked home or configuration folder) is followed when only
-// the user or root could have made it: the link is theirs and stands in a folder that is
-// theirs alone from the root down, and the real path of what it names, from the root down,
-// holds only folders of theirs that nobody else may write in.
-QString whyForeignOnTheWay(const QString &top, const QString &folder, bool missingIsForeign);
+// Why what st describes is no folder that the user owns and only the user can write in (a
+// symbolic link, no folder, a folder of another user or one that others may write in);
+// empty when it is one.
+QString whyForeign(const struct stat &st);
+
+// The same for what stands at folder (not followed), or why nothing is there.
+QString whyForeign(const QString &folder);
 
 // Makes the folder and every missing folder above it, each for the user alone (0700).
 // Folders that exist already are left as they are. False when one cannot be made.

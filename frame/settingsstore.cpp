@@ -1,5 +1,6 @@
 #include "frame/settingsstore.h"
 
+#include "frame/folderway.h"
 #include "frame/ownfolder.h"
 #include "frame/tarnconstants.h"
 
@@ -35,6 +36,10 @@ constexpr off_t maxLockBytes = 4096;
 // Set once the store is not taken: its writes go nowhere from then on, and this says why.
 bool notTaken = false;
 QString whyDropped;
+
+// The folder the store's folder is in, held from the start once the walk to it has checked
+// it: Qt reaches the store through it, never by its name again.
+int heldConfig = -1;
 
 QString errorText(int error)
 {
@@ -92,7 +97,7 @@ QString takeOwn(int folderFd, const char *name, const QString &path, QStringList
         return folder ? QStringLiteral("a folder of another user") : QStringLiteral("a file of another user");
     if (!folder && st.st_size > SettingsStore::maxFileBytes)
         return QStringLiteral("larger than %1 bytes").arg(SettingsStore::maxFileBytes);
-    if (!(st.st_mode & (S_IWGRP | S_IWOTH)))
+    if (!OwnFolder::othersMayWrite(st))
         return QString();
     const mode_t narrow = folder ? st.st_mode & 0700 : 0600;
     const QString notNarrowed = folder ? (::fchmodat(folderFd, name, narrow, 0) == 0 ? QString() : errorText(errno))
@@ -104,6 +109,17 @@ QString takeOwn(int folderFd, const char *name, const QString &path, QStringList
                  .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
                  .arg(narrow & 07777, 4, 8, QLatin1Char('0'));
     return QString();
+}
+
+// The store's file as Qt reaches it: through the held folder once the walk has checked it.
+QString reachedFile()
+{
+    const QFileInfo file(filePath());
+    if (heldConfig < 0)
+        return file.filePath();
+    return QStringLiteral("/proc/self/fd/%1/%2/%3")
+        .arg(heldConfig)
+        .arg(QFileInfo(file.path()).fileName(), file.fileName());
 }
 
 // Files that a write of the store broken off by a kill leaves beside it: the copy the debug
@@ -120,7 +136,7 @@ bool isLeftoverName(const QString &name, const QString &storeName)
 // so a write of the other program under way keeps its files.
 void removeLeftovers(int folderFd, const QString &file, QStringList *said)
 {
-    QLockFile lock(file + QStringLiteral(".lock"));
+    QLockFile lock(reachedFile() + QStringLiteral(".lock"));
     if (!lock.tryLock(lockWaitMs)) {
         *said << QStringLiteral("files that broken-off writes left beside %1 are not looked for: %2")
                      .arg(file, lock.error() == QLockFile::LockFailedError ? QStringLiteral("its lock is held")
@@ -245,8 +261,68 @@ void refuse(const QString &what, const QString &why, QStringList *said)
     notTaken = true;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+    if (heldConfig >= 0)
+        ::close(heldConfig);
+    heldConfig = -1;
     whyDropped = QStringLiteral("%1 is not taken (%2): this run uses the defaults and keeps no choice").arg(what, why);
     *said << whyDropped;
+}
+
+bool sameFolder(int one, int other)
+{
+    struct stat a;
+    struct stat b;
+    return ::fstat(one, &a) == 0 && ::fstat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Points Qt's view of the store at the folder the walk checked, through the descriptor that
+// holds it; why it cannot be, or empty.
+QString route(int configFd)
+{
+    const QString through = QStringLiteral("/proc/self/fd/%1").arg(configFd);
+    const int reached = ::open(QFile::encodeName(through).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const bool same = reached >= 0 && sameFolder(reached, configFd);
+    if (reached >= 0)
+        ::close(reached);
+    if (!same)
+        return QStringLiteral("the folder it is in cannot be reached through %1 (no /proc)").arg(through);
+    heldConfig = configFd;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, through);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, through);
+    return QString();
+}
+
+// Why the store below the folder walked to is no longer the user's alone; empty when it is,
+// or when its folder, gone since the start, cannot be made again (the write then fails and
+// says why).
+QString whyStoreForeign(int configFd, const QString &folder, const QString &file)
+{
+    if (heldConfig >= 0 && !sameFolder(configFd, heldConfig))
+        return QStringLiteral("%1: another folder than the one taken at the start").arg(QFileInfo(folder).path());
+    // Made again for the user alone, not as Qt would make it (for all to write in under umask 000).
+    const QByteArray folderName = QFile::encodeName(QFileInfo(folder).fileName());
+    if (::mkdirat(configFd, folderName.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    const int folderFd = ::openat(configFd, folderName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (folderFd < 0 || ::fstat(folderFd, &st) != 0) {
+        const QString why = folder + QStringLiteral(": ") + errorText(errno);
+        if (folderFd >= 0)
+            ::close(folderFd);
+        return why;
+    }
+    QString why = OwnFolder::whyForeign(st);
+    const QByteArray fileName = QFile::encodeName(QFileInfo(file).fileName());
+    const bool there = why.isEmpty() && ::fstatat(folderFd, fileName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(folderFd);
+    if (!why.isEmpty())
+        return folder + QStringLiteral(": ") + why;
+    if (!there)
+        return QString();
+    why = whatElse(st, maxFileBytes);
+    if (why.isEmpty() && OwnFolder::othersMayWrite(st))
+        why = QStringLiteral("a file that others may write in");
+    return why;
 }
 
 // Qt keeps what a write could not put into the file only while a view of the store lives:
@@ -271,22 +347,30 @@ QStringList prepare()
     QStringList said;
     const QString file = filePath();
     const QString folder = QFileInfo(file).absolutePath();
-    // Whoever may write in a folder above it could move the store's folder aside and put one
-    // of theirs in its place; only the store's own folder is narrowed, never the home folder.
-    const QString above = OwnFolder::whyForeignOnTheWay(topFolder(), QFileInfo(folder).path(), false);
-    if (!above.isEmpty()) {
-        refuse(file, above, &said);
+    // Whoever could change the way to the store's folder could put a folder of theirs in its
+    // place; only the store's own folder is narrowed, never one on the way.
+    const FolderWay::Reached config = FolderWay::open(topFolder(), QFileInfo(folder).path());
+    if (config.unmade) {
+        // Every write then fails, and the choice it was for is said.
+        said << QStringLiteral("the folder of %1 cannot be made: %2").arg(file, config.why);
         keepForTheRun();
         return said;
     }
-    struct stat st;
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 && errno == ENOENT && !OwnFolder::make(folder)) {
-        // Every write then fails, and the choice it was for is said.
+    const QString notRouted = config.fd < 0 ? config.why : route(config.fd);
+    if (!notRouted.isEmpty()) {
+        if (config.fd >= 0)
+            ::close(config.fd);
+        refuse(file, notRouted, &said);
+        keepForTheRun();
+        return said;
+    }
+    const QByteArray folderName = QFile::encodeName(QFileInfo(folder).fileName());
+    if (::mkdirat(config.fd, folderName.constData(), 0700) != 0 && errno != EEXIST) {
         said << QStringLiteral("the folder of %1 cannot be made: %2").arg(file, errorText(errno));
         keepForTheRun();
         return said;
     }
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int folderFd = ::openat(config.fd, folderName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd < 0) {
         refuse(folder, errno == ENOTDIR || errno == ELOOP ? QStringLiteral("no folder") : errorText(errno), &said);
         keepForTheRun();
@@ -320,19 +404,13 @@ QString whyNotTaken()
         return whyDropped;
     const QString file = filePath();
     const QString folder = QFileInfo(file).absolutePath();
-    // A folder gone since the start is made again for the user alone, not as Qt would make it
-    // (for all to write in under umask 000), and only below folders that are the user's.
-    QString why = OwnFolder::whyForeignOnTheWay(topFolder(), folder, false);
-    if (why.isEmpty()) {
-        if (!OwnFolder::make(folder))
-            return QString(); // the write fails and says why
-        why = OwnFolder::whyForeignOnTheWay(topFolder(), folder, true);
-    }
-    struct stat st;
-    if (why.isEmpty() && ::lstat(QFile::encodeName(file).constData(), &st) == 0) {
-        why = whatElse(st, maxFileBytes);
-        if (why.isEmpty() && (st.st_mode & (S_IWGRP | S_IWOTH)))
-            why = QStringLiteral("a file that others may write in");
+    const FolderWay::Reached config = FolderWay::open(topFolder(), QFileInfo(folder).path());
+    if (config.unmade)
+        return QString(); // the write fails and says why
+    QString why = config.why;
+    if (config.fd >= 0) {
+        why = whyStoreForeign(config.fd, folder, file);
+        ::close(config.fd);
     }
     if (why.isEmpty())
         return QString();

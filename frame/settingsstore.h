@@ -21,16 +21,19 @@ constexpr int lockWaitMs = 5000;
 // (0700) and the file, when it has to be made, 0600, whatever the umask; a folder or file
 // of the user's own that others may write in is narrowed to the user's alone. One that is
 // not the user's (another user's, a link, no folder or no regular file, a file past
-// maxFileBytes), or a folder above it up to the home folder that is not the user's alone,
-// is not taken: the run uses the defaults and no choice is kept. Whatever stands at the
+// maxFileBytes), or one whose way from the home folder down is not the user's alone (or
+// passes a link that someone else could have made: FolderWay), is not taken: the run uses
+// the defaults and no choice is kept. A store taken is reached through the folder the walk
+// checked, held for the run, never by its name again. Whatever stands at the
 // name of the store's lock and is no small regular file of the user's own is removed
 // unopened. Then what a write broken off by a kill left beside the file goes. Call once,
 // after the names, before the first QSettings. The lines for the log (the log may not be
 // open yet): what was narrowed, removed or refused.
 QStringList prepare();
 
-// Checks again, before a write, that the store and every folder above it up to the home
-// folder are still the user's alone; when one is not, the store is not taken from now on
+// Checks again, before a write, that the store and the way to it from the home folder down
+// are still the user's alone, and lead to the folder taken at the start; when not, the
+// store is not taken from now on
 // (the run goes on with the defaults, and the log says so). Why the write must not go
 // ahead (for a store not taken before, why it was not), or empty.
 QString whyNotTaken();

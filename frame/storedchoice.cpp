@@ -44,7 +44,7 @@ QString store(const QVariantMap &values)
     // program's write takes leaves the choice out of the file.
     QLockFile lock(settings.fileName() + QStringLiteral(".lock"));
     if (!lock.tryLock(SettingsStore::lockWaitMs) && lock.error() == QLockFile::LockFailedError)
-        return QStringLiteral("%1 cannot be written: its lock is held").arg(settings.fileName());
+        return QStringLiteral("%1 cannot be written: its lock is held").arg(SettingsStore::filePath());
     lock.unlock();
     for (auto value = values.cbegin(); value != values.cend(); ++value)
         settings.setValue(value.key(), value.value());
@@ -53,7 +53,8 @@ QString store(const QVariantMap &values)
     // write leaves the choice out of the file.
     if (settings.status() != QSettings::AccessError)
         return QString();
-    return QStringLiteral("%1 cannot be written: %2").arg(settings.fileName(), whyNotWritten(settings.fileName()));
+    return QStringLiteral("%1 cannot be written: %2")
+        .arg(SettingsStore::filePath(), whyNotWritten(settings.fileName()));
 }
 
 QString notKeptText(const QString &what, const QString &why)

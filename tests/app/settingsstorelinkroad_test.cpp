@@ -1,10 +1,12 @@
 // A home folder or configuration folder that is a symbolic link, as a dotfile manager makes
-// it: the settings store (Velkor/Tarn.conf below it) is taken when only the user or root
-// could have made the link and what it names is theirs alone from the root down, so a
-// choice is kept; a link of another user, or one to a folder another user could change, is
-// not taken, and the log says why. Tarn runs as a process of its own in a mount namespace
-// of its own, with the folders on a file system there (the test's own folder lies below
-// the temporary folder, which everyone may write in).
+// it, or one the user's private group may write in, as umask 002 makes it: the settings
+// store (Velkor/Tarn.conf below it) is taken when only the user or root could have made the
+// way to it, every link and folder passed included (a chain of links too), so a choice is
+// kept; a link of another user, or one through or to a folder another user could change, or
+// a folder whose group holds someone else, is not taken, and the log says why. Tarn runs as
+// a process of its own in a mount namespace of its own, with the folders on a file system
+// there (the test's own folder lies below the temporary folder, which everyone may write
+// in). The user is root, whose private group is root's.
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
 #include "tests/app/settingsfileimage.h"
@@ -57,6 +59,60 @@ const LinkRow rows[] = {
      "ln -s dotfiles/config /mnt/home/.config && chown -h 1234:1234 /mnt/home/.config && export HOME=/mnt/home && "
      "unset XDG_CONFIG_HOME",
      "/mnt/home/dotfiles/config/Velkor/Tarn.conf", "(/mnt/home/.config: a symbolic link of another user)"},
+    // Chains: ~/.config names a link elsewhere, which names ~/dotfiles/config.
+    {"chainOfTheUsersOwnLinks",
+     "mkdir -m 0700 /mnt/home /mnt/home/dotfiles && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/dotfiles/config && "
+     "mkdir -m 0755 /mnt/links && ln -s ../home/dotfiles/config /mnt/links/config && "
+     "ln -s /mnt/links/config /mnt/home/.config && export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/dotfiles/config/Velkor/Tarn.conf", nullptr},
+    {"chainThroughALinkOfAnotherUser",
+     "mkdir -m 0700 /mnt/home /mnt/home/dotfiles && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/dotfiles/config && "
+     "mkdir -m 0755 /mnt/links && ln -s /mnt/home/dotfiles/config /mnt/links/config && "
+     "chown -h 1234:1234 /mnt/links/config && ln -s /mnt/links/config /mnt/home/.config && export HOME=/mnt/home && "
+     "unset XDG_CONFIG_HOME",
+     "/mnt/home/dotfiles/config/Velkor/Tarn.conf",
+     "(/mnt/home/.config: a symbolic link to /mnt/links/config, which others could change (/mnt/links/config: a "
+     "symbolic link of another user))"},
+    {"chainThroughAFolderOfAnotherUser",
+     "mkdir -m 0700 /mnt/home /mnt/home/dotfiles && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/dotfiles/config && "
+     "mkdir -m 0755 /mnt/theirs && ln -s /mnt/home/dotfiles/config /mnt/theirs/config && "
+     "chown -h 1234:1234 /mnt/theirs/config /mnt/theirs && ln -s /mnt/theirs/config /mnt/home/.config && "
+     "export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/dotfiles/config/Velkor/Tarn.conf",
+     "(/mnt/home/.config: a symbolic link to /mnt/theirs/config, which others could change (/mnt/theirs: a folder "
+     "of another user))"},
+    // Back out of a folder others may write in: they could put a link in the place of sub.
+    {"wayThroughAFolderOthersMayWriteIn",
+     "mkdir -m 0700 /mnt/home /mnt/home/dotfiles && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/dotfiles/config && "
+     "mkdir -m 0777 /mnt/open && mkdir -m 0755 /mnt/open/sub && "
+     "ln -s /mnt/open/sub/../../home/dotfiles/config /mnt/home/.config && export HOME=/mnt/home && "
+     "unset XDG_CONFIG_HOME",
+     "/mnt/home/dotfiles/config/Velkor/Tarn.conf",
+     "(/mnt/home/.config: a symbolic link to /mnt/open/sub/../../home/dotfiles/config, which others could change "
+     "(/mnt/open: a folder that others may write in))"},
+};
+
+// Folders of mode 0775. Root's group (gid 0, "root") is the user's private group while it
+// has no other member; the group file is the namespace's own.
+const LinkRow groupRows[] = {
+    {"homeAndConfigOfThePrivateGroup",
+     "mkdir -m 0775 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && chmod 0775 /mnt/home/.config && "
+     "chgrp 0 /mnt/home /mnt/home/.config && export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/.config/Velkor/Tarn.conf", nullptr},
+    {"dotfilesOfThePrivateGroup",
+     "mkdir -m 0775 /mnt/home /mnt/home/dotfiles && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/dotfiles/config && "
+     "chmod 0775 /mnt/home/dotfiles/config && chgrp -R 0 /mnt/home && ln -s dotfiles/config /mnt/home/.config && "
+     "export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/dotfiles/config/Velkor/Tarn.conf", nullptr},
+    {"privateGroupWithAnotherMember",
+     "sed 's/^root:[^:]*:0:.*$/root:x:0:nobody/' /etc/group >/mnt/group && mount --bind /mnt/group /etc/group && "
+     "mkdir -m 0775 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && chgrp 0 /mnt/home && "
+     "export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/.config/Velkor/Tarn.conf", "(/mnt/home: a folder that others may write in)"},
+    {"groupOfAnotherUser",
+     "mkdir -m 0700 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && chmod 0775 /mnt/home/.config && "
+     "chgrp 1234 /mnt/home/.config && export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/.config/Velkor/Tarn.conf", "(/mnt/home/.config: a folder that others may write in)"},
 };
 
 void PrintTo(const LinkRow &row, std::ostream *os)
@@ -102,6 +158,8 @@ TEST_P(SettingsStoreLinkRoadTest, AChoiceIsKeptOnlyWhereNoOtherUserCouldChangeTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SettingsStoreLinkRoadTest, ::testing::ValuesIn(rows),
+                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Groups, SettingsStoreLinkRoadTest, ::testing::ValuesIn(groupRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
