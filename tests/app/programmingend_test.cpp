@@ -63,6 +63,13 @@ TEST_P(ProductionRunEndedTest, ARunEndedBeforeItsUnitWasProgrammedEndsWithExitCo
     } else {
         ASSERT_FALSE(tarn.waitForFinished(1000)) << "the run did not wait for its unit";
     }
+    // Its signals are taken from the start of its event loop on, which a busy machine may
+    // reach only later.
+    const auto started = [&] {
+        QFile log(home + "/data/Velkor/Tarn/Tarn_log.txt");
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("START Tarn");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(started, 20000)) << "Tarn never started its event loop";
 
     ASSERT_EQ(tarn.state(), QProcess::Running);
     ASSERT_EQ(::kill(pid_t(tarn.processId()), SIGTERM), 0);
