@@ -8,6 +8,7 @@
 #include "desktop/modembatchfiles.h"
 #include "desktop/selectnetworkdlg.h"
 #include "desktop/settingsfileactions.h"
+#include "frame/oneline.h"
 #include "frame/storedchoice.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
@@ -56,6 +57,10 @@ TarnMainWindow::TarnMainWindow(const CommandLineOptions &options, UnitSession *u
 
     noticeLabel = new QLabel(ui->statusBar);
     noticeLabel->setObjectName(QStringLiteral("statusNotice"));
+    // Plain text wrapped at words, each notice in lines of its own: however long and however
+    // many, they fit the window's width and show whole.
+    noticeLabel->setTextFormat(Qt::PlainText);
+    noticeLabel->setWordWrap(true);
     QPalette red = noticeLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     noticeLabel->setPalette(red);
@@ -104,7 +109,7 @@ void TarnMainWindow::statusMessage(const QString &text, bool error, bool log)
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::WindowText, colour);
     ui->statusBar->setPalette(palette);
-    ui->statusBar->showMessage(text, 0);
+    ui->statusBar->showMessage(oneLineText(text), 0);
     errorShown = error;
 }
 
@@ -113,12 +118,11 @@ void TarnMainWindow::statusNotice(const QString &topic, const QString &text)
     if (text.isEmpty())
         notices.remove(topic);
     else
-        notices.insert(topic, text);
+        notices.insert(topic, oneLineText(text));
     if (!noticeLabel)
         return;
     const QStringList shown = notices.values();
-    noticeLabel->setText(shown.join(QStringLiteral("  |  ")));
-    noticeLabel->setToolTip(shown.join(QLatin1Char('\n')));
+    noticeLabel->setText(shown.join(QLatin1Char('\n')));
     noticeLabel->setVisible(!shown.isEmpty());
 }
 

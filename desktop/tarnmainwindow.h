@@ -40,7 +40,8 @@ public:
     // After a usable command line: shows the window maximised and creates the About box.
     void showForStart();
 
-    // Status line: the text until the next message, red for an error, black otherwise.
+    // Status line: the text until the next message, red for an error, black otherwise. What
+    // is shown there, a message or a notice, is escaped into one line as the log writes it.
     void statusMessage(const QString &text, bool error, bool log) override;
     void statusNotice(const QString &topic, const QString &text) override;
 
@@ -93,7 +94,7 @@ public:
     // The online version check (created by the composition root; null until then).
     OnlineVersionCheck *versionCheck = nullptr;
     bool errorShown = false; // the message on show is an error
-    // The notices on the status line by topic, shown beside the ordinary texts.
+    // The notices on the status line by topic (escaped), shown beside the ordinary texts.
     QMap<QString, QString> notices;
     QLabel *noticeLabel = nullptr;
 

@@ -88,3 +88,11 @@ QByteArray oneLine(const QByteArray &text)
     appendOneLine(out, text);
     return out;
 }
+
+QString oneLineText(const QString &text)
+{
+    QString shown = QString::fromUtf8(oneLine(text.toUtf8()));
+    shown.replace(QChar(0x2028), QLatin1String("\\u2028"));
+    shown.replace(QChar(0x2029), QLatin1String("\\u2029"));
+    return shown;
+}

@@ -8,9 +8,12 @@
 #include "desktop/selectnetworkdlg.h"
 #include "desktop/tarnmainwindow.h"
 #include "tests/desktop/desktoptestsupport.h"
+#include "tests/support/forgedname.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/statusline.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
@@ -239,6 +242,92 @@ TEST_F(MainWindowTest, StatusLineShowsEveryMessageInItsColour)
     EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(log.contains("Later normal"));
     EXPECT_TRUE(log.contains("Later error"));
+}
+
+// The notices of a screen of 1280 pixels: a unit given up and a port held at once, with
+// the texts the session gives them.
+const QString givenUpNotice = QStringLiteral(
+    "The dialer 02:AB:00:00:00:5C is given up (reading the settings: no answer to 3 requests). Search and select "
+    "it again once it answers; should it stay silent, restart it.");
+const QString portHeldNotice = QStringLiteral(
+    "Another program holds the unit port 57986 (process 4242 (someprogram) of user nobody): this Tarn hears no "
+    "unit there until it is free, and tries again every 2 seconds.");
+
+// Whether the label has the room its text asks for.
+bool showsWhole(const QLabel &label)
+{
+    if (label.wordWrap())
+        return label.height() >= label.heightForWidth(label.width());
+    return label.width() >= label.sizeHint().width() && label.height() >= label.sizeHint().height();
+}
+
+TEST_F(MainWindowTest, TwoNoticesAtOnceFitTheScreenEachShownWhole)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1280, 800);
+    window.statusNotice(unitSilentNotice, givenUpNotice);
+    window.statusNotice(QStringLiteral("unit ports"), portHeldNotice);
+    window.statusMessage(QStringLiteral("Searching ..."), false, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+
+    EXPECT_LE(window.minimumSizeHint().width(), 1280) << "the notices widen the window past the screen";
+    EXPECT_LE(window.width(), 1280);
+    QStatusBar *bar = window.ui->statusBar;
+    const QString shown = tarntest::statusLineText(bar);
+    for (const QString &notice : {givenUpNotice, portHeldNotice})
+        EXPECT_TRUE(shown.contains(notice)) << shown.toStdString();
+    for (const QLabel *label : bar->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(&window))
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_TRUE(showsWhole(*label)) << "shown in " << label->width() << "x" << label->height();
+        EXPECT_LE(label->mapTo(&window, QPoint(label->width(), label->height())).x(), window.width());
+        EXPECT_LE(label->mapTo(bar, QPoint(0, label->height())).y(), bar->height());
+    }
+
+    // One notice gone, the other stays whole.
+    window.statusNotice(unitSilentNotice, QString());
+    EXPECT_FALSE(tarntest::statusLineText(bar).contains(givenUpNotice));
+    EXPECT_TRUE(tarntest::statusLineText(bar).contains(portHeldNotice));
+}
+
+// Outside text (a holder's process name, what a unit answered) is shown on the status line
+// as the log writes it: escaped, in its own line, and as plain text.
+TEST_F(MainWindowTest, OutsideTextOnTheStatusLineStaysInItsLine)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    QStatusBar *bar = window.ui->statusBar;
+    const QString holder = QStringLiteral("the unit port 57986 (process 4242 (%1) of user nobody)")
+                               .arg(QString::fromUtf8(tarntest::forgedProcessName));
+    const QString escaped = QString::fromUtf8(tarntest::forgedNameEscaped);
+    window.statusNotice(QStringLiteral("unit ports"), QStringLiteral("Another program holds ") + holder);
+    window.statusNotice(unitSilentNotice, givenUpNotice);
+    window.statusMessage(QStringLiteral("Free again: ") + holder, false, false);
+
+    EXPECT_TRUE(bar->currentMessage().contains(escaped)) << bar->currentMessage().toStdString();
+    const QString shown = tarntest::statusLineText(bar);
+    EXPECT_EQ(shown.count(escaped), 2) << shown.toStdString();
+    const QStringList begun = tarntest::linesBegunByForgedName(shown.toUtf8());
+    EXPECT_TRUE(begun.isEmpty()) << begun.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.contains(givenUpNotice)) << "a notice without outside text is shown as it is";
+    // Line and paragraph separators, which a label breaks lines at, and markup, which it
+    // would take for rich text.
+    window.statusNotice(QStringLiteral("unit ports"),
+                        QStringLiteral("held by (<b>a</b>%1b%2c)").arg(QChar(0x2028)).arg(QChar(0x2029)));
+    int showing = 0;
+    for (const QLabel *label : bar->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(bar) || !label->text().contains(QStringLiteral("held by")))
+            continue;
+        ++showing;
+        EXPECT_TRUE(label->text().contains(QStringLiteral("held by (<b>a</b>\\u2028b\\u2029c)")))
+            << label->text().toStdString();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(showing, 1) << tarntest::statusLineText(bar).toStdString();
 }
 
 TEST_F(MainWindowTest, SessionActionsFollowTheEditingState)

@@ -61,6 +61,14 @@ TEST(OneLineLongText, EachControlIsFoundAtEveryPlace)
     }
 }
 
+// A window's text layout breaks lines at the line and paragraph separators too.
+TEST(OneLineText, AlsoTheSeparatorsAWindowBreaksAtAreEscaped)
+{
+    EXPECT_EQ(oneLineText(QStringLiteral("gr\u00fc\u00df (a\nb\u2028c\u2029d\u0085e\tf)")),
+              QStringLiteral("gr\u00fc\u00df (a\\nb\\u2028c\\u2029d\\u0085e\tf)"));
+    EXPECT_EQ(oneLineText(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
 TEST(OneLineLog, ALogLineOfTextWithBreaksIsOneLine)
 {
     const QString line = formatLogLine(QtCriticalMsg, "main_d", nullptr, QStringLiteral("held by (a\nFORGED\r\nline)"),

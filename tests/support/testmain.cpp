@@ -1,7 +1,9 @@
-// Entry point of every test program: a headless QApplication and a private
-// configuration and data folder, so tests never touch the user's settings.
+// Entry point of every test program: a headless QApplication and private folders (settings,
+// data, temporary files), so tests never touch the user's; each case finds them as a
+// process of its own would.
+#include "tests/support/caseisolation.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -25,17 +27,8 @@ int main(int argc, char **argv)
         qputenv("TARN_BROADCAST_ADDRESS", "127.255.255.255");
 
     QTemporaryDir home;
-    if (home.isValid()) {
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
-        // Temporary files of this program alone: tests that look at the temporary folder
-        // do not see those of programs running beside them.
-        QDir().mkpath(home.path() + "/tmp");
-        qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
-    }
+    if (home.isValid())
+        tarntest::isolateCases(home.path());
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

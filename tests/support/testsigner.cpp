@@ -1,5 +1,7 @@
 #include "tests/support/testsigner.h"
 
+#include "tests/support/caseisolation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,7 @@ TestSigner &TestSigner::shared(const QString &name, KeyLife life)
 }
 
 TestSigner::TestSigner(const QString &name, KeyLife life)
+    : home(programFolder() + QStringLiteral("/signer-XXXXXX"))
 {
     if (life == KeyLife::ExpiredLongAgo)
         clock = QStringList{QStringLiteral("--faked-system-time"), QStringLiteral("20200101T000000!")};
@@ -64,15 +67,6 @@ TestSigner::TestSigner(const QString &name, KeyLife life)
                  QStringLiteral("--export")},
                 &output))
         failure = QStringLiteral("gpg failed: ") + output;
-}
-
-TestSigner::~TestSigner()
-{
-    if (!home.isValid())
-        return;
-    // The agent gpg started for this home folder only.
-    QProcess::execute(QStringLiteral("gpgconf"),
-                      {QStringLiteral("--homedir"), home.path(), QStringLiteral("--kill"), QStringLiteral("gpg-agent")});
 }
 
 QString TestSigner::keyringPath() const
@@ -126,6 +120,9 @@ bool TestSigner::gpg(const QStringList &arguments, QString *output) const
     const bool finished = process.waitForFinished(gpgTimeoutMs);
     if (output)
         *output = QString::fromLocal8Bit(process.readAll());
+    // The agent gpg started for this home folder only; the next command starts another.
+    QProcess::execute(QStringLiteral("gpgconf"),
+                      {QStringLiteral("--homedir"), home.path(), QStringLiteral("--kill"), QStringLiteral("gpg-agent")});
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 

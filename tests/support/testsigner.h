@@ -2,8 +2,10 @@
 // An OpenPGP signing key made with gpg when a test needs it, in a home folder of its own:
 // the public keyring that gpgv checks against, and detached signatures made with the key.
 // Key generation takes a moment: shared() keeps one signer per name for the whole test
-// program. A signer stops its gpg agent when it goes. A key can be made expired long ago
-// (made and used on a day in 2020, valid for that day only), or revoked later.
+// program, in the program's folder (programFolder()). gpg's agent runs only while a gpg
+// command does, so that a test program that ends in any way (killed at a time-out too)
+// leaves none running. A key can be made expired long ago (made and used on a day in 2020,
+// valid for that day only), or revoked later.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,6 @@ public:
 
     // Generates an ed25519 signing key for the user id "<name> <name@example.invalid>".
     explicit TestSigner(const QString &name, KeyLife life = KeyLife::Lasting);
-    ~TestSigner();
     TestSigner(const TestSigner &) = delete;
     TestSigner &operator=(const TestSigner &) = delete;
 
