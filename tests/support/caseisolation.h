@@ -8,7 +8,8 @@
 namespace tarntest {
 
 // Gives the program its folders under `home` ($HOME, the XDG folders and $TMPDIR) and
-// empties them after each case. Called once by main(), before the application object.
+// empties them, the settings store's aside, after each case. Called once by main(), before
+// the application object.
 void isolateCases(const QString &home);
 
 // A folder that lives as long as the test program and is kept between its cases, for what
