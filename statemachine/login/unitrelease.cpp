@@ -65,7 +65,7 @@ QString sayNotLetGo(UnitSession *session, const QString &mac, const QHostAddress
 
 // The release of the unit named mac, compared with unit before each send.
 bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QString &mac,
-         const unitidentity::Identity &unit, std::function<void(bool letGo)> done)
+         const unitidentity::Identity &unit)
 {
     if (!endpoint) {
         qCCritical(app_d).noquote() << "unitrelease::send(): Error! the unit is not let go: no endpoint";
@@ -82,14 +82,12 @@ bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QStri
     const QHostAddress address = endpoint->unitAddress;
     auto *ask = new UnitAsk(endpoint);
     ask->setObjectName(QLatin1String(releaseAskName));
-    const auto finish = [ask, owner, mac, done](bool letGo, const QString &notLetGo = QString()) {
+    const auto finish = [ask, owner, mac](bool letGo, const QString &notLetGo = QString()) {
         ask->deleteLater();
         if (owner && letGo)
             owner->ownLoginGone(mac);
         if (owner)
             owner->endRelease(notLetGo);
-        if (done)
-            done(letGo);
     };
     const auto answered = [owner, mac, address, finish](uint8_t *reply) {
         if (klcpGetType(reply) == TP_RESPONSE && klcpGetResponseCode(reply) == RESP_NACK) {
@@ -116,7 +114,7 @@ bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QStri
 
 } // namespace
 
-bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::function<void(bool letGo)> done)
+bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session)
 {
     if (session) {
         // Only a login of this Tarn's own is let go, once: a flag it did not claim, or one
@@ -129,7 +127,7 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session, std::funct
         session->dropLogin();
     }
     return ask(endpoint, settingsVersion, session, session ? session->selectedMac : QString(),
-               unitidentity::ofImage(), std::move(done));
+               unitidentity::ofImage());
 }
 
 int boundMs()

@@ -7,7 +7,6 @@
 #include <QtGlobal>
 
 #include <cstdint>
-#include <functional>
 
 class KlnBp;
 class UnitSession;
@@ -27,11 +26,9 @@ quint16 build(uint8_t *packet, int settingsVersion);
 // Another unit is not let go, nor one that does not answer the comparison, which may be
 // another. A unit not let go is said in the log and the status line, with what to do, and
 // the session remembers that it may keep this Tarn's login (UnitSession::ownLoginMayRemain).
-// The asking lives with the endpoint, so it outlasts the state that asks for it. done (when
-// given) hears whether the unit confirmed it. False when the frame could not be built or
-// asked for.
-bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session = nullptr,
-          std::function<void(bool letGo)> done = {});
+// The asking lives with the endpoint, so it outlasts the state that asks for it. False when
+// the frame could not be built or asked for.
+bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session = nullptr);
 
 // A release waits for its confirmation (at most a few seconds): the program's end waits too.
 bool pending(const KlnBp *endpoint);
