@@ -191,11 +191,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure()) {
-            QStringList told;
-            for (const tarntest::LogCapture::Message &message : log.messages())
-                told << QStringLiteral("%1 %2").arg(message.atMs, 7).arg(message.line());
-            std::cerr << "Tarn's log (last 200 of " << told.size() << "):\n"
-                      << told.mid(std::max(0, int(told.size()) - 200)).join('\n').toStdString() << std::endl;
+            log.printTail(200);
             if (unit) {
                 std::cerr << "the unit:\n"
                           << unit->unparsedLines()

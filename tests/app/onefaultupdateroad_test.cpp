@@ -150,13 +150,7 @@ public:
         const QRegularExpression noise("SelectNetworkDlg|ipAddress ip=|TP_DISCOVER|TP_OFFER|handleOffer|"
                                        "dialerDiscovered|processReceiveData|messageHandler|checkReceivedData|"
                                        "startDiscovery|CheckDialers|checkDialers|KlResponder|http_d");
-        QStringList told;
-        for (const tarntest::LogCapture::Message &message : log.messages()) {
-            if (!message.line().contains(noise))
-                told << QStringLiteral("%1 %2").arg(message.atMs, 7).arg(message.line());
-        }
-        std::cerr << "Tarn's log (last 300 of " << told.size() << "):\n"
-                  << told.mid(std::max(0, int(told.size()) - 300)).join('\n').toStdString() << std::endl;
+        log.printTail(300, noise);
         printUnit(unit);
     }
 

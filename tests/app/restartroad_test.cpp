@@ -88,11 +88,7 @@ protected:
             tarn.waitForFinished(5000);
         }
         if (HasFailure()) {
-            QStringList told;
-            for (const tarntest::LogCapture::Message &message : log.messages())
-                told << QStringLiteral("%1 %2").arg(message.atMs, 7).arg(message.line());
-            std::cerr << "Tarn's log (last 150 of " << told.size() << "):\n"
-                      << told.mid(std::max(0, int(told.size()) - 150)).join('\n').toStdString() << std::endl;
+            log.printTail(150);
             if (!output.isEmpty())
                 std::cerr << "Tarn's output ends with:\n" << output.right(6000).constData() << std::endl;
             if (unit) {

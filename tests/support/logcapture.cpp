@@ -2,6 +2,9 @@
 
 #include <QMutex>
 
+#include <algorithm>
+#include <iostream>
+
 namespace tarntest {
 
 namespace {
@@ -68,6 +71,17 @@ QStringList LogCapture::lines() const
     for (const Message &m : messages())
         out << m.line();
     return out;
+}
+
+void LogCapture::printTail(int last, const QRegularExpression &leaveOut) const
+{
+    QStringList told;
+    for (const Message &m : messages()) {
+        if (leaveOut.pattern().isEmpty() || !m.line().contains(leaveOut))
+            told << QStringLiteral("%1 %2").arg(m.atMs, 7).arg(m.line());
+    }
+    std::cerr << "Tarn's log (last " << last << " of " << told.size() << "):\n"
+              << told.mid(std::max(0, int(told.size()) - last)).join('\n').toStdString() << std::endl;
 }
 
 QStringList LogCapture::lines(QtMsgType type) const

@@ -4,6 +4,7 @@
 // the innermost one collects.
 #include <QElapsedTimer>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -35,6 +36,9 @@ public:
     QStringList lines() const;
     // The messages of one type only.
     QStringList lines(QtMsgType type) const;
+    // For a failed test: the last messages (those leaveOut matches aside) on standard error,
+    // each after its time since the capture began.
+    void printTail(int last, const QRegularExpression &leaveOut = QRegularExpression()) const;
     // Lines that hold text anywhere (category or message).
     int count(const QString &text) const;
     bool contains(const QString &text) const;
