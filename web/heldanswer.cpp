@@ -20,9 +20,10 @@ HeldAnswer::HeldAnswer(std::function<bool()> attemptNow, std::function<void()> g
     limit.setTimerType(Qt::PreciseTimer);
     connect(&limit, &QTimer::timeout, this, &HeldAnswer::expired);
     limit.start(limitMs);
-    // A change that no signal tells of is still seen, late.
+    // A change that no signal tells of is still seen, late; the tick too tries only behind
+    // what the state machine was posted (a timer may fall due before those events are taken).
     fallback.setInterval(fallbackMs);
-    connect(&fallback, &QTimer::timeout, this, &HeldAnswer::run);
+    connect(&fallback, &QTimer::timeout, this, &HeldAnswer::wake);
     fallback.start();
 }
 
