@@ -341,7 +341,12 @@ TEST_P(EverySettingRoadTest, EverySettingComesBackWholeThroughExportImportAndPro
     EXPECT_EQ(rest->post("/settings/export", R"({"file":"first.kls"})").status, 354) << "the file exists";
     EXPECT_TRUE(readAll(path("first.kls")) == exported);
     ASSERT_TRUE(exportAs("again.kls"));
-    EXPECT_TRUE(readAll(path("again.kls")) == exported) << "a second export of the same settings";
+    // The image also holds the unit's status, which each poll renews between the two: the
+    // settings are what must be the same.
+    const QMap<quint16, QByteArray> exportedValues = fileValues(path("first.kls"), edit->imageInUse());
+    ASSERT_FALSE(exportedValues.isEmpty());
+    EXPECT_EQ(keysDiffering(fileValues(path("again.kls"), edit->imageInUse()), exportedValues, {}), "")
+        << "a second export of the same settings";
 
     // Round 2 staged over it; the unit has none of it.
     ASSERT_NO_FATAL_FAILURE(changeEverything(2));
