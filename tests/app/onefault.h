@@ -33,8 +33,6 @@ inline const char *faultName(Fault fault)
     return "";
 }
 
-// How late a late copy comes.
-constexpr int lateCopyMs = 40;
 // How late a late answer comes, and how long a silent unit takes no request, before the
 // program's scaling: past the response time-out.
 constexpr int lateAnswerMs = 12000;
@@ -71,7 +69,7 @@ inline QString armLine(Fault fault, int type, int subtype, int nth)
     const char *command = fault == Fault::Lost ? "loseat" : fault == Fault::Dropped ? "dropat" : "doubleat";
     QString line = QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(command)).arg(type).arg(subtype).arg(nth);
     if (fault == Fault::DoubledLate)
-        line += QStringLiteral(" %1").arg(lateCopyMs);
+        line += QStringLiteral(" late");
     return line;
 }
 

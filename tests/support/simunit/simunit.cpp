@@ -149,6 +149,10 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
         toolAddress = QHostAddress(discoverIp);
     else
         toolAddress = from;
+    // A late copy of an earlier answer reaches the tool behind this request, whatever the
+    // unit does with it.
+    if (!lateCopy.isEmpty())
+        sendReplies(std::exchange(lateCopy, SimReplies()));
 
     if (dropRequest.fires(type, subtype)) {
         report(QStringLiteral("dropped %1 %2").arg(type).arg(subtype));
@@ -193,8 +197,8 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
     }
     if (doubleAnswer.fires(type, subtype)) {
         report(QStringLiteral("doubled %1 %2").arg(type).arg(subtype));
-        if (doubleCopyMs > 0)
-            sendCopyLater(replies, doubleCopyMs);
+        if (doubleCopyLate)
+            lateCopy = replies;
         else
             replies += SimReplies(replies);
     }
@@ -321,11 +325,6 @@ void SimUnit::sendReplies(const SimReplies &plain)
         const QHostAddress to = mode == SimReplyMode::Broadcast ? config.broadcastAddress : QHostAddress();
         sendRaw(finishForSending(packet), from, to);
     }
-}
-
-void SimUnit::sendCopyLater(const SimReplies &replies, int copyMs)
-{
-    QTimer::singleShot(copyMs, this, [this, replies] { sendReplies(replies); });
 }
 
 bool SimUnit::sendUnsolicited(uint8_t type, uint8_t subtype)

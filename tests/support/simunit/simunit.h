@@ -69,12 +69,13 @@ public:
     // The nth next request of this type and subtype is lost on its way in: never taken.
     void dropRequestAt(int type, int subtype, int nth = 1) { dropRequest = {true, type, subtype, nth - 1}; }
     // The answer to the nth next request of this type and subtype reaches the tool twice, as
-    // a network that doubles a datagram delivers it: the copy right behind it, or copyMs
-    // later (behind the tool's next request, as a copy that took a slower way).
-    void doubleAnswerAt(int type, int subtype, int nth = 1, int copyMs = 0)
+    // a network that doubles a datagram delivers it: the copy right behind it, or late, as a
+    // copy that took a slower way: it goes out as the tool's next request comes in, before
+    // that request is answered, however the two sides' timers fall.
+    void doubleAnswerAt(int type, int subtype, int nth = 1, bool copyLate = false)
     {
         doubleAnswer = {true, type, subtype, nth - 1};
-        doubleCopyMs = copyMs;
+        doubleCopyLate = copyLate;
     }
     // The tool that asked last (the address in its discover, else the sender).
     QHostAddress toolAddress;
@@ -180,9 +181,9 @@ private:
     };
     OnceAt dropRequest;
     OnceAt doubleAnswer;
-    int doubleCopyMs = 0;
-    // The copy of a doubled answer, copyMs later.
-    void sendCopyLater(const SimReplies &replies, int copyMs);
+    bool doubleCopyLate = false;
+    // The late copy of a doubled answer, until the tool's next request.
+    SimReplies lateCopy;
     // Answers waiting for their time, in the order they go out.
     struct PendingAnswer
     {

@@ -298,9 +298,10 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
             *error = QStringLiteral("dropat takes a type, a subtype and a count from 1");
             return false;
         }
+        const bool lateCopy = words.value(4) == QLatin1String("late");
         if (command == QLatin1String("doubleat")
-            && (!number || !msNumber || nth < 1 || nth > 1000 || ms < 0 || ms > 60000 || words.size() > 5)) {
-            *error = QStringLiteral("doubleat takes a type, a subtype, a count from 1 and a time");
+            && (!number || nth < 1 || nth > 1000 || (words.size() > 4 && !lateCopy) || words.size() > 5)) {
+            *error = QStringLiteral("doubleat takes a type, a subtype, a count from 1 and \"late\"");
             return false;
         }
         if (command == QLatin1String("silenceat"))
@@ -310,7 +311,7 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         else if (command == QLatin1String("dropat"))
             unit.dropRequestAt(type, subtype, nth);
         else if (command == QLatin1String("doubleat"))
-            unit.doubleAnswerAt(type, subtype, nth, ms);
+            unit.doubleAnswerAt(type, subtype, nth, lateCopy);
         else
             unit.strayAckAt(type, subtype);
         return true;

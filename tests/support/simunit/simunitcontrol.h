@@ -40,9 +40,10 @@
 //                              with ms, every request after it is lost for ms
 //   dropat <type> <sub> [<nth>]  the next (or nth next) request of that type and subtype is
 //                              lost on its way to the unit: neither taken nor answered
-//   doubleat <type> <sub> [<nth> [<ms>]]  the answer to the next (or nth next) request of
+//   doubleat <type> <sub> [<nth> [late]]  the answer to the next (or nth next) request of
 //                              that type and subtype goes out twice, as a network that
-//                              doubles it delivers it: the copy right behind it, or ms later
+//                              doubles it delivers it: the copy right behind it, or (late)
+//                              as the tool's next request comes in, before its answer
 //   strayat <type> <sub>       the next request of that type and subtype is preceded in
 //                              its answer by a RESP_ACK that answers nothing
 //   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n
