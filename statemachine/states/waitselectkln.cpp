@@ -29,8 +29,13 @@ void WaitSelectKLN::onEntry(QEvent *)
     QTimer::singleShot(TarnConfig::scaledMs(finishProgBarMs), this, &WaitSelectKLN::finishInitProgBar);
     if (_mainWnd)
         _mainWnd->statusMessage(tr("Waiting for select KL ..."), false, true);
-    // Back at unit selection: the previously selected unit's image is done with.
+    // Back at unit selection: the previously selected unit's image is done with, and so is
+    // any login its road held. A road that ended without a release (a programming, a factory
+    // reset, an activation: the unit restarts, which clears its flag) leaves nothing of this
+    // Tarn's there; a flag the unit holds later may be another tool's.
     Board_Flash_Close();
+    if (_session)
+        _session->dropLogin();
 }
 
 void WaitSelectKLN::onExit(QEvent *)
