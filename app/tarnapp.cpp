@@ -19,6 +19,7 @@
 #include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
 #include "session/unitsession.h"
+#include "statemachine/login/unitrelease.h"
 #include "platform/process/processrunner.h"
 #include "statemachine/editing/importcopies.h"
 #include "statemachine/states/kleditsettings.h"
@@ -375,6 +376,13 @@ void TarnApp::startWorkingWithUnits()
             &UnitSession::networkInterfaceChanged);
     connect(selectNetworkDlg.get(), &SelectNetworkDlg::selNwCableDisconnected, session.get(),
             &UnitSession::networkCableDisonnected);
+    // A unit that may keep this Tarn's login answers again: let go where its counters allow.
+    connect(
+        session.get(), &UnitSession::releaseOwedUnitAnswered, session.get(),
+        [session = session.get()](const QString &mac, const QString &ip) {
+            unitrelease::sendOwed(session->klnBp, session, mac, ip);
+        },
+        Qt::QueuedConnection);
 
     // The machine belongs to the window's parent tree, as every object of the window does.
     TarnStateMachine *machine = createStateMachine(session.get(), window.get(), window.get());

@@ -15,6 +15,7 @@
 #include <QHostAddress>
 #include <QState>
 #include <QStateMachine>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 
@@ -157,11 +158,80 @@ void UnitSession::setClaimOutstanding(bool out)
         emit claimSettled();
 }
 
+void UnitSession::holdLogin(const QString &mac)
+{
+    // The claim's repeats keep the login it began.
+    if (!ownLogins.holds(mac))
+        ownLogins.claimed(mac, selectedSerial, QTime::currentTime());
+    loginHeldOf = mac.toUpper();
+}
+
+void UnitSession::loginAcknowledged(const QString &mac, int settingsVersion)
+{
+    ownLogins.acknowledged(mac, settingsVersion);
+}
+
+void UnitSession::dropLogin()
+{
+    ownLogins.roadEnded(loginHeldOf);
+    loginHeldOf.clear();
+}
+
+bool UnitSession::holdsLoginOf(const QString &mac) const
+{
+    return !mac.isEmpty() && loginHeldOf == mac.toUpper() && ownLogins.holds(mac);
+}
+
+bool UnitSession::releaseLogin(const QString &mac)
+{
+    if (!holdsLoginOf(mac))
+        return false;
+    loginHeldOf.clear();
+    return ownLogins.releasing(mac);
+}
+
+bool UnitSession::unitCountersRead(const QString &mac, const UnitCounters *counters)
+{
+    if (ownLogins.countersRead(mac, counters) != UnitLogins::Reading::Restarted)
+        return false;
+    if (loginHeldOf == mac.toUpper())
+        loginHeldOf.clear();
+    qCWarning(main_d).noquote() << logPrefix("unitCountersRead") << "the dialer" << mac
+                                << (counters ? "restarted: its counters changed" : "may have restarted: its counters cannot tell")
+                                << "; its login ended";
+    sayUntilUserActs(unitSilentNotice, tr("The dialer restarted: its login ended; select it again"));
+    return true;
+}
+
+void UnitSession::releaseOwedAgain(const QString &mac)
+{
+    ownLogins.releasing(mac);
+}
+
+void UnitSession::unitRestartedSinceLogin(const QString &mac)
+{
+    if (!ownLogins.find(mac))
+        return;
+    ownLogins.forget(mac);
+    if (loginHeldOf == mac.toUpper())
+        loginHeldOf.clear();
+    const QString text = tr("The dialer %1 restarted since this Tarn's login: it holds no login of this Tarn, and a "
+                            "login flag it holds now is another tool's.")
+                             .arg(mac.toUpper());
+    qCWarning(main_d).noquote() << logPrefix("unitRestartedSinceLogin") << text;
+    if (sessionUi) {
+        sessionUi->statusNotice(ownLoginNotice, QString());
+        sessionUi->statusMessage(text, true, false);
+    }
+}
+
 void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
 {
     if (mac.isEmpty() || what.isEmpty())
         return;
-    ownLoginsLeft.insert(mac.toUpper(), what);
+    if (loginHeldOf == mac.toUpper())
+        loginHeldOf.clear();
+    ownLogins.notLetGo(mac, what);
     const QString text = ownLoginLeftText(mac);
     qCWarning(main_d).noquote() << logPrefix("ownLoginMayRemain") << text;
     if (sessionUi) {
@@ -172,7 +242,13 @@ void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
 
 void UnitSession::ownLoginGone(const QString &mac)
 {
-    if (mac.isEmpty() || !ownLoginsLeft.remove(mac.toUpper()))
+    const bool said = !ownLogins.mayKeep(mac).isEmpty();
+    if (mac.isEmpty())
+        return;
+    ownLogins.forget(mac);
+    if (loginHeldOf == mac.toUpper())
+        loginHeldOf.clear();
+    if (!said)
         return;
     qCInfo(main_d).noquote() << logPrefix("ownLoginGone") << "the dialer" << mac << "keeps no login of this Tarn";
     if (sessionUi)
@@ -181,9 +257,11 @@ void UnitSession::ownLoginGone(const QString &mac)
 
 void UnitSession::sayOwnLoginsLeftAtEnd() const
 {
-    // The window and what Tarn knows go with the program: the terminal keeps it.
-    for (auto it = ownLoginsLeft.cbegin(); it != ownLoginsLeft.cend(); ++it)
-        sayOnTerminal(ownLoginLeftText(it.key()));
+    // The window and what Tarn knows go with the program: the terminal keeps it. Nothing is
+    // asked of the units any more, so a release owed is said as one that may remain.
+    // (ownLoginLeftText says it so once the program ends.)
+    for (const QString &mac : ownLogins.keptOn())
+        sayOnTerminal(ownLoginLeftText(mac));
 }
 
 void UnitSession::loginFlagFoundSet(const QString &mac)
@@ -205,6 +283,11 @@ QString UnitSession::ownLoginLeftText(const QString &mac) const
     const QString what = ownLoginLeftOn(mac);
     if (what.isEmpty())
         return QString();
+    // As the program ends, nothing more is asked of the unit.
+    if (ownLogins.releaseOwed(mac) && !ending)
+        return tr("The dialer %1 may keep the login of this Tarn (%2): every tool finds it taken until Tarn lets it "
+                  "go, which it does once the dialer answers again (a search lists it) and has not restarted since.")
+            .arg(mac.toUpper(), what);
     return tr("The dialer %1 may keep the login of this Tarn (%2): every tool finds it taken until it restarts, "
               "and Tarn does not clear a login flag it cannot tell from another tool's. If nobody else works "
               "with the dialer, restart it.")
@@ -249,6 +332,9 @@ void UnitSession::dialerDiscovered(QString &locName, QString &type, QString &ser
     if (mac.isEmpty())
         mac = QStringLiteral("N O mac");
 
+    // A unit that may keep this Tarn's login answers again: its release may go now.
+    if (ownLogins.releaseOwed(mac))
+        emit releaseOwedUnitAnswered(mac, ip);
     if (dialerList.contains(mac))
         return; // the first offer of a unit stays
     if (mac == rediscoverMac)

@@ -8,6 +8,7 @@
 #include "frame/commandlineoptions.h"
 #include "session/adaptersetup.h"
 #include "session/dialerlist.h"
+#include "session/unitlogins.h"
 #include "session/unitselection.h"
 #include "store/dbstore.h"
 
@@ -150,24 +151,42 @@ public:
     void setClaimOutstanding(bool out);
     // A logout came while the claim was out: the login ends with it as at the program's end.
     bool logoutAtClaimAsked() const { return logoutAtClaim; }
-    // What Tarn knows of a login of its own that a unit may keep (a claim whose answer never
-    // came, a release the unit did not confirm), by MAC address. The unit's flag names no
-    // owner and may be another tool's by now, so nothing is ever sent for it: it is said
-    // (log, status line, the terminal as the program ends), again when a login finds the
-    // unit's flag set, and in a logout's answer. It is forgotten once Tarn reads the unit's
-    // flag clear or a release is confirmed, and when Tarn ends.
+    // What Tarn knows of each unit's login it claimed (UnitLogins): every road asks here.
+    const UnitLogins &logins() const { return ownLogins; }
+    // A login of this Tarn's own that a unit may keep (a claim whose answer never came, a
+    // release the unit did not confirm). Where the unit's counters can tell it from another
+    // tool's (acknowledged, counters read since, no restart), its release is asked again when
+    // the unit answers again (releaseOwedUnitAnswered); else nothing is ever sent for it. It
+    // is said (log, status line, the terminal as the program ends), again when a login finds
+    // the unit's flag set, and in a logout's answer. It is forgotten once Tarn reads the
+    // unit's flag clear, a release is confirmed or refused, or the unit restarted.
     void ownLoginMayRemain(const QString &mac, const QString &what);
     void ownLoginGone(const QString &mac);
     // What Tarn knows of it (why the unit may keep it, since when); empty when nothing.
-    QString ownLoginLeftOn(const QString &mac) const { return ownLoginsLeft.value(mac.toUpper()); }
+    QString ownLoginLeftOn(const QString &mac) const { return ownLogins.mayKeep(mac); }
     // The text that says so, with what the user can do.
     QString ownLoginLeftText(const QString &mac) const;
     // The unit whose login this Tarn claimed (the claim went out, and its login or session
     // goes on): only its release may go, once (unitrelease::send). A session opened with a
     // temporary code claimed nothing, and a unit's flag is then another tool's to clear.
-    void holdLogin(const QString &mac) { loginHeldOf = mac.toUpper(); }
-    void dropLogin() { loginHeldOf.clear(); }
-    bool holdsLoginOf(const QString &mac) const { return !mac.isEmpty() && loginHeldOf == mac.toUpper(); }
+    void holdLogin(const QString &mac);
+    // The unit acknowledged the claim: the login is this Tarn's while the unit's counters say
+    // it has not restarted since.
+    void loginAcknowledged(const QString &mac, int settingsVersion);
+    // The road ends without a release of its own (a new login, back at the unit list).
+    void dropLogin();
+    bool holdsLoginOf(const QString &mac) const;
+    // The road's release goes: false when the road holds nothing to let go.
+    bool releaseLogin(const QString &mac);
+    // The counters a road's status poll read of the unit it holds (null: an answer that
+    // cannot tell). True when the unit restarted since the login: its login is over, nothing
+    // more is written or released on it, and the user is told to select it again.
+    bool unitCountersRead(const QString &mac, const UnitCounters *counters);
+    // The release owed to the unit is asked again (unitrelease::sendOwed).
+    void releaseOwedAgain(const QString &mac);
+    // The unit to be let go restarted since its login: it holds no login of this Tarn, and a
+    // flag it holds now is another tool's.
+    void unitRestartedSinceLogin(const QString &mac);
     // The program ends: each unit that may keep a login of this Tarn's is said on the terminal.
     void sayOwnLoginsLeftAtEnd() const;
     // A login found the unit's flag set, which counts as another tool's: where this Tarn's own
@@ -200,6 +219,8 @@ signals:
     void claimSettled();
     // A release ended (endRelease).
     void releaseEnded();
+    // A unit whose release is owed answers again (an offer): its release may be asked again.
+    void releaseOwedUnitAnswered(const QString &mac, const QString &ip);
 
 public slots:
     // An offer of a unit (from the protocol endpoint); the texts may be filled in place.
@@ -274,8 +295,8 @@ private:
     bool userSearchPending = false;
 
     SessionUi *sessionUi = nullptr;
-    QHash<QString, QString> ownLoginsLeft;
-    QString loginHeldOf;
+    UnitLogins ownLogins;
+    QString loginHeldOf; // the unit of the road that holds a login
     quint64 releaseEnds = 0;
     QString lastNotLetGo;
     ChosenAdapter *chosenAdapter = nullptr;

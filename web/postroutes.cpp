@@ -158,26 +158,28 @@ struct PasswdTry
 {
     std::shared_ptr<std::optional<LoginTry>> verdict = std::make_shared<std::optional<LoginTry>>();
 
-    // No text: a choice that carries no password.
-    LoginTry handIn(KlResponder &r, CheckLogin *login, const std::optional<QString> &text) const
+    // What takes the verdict once it comes, and wakes the answer held for it.
+    std::function<void(LoginTry)> whenChecked(KlResponder &r) const
     {
         auto checked = verdict;
         const QPointer<KlResponder> responder(&r);
-        const auto whenChecked = [checked, responder](LoginTry v) {
+        return [checked, responder](LoginTry v) {
             *checked = v;
             if (responder)
                 responder->wakeHeldAnswer();
         };
-        return text ? login->tryPasswd(*text, whenChecked) : login->tryWithoutPasswd(whenChecked);
+    }
+
+    // No text: a choice that carries no password.
+    LoginTry handIn(KlResponder &r, CheckLogin *login, const std::optional<QString> &text) const
+    {
+        return text ? login->tryPasswd(*text, whenChecked(r)) : login->tryWithoutPasswd(whenChecked(r));
     }
 };
 
-// The answer to a password try: at once when the login did not compare it, else held until
-// it has.
-void answerPasswdTry(KlResponder &r, CheckLogin *login, const std::optional<QString> &text, bool selection)
+// The answer to a try whose verdict may come later (`now` is Checking): held until it has.
+void answerHeldTry(KlResponder &r, const PasswdTry &passwdTry, LoginTry now, bool selection)
 {
-    const PasswdTry passwdTry;
-    const LoginTry now = passwdTry.handIn(r, login, text);
     if (now != LoginTry::Checking) {
         sendPasswdVerdict(r, now, selection);
         return;
@@ -190,6 +192,14 @@ void answerPasswdTry(KlResponder &r, CheckLogin *login, const std::optional<QStr
             return true;
         },
         [&r] { r.sendEmpty(412); }, systemSettingsWaitMs);
+}
+
+// The answer to a password try: at once when the login did not compare it, else held until
+// it has.
+void answerPasswdTry(KlResponder &r, CheckLogin *login, const std::optional<QString> &text, bool selection)
+{
+    const PasswdTry passwdTry;
+    answerHeldTry(r, passwdTry, passwdTry.handIn(r, login, text), selection);
 }
 
 // A selection's password, handed in to the unit's login once it can compare it; the answer
@@ -239,10 +249,13 @@ void answerTempLogin(KlResponder &r)
         return;
     }
     const auto text = password(r);
-    if (!text)
+    if (!text) {
         r.sendEmpty(400);
-    else
-        r.sendEmpty(loginStatus(r.loginTempPwd->tryTempPasswd(*text)));
+        return;
+    }
+    // A right code opens the session once the unit's flag is read clear again.
+    const PasswdTry codeTry;
+    answerHeldTry(r, codeTry, r.loginTempPwd->tryTempPasswd(*text, codeTry.whenChecked(r)), false);
 }
 
 // Once the unit took a programming it restarts and its session ends: a change, an import

@@ -4,9 +4,11 @@
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
+#include "protocol/klcpstatuskeyval.h"
 #include "protocol/settingsmessages.h"
 #include "settings/typedsettings.h"
 #include "session/sessionui.h"
+#include "session/unitcounters.h"
 #include "session/unitsession.h"
 #include "statemachine/login/unitcheck.h"
 #include "statemachine/requests/unitask.h"
@@ -19,6 +21,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <memory>
 
 namespace unitrelease {
 
@@ -47,6 +50,13 @@ UnitAsk::Bounds releaseBounds()
     return {releaseSends, releaseWaitMs, std::max<int>(releaseWaitMs, responseTimeout())};
 }
 
+// The counters read before a release: a slow answer is not waited for, since a unit not let
+// go now is let go once it answers again.
+UnitAsk::Bounds countersBounds()
+{
+    return {releaseSends, releaseWaitMs, releaseWaitMs};
+}
+
 const char *const releaseAskName = "unitRelease";
 
 // What the user is told, with what to do; the session remembers that the unit may keep
@@ -61,6 +71,34 @@ QString sayNotLetGo(UnitSession *session, const QString &mac, const QHostAddress
         return what;
     session->ownLoginMayRemain(mac, what);
     return session->ownLoginLeftText(mac);
+}
+
+// An ask of the release chain, which the program's end and a new login wait for (pending).
+// One that ends before its outcome was told (settle) went with its endpoint: the link to
+// the unit ended or the sockets were renewed, and the unit was not let go.
+struct Asking
+{
+    UnitAsk *ask = nullptr;
+    std::shared_ptr<bool> settled;
+    void settle() const
+    {
+        *settled = true;
+        ask->deleteLater();
+    }
+};
+
+Asking newAsk(KlnBp *endpoint, const QPointer<UnitSession> &owner, const QString &mac, const QHostAddress &unit)
+{
+    Asking asking{new UnitAsk(endpoint), std::make_shared<bool>(false)};
+    asking.ask->setObjectName(QLatin1String(releaseAskName));
+    if (owner) {
+        QObject::connect(asking.ask, &QObject::destroyed, owner, [owner, mac, unit, settled = asking.settled] {
+            if (owner && !*settled)
+                owner->endRelease(sayNotLetGo(owner, mac, unit, QCoreApplication::translate(
+                                                                    "unitrelease", "the link to it ended")));
+        });
+    }
+    return asking;
 }
 
 // The release of the unit named mac, compared with unit before each send.
@@ -80,10 +118,10 @@ bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QStri
     }
     const QPointer<UnitSession> owner(session);
     const QHostAddress address = endpoint->unitAddress;
-    auto *ask = new UnitAsk(endpoint);
-    ask->setObjectName(QLatin1String(releaseAskName));
-    const auto finish = [ask, owner, mac](bool letGo, const QString &notLetGo = QString()) {
-        ask->deleteLater();
+    const Asking asking = newAsk(endpoint, owner, mac, address);
+    UnitAsk *ask = asking.ask;
+    const auto finish = [asking, owner, mac](bool letGo, const QString &notLetGo = QString()) {
+        asking.settle();
         if (owner && letGo)
             owner->ownLoginGone(mac);
         if (owner)
@@ -112,30 +150,97 @@ bool ask(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QStri
     return true;
 }
 
+// The release of a login acknowledged with the unit's counters then: they are read first,
+// and the release goes only while they say the unit has not restarted since (else the flag
+// it holds may be another tool's, and nothing of this Tarn's is there).
+bool askOnceNotRestarted(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QString &mac,
+                         const unitidentity::Identity &unit, const UnitCounters &then)
+{
+    if (!endpoint)
+        return ask(endpoint, settingsVersion, session, mac, unit);
+    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
+    const quint16 length = klcpKeyValPutStatusCounters(packet, 0);
+    if (length == 0)
+        return ask(endpoint, settingsVersion, session, mac, unit);
+    const QPointer<UnitSession> owner(session);
+    const QPointer<KlnBp> klnBp(endpoint);
+    const QHostAddress address = endpoint->unitAddress;
+    const Asking read = newAsk(endpoint, owner, mac, address);
+    const auto settle = [read] { read.settle(); };
+    const auto answered = [=](uint8_t *reply) {
+        settle();
+        UnitCounters now;
+        const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &now);
+        if (told && !unitcounters::restartedBetween(then, now)) {
+            // Asked in this turn still, so that no selection comes between.
+            if (!ask(klnBp, settingsVersion, owner, mac, unit) && owner)
+                owner->endRelease(sayNotLetGo(owner, mac, address, QCoreApplication::translate(
+                                                                       "unitrelease", "the release could not be sent")));
+            return;
+        }
+        qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << address.toString()
+                                   << (told ? "restarted since its login: no release"
+                                            : "gives counters that cannot tell a restart: no release");
+        if (owner) {
+            owner->unitRestartedSinceLogin(mac);
+            owner->endRelease(QString());
+        }
+    };
+    const auto failed = [=](const QString &why) {
+        settle();
+        if (owner)
+            owner->endRelease(sayNotLetGo(owner, mac, address, why));
+    };
+    read.ask->ask(endpoint, QByteArray(reinterpret_cast<const char *>(packet), length), answered, failed, unit,
+                  countersBounds());
+    return true;
+}
+
 } // namespace
 
 bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session)
 {
-    if (session) {
-        // Only a login of this Tarn's own is let go, once: a flag it did not claim, or one
-        // left after its session ended, may be another tool's.
-        if (!session->holdsLoginOf(session->selectedMac)) {
-            qCInfo(app_d).noquote() << "unitrelease::send(): no release to" << session->selectedMac
-                                    << ": this Tarn holds no login of it";
-            return false;
-        }
-        session->dropLogin();
+    if (!session)
+        return ask(endpoint, settingsVersion, nullptr, QString(), unitidentity::ofImage());
+    const QString mac = session->selectedMac;
+    // Only a login of this Tarn's own is let go, once: a flag it did not claim, or one left
+    // after its session ended, may be another tool's.
+    if (!session->releaseLogin(mac)) {
+        qCInfo(app_d).noquote() << "unitrelease::send(): no release to" << mac << ": this Tarn holds no login of it";
+        return false;
     }
-    return ask(endpoint, settingsVersion, session, session ? session->selectedMac : QString(),
-               unitidentity::ofImage());
+    const unitidentity::Identity unit = unitidentity::ofImage();
+    const UnitLogins::Login *login = session->logins().find(mac);
+    if (!login || !login->countersKnown)
+        return ask(endpoint, settingsVersion, session, mac, unit);
+    return askOnceNotRestarted(endpoint, settingsVersion, session, mac, unit, login->counters);
+}
+
+bool sendOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &ip, bool atSelection)
+{
+    if (!endpoint || !session || pending(endpoint) || (!atSelection && !session->waitsForSelection()) || session->ending)
+        return false;
+    const UnitLogins::Login *owed = session->logins().find(mac);
+    if (!owed || !session->logins().releaseOwed(mac))
+        return false;
+    const UnitLogins::Login login = *owed;
+    qCInfo(app_d).noquote() << "unitrelease::sendOwed(): the dialer" << mac << "answers again at" << ip
+                            << ": its release is asked again once its counters say it has not restarted";
+    // No road works with a unit while the machine waits for a selection: the endpoint is
+    // free to address this one, and a selection waits for the chain (pending).
+    endpoint->unitAddress = QHostAddress(ip);
+    session->releaseOwedAgain(mac);
+    return askOnceNotRestarted(endpoint, login.settingsVersion, session, mac,
+                               unitidentity::ofSelected(mac, login.serial), login.counters);
 }
 
 int boundMs()
 {
-    // Each send but the last waits, and so may the comparison before the next; the last
-    // send's confirmation counts for a whole response time-out.
+    // The counters read first, then each send but the last waits, and so may the comparison
+    // before the next; the last send's confirmation counts for a whole response time-out.
     const UnitAsk::Bounds bounds = releaseBounds();
-    return (bounds.sends - 1) * 2 * bounds.waitMs + bounds.answerWithinMs;
+    const UnitAsk::Bounds read = countersBounds();
+    return read.sends * read.waitMs + (bounds.sends - 1) * 2 * bounds.waitMs + bounds.answerWithinMs;
 }
 
 bool pending(const KlnBp *endpoint)

@@ -26,9 +26,19 @@ quint16 build(uint8_t *packet, int settingsVersion);
 // Another unit is not let go, nor one that does not answer the comparison, which may be
 // another. A unit not let go is said in the log and the status line, with what to do, and
 // the session remembers that it may keep this Tarn's login (UnitSession::ownLoginMayRemain).
-// The asking lives with the endpoint, so it outlasts the state that asks for it. False when
-// the frame could not be built or asked for.
+// The asking lives with the endpoint, so it outlasts the state that asks for it; an asking
+// that goes with its endpoint (the link ended) counts as not confirmed. A login whose
+// counters Tarn knows is let go only once they are read again and say the unit has not
+// restarted since. False when the frame could not be built or asked for.
 bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session = nullptr);
+
+// A unit whose release was not confirmed answers again at ip (an offer) while the machine
+// waits for a selection: where the unit's counters were known at its login, they are read
+// and the release goes only if they say it has not restarted since; else nothing goes and
+// the user is told that it holds no login of this Tarn. False when nothing was asked (nothing
+// owed, the endpoint busy, or a chain under way).
+// atSelection: the unit was selected and its login waits for this (pending) before it begins.
+bool sendOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &ip, bool atSelection = false);
 
 // A release waits for its confirmation (at most a few seconds): the program's end waits too.
 bool pending(const KlnBp *endpoint);

@@ -55,6 +55,9 @@ void CheckLogin::beginOnceLetGo()
     // The session before may still compare its unit before it lets it go: the login begins
     // once that is settled, so that neither takes the other's answer, and the unit let go
     // is the one that session held.
+    // A release owed to this unit goes first, where its counters allow it.
+    if (_session && !unitrelease::pending(_klnBp))
+        unitrelease::sendOwed(_klnBp, _session, _session->selectedMac, _unitIp, true);
     if (unitrelease::pending(_klnBp)) {
         QTimer::singleShot(releaseWaitMs, this, [this, visit = _visit] {
             if (visit == _visit && active())
@@ -435,6 +438,8 @@ void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
         endForExit(true);
     } else if (code == RESP_ACK) {
         setClaimOut(false);
+        if (_session)
+            _session->loginAcknowledged(_session->selectedMac, getUint8SettingValue(KEY_SETTINGS_VERSION));
         stopRespTimer();
         post(LoginOk, true);
     } else if (code == RESP_NACK) {

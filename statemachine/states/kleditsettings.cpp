@@ -11,6 +11,7 @@
 #include "protocol/klcpstatuskeyval.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
+#include "session/unitcounters.h"
 #include "session/unitsession.h"
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
@@ -729,11 +730,30 @@ bool KL_EditSettings::allStatusDataFromDeviceRcvd(uint8_t *data)
         return klcpKeyValGetStatusGsmInfo(data) >= 0;
     case ALLSTAT_COUNTERS_GET:
         qCDebug(edset_d).noquote() << prefix << "ALLSTAT_COUNTERS_GET,";
+        countersRcvd(data);
         return klcpKeyValGetStatusCounters(data) >= 0;
     default:
         qCCritical(edset_d).noquote() << prefix << "!!! Unkown status ack";
         return false;
     }
+}
+
+void KL_EditSettings::countersRcvd(const uint8_t *data)
+{
+    if (!_session)
+        return;
+    UnitCounters counters;
+    const bool told = unitcounters::fromReply(data, unitcounters::nowMs(), &counters);
+    if (!_session->unitCountersRead(_session->selectedMac, told ? &counters : nullptr))
+        return;
+    // The unit restarted: its login ended with it, and the flag it holds now may be another
+    // tool's. Nothing more is written or released on this session.
+    if (_klnBp)
+        _klnBp->writeGate.revoke("the unit restarted");
+    clearQueue();
+    emit sigKlDisconnected();
+    if (_session->editSettingsState != this)
+        postStartNewDiscover();
 }
 
 void KL_EditSettings::movePairedChannelStatus(bool statusArea)

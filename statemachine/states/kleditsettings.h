@@ -117,6 +117,8 @@ public:
     // The values of third-wire channels go to their partners: in the snapshot (false) or
     // in the status area (true).
     void movePairedChannelStatus(bool statusArea);
+    // The unit's counters: a restart since the login ends the session.
+    void countersRcvd(const uint8_t *data);
     void movePairedChannelStatusArea();
 
     // The unit whose settings are edited, from the entering event (else the session's

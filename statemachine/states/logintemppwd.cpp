@@ -3,9 +3,12 @@
 #include "endpoint/klnbp.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
+#include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
+#include "settings/typedsettings.h"
 #include "statemachine/login/temppasswd.h"
+#include "statemachine/login/unitlogin.h"
 
 #include <QHostAddress>
 
@@ -67,6 +70,13 @@ void LoginTempPwd::unitChecked(const QString &why)
         post(StartNewDiscover, true, _unitIp);
         return;
     }
+    // Another tool may hold the unit (it logged in while this login waited for a password):
+    // the code goes only to a unit whose flag is clear.
+    readFlagThen(tr("the temporary password"), [this] { sendCode(); });
+}
+
+void LoginTempPwd::sendCode()
+{
     // Asked again until the unit has it (compared again before each repeat); a unit that
     // does not take it ends the login with the reason said.
     if (_klnBp) {
@@ -94,6 +104,7 @@ void LoginTempPwd::onExit(QEvent *)
 {
     _check.stop();
     _ask.stop();
+    _flagRead.stop();
     if (_klnBp)
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &LoginTempPwd::responseFromDeviceRcvd);
     // A code outlives its visit nowhere: handed in later, it would let a login through
@@ -108,16 +119,79 @@ bool LoginTempPwd::verifyTempPasswd(const QString &code)
     return tryTempPasswd(code) == LoginTry::Accepted;
 }
 
-LoginTry LoginTempPwd::tryTempPasswd(const QString &code)
+LoginTry LoginTempPwd::tryTempPasswd(const QString &code, const std::function<void(LoginTry)> &whenChecked)
 {
-    // Outside a visit there is no code to compare with, and nothing to count.
-    const LoginTry verdict = _tempPasswd.isEmpty()
+    // Outside a visit there is no code to compare with, and nothing to count; nor while the
+    // flag is read for a code handed in before.
+    const LoginTry verdict = _tempPasswd.isEmpty() || _flagRead.running()
         ? LoginTry::Refused
         : _guard.attempt(_unitKey, [&] { return code == _tempPasswd; });
     qCDebug(app_d).noquote() << logPrefix("verifyTempPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");
-    if (verdict == LoginTry::Accepted)
-        post(LoginTempPwdOk, true);
-    return verdict;
+    if (verdict != LoginTry::Accepted)
+        return verdict;
+    readFlagThen(
+        tr("the temporary password"),
+        [this, whenChecked] {
+            if (whenChecked)
+                whenChecked(LoginTry::Accepted);
+            post(LoginTempPwdOk, true);
+        },
+        [whenChecked] {
+            if (whenChecked)
+                whenChecked(LoginTry::NotYet);
+        });
+    return whenChecked ? LoginTry::Checking : verdict;
+}
+
+void LoginTempPwd::readFlagThen(const QString &step, std::function<void()> whenClear, std::function<void()> whenNot)
+{
+    uint8_t request[KLCP_MAX_PACKET_SIZE] = {};
+    const int length = _klnBp ? klcpKeyValPutSettingsSystem(request, 0) : 0;
+    const QString mac = _session ? _session->selectedMac : QString();
+    const QString serial = _session ? _session->dialerList.getSerial(mac) : QString();
+    const auto endLogin = [this, whenNot](bool otherUser) {
+        _tempPasswd.clear();
+        _userTcode.clear();
+        if (whenNot)
+            whenNot();
+        if (otherUser) {
+            if (_mainWnd)
+                _mainWnd->statusMessage(tr("Other user logged in ..."), false, true);
+            post(LoggedIn_1, true);
+        } else {
+            post(StartNewDiscover, true, _unitIp);
+        }
+    };
+    if (length <= 0) {
+        qCCritical(app_d).noquote() << logPrefix("readFlagThen") << "Error! cannot ask for the login flag";
+        if (_session)
+            _session->unitGivenUp(step, tr("its login flag cannot be read"));
+        endLogin(false);
+        return;
+    }
+    _flagRead.ask(
+        _klnBp, QByteArray(reinterpret_cast<const char *>(request), length),
+        [this, endLogin, whenClear = std::move(whenClear)](uint8_t *reply) {
+            const SchemaEntry *entry = nullptr;
+            quint8 loginActive = 1;
+            const bool read = reply && klcpGetType(reply) == TP_SETTINGS && klcpGetSettingsKind(reply) == GET_SYSTEM
+                && klcpKeyValGetSettingsSystem(reply) >= 0 && getUint8Setting(keyLoginActive, entry, loginActive);
+            if (read && !loginFlagHeld(loginActive)) {
+                whenClear();
+                return;
+            }
+            qCWarning(app_d).noquote() << logPrefix("readFlagThen")
+                                       << (read ? "another user holds the unit's login" : "the login flag is unreadable");
+            if (_session)
+                _session->otherUserLoggedIn = true;
+            endLogin(true);
+        },
+        [this, step, endLogin](const QString &why) {
+            if (_session)
+                _session->unitGivenUp(step, why);
+            endLogin(false);
+        },
+        unitidentity::ofSelected(mac, serial));
 }
 
 void LoginTempPwd::responseFromDeviceRcvd(uint8_t *)

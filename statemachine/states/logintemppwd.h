@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class KlnBp;
 
@@ -32,9 +33,13 @@ public slots:
     // visit; the login then goes on to the firmware check. A wrong code changes nothing
     // and the code stays valid until the state is left. Repeated wrong codes bring a pause
     // within which no code is compared (LoginGuard).
+    // The session opens only once the unit's login flag is read clear again: a tool that
+    // logged in meanwhile keeps the unit (the login then ends as another user's).
     bool verifyTempPasswd(const QString &code);
-    // verifyTempPasswd with the guard's verdict.
-    LoginTry tryTempPasswd(const QString &code);
+    // verifyTempPasswd with the guard's verdict. With whenChecked, a right code comes to
+    // Checking, and whenChecked gets Accepted once the flag was read clear, else NotYet (the
+    // unit is another user's, or did not answer).
+    LoginTry tryTempPasswd(const QString &code, const std::function<void(LoginTry)> &whenChecked = {});
 
     void responseFromDeviceRcvd(uint8_t *data);
 
@@ -46,8 +51,12 @@ private:
     // The code goes only to the unit selected: one that came up in its place while the user
     // chose this road is written nothing, and the login ends.
     void unitChecked(const QString &why);
+    void sendCode();
     // The unit did not take the code: the login ends, with the reason.
     void codeNotTaken(const QString &why);
+    // Reads the unit's login flag (compared first): whenClear runs while no tool holds it;
+    // else the login ends as another user's, or as a unit given up at step.
+    void readFlagThen(const QString &step, std::function<void()> whenClear, std::function<void()> whenNot = {});
 
     QPointer<KlnBp> _klnBp;
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
@@ -59,4 +68,5 @@ private:
     LoginGuard _guard;
     UnitCheck _check;
     UnitAsk _ask; // the code, until the unit has it
+    UnitAsk _flagRead;
 };

@@ -248,14 +248,14 @@ INSTANTIATE_TEST_SUITE_P(Versions, ClaimDuringPasswordWaitTest,
                          ::testing::Values(VersionCase{"Version1", 1, 179}, VersionCase{"Version5", 5, 183}),
                          caseName);
 
-// ---- a selection of the same unit while the logout is still held (its release unanswered);
-// the other tool claims once the release is given up.
+// ---- a selection of the same unit while the logout is still held (its release unanswered):
+// the login was this Tarn's and the unit has not restarted, so it is let go once it answers.
 
 class SelectionWhileLogoutHeldTest : public HostileToolTest, public ::testing::WithParamInterface<VersionCase>
 {
 };
 
-TEST_P(SelectionWhileLogoutHeldTest, TheUnitIsAnotherUsersAndTheLogoutSaysTarnsMayRemain)
+TEST_P(SelectionWhileLogoutHeldTest, TheUnitIsLetGoOnceItAnswersAgainAndLoggedInAnew)
 {
     const VersionCase &c = GetParam();
     const QString mac = macOf(c.host);
@@ -282,22 +282,22 @@ TEST_P(SelectionWhileLogoutHeldTest, TheUnitIsAnotherUsersAndTheLogoutSaysTarnsM
     ASSERT_TRUE(logout.waitAnswers(1, 40000));
     EXPECT_EQ(logout.answer(0).status, 504) << "the release was never confirmed";
     ASSERT_TRUE(select.waitAnswers(1, 40000));
-    const int releasesAfterGiveUp = releasesSent(*unit, c.version);
 
-    // The other tool logs in (the flag, still this Tarn's, is set once more).
+    // The flag is still this Tarn's: the unit has not restarted, so no other tool claimed it.
     ASSERT_EQ(unitLoginFlag(*unit), 1) << "the unit took a release";
-    ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
-    const int releasesBefore = releasesSent(*unit, c.version);
-    EXPECT_EQ(releasesBefore, releasesAfterGiveUp);
-
-    ASSERT_TRUE(rest->searchUntilListed(mac));
-    EXPECT_EQ(selectUntilAnswered(mac), 353);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().contains(QStringLiteral("may be this Tarn's")); }, 5000))
-        << "the user is not told that the flag may be this Tarn's: " << statusLine().toStdString();
-    EXPECT_EQ(rest->post("/login/logoutUser").status, 504) << "the unit selected last may keep this Tarn's login";
-    releaseWindow(*unit, c.version, releasesBefore);
-    EXPECT_EQ(releasesSent(*unit, c.version), releasesBefore) << "a release went to the unit";
-    EXPECT_EQ(unitLoginFlag(*unit), 1) << "the other tool's login flag was cleared";
+    // Once the unit answers again, this Tarn lets it go, and a selection logs in anew.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            rest->post("/searchLocations");
+            return unitLoginFlag(*unit) == 0;
+        },
+        40000))
+        << "the unit was never let go: " << statusLine().toStdString();
+    EXPECT_TRUE(app->session->ownLoginLeftOn(mac).isEmpty());
+    ASSERT_TRUE(rest->logIn(mac));
+    EXPECT_EQ(unitLoginFlag(*unit), 1);
+    EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+    EXPECT_EQ(unitLoginFlag(*unit), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, SelectionWhileLogoutHeldTest,

@@ -164,6 +164,8 @@ TEST_F(LoginRoadTest, EveryUnitIsLoggedInToWithItsPasswordOrATemporaryCode)
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "CheckLogin"; }, 5000));
     auto *checkLogin = qobject_cast<CheckLogin *>(session.activeState);
     ASSERT_NE(checkLogin, nullptr);
+    // As the web's "forgot password" does, once the unit's system settings are read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checkLogin->systemSettingsKnown(); }, 5000));
     checkLogin->toTempLogin();
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "LoginTempPwd"; }, 5000));
     auto *tempPwd = qobject_cast<LoginTempPwd *>(session.activeState);

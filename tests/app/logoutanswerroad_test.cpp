@@ -68,6 +68,13 @@ TEST_P(LogoutAnswerTest, TheAnswerSaysWhetherTheUnitWasLetGo)
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(rest->logIn(mac));
     ASSERT_TRUE(loginFlagHeld(*unit));
+    // The unit's counters are read in the session: a release it never confirms is owed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const UnitLogins::Login *login = app->session->logins().find(mac);
+            return login && login->countersKnown;
+        },
+        15000));
     const QString release = c.version > 2 ? QStringLiteral("%1 %2").arg(TP_COMMAND).arg(CMD_STOP_CONFIG)
                                           : QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(PUT_SYSTEM);
     if (c.silenceMs > 0)
@@ -84,7 +91,9 @@ TEST_P(LogoutAnswerTest, TheAnswerSaysWhetherTheUnitWasLetGo)
         return;
     }
     const QString error = QJsonDocument::fromJson(logout.body).object().value("error").toString();
-    EXPECT_TRUE(error.contains(mac) && error.contains("was not let go") && error.contains("restart it"))
+    // Tarn lets it go once it answers again, since the login was this Tarn's and the unit has
+    // not restarted since.
+    EXPECT_TRUE(error.contains(mac) && error.contains("was not let go") && error.contains("answers again"))
         << logout.body.toStdString();
     EXPECT_TRUE(loginFlagHeld(*unit));
 }

@@ -40,14 +40,20 @@ enum class Road {
     FactoryResetSlowRestart, // the same after a factory reset
 };
 
+// What this Tarn's user is told of the flag it finds.
+enum class Told {
+    Nothing,
+    MayBeThisTarns,  // its own login may be the flag, as far as it knows
+    RestartedSince,  // the unit restarted since this Tarn's login: the flag is another tool's
+};
+
 struct RoadCase
 {
     const char *name;
     Road road;
     int version;
     int host;
-    // Tarn's own login may be the flag it finds, as far as it knows: its user is told so.
-    bool ownMayRemain;
+    Told told;
 };
 
 void PrintTo(const RoadCase &c, std::ostream *out)
@@ -92,6 +98,18 @@ protected:
     }
 
     bool waitsForSelection() { return approad::activeState(*app->session) == QLatin1String("WaitSelectKLN"); }
+
+    // Logged in, and the unit's counters read in the session since.
+    void loggedInWithCounters(const QString &mac)
+    {
+        ASSERT_TRUE(rest->logIn(mac));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const UnitLogins::Login *login = app->session->logins().find(mac);
+                return login && login->countersKnown;
+            },
+            15000));
+    }
 
     // The login gives the unit up while it is silent (from the claim on, for silentMs).
     void claimGivenUp(SimUnitProcess &unit, const QString &mac, const QString &fault, int silentMs)
@@ -140,7 +158,7 @@ protected:
             restarts(unit);
             return;
         case Road::PowerCutInSession: {
-            ASSERT_TRUE(rest->logIn(mac));
+            loggedInWithCounters(mac);
             ASSERT_TRUE(unit.command(QStringLiteral("reboottime 8000")));
             ASSERT_TRUE(unit.command(QStringLiteral("reboot")));
             const quint64 ends = app->session->releasesEnded();
@@ -151,7 +169,7 @@ protected:
             return;
         }
         case Road::LogoutAnswered504: {
-            ASSERT_TRUE(rest->logIn(mac));
+            loggedInWithCounters(mac);
             ASSERT_TRUE(unit.command(QStringLiteral("silencefor 12000 %1").arg(releaseKind(c.version))));
             rest->answerWithinMs = 40000;
             ASSERT_EQ(rest->post("/login/logoutUser").status, 504);
@@ -209,6 +227,12 @@ TEST_P(SecondToolRoadTest, TheOtherToolsLoginStaysAndThisTarnIsToldItIsAnotherUs
         // This Tarn's user searches: the unit offers itself.
         ASSERT_TRUE(rest->searchUntilListed(mac));
     }
+    if (c.told == Told::RestartedSince) {
+        // The release owed goes only after the counters were read: they tell the restart.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return statusLine().contains(QStringLiteral("restarted since this Tarn's login")); }, 15000))
+            << "the user is not told that the unit restarted: " << statusLine().toStdString();
+    }
     flagKept();
 
     // This Tarn's user selects it: another user's. The login read the unit before it answers.
@@ -218,7 +242,7 @@ TEST_P(SecondToolRoadTest, TheOtherToolsLoginStaysAndThisTarnIsToldItIsAnotherUs
     EXPECT_EQ(status, 353);
     EXPECT_TRUE(app->session->otherUserLoggedIn);
     flagKept();
-    if (c.ownMayRemain) {
+    if (c.told == Told::MayBeThisTarns) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().contains(QStringLiteral("may be this Tarn's")); }, 5000))
             << "the user is not told that the flag may be this Tarn's: " << statusLine().toStdString();
     }
@@ -231,20 +255,20 @@ TEST_P(SecondToolRoadTest, TheOtherToolsLoginStaysAndThisTarnIsToldItIsAnotherUs
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, SecondToolRoadTest,
-    ::testing::Values(RoadCase{"ClaimLostOnItsWayVersion1", Road::ClaimLostOnItsWay, 1, 150, true},
-                      RoadCase{"ClaimLostOnItsWayVersion5", Road::ClaimLostOnItsWay, 5, 151, true},
-                      RoadCase{"ClaimAnswerLostVersion1", Road::ClaimAnswerLost, 1, 152, true},
-                      RoadCase{"ClaimAnswerLostVersion5", Road::ClaimAnswerLost, 5, 153, true},
-                      RoadCase{"LinkDownAfterGiveUpVersion1", Road::LinkDownAfterGiveUp, 1, 154, true},
-                      RoadCase{"LinkDownAfterGiveUpVersion5", Road::LinkDownAfterGiveUp, 5, 155, true},
-                      RoadCase{"PowerCutInSessionVersion1", Road::PowerCutInSession, 1, 156, true},
-                      RoadCase{"PowerCutInSessionVersion5", Road::PowerCutInSession, 5, 157, true},
-                      RoadCase{"LogoutAnswered504Version1", Road::LogoutAnswered504, 1, 158, true},
-                      RoadCase{"LogoutAnswered504Version5", Road::LogoutAnswered504, 5, 159, true},
-                      RoadCase{"ProgrammingSlowRestartVersion1", Road::ProgrammingSlowRestart, 1, 160, false},
-                      RoadCase{"ProgrammingSlowRestartVersion5", Road::ProgrammingSlowRestart, 5, 161, false},
-                      RoadCase{"FactoryResetSlowRestartVersion1", Road::FactoryResetSlowRestart, 1, 162, false},
-                      RoadCase{"FactoryResetSlowRestartVersion5", Road::FactoryResetSlowRestart, 5, 163, false}),
+    ::testing::Values(RoadCase{"ClaimLostOnItsWayVersion1", Road::ClaimLostOnItsWay, 1, 150, Told::MayBeThisTarns},
+                      RoadCase{"ClaimLostOnItsWayVersion5", Road::ClaimLostOnItsWay, 5, 151, Told::MayBeThisTarns},
+                      RoadCase{"ClaimAnswerLostVersion1", Road::ClaimAnswerLost, 1, 152, Told::MayBeThisTarns},
+                      RoadCase{"ClaimAnswerLostVersion5", Road::ClaimAnswerLost, 5, 153, Told::MayBeThisTarns},
+                      RoadCase{"LinkDownAfterGiveUpVersion1", Road::LinkDownAfterGiveUp, 1, 154, Told::MayBeThisTarns},
+                      RoadCase{"LinkDownAfterGiveUpVersion5", Road::LinkDownAfterGiveUp, 5, 155, Told::MayBeThisTarns},
+                      RoadCase{"PowerCutInSessionVersion1", Road::PowerCutInSession, 1, 156, Told::RestartedSince},
+                      RoadCase{"PowerCutInSessionVersion5", Road::PowerCutInSession, 5, 157, Told::RestartedSince},
+                      RoadCase{"LogoutAnswered504Version1", Road::LogoutAnswered504, 1, 158, Told::RestartedSince},
+                      RoadCase{"LogoutAnswered504Version5", Road::LogoutAnswered504, 5, 159, Told::RestartedSince},
+                      RoadCase{"ProgrammingSlowRestartVersion1", Road::ProgrammingSlowRestart, 1, 160, Told::Nothing},
+                      RoadCase{"ProgrammingSlowRestartVersion5", Road::ProgrammingSlowRestart, 5, 161, Told::Nothing},
+                      RoadCase{"FactoryResetSlowRestartVersion1", Road::FactoryResetSlowRestart, 1, 162, Told::Nothing},
+                      RoadCase{"FactoryResetSlowRestartVersion5", Road::FactoryResetSlowRestart, 5, 163, Told::Nothing}),
     [](const ::testing::TestParamInfo<RoadCase> &info) { return std::string(info.param.name); });
 
 struct TempCodeCase

@@ -289,12 +289,17 @@ TEST_F(EditSessionTest, TheStatusOfBothFirmwareKindsLandsWhereTheWebInterfaceRea
             EXPECT_EQ(rtsetGetUint8SettingValue(6005), gsm.antennaLevel);
             EXPECT_EQ(rtsetGetUint32SettingValue(6006), gsm.ipAddress);
             EXPECT_EQ(rtsetGetUint8SettingValue(6007), gsm.network);
-            const int nCounters = lastOf(statusAnswers(unit, ALLSTAT_COUNTERS_GET));
+            // The unit has not restarted: its counters are those of its first run, and it has
+            // run for less than the test's minutes.
+            ASSERT_FALSE(statusAnswers(unit, ALLSTAT_COUNTERS_GET).isEmpty());
             for (int i = 0; i < simstatus::counterCount; ++i) {
                 const simstatus::Counter &counter = simstatus::counters[i];
                 const quint32 value = counter.size == 1 ? rtsetGetUint8SettingValue(counter.key)
                                                         : rtsetGetUint32SettingValue(counter.key);
-                EXPECT_EQ(value, simstatus::counter(nCounters, i)) << counter.key;
+                if (counter.key == 7001)
+                    EXPECT_LE(value, 5u);
+                else
+                    EXPECT_EQ(value, simstatus::counter(simstatus::RunCounters{}, i)) << counter.key;
             }
         }
 

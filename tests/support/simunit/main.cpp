@@ -54,8 +54,12 @@ int main(int argc, char **argv)
     status.addHandlers(unit.dispatcher());
     SimUnitProgram program(unit, &SimUnitControl::writeLine);
     program.rebootAfterStop = config.stopRestarts;
+    program.restarted = [&status](bool powerCut, int reason) {
+        status.restarted(powerCut, simstatus::ResetReason(reason));
+    };
     program.addHandlers(unit.dispatcher());
-    SimUnitUpdate update(&SimUnitControl::writeLine, [&program] { program.reboot(); });
+    SimUnitUpdate update(&SimUnitControl::writeLine,
+                         [&program] { program.reboot(false, simstatus::ResetSwUpdate); });
     update.addHandlers(unit.dispatcher());
     if (!unit.start(&error)) {
         SimUnitControl::writeLine(QStringLiteral("error %1").arg(error));
@@ -64,6 +68,7 @@ int main(int argc, char **argv)
     SimUnitControl control(unit, config, login, settings);
     control.setProgram(&program);
     control.setUpdate(&update);
+    control.setStatus(&status);
     SimUnitControl::writeLine(
         QStringLiteral("ready %1 %2").arg(config.address.toString()).arg(config.listenPort));
     return app.exec();

@@ -1,4 +1,5 @@
 #include "simunitcontrol.h"
+#include "simunitstatus.h"
 
 #include "simunit.h"
 #include "simunitconfig.h"
@@ -163,6 +164,13 @@ void SimUnitControl::execute(const QString &line)
         ok = SimUnitWeather::parse(words.mid(1), &conditions, &error);
         if (ok)
             unit.weather.set(conditions);
+    } else if (command == QLatin1String("uptime") && status) {
+        bool number = false;
+        const uint minutes = words.value(1).toUInt(&number);
+        ok = number;
+        error = QStringLiteral("uptime takes the minutes");
+        if (ok)
+            status->setMinutesSinceStart(minutes);
     } else if (command == QLatin1String("upd") && update) {
         ok = update->execute(words.mid(1), &error);
     } else {
@@ -347,7 +355,8 @@ bool SimUnitControl::executeProgram(const QString &command, const QStringList &w
         return false;
     }
     if (command == QLatin1String("reboot")) {
-        program->reboot();
+        // As a power cut takes the unit (its counters count a power failure).
+        program->reboot(true);
         return true;
     }
     if (command == QLatin1String("rebootack") || command == QLatin1String("stoprestarts")) {

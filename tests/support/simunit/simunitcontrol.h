@@ -63,6 +63,7 @@
 //                              delayed by 0 to max ms and doubled as the chances say, drawn
 //                              from the seed (simunitweather.h)
 //   weather off                calm again (datagrams under way still arrive)
+//   uptime <minutes>           the unit has run this long since its start (its counters say so)
 //   ping
 //   quit
 // Reports: "ready <address> <port>"; for every datagram received, on the unit's own or on
@@ -87,6 +88,7 @@ class SimUnitLogin;
 class SimUnitProgram;
 class SimUnitUpdate;
 class SimUnitSettings;
+class SimUnitStatus;
 struct SimUnitConfig;
 
 class SimUnitControl : public QObject
@@ -100,6 +102,7 @@ public:
     static void writeLine(const QString &line);
     void setProgram(SimUnitProgram *unitProgram) { program = unitProgram; }
     void setUpdate(SimUnitUpdate *unitUpdate) { update = unitUpdate; }
+    void setStatus(SimUnitStatus *unitStatus) { status = unitStatus; }
     // Runs one command line; the answer goes to standard output.
     void execute(const QString &line);
 
@@ -118,6 +121,7 @@ private:
     SimUnitSettings &settings;
     SimUnitProgram *program = nullptr;
     SimUnitUpdate *update = nullptr;
+    SimUnitStatus *status = nullptr;
     // The commands of programming and reboots.
     bool executeProgram(const QString &command, const QStringList &words, QString *error);
     QSocketNotifier notifier;

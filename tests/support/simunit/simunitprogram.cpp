@@ -1,4 +1,5 @@
 #include "simunitprogram.h"
+#include "simunitstatusvalues.h"
 
 #include "simunit.h"
 
@@ -119,14 +120,16 @@ SimReplies SimUnitProgram::rebootCommand()
     return replies;
 }
 
-void SimUnitProgram::reboot()
+void SimUnitProgram::reboot(bool powerCut, int reason)
 {
     // What was sent but not stored is gone after the restart.
     DeleteNewValues(DBS_AREA_SETTINGS);
     takenSinceStore = 0;
     unit.mode = SimReplyMode::Silent;
-    report(QStringLiteral("reboot %1").arg(rebootMs));
-    QTimer::singleShot(rebootMs, this, [this] {
+    report(QStringLiteral("%1 %2").arg(powerCut ? QStringLiteral("powercut") : QStringLiteral("reboot")).arg(rebootMs));
+    QTimer::singleShot(rebootMs, this, [this, powerCut, reason] {
+        if (restarted)
+            restarted(powerCut, reason);
         DbStoreInit(0);
         // A restart ends the tool's session: the login flag it stored with the settings goes.
         setUint8Setting(keyLoginActive, 0, 255, true);

@@ -10,7 +10,7 @@
 // a unit that restarts with what it stored.
 //
 // Reports: "stored <n>" when pending values are stored (n: PUT frames taken since the last
-// store), "reboot <ms>" when the unit goes down and "rebooted" when it answers again.
+// store), "reboot <ms>" (a restart) or "powercut <ms>" when the unit goes down and "rebooted" when it answers again.
 #include "simunitdispatcher.h"
 
 #include <QObject>
@@ -35,8 +35,11 @@ public:
     bool ackReboot = false;
     // CMD_STOP_SETTINGS is followed by a reboot, once its answer is out.
     bool rebootAfterStop = false;
-    // Goes down as on CMD_REBOOT.
-    void reboot();
+    // Goes down as on CMD_REBOOT, or as a power cut takes it; its counters tell which once
+    // it is back (restarted).
+    void reboot(bool powerCut = false, int reason = 2 /* simstatus::ResetProgram */);
+    // Told as the unit starts again: a power cut, or a reset of that reason.
+    std::function<void(bool powerCut, int reason)> restarted;
 
 private:
     SimReplies putSettings(const SimRequest &request);

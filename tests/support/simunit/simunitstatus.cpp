@@ -7,15 +7,15 @@
 
 namespace {
 
-uint16_t buildCounters(uint8_t *buf, int n)
+uint16_t buildCounters(uint8_t *buf, const simstatus::RunCounters &run)
 {
     uint8_t *p = klcpBeginPacket(buf, TP_ALL_STATUS);
     *p++ = ALLSTAT_COUNTERS_GET;
     unsigned runLength = KLCP_HEADER_SIZE;
     for (int i = 0; i < simstatus::counterCount; ++i) {
         const simstatus::Counter &c = simstatus::counters[i];
-        p = c.size == 1 ? klcpPutStatusKeyU8(p, c.key, uint8_t(simstatus::counter(n, i)), &runLength)
-                        : klcpPutStatusKeyU32(p, c.key, simstatus::counter(n, i), &runLength);
+        p = c.size == 1 ? klcpPutStatusKeyU8(p, c.key, uint8_t(simstatus::counter(run, i)), &runLength)
+                        : klcpPutStatusKeyU32(p, c.key, simstatus::counter(run, i), &runLength);
     }
     return klcpFinishPacket(buf, p, runLength);
 }
@@ -25,6 +25,32 @@ uint16_t buildCounters(uint8_t *buf, int n)
 SimUnitStatus::SimUnitStatus(std::function<void(const QString &)> reportLine)
     : report(std::move(reportLine))
 {
+    sinceStart.start();
+}
+
+void SimUnitStatus::restarted(bool powerCut, simstatus::ResetReason reason)
+{
+    if (powerCut) {
+        ++run.powerFailures;
+    } else {
+        ++run.resets[reason];
+        run.lastReason = run.currentReason;
+        run.currentReason = uint8_t(reason);
+    }
+    minutesAtStart = 0;
+    sinceStart.restart();
+}
+
+void SimUnitStatus::setMinutesSinceStart(uint32_t minutes)
+{
+    minutesAtStart = minutes;
+    sinceStart.restart();
+}
+
+const simstatus::RunCounters &SimUnitStatus::counters()
+{
+    run.minutes = minutesAtStart + uint32_t(sinceStart.elapsed() / 60000);
+    return run;
 }
 
 void SimUnitStatus::addHandlers(SimUnitDispatcher &dispatcher)
@@ -59,7 +85,7 @@ SimReplies SimUnitStatus::answer(uint8_t kind)
         length = klcpKeyValPutGsmInfoRecord(buf, &gsm, 0);
         break;
     default:
-        length = buildCounters(buf, n);
+        length = buildCounters(buf, counters());
         break;
     }
     report(QStringLiteral("status %1 %2").arg(kind).arg(n));

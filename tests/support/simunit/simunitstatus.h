@@ -1,9 +1,13 @@
 #pragma once
 // The status side of the simulated unit: it answers the all-status requests of an editing
 // session, the 146-byte ALLSTAT_GET and the four key/value requests (channels, system
-// errors, modem, counters), with values that change at every answer (simunitstatusvalues.h)
-// and reports each answer on the control channel as "status <kind> <n>".
+// errors, modem), with values that change at every answer (simunitstatusvalues.h), and the
+// counters, which change as a unit's do: at a restart (restarted) and with the minutes since
+// its start. Each answer is reported on the control channel as "status <kind> <n>".
 #include "simunitdispatcher.h"
+#include "simunitstatusvalues.h"
+
+#include <QElapsedTimer>
 
 #include <QString>
 
@@ -15,10 +19,18 @@ public:
     explicit SimUnitStatus(std::function<void(const QString &)> report);
 
     void addHandlers(SimUnitDispatcher &dispatcher);
+    // The unit starts again: a power cut (powerCut) or a reset of that reason.
+    void restarted(bool powerCut, simstatus::ResetReason reason = simstatus::ResetProgram);
+    // The unit has run for this many minutes since its start (the clock goes on from there).
+    void setMinutesSinceStart(uint32_t minutes);
+    const simstatus::RunCounters &counters();
 
 private:
     SimReplies answer(uint8_t kind);
 
     std::function<void(const QString &)> report;
     int answers = 0;
+    simstatus::RunCounters run;
+    QElapsedTimer sinceStart;
+    uint32_t minutesAtStart = 0;
 };

@@ -58,11 +58,39 @@ inline GsmInfoStatus gsm(int n)
     return info;
 }
 
-// The value of counter i (0 to counterCount - 1), cut to its size.
-inline uint32_t counter(int n, int i)
+// What the unit's counters hold in one run of its firmware: the power failures and the
+// resets by each reason only grow, at each restart; the minutes count from the start.
+struct RunCounters
 {
-    const uint32_t value = uint32_t(n * 10 + i);
-    return counters[i].size == 1 ? (value & 0xFFu) : value;
+    uint32_t powerFailures = 3;
+    uint32_t resets[8] = {1, 2, 3, 4, 5, 6, 7, 8}; // 5003 to 5010
+    uint8_t lastReason = 2;
+    uint8_t currentReason = 2;
+    uint32_t minutes = 0;
+};
+
+// The reasons of a restart, as the reset counters 5003 to 5010 count them.
+enum ResetReason { ResetButton = 0, ResetPeriodic, ResetProgram, ResetCliCmd, ResetSwUpdate };
+
+// The value of counter i (0 to counterCount - 1) in that run, cut to its size.
+inline uint32_t counter(const RunCounters &run, int i)
+{
+    const uint16_t key = counters[i].key;
+    switch (key) {
+    case 4002:
+        return run.powerFailures;
+    case 4003:
+    case 4004:
+        return 1;
+    case 5001:
+        return run.lastReason;
+    case 5002:
+        return run.currentReason;
+    case 7001:
+        return run.minutes;
+    default:
+        return key >= 5003 && key <= 5010 ? run.resets[key - 5003] : 0;
+    }
 }
 
 } // namespace simstatus

@@ -1,0 +1,117 @@
+#include "session/unitlogins.h"
+
+namespace {
+QString keyOf(const QString &mac)
+{
+    return mac.toUpper();
+}
+} // namespace
+
+void UnitLogins::claimed(const QString &mac, const QString &serial, const QTime &at)
+{
+    if (mac.isEmpty())
+        return;
+    Login login;
+    login.serial = serial;
+    login.claimedAt = at;
+    logins.insert(keyOf(mac), login);
+}
+
+void UnitLogins::acknowledged(const QString &mac, int settingsVersion)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it == logins.end())
+        return;
+    it->standing = Standing::Held;
+    it->settingsVersion = settingsVersion;
+    it->countersKnown = false;
+    it->why.clear();
+}
+
+UnitLogins::Reading UnitLogins::countersRead(const QString &mac, const UnitCounters *counters)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it == logins.end() || it->standing != Standing::Held)
+        return Reading::NotHeld;
+    if (it->countersKnown && (!counters || unitcounters::restartedBetween(it->counters, *counters))) {
+        logins.erase(it);
+        return Reading::Restarted;
+    }
+    // Without a first reading nothing can be told yet: an answer that cannot tell leaves the
+    // login as unknown as before.
+    if (counters && (!it->countersKnown || counters->minutesSinceStart >= it->counters.minutesSinceStart)) {
+        it->counters = *counters;
+        it->countersKnown = true;
+    }
+    return Reading::Recorded;
+}
+
+bool UnitLogins::holds(const QString &mac) const
+{
+    const Login *login = find(mac);
+    return login && (login->standing == Standing::Claimed || login->standing == Standing::Held);
+}
+
+bool UnitLogins::releasing(const QString &mac)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it == logins.end() || (it->standing != Standing::Claimed && it->standing != Standing::Held
+                               && it->standing != Standing::ReleaseOwed))
+        return false;
+    it->standing = Standing::Releasing;
+    return true;
+}
+
+UnitLogins::Standing UnitLogins::notLetGo(const QString &mac, const QString &why)
+{
+    const QString key = keyOf(mac);
+    Login &login = logins[key];
+    // Only an acknowledged login whose counters Tarn knows can be told from another tool's
+    // later: a claim never answered may have been taken, or lost and the flag another's.
+    const bool tellable = login.countersKnown && login.settingsVersion > 0;
+    login.standing = tellable ? Standing::ReleaseOwed : Standing::MayRemain;
+    login.why = why;
+    return login.standing;
+}
+
+void UnitLogins::roadEnded(const QString &mac)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it != logins.end() && (it->standing == Standing::Claimed || it->standing == Standing::Held))
+        logins.erase(it);
+}
+
+void UnitLogins::forget(const QString &mac)
+{
+    logins.remove(keyOf(mac));
+}
+
+const UnitLogins::Login *UnitLogins::find(const QString &mac) const
+{
+    const auto it = logins.constFind(keyOf(mac));
+    return it == logins.cend() ? nullptr : &it.value();
+}
+
+QString UnitLogins::mayKeep(const QString &mac) const
+{
+    const Login *login = find(mac);
+    return login && (login->standing == Standing::ReleaseOwed || login->standing == Standing::MayRemain) ? login->why
+                                                                                                         : QString();
+}
+
+bool UnitLogins::releaseOwed(const QString &mac) const
+{
+    const Login *login = find(mac);
+    return login && login->standing == Standing::ReleaseOwed;
+}
+
+QStringList UnitLogins::keptOn() const
+{
+    QStringList macs;
+    for (auto it = logins.cbegin(); it != logins.cend(); ++it) {
+        if (it->standing == Standing::ReleaseOwed || it->standing == Standing::MayRemain)
+            macs.append(it.key());
+    }
+    macs.sort();
+    return macs;
+}

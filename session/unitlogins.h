@@ -1,0 +1,69 @@
+#pragma once
+// What this Tarn knows of each unit's login that it claimed, by MAC address: claimed when,
+// acknowledged or not, the unit's counters since, let go, or possibly kept by the unit. The
+// unit's flag names no owner; what tells this Tarn's flag from another tool's is the unit's
+// own evidence: a login claimed and acknowledged stays this Tarn's while the unit has not
+// restarted since (another tool finds the flag set and does not claim it). Every road asks
+// here: the release, the notices, the logout's answer, the exit's words.
+#include "session/unitcounters.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+class UnitLogins
+{
+public:
+    enum class Standing {
+        Claimed,     // the claim is out, its answer awaited
+        Held,        // acknowledged: the road that claimed it works with the unit
+        Releasing,   // the road ended and asks the unit to let go
+        ReleaseOwed, // not confirmed; Tarn's own while the counters say no restart: asked again
+        MayRemain,   // not confirmed, and nothing can tell it from another tool's any more
+    };
+
+    struct Login
+    {
+        Standing standing = Standing::Claimed;
+        QString serial;
+        int settingsVersion = 0;
+        QTime claimedAt;
+        bool countersKnown = false;
+        UnitCounters counters; // the unit's at the acknowledgement or at the last poll since
+        QString why;           // why the unit may keep it (ReleaseOwed, MayRemain)
+    };
+
+    // The claim went out (again): nothing of an earlier login of the unit counts any more.
+    void claimed(const QString &mac, const QString &serial, const QTime &at);
+    // The unit acknowledged the claim; settingsVersion says how it is let go.
+    void acknowledged(const QString &mac, int settingsVersion);
+
+    enum class Reading { Recorded, Restarted, NotHeld };
+    // The counters the road's poll read (null: an answer that cannot tell). A unit that
+    // restarted since holds no login of this Tarn: it is forgotten (Restarted).
+    Reading countersRead(const QString &mac, const UnitCounters *counters);
+
+    // The road that claimed the unit still holds its login (Claimed or Held).
+    bool holds(const QString &mac) const;
+    // The road ends and asks the unit to let go: false when it holds nothing to let go.
+    bool releasing(const QString &mac);
+    // The release was not confirmed: owed while the counters can tell, else it may remain.
+    // The road's hold ends without a release (a road left, the claim unanswered) the same way.
+    Standing notLetGo(const QString &mac, const QString &why);
+    // A road that ended without a release (the unit restarts: a programming, a factory reset)
+    // leaves nothing of this Tarn's behind; a release under way or owed stays.
+    void roadEnded(const QString &mac);
+    // Nothing of this Tarn's is there any more (let go, found clear, refused, restarted).
+    void forget(const QString &mac);
+
+    const Login *find(const QString &mac) const;
+    // Why the unit may keep a login of this Tarn; empty when nothing.
+    QString mayKeep(const QString &mac) const;
+    bool releaseOwed(const QString &mac) const;
+    // Units that may keep a login of this Tarn (ReleaseOwed or MayRemain).
+    QStringList keptOn() const;
+
+private:
+    QHash<QString, Login> logins;
+};

@@ -1,0 +1,189 @@
+// What tells this Tarn's login from another tool's: the unit's counters, read at the login
+// and at each poll since, and the ledger of logins that every road asks.
+#include "protocol/klcppacket.h"
+#include "protocol/klcpstatuskeyval.h"
+#include "session/unitcounters.h"
+#include "session/unitlogins.h"
+#include "tests/support/simunit/simunitstatusvalues.h"
+
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr qint64 minute = 60000;
+
+UnitCounters reading(qint64 atMs, quint32 minutes, quint32 power = 3, quint32 programResets = 3)
+{
+    UnitCounters c;
+    c.powerFailures = power;
+    c.resetsByReason = {1, 2, programResets, 4, 5, 6, 7, 8};
+    c.minutesSinceStart = minutes;
+    c.readAtMs = atMs;
+    return c;
+}
+
+struct RestartCase
+{
+    const char *name;
+    UnitCounters then;
+    UnitCounters now;
+    bool restarted;
+};
+
+class RestartTest : public ::testing::TestWithParam<RestartCase>
+{
+};
+
+TEST_P(RestartTest, CountersTellARestart)
+{
+    const RestartCase &c = GetParam();
+    EXPECT_EQ(unitcounters::restartedBetween(c.then, c.now), c.restarted) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, RestartTest,
+    ::testing::Values(RestartCase{"the same minute", reading(0, 10), reading(3000, 10), false},
+                      RestartCase{"a minute on", reading(0, 10), reading(50000, 11), false},
+                      RestartCase{"ten minutes on in ten", reading(0, 10), reading(10 * minute, 20), false},
+                      RestartCase{"a power cut", reading(0, 10), reading(3000, 10, 4), true},
+                      RestartCase{"a reset counted", reading(0, 10), reading(3000, 10, 3, 4), true},
+                      RestartCase{"the minutes begin again", reading(0, 10), reading(3000, 0), true},
+                      RestartCase{"more minutes than the clock allows", reading(0, 10), reading(3000, 13), true},
+                      RestartCase{"a late copy a minute behind", reading(0, 10), reading(3000, 9), false},
+                      RestartCase{"two minutes behind", reading(0, 10), reading(3000, 8), true},
+                      RestartCase{"a minute behind, a minute later", reading(0, 10), reading(minute, 9), true}),
+    [](const ::testing::TestParamInfo<RestartCase> &info) {
+        std::string name = info.param.name;
+        for (char &ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+// An ALLSTAT_COUNTERS answer as a unit sends it, with the pairs given.
+std::vector<uint8_t> countersReply(const std::vector<simstatus::Counter> &pairs, const simstatus::RunCounters &run)
+{
+    std::vector<uint8_t> buf(KLCP_MAX_PACKET_SIZE);
+    uint8_t *p = klcpBeginPacket(buf.data(), TP_ALL_STATUS);
+    *p++ = ALLSTAT_COUNTERS_GET;
+    unsigned runLength = KLCP_HEADER_SIZE;
+    for (const simstatus::Counter &c : pairs) {
+        int i = 0;
+        while (simstatus::counters[i].key != c.key)
+            ++i;
+        p = c.size == 1 ? klcpPutStatusKeyU8(p, c.key, uint8_t(simstatus::counter(run, i)), &runLength)
+                        : klcpPutStatusKeyU32(p, c.key, simstatus::counter(run, i), &runLength);
+    }
+    buf.resize(klcpFinishPacket(buf.data(), p, runLength));
+    return buf;
+}
+
+std::vector<simstatus::Counter> allCounters()
+{
+    return {std::begin(simstatus::counters), std::end(simstatus::counters)};
+}
+
+TEST(UnitCountersTest, AnAnswerIsReadWholeOrNotAtAll)
+{
+    simstatus::RunCounters run;
+    run.powerFailures = 7;
+    run.resets[4] = 9;
+    run.minutes = 42;
+    UnitCounters read;
+    const std::vector<uint8_t> whole = countersReply(allCounters(), run);
+    ASSERT_TRUE(unitcounters::fromReply(whole.data(), 5, &read));
+    EXPECT_EQ(read.powerFailures, 7u);
+    EXPECT_EQ(read.resetsByReason[4], 9u);
+    EXPECT_EQ(read.minutesSinceStart, 42u);
+    EXPECT_EQ(read.readAtMs, 5);
+
+    // Without the minutes, or a reset count, the answer cannot tell a restart.
+    for (const uint16_t missing : {uint16_t(7001), uint16_t(5005), uint16_t(4002)}) {
+        std::vector<simstatus::Counter> some;
+        for (const simstatus::Counter &c : allCounters()) {
+            if (c.key != missing)
+                some.push_back(c);
+        }
+        const std::vector<uint8_t> part = countersReply(some, run);
+        EXPECT_FALSE(unitcounters::fromReply(part.data(), 5, &read)) << missing;
+    }
+    // A pair twice, or another kind of answer.
+    std::vector<simstatus::Counter> twice = allCounters();
+    twice.push_back({5005, 4});
+    const std::vector<uint8_t> doubled = countersReply(twice, run);
+    EXPECT_FALSE(unitcounters::fromReply(doubled.data(), 5, &read));
+    std::vector<uint8_t> other = whole;
+    other[7] = ALLSTAT_GSMINFO_GET;
+    EXPECT_FALSE(unitcounters::fromReply(other.data(), 5, &read));
+    EXPECT_FALSE(unitcounters::fromReply(nullptr, 5, &read));
+}
+
+const QString mac = QStringLiteral("02:ab:00:00:0b:07");
+
+TEST(UnitLoginsTest, AnAcknowledgedLoginWithCountersIsOwedItsRelease)
+{
+    UnitLogins logins;
+    logins.claimed(mac, QStringLiteral("S1"), QTime::currentTime());
+    EXPECT_TRUE(logins.holds(mac.toUpper()));
+    logins.acknowledged(mac, 5);
+    const UnitCounters first = reading(0, 3);
+    EXPECT_EQ(logins.countersRead(mac, &first), UnitLogins::Reading::Recorded);
+    ASSERT_TRUE(logins.releasing(mac));
+    EXPECT_FALSE(logins.holds(mac));
+    EXPECT_EQ(logins.notLetGo(mac, QStringLiteral("silent")), UnitLogins::Standing::ReleaseOwed);
+    EXPECT_TRUE(logins.releaseOwed(mac));
+    EXPECT_EQ(logins.mayKeep(mac), QStringLiteral("silent"));
+    EXPECT_EQ(logins.keptOn(), QStringList{mac.toUpper()});
+    // Back at the unit list, what is owed stays.
+    logins.roadEnded(mac);
+    EXPECT_TRUE(logins.releaseOwed(mac));
+}
+
+TEST(UnitLoginsTest, WithoutCountersNothingCanBeToldLater)
+{
+    struct Road
+    {
+        const char *name;
+        bool acknowledged;
+        bool countersRead;
+    };
+    for (const Road road : {Road{"the claim unanswered", false, false}, Road{"no poll yet", true, false}}) {
+        UnitLogins logins;
+        logins.claimed(mac, QString(), QTime::currentTime());
+        if (road.acknowledged)
+            logins.acknowledged(mac, 1);
+        EXPECT_EQ(logins.notLetGo(mac, QStringLiteral("why")), UnitLogins::Standing::MayRemain) << road.name;
+        EXPECT_FALSE(logins.releaseOwed(mac)) << road.name;
+        EXPECT_FALSE(logins.mayKeep(mac).isEmpty()) << road.name;
+    }
+}
+
+TEST(UnitLoginsTest, ARestartSeenAtAPollEndsTheLogin)
+{
+    UnitLogins logins;
+    logins.claimed(mac, QString(), QTime::currentTime());
+    logins.acknowledged(mac, 5);
+    // Before the first reading a poll that cannot tell changes nothing.
+    EXPECT_EQ(logins.countersRead(mac, nullptr), UnitLogins::Reading::Recorded);
+    const UnitCounters first = reading(0, 3);
+    const UnitCounters later = reading(3000, 3);
+    const UnitCounters afterPowerCut = reading(6000, 0, 4);
+    EXPECT_EQ(logins.countersRead(mac, &first), UnitLogins::Reading::Recorded);
+    EXPECT_EQ(logins.countersRead(mac, &later), UnitLogins::Reading::Recorded);
+    EXPECT_EQ(logins.countersRead(mac, &afterPowerCut), UnitLogins::Reading::Restarted);
+    EXPECT_EQ(logins.find(mac), nullptr);
+    EXPECT_FALSE(logins.releasing(mac));
+
+    // Once known, an answer that cannot tell counts as a restart.
+    logins.claimed(mac, QString(), QTime::currentTime());
+    logins.acknowledged(mac, 5);
+    EXPECT_EQ(logins.countersRead(mac, &first), UnitLogins::Reading::Recorded);
+    EXPECT_EQ(logins.countersRead(mac, nullptr), UnitLogins::Reading::Restarted);
+    // Nobody's login: nothing to read.
+    EXPECT_EQ(logins.countersRead(mac, &first), UnitLogins::Reading::NotHeld);
+}
+
+} // namespace
