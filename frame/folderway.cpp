@@ -26,12 +26,15 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Why someone other than the user and root could change a folder; empty when nobody could.
-QString whyChangeable(const struct stat &st)
+// Why someone other than the user and root could change a folder (fd, which st describes);
+// empty when nobody could, or when that cannot be told (*error).
+QString whyChangeable(int fd, const struct stat &st, int *error)
 {
     if (st.st_uid != ::geteuid() && st.st_uid != 0)
         return QStringLiteral("a folder of another user");
-    if (OwnFolder::othersMayWrite(st))
+    const OwnFolder::OthersWrite others = OwnFolder::othersMayWrite(fd, st);
+    *error = others.error;
+    if (others.may && others.error == 0)
         return QStringLiteral("a folder that others may write in");
     return QString();
 }
@@ -125,7 +128,13 @@ private:
             return false;
         }
         QString changeable = places.isEmpty() ? QString() : places.last().changeable;
-        const QString why = whyChangeable(st);
+        int error = 0;
+        const QString why = whyChangeable(fd, st, &error);
+        if (error != 0) {
+            ::close(fd);
+            errno = error;
+            return false;
+        }
         if (changeable.isEmpty() && !why.isEmpty())
             changeable = QFile::decodeName(real) + QStringLiteral(": ") + why;
         places.append({fd, real, changeable});
@@ -176,7 +185,8 @@ private:
         if (!enter(fd, real))
             return refusedAt(real, errorText(errno));
         if (next.step >= topStep) {
-            const QString why = OwnFolder::whyForeign(st);
+            int error = 0;
+            const QString why = OwnFolder::whyForeign(fd, st, &error);
             if (!why.isEmpty())
                 return refused(why);
         } else if (linked && !places.last().changeable.isEmpty()) {

@@ -85,9 +85,16 @@ QString renewPrivate(int folderFd, const char *name, const QString &path)
 // why it cannot be taken (another user's), or empty.
 QString takeOwn(int folderFd, const char *name, const QString &path, QStringList *said)
 {
+    const int fd = ::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errorText(errno);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const QString why = errorText(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return why;
+    }
+    const OwnFolder::OthersWrite others = OwnFolder::othersMayWrite(fd, st);
+    ::close(fd);
     const bool folder = name[0] == '.' && name[1] == '\0';
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("a symbolic link");
@@ -97,7 +104,9 @@ QString takeOwn(int folderFd, const char *name, const QString &path, QStringList
         return folder ? QStringLiteral("a folder of another user") : QStringLiteral("a file of another user");
     if (!folder && st.st_size > SettingsStore::maxFileBytes)
         return QStringLiteral("larger than %1 bytes").arg(SettingsStore::maxFileBytes);
-    if (!OwnFolder::othersMayWrite(st))
+    if (others.error != 0)
+        return QStringLiteral("who may write in it cannot be told (%1)").arg(errorText(others.error));
+    if (!others.may)
         return QString();
     const mode_t narrow = folder ? st.st_mode & 0700 : 0600;
     const QString notNarrowed = folder ? (::fchmodat(folderFd, name, narrow, 0) == 0 ? QString() : errorText(errno))
@@ -292,6 +301,26 @@ QString route(int configFd)
     return QString();
 }
 
+// Why the file the store is, at fileName in the store's folder, is not the user's alone;
+// empty when it is, or when it is not there.
+QString whyFileForeign(int folderFd, const QByteArray &fileName)
+{
+    const int fd = ::openat(folderFd, fileName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? QString() : errorText(errno);
+    struct stat st;
+    QString why = ::fstat(fd, &st) == 0 ? whatElse(st, maxFileBytes) : errorText(errno);
+    if (why.isEmpty()) {
+        const OwnFolder::OthersWrite others = OwnFolder::othersMayWrite(fd, st);
+        if (others.error != 0)
+            why = QStringLiteral("who may write in it cannot be told (%1)").arg(errorText(others.error));
+        else if (others.may)
+            why = QStringLiteral("a file that others may write in");
+    }
+    ::close(fd);
+    return why;
+}
+
 // Why the store below the folder walked to is no longer the user's alone; empty when it is,
 // or when its folder, gone since the start, cannot be made again (the write then fails and
 // says why).
@@ -311,17 +340,13 @@ QString whyStoreForeign(int configFd, const QString &folder, const QString &file
             ::close(folderFd);
         return why;
     }
-    QString why = OwnFolder::whyForeign(st);
-    const QByteArray fileName = QFile::encodeName(QFileInfo(file).fileName());
-    const bool there = why.isEmpty() && ::fstatat(folderFd, fileName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    ::close(folderFd);
+    int error = 0;
+    QString why = OwnFolder::whyForeign(folderFd, st, &error);
     if (!why.isEmpty())
-        return folder + QStringLiteral(": ") + why;
-    if (!there)
-        return QString();
-    why = whatElse(st, maxFileBytes);
-    if (why.isEmpty() && OwnFolder::othersMayWrite(st))
-        why = QStringLiteral("a file that others may write in");
+        why = folder + QStringLiteral(": ") + why;
+    else
+        why = whyFileForeign(folderFd, QFile::encodeName(QFileInfo(file).fileName()));
+    ::close(folderFd);
     return why;
 }
 

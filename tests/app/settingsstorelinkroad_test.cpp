@@ -3,16 +3,19 @@
 // store (Velkor/Tarn.conf below it) is taken when only the user or root could have made the
 // way to it, every link and folder passed included (a chain of links too), so a choice is
 // kept; a link of another user, or one through or to a folder another user could change, or
-// a folder whose group holds someone else, is not taken, and the log says why. Without
-// /proc the store cannot be reached through the folder checked: no choice is kept, and Tarn
-// runs on. Tarn runs as a process of its own in a mount namespace of its own, with the
-// folders on a file system there (the test's own folder lies below the temporary folder,
-// which everyone may write in). The user is root, whose private group is root's.
+// a folder whose group holds someone else (as a member or as an account's primary group),
+// or one whose ACL lets another user or group write, is not taken, and the log says why.
+// Without /proc the store cannot be reached through the folder checked: no choice is kept,
+// and Tarn runs on. Tarn runs as a process of its own in a mount namespace of its own, with
+// the folders on a file system there (the test's own folder lies below the temporary
+// folder, which everyone may write in). The user is root, whose private group is root's.
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
 #include "tests/app/settingsfileimage.h"
 #include "tests/support/logwait.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <ostream>
@@ -110,15 +113,61 @@ const LinkRow groupRows[] = {
      "mkdir -m 0775 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && chgrp 0 /mnt/home && "
      "export HOME=/mnt/home && unset XDG_CONFIG_HOME",
      "/mnt/home/.config/Velkor/Tarn.conf", "(/mnt/home: a folder that others may write in)"},
+    {"privateGroupAsAnotherAccountsPrimaryGroup",
+     "cp /etc/passwd /mnt/passwd && echo 'theirs:x:1234:0::/nonexistent:/usr/sbin/nologin' >>/mnt/passwd && "
+     "mount --bind /mnt/passwd /etc/passwd && mkdir -m 0775 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && "
+     "chgrp 0 /mnt/home && export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/.config/Velkor/Tarn.conf", "(/mnt/home: a folder that others may write in)"},
     {"groupOfAnotherUser",
      "mkdir -m 0700 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && chmod 0775 /mnt/home/.config && "
      "chgrp 1234 /mnt/home/.config && export HOME=/mnt/home && unset XDG_CONFIG_HOME",
      "/mnt/home/.config/Velkor/Tarn.conf", "(/mnt/home/.config: a folder that others may write in)"},
 };
 
+// Folders whose access ACL names another user or group (setfacl): the mode then shows the
+// ACL's mask in its group bits, 0775 with the user's private group as the owning group.
+const LinkRow aclRows[] = {
+    {"configAnotherUserMayWriteInByItsAcl",
+     "mkdir -m 0700 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && chmod 0755 /mnt/home/.config && "
+     "setfacl -m u:1234:rwx /mnt/home/.config && export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/.config/Velkor/Tarn.conf", "(/mnt/home/.config: a folder that others may write in)"},
+    {"homeAnotherGroupMayWriteInByItsAcl",
+     "mkdir -m 0755 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && setfacl -m g:1234:rwx /mnt/home && "
+     "export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/.config/Velkor/Tarn.conf", "(/mnt/home: a folder that others may write in)"},
+    // Read through the folder opened again, as /proc cannot show it.
+    {"configAnotherUserMayWriteInByItsAclWithoutProc",
+     "mount -t tmpfs -o size=64k noproc /proc && mkdir -m 0700 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && "
+     "setfacl -m u:1234:rwx /mnt/home/.config && export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/.config/Velkor/Tarn.conf", "(/mnt/home/.config: a folder that others may write in)"},
+    {"aclWhoseMaskLetsNoOtherWrite",
+     "mkdir -m 0700 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && "
+     "setfacl -m u:1234:rwx,g:1234:rwx,m::rx /mnt/home/.config && export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/.config/Velkor/Tarn.conf", nullptr},
+    {"aclOfThePrivateGroupAlone",
+     "mkdir -m 0700 /mnt/home && cp -a \"$XDG_CONFIG_HOME\" /mnt/home/.config && "
+     "setfacl -m u:0:rwx,g::rwx,g:0:rwx /mnt/home/.config && export HOME=/mnt/home && unset XDG_CONFIG_HOME",
+     "/mnt/home/.config/Velkor/Tarn.conf", nullptr},
+};
+
 void PrintTo(const LinkRow &row, std::ostream *os)
 {
     *os << row.name;
+}
+
+// Why a folder on a file system of Tarn's mount namespace takes no ACL here (setfacl is
+// missing, or the kernel or tmpfs keeps none), empty when it takes one.
+QString aclsUnavailable()
+{
+    QTemporaryDir probe;
+    const int code = QProcess::execute(
+        QStringLiteral("unshare"),
+        {"--mount", "--propagation", "private", "--", "sh", "-c",
+         "mount -t tmpfs -o size=64k tarnprobe \"$0\" && mkdir \"$0/acl\" && setfacl -m u:1234:rwx \"$0/acl\"",
+         probe.path()});
+    if (code == 127)
+        return QStringLiteral("setfacl is not installed (Debian package acl)");
+    return code == 0 ? QString() : QStringLiteral("no ACL on tmpfs here (setfacl gave %1)").arg(code);
 }
 
 class MountedStoreTest : public TarnProcessTest
@@ -149,6 +198,16 @@ protected:
 
 class SettingsStoreLinkRoadTest : public MountedStoreTest, public ::testing::WithParamInterface<LinkRow>
 {
+protected:
+    void SetUp() override
+    {
+        MountedStoreTest::SetUp();
+        if (IsSkipped() || !QByteArray(GetParam().mounts).contains("setfacl"))
+            return;
+        const QString why = aclsUnavailable();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
 };
 
 TEST_P(SettingsStoreLinkRoadTest, AChoiceIsKeptOnlyWhereNoOtherUserCouldChangeTheWay)
@@ -174,6 +233,8 @@ TEST_P(SettingsStoreLinkRoadTest, AChoiceIsKeptOnlyWhereNoOtherUserCouldChangeTh
 INSTANTIATE_TEST_SUITE_P(Links, SettingsStoreLinkRoadTest, ::testing::ValuesIn(rows),
                          [](const auto &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Groups, SettingsStoreLinkRoadTest, ::testing::ValuesIn(groupRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Acls, SettingsStoreLinkRoadTest, ::testing::ValuesIn(aclRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A minimal container or chroot: the store is not taken, as any store that cannot be
