@@ -72,10 +72,8 @@ public:
     Reached run()
     {
         const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (root < 0)
-            return refused(errorText(errno));
-        if (!enter(root, QByteArray("/")))
-            return refused(errorText(errno));
+        if (root < 0 || !enter(root, QByteArray("/")))
+            return broken(QByteArray(), errno);
         for (int step = 0; step < way.size(); ++step)
             names.append({QFile::encodeName(way.at(step)), step});
         while (!names.isEmpty()) {
@@ -116,6 +114,14 @@ private:
         if (linkNamed.isEmpty())
             return refused(why);
         return refused(QStringLiteral("a symbolic link to %1 (%2)").arg(linkNamed, fault));
+    }
+
+    // An error of the system at real (or where the step stands, when empty).
+    Reached broken(const QByteArray &real, int error) const
+    {
+        Reached stop = real.isEmpty() ? refused(errorText(error)) : refusedAt(real, errorText(error));
+        stop.unchecked = true;
+        return stop;
     }
 
     bool enter(int fd, const QByteArray &real)
@@ -165,13 +171,13 @@ private:
             if (error == ENOENT && !linkNamed.isEmpty())
                 return refused(QStringLiteral("a symbolic link to nothing (%1: %2)")
                                    .arg(QFile::decodeName(real), errorText(error)));
-            return refusedAt(real, errorText(error));
+            return broken(real, error);
         }
         struct stat st;
         if (::fstat(fd, &st) != 0) {
             const int error = errno;
             ::close(fd);
-            return refusedAt(real, errorText(error));
+            return broken(real, error);
         }
         if (S_ISLNK(st.st_mode)) {
             const Reached stop = follow(fd, st, real, next.step >= 0);
@@ -183,12 +189,15 @@ private:
             return refusedAt(real, QStringLiteral("no folder"));
         }
         if (!enter(fd, real))
-            return refusedAt(real, errorText(errno));
+            return broken(real, errno);
         if (next.step >= topStep) {
             int error = 0;
             const QString why = OwnFolder::whyForeign(fd, st, &error);
-            if (!why.isEmpty())
-                return refused(why);
+            if (!why.isEmpty()) {
+                Reached stop = refused(why);
+                stop.unchecked = error != 0;
+                return stop;
+            }
         } else if (linked && !places.last().changeable.isEmpty()) {
             return refusedBehindLink(places.last().changeable);
         }
@@ -212,8 +221,10 @@ private:
             return refusedAt(real, errorText(ELOOP));
         char target[PATH_MAX];
         const ssize_t length = ::readlinkat(fd, "", target, sizeof target);
-        if (length <= 0 || length == ssize_t(sizeof target))
-            return refusedAt(real, errorText(length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG));
+        if (length < 0)
+            return broken(real, errno);
+        if (length == 0 || length == ssize_t(sizeof target))
+            return refusedAt(real, errorText(length == 0 ? ENOENT : ENAMETOOLONG));
         const QByteArray to(target, int(length));
         if (linkNamed.isEmpty())
             linkNamed = QFile::decodeName(to.startsWith('/') ? to : joined(places.last().real, to));
