@@ -26,12 +26,15 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Why someone other than the user and root could change a folder; empty when nobody could.
-QString whyChangeable(const struct stat &st)
+// Why someone other than the user and root could change a folder (fd, which st describes);
+// empty when nobody could, or when that cannot be told (*error).
+QString whyChangeable(int fd, const struct stat &st, int *error)
 {
     if (st.st_uid != ::geteuid() && st.st_uid != 0)
         return QStringLiteral("a folder of another user");
-    if (OwnFolder::othersMayWrite(st))
+    const OwnFolder::OthersWrite others = OwnFolder::othersMayWrite(fd, st);
+    *error = others.error;
+    if (others.may && others.error == 0)
         return QStringLiteral("a folder that others may write in");
     return QString();
 }
@@ -69,10 +72,8 @@ public:
     Reached run()
     {
         const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (root < 0)
-            return refused(errorText(errno));
-        if (!enter(root, QByteArray("/")))
-            return refused(errorText(errno));
+        if (root < 0 || !enter(root, QByteArray("/")))
+            return broken(QByteArray(), errno);
         for (int step = 0; step < way.size(); ++step)
             names.append({QFile::encodeName(way.at(step)), step});
         while (!names.isEmpty()) {
@@ -115,6 +116,14 @@ private:
         return refused(QStringLiteral("a symbolic link to %1 (%2)").arg(linkNamed, fault));
     }
 
+    // An error of the system at real (or where the step stands, when empty).
+    Reached broken(const QByteArray &real, int error) const
+    {
+        Reached stop = real.isEmpty() ? refused(errorText(error)) : refusedAt(real, errorText(error));
+        stop.unchecked = true;
+        return stop;
+    }
+
     bool enter(int fd, const QByteArray &real)
     {
         struct stat st;
@@ -125,7 +134,13 @@ private:
             return false;
         }
         QString changeable = places.isEmpty() ? QString() : places.last().changeable;
-        const QString why = whyChangeable(st);
+        int error = 0;
+        const QString why = whyChangeable(fd, st, &error);
+        if (error != 0) {
+            ::close(fd);
+            errno = error;
+            return false;
+        }
         if (changeable.isEmpty() && !why.isEmpty())
             changeable = QFile::decodeName(real) + QStringLiteral(": ") + why;
         places.append({fd, real, changeable});
@@ -156,13 +171,13 @@ private:
             if (error == ENOENT && !linkNamed.isEmpty())
                 return refused(QStringLiteral("a symbolic link to nothing (%1: %2)")
                                    .arg(QFile::decodeName(real), errorText(error)));
-            return refusedAt(real, errorText(error));
+            return broken(real, error);
         }
         struct stat st;
         if (::fstat(fd, &st) != 0) {
             const int error = errno;
             ::close(fd);
-            return refusedAt(real, errorText(error));
+            return broken(real, error);
         }
         if (S_ISLNK(st.st_mode)) {
             const Reached stop = follow(fd, st, real, next.step >= 0);
@@ -174,11 +189,15 @@ private:
             return refusedAt(real, QStringLiteral("no folder"));
         }
         if (!enter(fd, real))
-            return refusedAt(real, errorText(errno));
+            return broken(real, errno);
         if (next.step >= topStep) {
-            const QString why = OwnFolder::whyForeign(st);
-            if (!why.isEmpty())
-                return refused(why);
+            int error = 0;
+            const QString why = OwnFolder::whyForeign(fd, st, &error);
+            if (!why.isEmpty()) {
+                Reached stop = refused(why);
+                stop.unchecked = error != 0;
+                return stop;
+            }
         } else if (linked && !places.last().changeable.isEmpty()) {
             return refusedBehindLink(places.last().changeable);
         }
@@ -202,8 +221,10 @@ private:
             return refusedAt(real, errorText(ELOOP));
         char target[PATH_MAX];
         const ssize_t length = ::readlinkat(fd, "", target, sizeof target);
-        if (length <= 0 || length == ssize_t(sizeof target))
-            return refusedAt(real, errorText(length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG));
+        if (length < 0)
+            return broken(real, errno);
+        if (length == 0 || length == ssize_t(sizeof target))
+            return refusedAt(real, errorText(length == 0 ? ENOENT : ENAMETOOLONG));
         const QByteArray to(target, int(length));
         if (linkNamed.isEmpty())
             linkNamed = QFile::decodeName(to.startsWith('/') ? to : joined(places.last().real, to));

@@ -13,6 +13,9 @@ struct Reached
     int fd = -1;         // the folder, open for use as a starting point only (O_PATH); the caller closes it
     QString why;         // with no folder: "<step of the way>: <why>"
     bool unmade = false; // a folder of the way was missing and could not be made (why says why)
+    // The walk was broken off by an error of the system (too many open files, an I/O error),
+    // which may pass: why names no fault of the way.
+    bool unchecked = false;
 };
 
 // Opens folder (top or below it) when only the user or root could have made the way to it:

@@ -1,5 +1,6 @@
 #include "frame/ownfolder.h"
 
+#include "frame/accessacl.h"
 #include "frame/ownfile.h"
 
 #include <QDir>
@@ -25,49 +26,107 @@ namespace OwnFolder {
 namespace {
 
 // Looks an entry up in the user or group database (the *_r calls), growing the buffer it is
-// read into within a bound; null when there is none.
+// read into within a bound; null when there is none, or when it cannot be read (*error).
 template <typename Entry, typename Key>
-Entry *lookUp(int (*lookup)(Key, Entry *, char *, size_t, Entry **), Key key, Entry *entry, std::vector<char> *buffer)
+Entry *lookUp(int (*lookup)(Key, Entry *, char *, size_t, Entry **), Key key, Entry *entry, std::vector<char> *buffer,
+              int *error)
 {
     Entry *found = nullptr;
     for (buffer->resize(1024); buffer->size() <= 1024 * 1024; buffer->resize(buffer->size() * 2)) {
-        const int error = lookup(key, entry, buffer->data(), buffer->size(), &found);
-        if (error != ERANGE)
-            return error == 0 ? found : nullptr;
+        const int failed = lookup(key, entry, buffer->data(), buffer->size(), &found);
+        if (failed == ERANGE)
+            continue;
+        // ENOENT and ESRCH: some databases say "no such entry" so.
+        if (failed != 0 && failed != ENOENT && failed != ESRCH)
+            *error = failed;
+        return failed == 0 ? found : nullptr;
     }
+    *error = ERANGE;
     return nullptr;
 }
 
-// One account's entry and one group's, read for that one group: an account of someone else
-// who has the group as primary group too could only be found by reading every account, and
-// only the administrator can make one.
-bool isPrivateGroup(gid_t gid)
+// Whether an account besides uid has gid as its primary group, which no group entry
+// shows: every account is read.
+bool anotherAccountHas(gid_t gid, uid_t uid, int *error)
+{
+    std::vector<char> buffer(1024);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    bool another = false;
+    ::setpwent();
+    while (!another) {
+        const int failed = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
+        if (failed == ERANGE && buffer.size() < 1024 * 1024) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (failed != 0 || !found) {
+            if (failed != 0 && failed != ENOENT)
+                *error = failed;
+            break;
+        }
+        another = found->pw_gid == gid && found->pw_uid != uid;
+    }
+    ::endpwent();
+    return another;
+}
+
+// Whether gid is the user's private group: the user's primary group, named as the user,
+// with no other member and no other account whose primary group it is. *error when the
+// user and group databases cannot be read.
+bool isPrivateGroup(gid_t gid, int *error)
 {
     struct passwd userEntry;
     std::vector<char> userBuffer;
-    const struct passwd *user = lookUp(::getpwuid_r, ::geteuid(), &userEntry, &userBuffer);
+    const struct passwd *user = lookUp(::getpwuid_r, ::geteuid(), &userEntry, &userBuffer, error);
     if (!user || user->pw_gid != gid)
         return false;
     struct group groupEntry;
     std::vector<char> groupBuffer;
-    const struct group *group = lookUp(::getgrgid_r, gid, &groupEntry, &groupBuffer);
+    const struct group *group = lookUp(::getgrgid_r, gid, &groupEntry, &groupBuffer, error);
     if (!group || std::strcmp(group->gr_name, user->pw_name) != 0)
         return false;
     for (char *const *member = group->gr_mem; *member; ++member) {
         if (std::strcmp(*member, user->pw_name) != 0)
             return false;
     }
-    return true;
+    return !anotherAccountHas(gid, user->pw_uid, error) && *error == 0;
 }
 
-} // namespace
-
-bool othersMayWrite(const struct stat &st)
+// Whether others may write in what st describes, its ACL read by readAcl(int *error) when
+// its mode leaves that open.
+template <typename ReadAcl>
+OthersWrite othersMayWriteBy(const struct stat &st, ReadAcl readAcl)
 {
-    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !isPrivateGroup(st.st_gid));
+    OthersWrite others;
+    if (st.st_mode & S_IWOTH) {
+        others.may = true;
+        return others;
+    }
+    // The group's bits hold the ACL's mask when it has one, which bounds every entry that
+    // names a user or group: without a group's write nobody named writes.
+    if (!(st.st_mode & S_IWGRP))
+        return others;
+    const QByteArray acl = readAcl(&others.error);
+    AccessAcl::Writers writers;
+    if (others.error != 0) {
+        others.may = true;
+        return others;
+    }
+    if (acl.isEmpty())
+        writers.groups = {st.st_gid};
+    else if (!AccessAcl::writers(acl, st.st_gid, &writers)) {
+        others.may = true; // an ACL of another form: anybody might be named in it
+        return others;
+    }
+    for (const uid_t user : qAsConst(writers.users))
+        others.may = others.may || (user != ::geteuid() && user != 0);
+    for (const gid_t group : qAsConst(writers.groups))
+        others.may = others.may || !isPrivateGroup(group, &others.error);
+    return others;
 }
 
-QString whyForeign(const struct stat &st)
+QString whyForeignWith(const struct stat &st, const OthersWrite &others, int *error)
 {
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("a symbolic link");
@@ -75,18 +134,40 @@ QString whyForeign(const struct stat &st)
         return QStringLiteral("no folder");
     if (st.st_uid != ::geteuid())
         return QStringLiteral("a folder of another user");
+    if (others.error != 0) {
+        *error = others.error;
+        return QStringLiteral("who may write in it cannot be told (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(others.error)));
+    }
     // Whoever may write in it may put a file of theirs there, or a link.
-    if (othersMayWrite(st))
+    if (others.may)
         return QStringLiteral("a folder that others may write in");
     return QString();
+}
+
+} // namespace
+
+OthersWrite othersMayWrite(int fd, const struct stat &st)
+{
+    return othersMayWriteBy(st, [&](int *error) { return AccessAcl::read(fd, st, error); });
+}
+
+QString whyForeign(int fd, const struct stat &st, int *error)
+{
+    return whyForeignWith(st, S_ISDIR(st.st_mode) ? othersMayWrite(fd, st) : OthersWrite(), error);
 }
 
 QString whyForeign(const QString &folder)
 {
     struct stat st;
-    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+    const QByteArray path = QFile::encodeName(folder);
+    if (folder.isEmpty() || ::lstat(path.constData(), &st) != 0)
         return QString::fromLocal8Bit(std::strerror(folder.isEmpty() ? ENOENT : errno));
-    return whyForeign(st);
+    const OthersWrite others = S_ISDIR(st.st_mode)
+        ? othersMayWriteBy(st, [&](int *error) { return AccessAcl::read(path, error); })
+        : OthersWrite();
+    int error = 0;
+    return whyForeignWith(st, others, &error);
 }
 
 bool make(const QString &folder)

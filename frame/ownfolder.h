@@ -9,15 +9,24 @@
 
 namespace OwnFolder {
 
-// Whether someone but the user (or root) may write in what st describes: everyone may, or its
+// Whether someone but the user (or root) may write in a file or folder: everyone may, its
 // group may and that group is not the user's private one (the user's primary group, named
-// as the user, with no other member), which systems with umask 002 give every folder.
-bool othersMayWrite(const struct stat &st);
+// as the user, that no other account has as a member or as its primary group; umask 002
+// gives every folder such a group), or its access ACL lets another user, or a group that is
+// not the user's private one, write.
+struct OthersWrite
+{
+    bool may = false;
+    int error = 0; // whether they may could not be told for an error of the system (errno), which may pass
+};
+// fd: a descriptor of it of any kind (O_PATH too), which st describes.
+OthersWrite othersMayWrite(int fd, const struct stat &st);
 
-// Why what st describes is no folder that the user owns and only the user can write in (a
-// symbolic link, no folder, a folder of another user or one that others may write in);
-// empty when it is one.
-QString whyForeign(const struct stat &st);
+// Why what fd is (st describes it) is no folder that the user owns and only the user can
+// write in (a symbolic link, no folder, a folder of another user or one that others may
+// write in); empty when it is one. *error is set when that could not be told (an error of
+// the system, which may pass), and the text then says so.
+QString whyForeign(int fd, const struct stat &st, int *error);
 
 // The same for what stands at folder (not followed), or why nothing is there.
 QString whyForeign(const QString &folder);

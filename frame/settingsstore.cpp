@@ -85,9 +85,16 @@ QString renewPrivate(int folderFd, const char *name, const QString &path)
 // why it cannot be taken (another user's), or empty.
 QString takeOwn(int folderFd, const char *name, const QString &path, QStringList *said)
 {
+    const int fd = ::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errorText(errno);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const QString why = errorText(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return why;
+    }
+    const OwnFolder::OthersWrite others = OwnFolder::othersMayWrite(fd, st);
+    ::close(fd);
     const bool folder = name[0] == '.' && name[1] == '\0';
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("a symbolic link");
@@ -97,7 +104,9 @@ QString takeOwn(int folderFd, const char *name, const QString &path, QStringList
         return folder ? QStringLiteral("a folder of another user") : QStringLiteral("a file of another user");
     if (!folder && st.st_size > SettingsStore::maxFileBytes)
         return QStringLiteral("larger than %1 bytes").arg(SettingsStore::maxFileBytes);
-    if (!OwnFolder::othersMayWrite(st))
+    if (others.error != 0)
+        return QStringLiteral("who may write in it cannot be told (%1)").arg(errorText(others.error));
+    if (!others.may)
         return QString();
     const mode_t narrow = folder ? st.st_mode & 0700 : 0600;
     const QString notNarrowed = folder ? (::fchmodat(folderFd, name, narrow, 0) == 0 ? QString() : errorText(errno))
@@ -268,11 +277,16 @@ void refuse(const QString &what, const QString &why, QStringList *said)
     *said << whyDropped;
 }
 
-bool sameFolder(int one, int other)
+// Whether two descriptors hold the same folder; *error when one cannot be looked at.
+bool sameFolder(int one, int other, int *error)
 {
     struct stat a;
     struct stat b;
-    return ::fstat(one, &a) == 0 && ::fstat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (::fstat(one, &a) != 0 || ::fstat(other, &b) != 0) {
+        *error = errno;
+        return false;
+    }
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Points Qt's view of the store at the folder the walk checked, through the descriptor that
@@ -281,7 +295,8 @@ QString route(int configFd)
 {
     const QString through = QStringLiteral("/proc/self/fd/%1").arg(configFd);
     const int reached = ::open(QFile::encodeName(through).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const bool same = reached >= 0 && sameFolder(reached, configFd);
+    int error = 0;
+    const bool same = reached >= 0 && sameFolder(reached, configFd, &error);
     if (reached >= 0)
         ::close(reached);
     if (!same)
@@ -292,37 +307,74 @@ QString route(int configFd)
     return QString();
 }
 
+// What a check of the store found: why it is not the user's alone, or why that could not be
+// told for an error of the system, which may pass (unchecked); empty when it is the user's.
+struct Found
+{
+    QString why;
+    bool unchecked = false;
+};
+
+Found unchecked(const QString &where, int error)
+{
+    return {where + QStringLiteral(": ") + errorText(error), true};
+}
+
+// What the file the store is, at fileName in the store's folder, is found to be.
+Found checkFile(int folderFd, const QByteArray &fileName, const QString &file)
+{
+    const int fd = ::openat(folderFd, fileName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Found() : unchecked(file, errno);
+    struct stat st;
+    Found found;
+    if (::fstat(fd, &st) != 0)
+        found = unchecked(file, errno);
+    else
+        found.why = whatElse(st, maxFileBytes);
+    if (found.why.isEmpty()) {
+        const OwnFolder::OthersWrite others = OwnFolder::othersMayWrite(fd, st);
+        if (others.error != 0)
+            found = unchecked(file, others.error);
+        else if (others.may)
+            found.why = QStringLiteral("a file that others may write in");
+    }
+    ::close(fd);
+    return found;
+}
+
 // Why the store below the folder walked to is no longer the user's alone; empty when it is,
 // or when its folder, gone since the start, cannot be made again (the write then fails and
 // says why).
-QString whyStoreForeign(int configFd, const QString &folder, const QString &file)
+Found whyStoreForeign(int configFd, const QString &folder, const QString &file)
 {
-    if (heldConfig >= 0 && !sameFolder(configFd, heldConfig))
-        return QStringLiteral("%1: another folder than the one taken at the start").arg(QFileInfo(folder).path());
+    int error = 0;
+    if (heldConfig >= 0 && !sameFolder(configFd, heldConfig, &error)) {
+        if (error != 0)
+            return unchecked(QFileInfo(folder).path(), error);
+        return {QStringLiteral("%1: another folder than the one taken at the start").arg(QFileInfo(folder).path())};
+    }
     // Made again for the user alone, not as Qt would make it (for all to write in under umask 000).
     const QByteArray folderName = QFile::encodeName(QFileInfo(folder).fileName());
     if (::mkdirat(configFd, folderName.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
+        return Found();
     const int folderFd = ::openat(configFd, folderName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (folderFd < 0 || ::fstat(folderFd, &st) != 0) {
-        const QString why = folder + QStringLiteral(": ") + errorText(errno);
+        const Found found = unchecked(folder, errno);
         if (folderFd >= 0)
             ::close(folderFd);
-        return why;
+        return found;
     }
-    QString why = OwnFolder::whyForeign(st);
-    const QByteArray fileName = QFile::encodeName(QFileInfo(file).fileName());
-    const bool there = why.isEmpty() && ::fstatat(folderFd, fileName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    Found found{OwnFolder::whyForeign(folderFd, st, &error)};
+    if (!found.why.isEmpty()) {
+        found.why = folder + QStringLiteral(": ") + found.why;
+        found.unchecked = error != 0;
+    } else {
+        found = checkFile(folderFd, QFile::encodeName(QFileInfo(file).fileName()), file);
+    }
     ::close(folderFd);
-    if (!why.isEmpty())
-        return folder + QStringLiteral(": ") + why;
-    if (!there)
-        return QString();
-    why = whatElse(st, maxFileBytes);
-    if (why.isEmpty() && OwnFolder::othersMayWrite(st))
-        why = QStringLiteral("a file that others may write in");
-    return why;
+    return found;
 }
 
 // Qt keeps what a write could not put into the file only while a view of the store lives:
@@ -407,15 +459,24 @@ QString whyNotTaken()
     const FolderWay::Reached config = FolderWay::open(topFolder(), QFileInfo(folder).path());
     if (config.unmade)
         return QString(); // the write fails and says why
-    QString why = config.why;
+    Found found{config.why, config.unchecked};
     if (config.fd >= 0) {
-        why = whyStoreForeign(config.fd, folder, file);
+        found = whyStoreForeign(config.fd, folder, file);
         ::close(config.fd);
     }
-    if (why.isEmpty())
+    if (found.why.isEmpty())
         return QString();
+    if (found.unchecked) {
+        // Nothing is said of whose the way is: this write does not go, and the next one
+        // walks it again.
+        const QString why =
+            QStringLiteral("%1 is not written now: its way cannot be checked (%2); the next write checks it again")
+                .arg(file, found.why);
+        qCWarning(main_d).noquote() << "settings store:" << why;
+        return why;
+    }
     QStringList said;
-    refuse(file, why, &said);
+    refuse(file, found.why, &said);
     for (const QString &line : qAsConst(said))
         qCWarning(main_d).noquote() << "settings store:" << line;
     return said.join(QLatin1Char(' '));

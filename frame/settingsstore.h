@@ -33,9 +33,11 @@ QStringList prepare();
 
 // Checks again, before a write, that the store and the way to it from the home folder down
 // are still the user's alone, and lead to the folder taken at the start; when not, the
-// store is not taken from now on
-// (the run goes on with the defaults, and the log says so). Why the write must not go
-// ahead (for a store not taken before, why it was not), or empty.
+// store is not taken from now on (the run goes on with the defaults, and the log says so).
+// An error of the system that breaks the check off (too many open files, an I/O error)
+// says nothing of whose the way is: it stops this write alone, and the next write checks
+// again. Why the write must not go ahead (for a store not taken before, why it was not),
+// or empty.
 QString whyNotTaken();
 
 } // namespace SettingsStore

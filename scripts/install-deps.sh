@@ -15,7 +15,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  iproute2 util-linux git ccache strace
+  iproute2 util-linux git ccache strace acl
   gpg gpg-agent
 )
 

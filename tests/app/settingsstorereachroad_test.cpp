@@ -5,7 +5,8 @@
 // was removed. Above the store's folder: a config folder of another user that everyone
 // may write in, from the start or from a moment of the run on. The store is not taken
 // then, and no choice is answered as kept while that user could have put the folder it
-// goes into. Both programs run as processes of their own.
+// goes into. An error of the system while the way is walked again (too many open files)
+// refuses that write alone. Both programs run as processes of their own.
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
 #include "tests/app/settingsfileimage.h"
@@ -18,6 +19,7 @@
 #include <QUdpSocket>
 
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,11 @@ qint64 residentKiB(qint64 pid)
     return -1;
 }
 
+int openDescriptors(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
 bool giveAway(const QString &path)
 {
     return ::lchown(QFile::encodeName(path).constData(), otherUid, otherUid) == 0;
@@ -101,6 +108,16 @@ protected:
     bool tarnAnswers()
     {
         return QTest::qWaitFor([&] { return rest.get("/location/ready").status != 0; }, answerMs);
+    }
+
+    // Tarn on a store of the user's own, which has kept a first choice.
+    void startTakingChoices()
+    {
+        ASSERT_TRUE(writeFile(conf(), "[General]\nSelectedNetworkAdapterName=lo\nSelectedNetworkAdapterDescription=lo\n"));
+        start("Tarn");
+        ASSERT_TRUE(tarn.waitForStarted(10000));
+        ASSERT_TRUE(tarnAnswers());
+        ASSERT_EQ(rest.post("/setLanguage?_txt_id_lng_de").status, 200) << "the store is not taken at all";
     }
 
     // Another user's config folder that everyone may write in, as /tmp is.
@@ -225,11 +242,9 @@ TEST_F(SettingsStoreReachTest, UnderAConfigFolderOfAnotherUserNoChoiceIsAnswered
 
 TEST_F(SettingsStoreReachTest, AStoreFolderSwappedDuringTheRunIsNotWrittenInto)
 {
-    ASSERT_TRUE(writeFile(conf(), "[General]\nSelectedNetworkAdapterName=lo\nSelectedNetworkAdapterDescription=lo\n"));
-    start("Tarn");
-    ASSERT_TRUE(tarn.waitForStarted(10000));
-    ASSERT_TRUE(tarnAnswers());
-    ASSERT_EQ(rest.post("/setLanguage?_txt_id_lng_de").status, 200) << "the store is not taken at all";
+    startTakingChoices();
+    if (HasFatalFailure())
+        return;
 
     // Another user who may now write in the config folder puts a store folder of theirs in
     // the place of the user's.
@@ -255,6 +270,33 @@ TEST_F(SettingsStoreReachTest, AStoreFolderSwappedDuringTheRunIsNotWrittenInto)
     ASSERT_TRUE(tarn.waitForFinished(15000));
     EXPECT_EQ(readAll(conf()).toStdString(), theirs.toStdString()) << "written into another user's folder";
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"Tarn.conf"});
+}
+
+TEST_F(SettingsStoreReachTest, AWriteWhoseWayCannotBeCheckedNowIsRefusedAndTheNextIsKept)
+{
+    startTakingChoices();
+    if (HasFatalFailure())
+        return;
+
+    // Room for the request's connection and a folder or two of the walk, which goes deeper:
+    // too many open files, as on a machine short of them.
+    struct rlimit usual;
+    struct rlimit scarce;
+    ASSERT_EQ(::prlimit(pid_t(tarn.processId()), RLIMIT_NOFILE, nullptr, &usual), 0);
+    scarce = usual;
+    scarce.rlim_cur = rlim_t(openDescriptors(tarn.processId()) + 2);
+    ASSERT_EQ(::prlimit(pid_t(tarn.processId()), RLIMIT_NOFILE, &scarce, nullptr), 0);
+    EXPECT_EQ(rest.post("/setLanguage?_txt_id_lng_nl").status, 453) << "a choice that was not kept was confirmed";
+    ASSERT_EQ(::prlimit(pid_t(tarn.processId()), RLIMIT_NOFILE, &usual, nullptr), 0);
+    const QByteArray refused = tarntest::fileOnceItHolds(log(tarnLog), {"Too many open files"}, 5000);
+    EXPECT_TRUE(refused.contains("the choice is not kept: ")) << refused.right(2000).toStdString();
+
+    EXPECT_EQ(rest.post("/setLanguage?_txt_id_lng_en").status, 200) << "the error has passed: the store is taken";
+    const QByteArray logged = readAll(log(tarnLog));
+    EXPECT_FALSE(logged.contains("is not taken")) << logged.right(2000).toStdString();
+    tarn.terminate();
+    ASSERT_TRUE(tarn.waitForFinished(15000));
+    EXPECT_TRUE(readAll(conf()).contains("=en")) << readAll(conf()).toStdString();
 }
 
 } // namespace
