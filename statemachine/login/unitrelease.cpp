@@ -211,7 +211,10 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session)
     }
     const unitidentity::Identity unit = unitidentity::ofImage();
     const UnitLogins::Login *login = session->logins().find(mac);
-    if (!login || !login->countersKnown)
+    // A road that still holds its permit (it exchanged with the unit right before, as a
+    // programming does) lets go at once, as it would write anything else.
+    const bool permitHeld = endpoint && endpoint->writeGate.admits(endpoint->unitAddress);
+    if (!login || !login->countersKnown || permitHeld)
         return ask(endpoint, settingsVersion, session, mac, unit);
     return askOnceNotRestarted(endpoint, settingsVersion, session, mac, unit, login->counters);
 }
