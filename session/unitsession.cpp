@@ -164,10 +164,8 @@ void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
     ownLoginsLeft.insert(mac.toUpper(), what);
     const QString text = ownLoginLeftText(mac);
     qCWarning(main_d).noquote() << logPrefix("ownLoginMayRemain") << text;
-    if (sessionUi) {
-        sessionUi->statusMessage(text, true, false);
+    if (sessionUi)
         sessionUi->statusNotice(ownLoginNotice, text);
-    }
 }
 
 void UnitSession::ownLoginGone(const QString &mac)
@@ -452,12 +450,10 @@ void UnitSession::userActed()
 void UnitSession::sayUntilUserActs(const QString &topic, const QString &text)
 {
     locationValid = false;
-    if (!sessionUi) {
-        qCCritical(main_d).noquote() << text;
-        return;
-    }
-    sessionUi->statusMessage(text, true, true);
-    sessionUi->statusNotice(topic, text);
+    qCCritical(main_d).noquote() << text;
+    // Said as a notice alone: a message of the same text would outlast it.
+    if (sessionUi)
+        sessionUi->statusNotice(topic, text);
 }
 
 void UnitSession::loginRefused(const QString &what)

@@ -40,6 +40,10 @@
 #include <QTest>
 #include <QWebView>
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 namespace {
 
 // The soonest a timer of the program fires: a coarse timer may come 5 % early.
@@ -370,6 +374,60 @@ TEST_F(MainWindowTest, MessagesShowWholeBesideTheNotices)
             EXPECT_TRUE(tarntest::shownWhole(bar, notice)) << notice.toStdString();
     }
 }
+
+struct SessionNotice
+{
+    const char *name;
+    const QString &topic;
+    std::function<void(UnitSession &)> give;
+};
+
+void PrintTo(const SessionNotice &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SessionNoticeTest : public MainWindowTest, public ::testing::WithParamInterface<SessionNotice>
+{
+};
+
+// A notice the session keeps until the user acts shows whole while it stands, and once the
+// user searches nothing of it is left on the status line.
+TEST_P(SessionNoticeTest, GoesWholeWhenTheUserSearches)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    QStatusBar *bar = window.ui->statusBar;
+    GetParam().give(*app.session);
+    const QString notice = window.notices.value(GetParam().topic);
+    ASSERT_FALSE(notice.isEmpty());
+    layOut(window);
+    EXPECT_TRUE(tarntest::shownWhole(bar, notice)) << tarntest::statusLineText(bar).toStdString();
+
+    window.on_actionStartSearch_triggered();
+    layOut(window);
+    const QString after = tarntest::statusLineText(bar);
+    EXPECT_FALSE(after.contains(notice.left(40))) << after.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, SessionNoticeTest,
+    ::testing::Values(
+        SessionNotice{"OwnLoginMayRemain", ownLoginNotice,
+                      [](UnitSession &session) {
+                          session.ownLoginMayRemain(QStringLiteral("02:AB:00:00:00:5C"),
+                                                    QStringLiteral("it was not let go at 14:05:12: it does not answer"));
+                      }},
+        SessionNotice{"UnitGivenUp", unitSilentNotice,
+                      [](UnitSession &session) {
+                          session.unitGivenUp(QStringLiteral("the settings read"),
+                                              QStringLiteral("it does not answer"));
+                      }},
+        SessionNotice{"LoginRefused", loginRefusedNotice,
+                      [](UnitSession &session) {
+                          session.loginRefused(QStringLiteral("MAC 02:AB:00:00:00:5D, serial KL0000093"));
+                      }}),
+    [](const ::testing::TestParamInfo<SessionNotice> &info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, SessionActionsFollowTheEditingState)
 {
