@@ -120,8 +120,9 @@ void TarnMainWindow::statusMessage(const QString &text, bool error, bool log)
         qCDebug(main_d).noquote() << logPrefix("statusMessage") << text;
 
     // Every message is shown: an error holds the line only until the next message, so a
-    // later success or a new error is never hidden behind an old one.
-    if (!ui)
+    // later success or a new error is never hidden behind an old one. Only the program's
+    // end keeps its own text there, as what the states say meanwhile no longer holds.
+    if (!ui || !endingText.isEmpty())
         return;
     showStatusText(text, error);
 }
@@ -139,6 +140,16 @@ void TarnMainWindow::showStatusText(const QString &text, bool error)
     }
     messageLabel->setText(oneLineText(text));
     errorShown = error;
+}
+
+void TarnMainWindow::sayEnding(const QString &text)
+{
+    if (text == endingText)
+        return;
+    qCDebug(main_d).noquote() << logPrefix("sayEnding") << text;
+    endingText = text;
+    if (ui)
+        showStatusText(text, false);
 }
 
 void TarnMainWindow::statusNotice(const QString &topic, const QString &text)
@@ -479,12 +490,16 @@ void TarnMainWindow::closeEvent(QCloseEvent *event)
 
 void TarnMainWindow::on_actionExit_triggered()
 {
+    if (endingText.isEmpty())
+        sayEnding(tr("Tarn is ending ..."));
     session->letGoForExit();
     QTimer::singleShot(750, this, &TarnMainWindow::delayed_on_actionExit_triggered);
 }
 
 void TarnMainWindow::delayed_on_actionExit_triggered()
 {
+    if (session->claimOutstanding() || unitrelease::pending(session->klnBp))
+        sayEnding(tr("Tarn is ending: it lets the dialer go first ..."));
     // A claim already sent to the unit is answered first, or waited out within its own
     // time-out: a unit that took it is then let go before the program ends.
     if (session->claimOutstanding()) {

@@ -42,7 +42,8 @@ public:
 
     // Status line: the text until the next message, red for an error, black otherwise, with
     // the notices beside it. What is shown there, a message or a notice, is escaped into one
-    // line as the log writes it.
+    // line as the log writes it. Once the program ends, the line says that instead, and
+    // later messages are only logged.
     void statusMessage(const QString &text, bool error, bool log) override;
     void statusNotice(const QString &topic, const QString &text) override;
 
@@ -157,6 +158,9 @@ private:
     // A label of the status line, for plain text wrapped at words.
     QLabel *newStatusLabel(const QString &name);
     void showStatusText(const QString &text, bool error);
+    // What the program's end is about, kept on the status line until the program is gone.
+    void sayEnding(const QString &text);
+    QString endingText; // empty until the program ends
     bool webViewWanted = false; // the states' last word: shown (or hidden)
     int exitCode = 0; // 1 once a production run failed
     bool productionRunSucceeded = false;
