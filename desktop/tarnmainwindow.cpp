@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QSessionManager>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSettings>
@@ -55,17 +56,27 @@ TarnMainWindow::TarnMainWindow(const CommandLineOptions &options, UnitSession *u
     ui->btStopBcst->setEnabled(false);
     setSessionActionsVisible(false);
 
-    noticeLabel = new QLabel(ui->statusBar);
-    noticeLabel->setObjectName(QStringLiteral("statusNotice"));
-    // Plain text wrapped at words, each notice in lines of its own: however long and however
-    // many, they fit the window's width and show whole.
-    noticeLabel->setTextFormat(Qt::PlainText);
-    noticeLabel->setWordWrap(true);
+    // The message and the notices share the line, each in a label of its own that wraps at
+    // words: however long, both fit the window's width and show whole. The bar's own
+    // temporary message would draw the message only in the room the notices leave, and cut
+    // it off there.
+    messageLabel = newStatusLabel(QStringLiteral("statusMessage"));
+    ui->statusBar->addWidget(messageLabel);
+    noticeLabel = newStatusLabel(QStringLiteral("statusNotice"));
     QPalette red = noticeLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     noticeLabel->setPalette(red);
     ui->statusBar->addPermanentWidget(noticeLabel, 1);
     noticeLabel->hide();
+    // A text shown on the bar itself (the language's refusal at start) becomes the message:
+    // as the bar's own, it would hide the message's label and be cut off beside the notices.
+    // The text is taken as a copy: the bar's own goes as it is cleared.
+    connect(ui->statusBar, &QStatusBar::messageChanged, this, [this](QString text) {
+        if (text.isEmpty())
+            return;
+        ui->statusBar->clearMessage();
+        statusMessage(text, false, false);
+    });
 
     session->setUi(this);
     connect(session, &UnitSession::dialersCleared, this, &TarnMainWindow::clearDialerView);
@@ -92,6 +103,15 @@ QString TarnMainWindow::logPrefix(const char *method) const
 
 // ---- status line, web view, information dialog ----
 
+QLabel *TarnMainWindow::newStatusLabel(const QString &name)
+{
+    auto *label = new QLabel(ui->statusBar);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
 void TarnMainWindow::statusMessage(const QString &text, bool error, bool log)
 {
     if (error)
@@ -100,17 +120,36 @@ void TarnMainWindow::statusMessage(const QString &text, bool error, bool log)
         qCDebug(main_d).noquote() << logPrefix("statusMessage") << text;
 
     // Every message is shown: an error holds the line only until the next message, so a
-    // later success or a new error is never hidden behind an old one.
-    if (!ui)
+    // later success or a new error is never hidden behind an old one. Only the program's
+    // end keeps its own text there, as what the states say meanwhile no longer holds.
+    if (!ui || !endingText.isEmpty())
         return;
+    showStatusText(text, error);
+}
 
-    QPalette palette = ui->statusBar->palette();
+void TarnMainWindow::showStatusText(const QString &text, bool error)
+{
+    // The label is given its colour itself: under the window's style sheet it would not take
+    // on the bar's.
     const QColor colour = error ? QColor(Qt::red) : QColor(Qt::black);
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::WindowText, colour);
-    ui->statusBar->setPalette(palette);
-    ui->statusBar->showMessage(oneLineText(text), 0);
+    for (QWidget *widget : {static_cast<QWidget *>(ui->statusBar), static_cast<QWidget *>(messageLabel)}) {
+        QPalette palette = widget->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::WindowText, colour);
+        widget->setPalette(palette);
+    }
+    messageLabel->setText(oneLineText(text));
     errorShown = error;
+}
+
+void TarnMainWindow::sayEnding(const QString &text)
+{
+    if (text == endingText)
+        return;
+    qCDebug(main_d).noquote() << logPrefix("sayEnding") << text;
+    endingText = text;
+    if (ui)
+        showStatusText(text, false);
 }
 
 void TarnMainWindow::statusNotice(const QString &topic, const QString &text)
@@ -451,12 +490,16 @@ void TarnMainWindow::closeEvent(QCloseEvent *event)
 
 void TarnMainWindow::on_actionExit_triggered()
 {
+    if (endingText.isEmpty())
+        sayEnding(tr("Tarn is ending ..."));
     session->letGoForExit();
     QTimer::singleShot(750, this, &TarnMainWindow::delayed_on_actionExit_triggered);
 }
 
 void TarnMainWindow::delayed_on_actionExit_triggered()
 {
+    if (session->claimOutstanding() || unitrelease::pending(session->klnBp))
+        sayEnding(tr("Tarn is ending: it lets the dialer go first ..."));
     // A claim already sent to the unit is answered first, or waited out within its own
     // time-out: a unit that took it is then let go before the program ends.
     if (session->claimOutstanding()) {

@@ -40,8 +40,10 @@ public:
     // After a usable command line: shows the window maximised and creates the About box.
     void showForStart();
 
-    // Status line: the text until the next message, red for an error, black otherwise. What
-    // is shown there, a message or a notice, is escaped into one line as the log writes it.
+    // Status line: the text until the next message, red for an error, black otherwise, with
+    // the notices beside it. What is shown there, a message or a notice, is escaped into one
+    // line as the log writes it. Once the program ends, the line says that instead, and
+    // later messages are only logged.
     void statusMessage(const QString &text, bool error, bool log) override;
     void statusNotice(const QString &topic, const QString &text) override;
 
@@ -96,6 +98,7 @@ public:
     bool errorShown = false; // the message on show is an error
     // The notices on the status line by topic (escaped), shown beside the ordinary texts.
     QMap<QString, QString> notices;
+    QLabel *messageLabel = nullptr;
     QLabel *noticeLabel = nullptr;
 
 public slots:
@@ -152,6 +155,12 @@ private slots:
 
 private:
     QString logPrefix(const char *method) const;
+    // A label of the status line, for plain text wrapped at words.
+    QLabel *newStatusLabel(const QString &name);
+    void showStatusText(const QString &text, bool error);
+    // What the program's end is about, kept on the status line until the program is gone.
+    void sayEnding(const QString &text);
+    QString endingText; // empty until the program ends
     bool webViewWanted = false; // the states' last word: shown (or hidden)
     int exitCode = 0; // 1 once a production run failed
     bool productionRunSucceeded = false;

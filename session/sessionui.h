@@ -7,8 +7,8 @@
 #include <QString>
 #include <QUrl>
 
-// The topic of the notice of a refused login, which stays until the user searches or
-// selects again.
+// The topic of the notice of a refused login (another dialer answers at the address, or
+// another tool is logged in), which stays until the user searches or selects again.
 inline const QString loginRefusedNotice = QStringLiteral("login refused");
 // The topic of the notice of a unit that stopped answering, which stays until the user
 // searches or selects again.

@@ -219,10 +219,9 @@ void UnitSession::unitRestartedSinceLogin(const QString &mac)
                             "login flag it holds now is another tool's.")
                              .arg(mac.toUpper());
     qCWarning(main_d).noquote() << logPrefix("unitRestartedSinceLogin") << text;
-    if (sessionUi) {
-        sessionUi->statusNotice(ownLoginNotice, QString());
-        sessionUi->statusMessage(text, true, false);
-    }
+    // In place of the notice that the unit may keep this Tarn's login, until the user acts.
+    if (sessionUi)
+        sessionUi->statusNotice(ownLoginNotice, text);
 }
 
 void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
@@ -234,10 +233,8 @@ void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
     ownLogins.notLetGo(mac, what);
     const QString text = ownLoginLeftText(mac);
     qCWarning(main_d).noquote() << logPrefix("ownLoginMayRemain") << text;
-    if (sessionUi) {
-        sessionUi->statusMessage(text, true, false);
+    if (sessionUi)
         sessionUi->statusNotice(ownLoginNotice, text);
-    }
 }
 
 void UnitSession::ownLoginGone(const QString &mac)
@@ -538,12 +535,10 @@ void UnitSession::userActed()
 void UnitSession::sayUntilUserActs(const QString &topic, const QString &text)
 {
     locationValid = false;
-    if (!sessionUi) {
-        qCCritical(main_d).noquote() << text;
-        return;
-    }
-    sessionUi->statusMessage(text, true, true);
-    sessionUi->statusNotice(topic, text);
+    qCCritical(main_d).noquote() << text;
+    // Said as a notice alone: a message of the same text would outlast it.
+    if (sessionUi)
+        sessionUi->statusNotice(topic, text);
 }
 
 void UnitSession::loginRefused(const QString &what)

@@ -276,8 +276,8 @@ private slots:
     void userActed();
 
 private:
-    // Red on the status line, logged, and kept as topic's notice until the user acts; the
-    // location is no longer ready.
+    // Logged, and on the status line as topic's notice until the user acts; the location is
+    // no longer ready.
     void sayUntilUserActs(const QString &topic, const QString &text);
 
     bool loginClaimOut = false;

@@ -133,6 +133,14 @@ void CheckLogin::showStatus(const QString &text)
         _mainWnd->statusMessage(text, false, true);
 }
 
+void CheckLogin::sayOtherUserLoggedIn()
+{
+    const QString text = tr("Other user logged in ...");
+    showStatus(text);
+    if (_mainWnd)
+        _mainWnd->statusNotice(loginRefusedNotice, text);
+}
+
 void CheckLogin::sendPacket()
 {
     if (!_klnBp) {
@@ -270,7 +278,7 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
         // Another tool's, as far as this Tarn can tell: the flag names no owner, and one of
         // this Tarn's own that may be it is only said.
         stopRespTimer();
-        showStatus(tr("Other user logged in ..."));
+        sayOtherUserLoggedIn();
         if (_session) {
             _session->otherUserLoggedIn = true;
             _session->loginFlagFoundSet(_session->selectedMac);
@@ -449,7 +457,7 @@ void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
             _session->ownLoginGone(_session->selectedMac);
         }
         stopRespTimer();
-        showStatus(tr("Other user logged in ..."));
+        sayOtherUserLoggedIn();
         if (_session)
             _session->otherUserLoggedIn = true;
         post(LoggedIn_1, true);

@@ -103,6 +103,9 @@ private:
     void replyArrived();
     void sendPacket();
     void showStatus(const QString &text);
+    // The selection is refused for another tool's login: the reason stays on the status line,
+    // beside the unit list's texts, until the user searches or selects again.
+    void sayOtherUserLoggedIn();
     KLN_Login *login() const;
 
     QPointer<KlnBp> _klnBp;

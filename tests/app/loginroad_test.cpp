@@ -19,6 +19,7 @@
 #include "tests/support/logcapture.h"
 #include "tests/support/networkisolation.h"
 #include "tests/support/simunitprocess.h"
+#include "tests/support/statusline.h"
 
 #include <QDir>
 #include <QSettings>
@@ -204,8 +205,8 @@ TEST_F(LoginRoadTest, WithoutTheSchemaLibraryTheUnitIsGivenUpWithAWord)
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "CheckLogin"; }, 5000));
     QStatusBar *bar = app.window->ui->statusBar;
     const QString text = KLN_Login::schemaLibMissingText();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage() == text; }, 5000))
-        << "status line: " << bar->currentMessage().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tarntest::statusMessageText(bar) == text; }, 5000))
+        << "status line: " << tarntest::statusMessageText(bar).toStdString();
     EXPECT_EQ(activeState(session), "WaitSelectKLN");
     EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(log.lines(QtCriticalMsg).contains("main_d " + text));

@@ -40,6 +40,10 @@
 #include <QTest>
 #include <QWebView>
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 namespace {
 
 // The soonest a timer of the program fires: a coarse timer may come 5 % early.
@@ -217,7 +221,7 @@ TEST_F(MainWindowTest, StatusLineShowsEveryMessageInItsColour)
     LogCapture log;
 
     window.statusMessage("Searching ...", false, false);
-    EXPECT_EQ(bar->currentMessage(), "Searching ...");
+    EXPECT_EQ(tarntest::statusMessageText(bar), "Searching ...");
     EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(bar->palette().color(QPalette::Inactive, QPalette::WindowText), QColor(Qt::black));
     EXPECT_FALSE(log.contains("Searching ...")) << "log=false writes no line";
@@ -226,19 +230,23 @@ TEST_F(MainWindowTest, StatusLineShowsEveryMessageInItsColour)
     EXPECT_TRUE(log.lines(QtDebugMsg).contains("main_d TarnMain::statusMessage(): Logged normal"));
 
     window.statusMessage("Unit lost", true, false);
-    EXPECT_EQ(bar->currentMessage(), "Unit lost");
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    EXPECT_EQ(tarntest::statusMessageText(bar), "Unit lost");
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         EXPECT_EQ(bar->palette().color(group, QPalette::WindowText), QColor(Qt::red));
+        // The text itself, under the window's style sheet.
+        EXPECT_EQ(window.messageLabel->palette().color(group, QPalette::WindowText), QColor(Qt::red));
+    }
     EXPECT_TRUE(log.lines(QtCriticalMsg).contains("main_d Unit lost"));
     EXPECT_TRUE(window.errorShown);
 
     // A later message replaces the error, and a later error the message.
     window.statusMessage("Later normal", false, true);
-    EXPECT_EQ(bar->currentMessage(), "Later normal");
+    EXPECT_EQ(tarntest::statusMessageText(bar), "Later normal");
     EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(window.messageLabel->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
     EXPECT_FALSE(window.errorShown);
     window.statusMessage("Later error", true, true);
-    EXPECT_EQ(bar->currentMessage(), "Later error");
+    EXPECT_EQ(tarntest::statusMessageText(bar), "Later error");
     EXPECT_EQ(bar->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(log.contains("Later normal"));
     EXPECT_TRUE(log.contains("Later error"));
@@ -253,25 +261,23 @@ const QString portHeldNotice = QStringLiteral(
     "Another program holds the unit port 57986 (process 4242 (someprogram) of user nobody): this Tarn hears no "
     "unit there until it is free, and tries again every 2 seconds.");
 
-// Whether the label has the room its text asks for.
-bool showsWhole(const QLabel &label)
+// Lays the window out as on a screen of 1280 pixels.
+void layOut(TarnMainWindow &window)
 {
-    if (label.wordWrap())
-        return label.height() >= label.heightForWidth(label.width());
-    return label.width() >= label.sizeHint().width() && label.height() >= label.sizeHint().height();
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1280, 800);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(MainWindowTest, TwoNoticesAtOnceFitTheScreenEachShownWhole)
 {
     TarnApp app({"Tarn"});
     TarnMainWindow &window = *app.window;
-    window.setWindowState(Qt::WindowNoState);
-    window.resize(1280, 800);
     window.statusNotice(unitSilentNotice, givenUpNotice);
     window.statusNotice(QStringLiteral("unit ports"), portHeldNotice);
     window.statusMessage(QStringLiteral("Searching ..."), false, false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
+    layOut(window);
 
     EXPECT_LE(window.minimumSizeHint().width(), 1280) << "the notices widen the window past the screen";
     EXPECT_LE(window.width(), 1280);
@@ -283,7 +289,7 @@ TEST_F(MainWindowTest, TwoNoticesAtOnceFitTheScreenEachShownWhole)
         if (!label->isVisibleTo(&window))
             continue;
         SCOPED_TRACE(label->text().toStdString());
-        EXPECT_TRUE(showsWhole(*label)) << "shown in " << label->width() << "x" << label->height();
+        EXPECT_TRUE(tarntest::showsWhole(*label)) << "shown in " << label->width() << "x" << label->height();
         EXPECT_LE(label->mapTo(&window, QPoint(label->width(), label->height())).x(), window.width());
         EXPECT_LE(label->mapTo(bar, QPoint(0, label->height())).y(), bar->height());
     }
@@ -308,7 +314,7 @@ TEST_F(MainWindowTest, OutsideTextOnTheStatusLineStaysInItsLine)
     window.statusNotice(unitSilentNotice, givenUpNotice);
     window.statusMessage(QStringLiteral("Free again: ") + holder, false, false);
 
-    EXPECT_TRUE(bar->currentMessage().contains(escaped)) << bar->currentMessage().toStdString();
+    EXPECT_TRUE(tarntest::statusMessageText(bar).contains(escaped)) << tarntest::statusMessageText(bar).toStdString();
     const QString shown = tarntest::statusLineText(bar);
     EXPECT_EQ(shown.count(escaped), 2) << shown.toStdString();
     const QStringList begun = tarntest::linesBegunByForgedName(shown.toUtf8());
@@ -329,6 +335,99 @@ TEST_F(MainWindowTest, OutsideTextOnTheStatusLineStaysInItsLine)
     }
     EXPECT_EQ(showing, 1) << tarntest::statusLineText(bar).toStdString();
 }
+
+// A notice can stand the whole run (a port another program holds): the texts that come and
+// go are read beside it all the same, short or long, and so is a text shown on the bar
+// itself, as the language's refusal at start is.
+TEST_F(MainWindowTest, MessagesShowWholeBesideTheNotices)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    QStatusBar *bar = window.ui->statusBar;
+    window.statusNotice(QStringLiteral("unit ports"), portHeldNotice);
+    window.statusNotice(unitSilentNotice, givenUpNotice);
+    QStringList batchFiles;
+    for (int port = 8081; port < 8093; ++port)
+        batchFiles << QStringLiteral("Update_KL00000%1_port_%1.bat").arg(port);
+    enum class Shown { Message, Error, OnTheBar };
+    const struct
+    {
+        QString text;
+        Shown how;
+    } messages[] = {
+        {QStringLiteral("Program settings in flash ..."), Shown::Message},
+        {QStringLiteral("Program image block 2048 written"), Shown::Message},
+        {QStringLiteral("The dialer is restarting ..."), Shown::Message},
+        {QStringLiteral("Batch files not written (the log says why): ") + batchFiles.join(QStringLiteral(", ")),
+         Shown::Error},
+        {QStringLiteral("The language nl is not kept: the settings store is not writable."), Shown::OnTheBar},
+    };
+    for (const auto &message : messages) {
+        SCOPED_TRACE(message.text.toStdString());
+        if (message.how == Shown::OnTheBar)
+            bar->showMessage(message.text);
+        else
+            window.statusMessage(message.text, message.how == Shown::Error, false);
+        layOut(window);
+        EXPECT_TRUE(tarntest::shownWhole(bar, message.text)) << tarntest::statusLineText(bar).toStdString();
+        for (const QString &notice : {portHeldNotice, givenUpNotice})
+            EXPECT_TRUE(tarntest::shownWhole(bar, notice)) << notice.toStdString();
+    }
+}
+
+struct SessionNotice
+{
+    const char *name;
+    const QString &topic;
+    std::function<void(UnitSession &)> give;
+};
+
+void PrintTo(const SessionNotice &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SessionNoticeTest : public MainWindowTest, public ::testing::WithParamInterface<SessionNotice>
+{
+};
+
+// A notice the session keeps until the user acts shows whole while it stands, and once the
+// user searches nothing of it is left on the status line.
+TEST_P(SessionNoticeTest, GoesWholeWhenTheUserSearches)
+{
+    TarnApp app({"Tarn"});
+    TarnMainWindow &window = *app.window;
+    QStatusBar *bar = window.ui->statusBar;
+    GetParam().give(*app.session);
+    const QString notice = window.notices.value(GetParam().topic);
+    ASSERT_FALSE(notice.isEmpty());
+    layOut(window);
+    EXPECT_TRUE(tarntest::shownWhole(bar, notice)) << tarntest::statusLineText(bar).toStdString();
+
+    window.on_actionStartSearch_triggered();
+    layOut(window);
+    const QString after = tarntest::statusLineText(bar);
+    EXPECT_FALSE(after.contains(notice.left(40))) << after.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, SessionNoticeTest,
+    ::testing::Values(
+        SessionNotice{"OwnLoginMayRemain", ownLoginNotice,
+                      [](UnitSession &session) {
+                          session.ownLoginMayRemain(QStringLiteral("02:AB:00:00:00:5C"),
+                                                    QStringLiteral("it was not let go at 14:05:12: it does not answer"));
+                      }},
+        SessionNotice{"UnitGivenUp", unitSilentNotice,
+                      [](UnitSession &session) {
+                          session.unitGivenUp(QStringLiteral("the settings read"),
+                                              QStringLiteral("it does not answer"));
+                      }},
+        SessionNotice{"LoginRefused", loginRefusedNotice,
+                      [](UnitSession &session) {
+                          session.loginRefused(QStringLiteral("MAC 02:AB:00:00:00:5D, serial KL0000093"));
+                      }}),
+    [](const ::testing::TestParamInfo<SessionNotice> &info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, SessionActionsFollowTheEditingState)
 {

@@ -4,6 +4,7 @@
 #include "session/unitsession.h"
 #include "desktop/tarnmainwindow.h"
 #include "tests/desktop/desktoptestsupport.h"
+#include "tests/support/statusline.h"
 #include "ui_tarnmainwindow.h"
 
 #include <QFile>
@@ -75,7 +76,7 @@ TEST_F(ProductionParamsTest, WindowWithWrongKeyCountWarnsAndStartsNothing)
         QEvent languageChange(QEvent::LanguageChange);
         QCoreApplication::sendEvent(&window, &languageChange);
         window.statusMessage("still alive", false, false);
-        EXPECT_EQ(window.ui->statusBar->currentMessage(), "still alive");
+        EXPECT_EQ(tarntest::statusMessageText(window.ui->statusBar), "still alive");
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/filesizecap.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/otheruserclient.h"
+#include "tests/support/statusline.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,8 +274,9 @@ TEST_F(GenBatButtonTest, AFileThatCannotBeWrittenIsSaidInTheStatusLine)
     window->on_btGenBatFiles_clicked();
     const QStatusBar *status = window->findChild<QStatusBar *>("statusBar");
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->currentMessage().contains("Update_S1_port_8081.bat")) << status->currentMessage().toStdString();
-    EXPECT_FALSE(status->currentMessage().contains("Update_S2_port_8082.bat")) << status->currentMessage().toStdString();
+    const QString message = tarntest::statusMessageText(status);
+    EXPECT_TRUE(message.contains("Update_S1_port_8081.bat")) << message.toStdString();
+    EXPECT_FALSE(message.contains("Update_S2_port_8082.bat")) << message.toStdString();
 }
 
 } // namespace
