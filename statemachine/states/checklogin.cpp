@@ -306,9 +306,7 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
             _klnBp->writeGate.revoke("the login waits for the user's password");
         return;
     }
-    if (claimLogin(true, false))
-        startRespTimer();
-    else
+    if (!claimLogin(true, false))
         giveUpUnit();
 }
 
@@ -329,13 +327,48 @@ bool CheckLogin::claimLogin(bool commit, bool putSystem)
         return false;
     }
     qCDebug(app_d).noquote() << logPrefix("claimLogin") << (startConfig ? "CMD_START_CONFIG" : "PUT_SYSTEM");
+    // A time-out since the unit was read ended the permit (an answer came only past it): the
+    // claim goes once the unit is compared again.
+    if (_klnBp && !_klnBp->writeGate.admits(_klnBp->unitAddress))
+        claimOnceCompared();
+    else
+        sendClaim();
+    return true;
+}
+
+void CheckLogin::sendClaim()
+{
+    _awaiting = Awaiting::Nothing;
     if (!_waitLoginAck && !_claimSentAt.isValid())
         _claimSentAt = QTime::currentTime();
     if (_session)
         _session->holdLogin(_session->selectedMac);
     setClaimOut(true);
     sendPacket();
-    return true;
+    startRespTimer();
+    if (_tryUnderWay)
+        endTry(LoginTry::Accepted);
+}
+
+void CheckLogin::claimOnceCompared()
+{
+    // The unit may have restarted as another while an answer was awaited: the claim goes
+    // only to the unit read, compared first. Until the comparison's verdict nothing is held
+    // (unless a claim went out before), and the comparison has its own time-out.
+    stopRespTimer();
+    _awaiting = Awaiting::Comparison;
+    _resendCheck.start(_klnBp, unitcheck::named(unitidentity::ofImage()), [this](const QString &why) {
+        if (programEnds()) {
+            endForExit(_waitLoginAck);
+        } else if (why.isEmpty()) {
+            sendClaim();
+        } else if (_resendCheck.unitAnswered()) {
+            refuseOtherUnit(why);
+        } else {
+            // Silent still: as the claim's own time-out would; its resend compares again.
+            klResponseTimeout();
+        }
+    }, 1);
 }
 
 void CheckLogin::setClaimOut(bool out)
@@ -373,7 +406,7 @@ LoginTry CheckLogin::tryPasswd(const QString &password, const std::function<void
 {
     // Before the unit's password is known there is nothing to compare, and nothing to count:
     // the user's password may well be the right one. Nor while a try or a claim is under way.
-    if (!_passwdKnown || _tryUnderWay || _waitLoginAck) {
+    if (!_passwdKnown || _tryUnderWay || _waitLoginAck || _awaiting == Awaiting::Comparison) {
         qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << "not compared:"
                                  << (_passwdKnown ? "a try or a claim is under way" : "no password known yet");
         return LoginTry::NotYet;
@@ -408,11 +441,11 @@ void CheckLogin::compareTry()
     qCDebug(app_d).noquote() << logPrefix("verifyPasswd") << (verdict == LoginTry::Accepted ? "match" : "no match");
     if (verdict == LoginTry::Accepted && !claimLogin(false, true))
         verdict = LoginTry::Refused;
-    if (verdict == LoginTry::Accepted)
-        startRespTimer();
-    else
+    // Accepted: the try ends once its claim went out (sendClaim).
+    if (verdict != LoginTry::Accepted) {
         stopRespTimer();
-    endTry(verdict);
+        endTry(verdict);
+    }
 }
 
 void CheckLogin::endTry(LoginTry verdict)
@@ -508,22 +541,8 @@ void CheckLogin::resendAfterRespTimeout()
         startRespTimer();
         return;
     }
-    if (_waitLoginAck) {
-        // The unit may have restarted as another while the claim's answer was awaited: the
-        // claim goes again only to the unit read, compared first.
-        _resendCheck.start(_klnBp, unitcheck::named(unitidentity::ofImage()), [this](const QString &why) {
-            if (programEnds()) {
-                endForExit(true);
-            } else if (why.isEmpty()) {
-                sendPacket();
-                startRespTimer();
-            } else if (_resendCheck.unitAnswered()) {
-                refuseOtherUnit(why);
-            } else {
-                // Silent still: as the resend's own time-out would.
-                klResponseTimeout();
-            }
-        }, 1);
+    if (_waitLoginAck || _awaiting == Awaiting::Comparison) {
+        claimOnceCompared();
         return;
     }
     sendPacket();

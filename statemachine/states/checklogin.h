@@ -70,7 +70,8 @@ protected:
 
 private:
     // The reply the state waits for; a settings reply of any other kind is ignored.
-    enum class Awaiting { Nothing, FixedSettings, SystemSettings };
+    // Comparison: the claim waits for the unit's comparison (_resendCheck).
+    enum class Awaiting { Nothing, FixedSettings, SystemSettings, Comparison };
 
     // The login's first request, once no release of the session before waits for its unit.
     void beginOnceLetGo();
@@ -86,6 +87,10 @@ private:
     // Writes 1 to loginActive and sends the claim: CMD_START_CONFIG for a unit above
     // settings version 2 unless putSystem, else PUT_SYSTEM. False when it cannot be built.
     bool claimLogin(bool commit, bool putSystem);
+    // The claim built goes out (again), with its time-out; a try under way is accepted.
+    void sendClaim();
+    // The claim built goes (again) once the unit answering is compared with the unit read.
+    void claimOnceCompared();
     // Whether the claim's answer is awaited; the session knows it too, as the program's end
     // waits for it.
     void setClaimOut(bool out);
@@ -125,7 +130,8 @@ private:
     Awaiting _awaiting = Awaiting::Nothing;
     QTimer _respTimer;
     QTimer _resendTimer;
-    // A claim goes again only once the unit answering is compared with the unit read.
+    // A claim goes after a permit's end only once the unit answering is compared with the
+    // unit read.
     UnitCheck _resendCheck;
     int nrTo = 0;
     quint64 _visit = 0; // entries and exits, so that a deferred start knows its visit

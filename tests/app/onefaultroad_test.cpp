@@ -1,11 +1,13 @@
 // Every road a user takes through the REST interface, walked with one fault at one step: the
 // answer to one request lost on its way back (the unit took the request), the request itself
 // lost on its way in, or the answer doubled; for a request asked again until answered (the
-// read-back), also its answer late or the unit silent past the response time-out. One row per
-// road step's request and fault, for settings versions 1 and 5 (and 2 where the claim and the
-// release differ from version 5's).
+// read-back), also its answer late or the unit silent past the response time-out, and for the
+// login's system settings, whose answer past the login's time-out still leads to the claim,
+// that answer late. One row per road step's request and fault, for settings versions 1 and 5
+// (and 2 where the claim and the release differ from version 5's).
 // What each road promises whatever the one fault was:
-// - a login (with or without a password, or with a temporary code) reaches ready;
+// - a login (with or without a password, or with a temporary code) reaches ready, after a
+//   late answer without waiting out a time-out more than that answer's;
 // - a page or a change is answered, and the session stays ready;
 // - a command answered 200 reached the unit;
 // - a programming answered true: the unit holds every staged value (and got its restart,
@@ -84,6 +86,8 @@ struct Step
     // Asked again until answered: also its answer late, or the unit silent, past the
     // response time-out.
     bool askedUntilAnswered = false;
+    // An answer late past the road's time-out still leads on: also its answer late.
+    bool takenLate = false;
 };
 
 struct Row
@@ -113,7 +117,7 @@ std::vector<Step> steps()
     std::vector<Step> table{
         {Road::Login, both, TP_DISCOVER, discoverSubtype, 1, "Search"},
         {Road::Login, both, TP_SETTINGS, GET_FIXED, 1, "Identity"},
-        {Road::Login, both, TP_SETTINGS, GET_SYSTEM, 1, "System"},
+        {Road::Login, both, TP_SETTINGS, GET_SYSTEM, 1, "System", false, true},
         {Road::Login, v1v2, TP_SETTINGS, PUT_SYSTEM, 1, "Claim"},
         {Road::Login, v5, TP_COMMAND, CMD_START_CONFIG, 1, "Claim"},
         {Road::Login, both, TP_SETTINGS, GET_FIXED, 2, "FirmwareCheck"},
@@ -164,8 +168,11 @@ std::vector<Row> rows()
 {
     std::vector<Row> table;
     for (const Step &step : steps()) {
+        QList<Fault> faults = onefault::faultsFor(step.askedUntilAnswered, step.nth);
+        if (step.takenLate && !faults.contains(Fault::Late))
+            faults << Fault::Late;
         for (const int version : step.versions) {
-            for (const Fault fault : onefault::faultsFor(step.askedUntilAnswered, step.nth)) {
+            for (const Fault fault : faults) {
                 table.push_back({step, version, fault, int(0x20 + table.size() % 200),
                                  QStringLiteral("V%1_%2_%3_%4")
                                      .arg(version)
@@ -409,6 +416,11 @@ TEST_P(OneFaultRoadTest, TheRoadKeepsItsPromise)
         EXPECT_FALSE(app->session->otherUserLoggedIn);
         stepDone();
         EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a write met the gate without a permit";
+        // A late answer costs the login its own time-out, never a further one of what it led to.
+        if (row().fault == Fault::Late) {
+            EXPECT_LE(log.count(QStringLiteral("CheckLogin::klResponseTimeout")), 1)
+                << "the login waited out a time-out more";
+        }
         return;
     case Road::TempCode:
         tempCodeLogin();

@@ -17,6 +17,8 @@
 
 #include <QElapsedTimer>
 
+#include <optional>
+
 using namespace tarntest;
 
 namespace {
@@ -59,6 +61,16 @@ protected:
     static bool systemSettingsTaken(const LogCapture &log, int timeoutMs = 5000)
     {
         return waitFor([&] { return log.contains(QStringLiteral("CheckLogin::systemSettingsRcvd():")); }, timeoutMs);
+    }
+    // Starts the unit and the machine and selects the unit: true once CheckLogin has taken its
+    // system settings.
+    bool selectedUntilSystemSettingsTaken(SimUnitProcess &unit, const LoginUnit &spec, LoginMachine &m,
+                                          const LogCapture &log)
+    {
+        if (!startUnit(unit, spec) || !m.start())
+            return false;
+        m.select(spec);
+        return systemSettingsTaken(log);
     }
 };
 
@@ -239,13 +251,9 @@ TEST_F(LoginTest, TheTemporaryCodeReachesTheUnitAndLetsTheUserIn)
     spec.settingsVersion = 4;
     spec.password = password;
     SimUnitProcess unit;
-    ASSERT_TRUE(startUnit(unit, spec));
     LoginMachine m;
-    ASSERT_TRUE(m.start());
     LogCapture log;
-
-    m.select(spec);
-    ASSERT_TRUE(systemSettingsTaken(log));
+    ASSERT_TRUE(selectedUntilSystemSettingsTaken(unit, spec, m, log));
     m.checkLogin->toTempLogin();
     ASSERT_TRUE(m.reach("LoginTempPwd"));
     QString code;
@@ -397,6 +405,13 @@ protected:
     LoginLateReplyTest() { scale = 0.1; }
 
     static QString held(int kind) { return QStringLiteral("late again %1 %2").arg(int(TP_SETTINGS)).arg(kind); }
+    static LoginUnit withPassword(int host)
+    {
+        LoginUnit spec;
+        spec.password = password;
+        spec.host = host;
+        return spec;
+    }
     // Lets the held reply go when the login's first response time-out has fired.
     static bool releasedAfterTheTimeOut(SimUnitProcess &unit, const LogCapture &log, int kind)
     {
@@ -407,9 +422,7 @@ protected:
 
 TEST_F(LoginLateReplyTest, ASystemReplyBeforeTheResendLeavesTheLoginWaitingForThePassword)
 {
-    LoginUnit spec;
-    spec.password = password;
-    spec.host = 60;
+    const LoginUnit spec = withPassword(60);
     SimUnitProcess unit;
     ASSERT_TRUE(startUnit(unit, spec));
     ASSERT_TRUE(unit.command(held(GET_SYSTEM)));
@@ -430,6 +443,29 @@ TEST_F(LoginLateReplyTest, ASystemReplyBeforeTheResendLeavesTheLoginWaitingForTh
     EXPECT_TRUE(m.checkLogin->verifyPasswd(password));
     ASSERT_TRUE(m.reach("CheckSwUpdate")) << m.active().toStdString();
     EXPECT_EQ(m.eventNames(), QStringList({KlSelected, LoginOk, NoSwUpdate}));
+}
+
+TEST_F(LoginLateReplyTest, APasswordTryWhoseSystemReplyCameLateClaimsTheUnitComparedAgain)
+{
+    SimUnitProcess unit;
+    LoginMachine m;
+    LogCapture log;
+    ASSERT_TRUE(selectedUntilSystemSettingsTaken(unit, withPassword(62), m, log));
+    // The try's read of the system settings is answered only past its time-out.
+    ASSERT_TRUE(unit.command(held(GET_SYSTEM)));
+    log.clear();
+
+    std::optional<LoginTry> verdict;
+    ASSERT_EQ(m.checkLogin->tryPasswd(password, [&](LoginTry v) { verdict = v; }), LoginTry::Checking);
+    ASSERT_TRUE(releasedAfterTheTimeOut(unit, log, GET_SYSTEM));
+    ASSERT_TRUE(waitFor([&] { return verdict.has_value(); }, 3000));
+    EXPECT_EQ(*verdict, LoginTry::Accepted);
+    ASSERT_TRUE(m.reach("CheckSwUpdate")) << m.active().toStdString();
+    // The time-out ended the permit: the unit is compared again, and its claim goes once.
+    EXPECT_FALSE(log.contains(QtCriticalMsg, QStringLiteral("is not known to be the one compared")));
+    EXPECT_EQ(log.count(QStringLiteral("CheckLogin::klResponseTimeout")), 1) << "the claim waited out a time-out";
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, GET_FIXED), 3);
+    EXPECT_EQ(unit.countFrames(TP_SETTINGS, PUT_SYSTEM), 1);
 }
 
 TEST_F(LoginLateReplyTest, AfterALateFixedReplyTheSystemRequestHasItsOwnTimeOutAndResend)
