@@ -740,7 +740,9 @@ bool KL_EditSettings::allStatusDataFromDeviceRcvd(uint8_t *data)
 
 void KL_EditSettings::countersRcvd(const uint8_t *data)
 {
-    if (!_session)
+    // A unit that took a programming or a factory reset restarts by design: the session ends
+    // on its own road, and sends no release.
+    if (!_session || _programmed || _factoryReset)
         return;
     UnitCounters counters;
     const bool told = unitcounters::fromReply(data, unitcounters::nowMs(), &counters);
