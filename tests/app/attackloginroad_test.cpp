@@ -97,16 +97,18 @@ protected:
     int selectUntilAnswered(const QString &mac, const QByteArray &body = "{}", int boundMs = 20000)
     {
         int status = 0;
-        QTest::qWaitFor([&] { return (status = rest->post(restroad::selectTarget(mac), body).status) != 362; },
-                        boundMs);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (status = rest->post(restroad::selectTarget(mac), body).status) != 362; }, boundMs))
+            << "the selection was still not handed over after " << boundMs << " ms";
         return status;
     }
 
     // Gives a release that Tarn might still send the time to reach the unit: the wait ends
-    // early on a release, which the caller's check then reports.
+    // early on a release.
     void releaseWindow(SimUnitProcess &unit, int version, int before)
     {
-        QTest::qWaitFor([&] { return releasesSent(unit, version) > before; }, unitrelease::boundMs() + 1000);
+        EXPECT_FALSE(QTest::qWaitFor([&] { return releasesSent(unit, version) > before; }, unitrelease::boundMs() + 1000))
+            << "a release went to the unit";
     }
 };
 
@@ -166,7 +168,7 @@ TEST_P(ListProgrammingAfterRestartTest, ABrokenOffProgrammingFromTheListLeavesTh
 
     // The programming from the unit list is refused by the unit and broken off.
     const int refusedType = c.version > 2 ? TP_COMMAND : TP_SETTINGS;
-    const int refusedSubtype = c.version > 2 ? CMD_START_SETTINGS : PUT_SYSTEM;
+    const int refusedSubtype = c.version > 2 ? int(CMD_START_SETTINGS) : int(PUT_SYSTEM);
     ASSERT_TRUE(unit->command(
         QStringLiteral("nackat %1 %2 %3").arg(refusedType).arg(refusedSubtype).arg(ProgrammingEngine::maxNacks + 1)));
     ASSERT_TRUE(rest->searchUntilListed(mac));
@@ -344,8 +346,9 @@ TEST_P(ExitAfterClaimDuringPasswordWaitTest, TheProgramsEndSendsNoRelease)
     ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
     const int releasesBefore = releasesSent(*unit, c.version);
     const int claimsBefore = unit->countFrames(TP_COMMAND, CMD_START_CONFIG);
-    if (c.before == BeforeExit::RightPassword)
+    if (c.before == BeforeExit::RightPassword) {
         EXPECT_EQ(selectUntilAnswered(mac, restroad::passwordBody(QStringLiteral("secret-1"))), 353);
+    }
 
     ExitRoads roads(*app, httpPort);
     roads.take(c.road);
