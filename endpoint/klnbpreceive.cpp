@@ -74,7 +74,7 @@ void KlnBp::processBroadcastData()
 
 void KlnBp::readBroadcasts(const QPointer<KlnBp> &alive)
 {
-    for (const QPointer<QUdpSocket> socket : {bcstBroadcastReceiver, bcstNetworkBroadcastReceiver}) {
+    for (const QPointer<QUdpSocket> &socket : {bcstBroadcastReceiver, bcstNetworkBroadcastReceiver}) {
         while (alive && socket && socket->hasPendingDatagrams()) {
             const QNetworkDatagram datagram = socket->receiveDatagram();
             QByteArray bytes = datagram.data();

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +45,18 @@ bool clearForeignMarker(const QString &path)
     if (S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_nlink == 1)
         return true;
     return (S_ISDIR(st.st_mode) ? ::rmdir(name.constData()) : ::unlink(name.constData())) == 0;
+}
+
+// A local socket's name is a path that fits sun_path with its terminating NUL; at a longer
+// one nobody can listen or knock. Empty when it fits.
+QString whyNoSocketAt(const QString &name)
+{
+    const int room = int(sizeof(sockaddr_un::sun_path)) - 1;
+    if (QFile::encodeName(name).size() <= room)
+        return QString();
+    return QStringLiteral("the local socket's name %1 is longer than the %2 bytes such a name may have")
+        .arg(name)
+        .arg(room);
 }
 
 // What a knock may name: an option, nothing else is logged.
@@ -125,20 +138,31 @@ void SingleApplication::endLaterStart(const QString &folder, const QString &job)
     qint64 pid = 0;
     QString host, application;
     d->instanceMarker->getLockInfo(&pid, &host, &application);
-    const QString runs = QStringLiteral("%1 runs already for this user (process %2)").arg(d->programName).arg(pid);
-    if (job.isEmpty())
-        tell(runs + QStringLiteral(": this start ends, and the running one comes to the front."));
-    else
-        tell(runs + QStringLiteral(": this start with %1 does not do its job beside it and ends with exit code 1.")
-                        .arg(job));
 
     // The connection itself asks the running one to come to the front.
-    d->localSocket = new QLocalSocket;
-    d->localSocket->connectToServer(folder + QLatin1Char('/') + d->key, QIODevice::ReadWrite);
-    if (d->localSocket->waitForConnected(knockConnectMs) && !job.isEmpty()) {
-        d->localSocket->write(job.toLatin1() + '\n');
-        d->localSocket->waitForBytesWritten(knockConnectMs);
+    const QString name = folder + QLatin1Char('/') + d->key;
+    QString unreachable = whyNoSocketAt(name);
+    if (unreachable.isEmpty()) {
+        d->localSocket = new QLocalSocket;
+        d->localSocket->connectToServer(name, QIODevice::ReadWrite);
+        if (!d->localSocket->waitForConnected(knockConnectMs))
+            unreachable = d->localSocket->errorString();
+        else if (!job.isEmpty()) {
+            d->localSocket->write(job.toLatin1() + '\n');
+            d->localSocket->waitForBytesWritten(knockConnectMs);
+        }
     }
+
+    QString text = QStringLiteral("%1 runs already for this user (process %2)").arg(d->programName).arg(pid);
+    if (!job.isEmpty())
+        text += QStringLiteral(": this start with %1 does not do its job beside it and ends with exit code 1.").arg(job);
+    else if (unreachable.isEmpty())
+        text += QStringLiteral(": this start ends, and the running one comes to the front.");
+    else
+        text += QStringLiteral(": this start ends.");
+    if (!unreachable.isEmpty())
+        text += QStringLiteral(" It cannot reach the running one (%1), which learns nothing of this start.").arg(unreachable);
+    tell(text);
     // Leave without destructors: no window, log file or settings store exists yet. A job
     // handed to nobody was not done.
     std::_Exit(job.isEmpty() ? 0 : 1);
@@ -149,9 +173,14 @@ void SingleApplication::listen(const QString &folder)
     const QString name = folder + QLatin1Char('/') + d->key;
     d->localServer = new QLocalServer;
     d->localServer->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(name);
-    if (!d->localServer->listen(name))
-        tell(QStringLiteral("%1: later starts cannot reach this one: %2").arg(d->programName, d->localServer->errorString()));
+    QString why = whyNoSocketAt(name);
+    if (why.isEmpty()) {
+        QLocalServer::removeServer(name);
+        if (!d->localServer->listen(name))
+            why = d->localServer->errorString();
+    }
+    if (!why.isEmpty())
+        tell(QStringLiteral("%1: later starts cannot reach this one: %2").arg(d->programName, why));
     connect(d->localServer, &QLocalServer::newConnection, this, &SingleApplication::slotConnectionEstablished);
 }
 

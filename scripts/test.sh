@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+# Every build of the test command turns compiler warnings into errors.
+bash scripts/build.sh build -DTARN_WERROR=ON
 
 jobs=$(nproc)
 run_isolated() {
@@ -20,7 +21,8 @@ export QT_QPA_PLATFORM=offscreen
 
 # Sanitizer build: only the suites of code that handles sockets and outside bytes.
 asan_suites=(tarn_test_http tarn_test_protocol tarn_test_store tarn_test_settings)
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_BUILD_BENCH=OFF -DTARN_WERROR=ON \
+  >/dev/null
 cmake --build build-asan -j "$jobs" --target "${asan_suites[@]}"
 for suite in "${asan_suites[@]}"; do
   log="build-asan/$suite.log"

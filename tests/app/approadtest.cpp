@@ -5,6 +5,7 @@
 #include "endpoint/klnbp.h"
 #include "session/unitsession.h"
 #include "tests/support/networkisolation.h"
+#include "tests/support/privatefolder.h"
 
 #include <QState>
 #include <QCoreApplication>
@@ -140,8 +141,10 @@ QStringList AppRoadTest::unitArguments(int host) const
 
 QProcessEnvironment AppRoadTest::tarnProcessEnvironment(const QString &home) const
 {
-    for (const char *folder : {"/config/Velkor", "/data", "/run", "/tmp"})
+    for (const char *folder : {"/config/Velkor", "/data"})
         EXPECT_TRUE(QDir().mkpath(home + folder));
+    for (const char *folder : {"/run", "/tmp"})
+        EXPECT_TRUE(tarntest::makePrivateFolder(home + folder));
     {
         QSettings settings(home + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
         settings.setValue(SelectedNetworkAdapterDescription, "lo");

@@ -58,10 +58,9 @@ TEST_F(UpdateThenOtherToolTest, ABrokenOffProgrammingFromTheListAfterAnUpdateLea
         << "the programming from the unit list did not start, in " << activeState(session).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
         << "stuck in " << activeState(session).toStdString();
-    QTest::qWaitFor([&] { return unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG) > releasesBefore; },
-                    unitrelease::boundMs() + 1000);
-
-    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG), releasesBefore)
+    // A release that Tarn might still send is given the time to reach the unit.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG) > releasesBefore; },
+                                 unitrelease::boundMs() + 1000))
         << "a release went to the unit after the programming from the unit list";
     EXPECT_EQ(unitLoginFlag(*unit), 1) << "the other tool's login flag was cleared";
 }

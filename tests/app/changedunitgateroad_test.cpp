@@ -145,8 +145,9 @@ TEST_P(ReleaseGateRoadTest, OnlyTheUnitOfTheSessionIsLetGo)
     } else {
         unit->clearFrames();
     }
-    if (*row.control)
+    if (*row.control) {
         ASSERT_TRUE(unit->command(QLatin1String(row.control)));
+    }
     const int before = releases(*unit);
     tarntest::LogCapture log;
 
@@ -215,9 +216,9 @@ TEST_P(ResendGateRoadTest, AWriteGoesAgainOnlyToTheUnitItWasMeantFor)
     startWithUnitListed(mac);
     const bool login = row.lost == Lost::Claim || row.lost == Lost::SystemSettings;
     const int type = row.lost == Lost::SystemSettings ? TP_SETTINGS : TP_COMMAND;
-    const int kind = row.lost == Lost::Claim ? CMD_START_CONFIG
-        : row.lost == Lost::SystemSettings   ? GET_SYSTEM
-                                             : CMD_RESET_PULSE_COUNTERS;
+    const int kind = row.lost == Lost::Claim ? int(CMD_START_CONFIG)
+        : row.lost == Lost::SystemSettings   ? int(GET_SYSTEM)
+                                             : int(CMD_RESET_PULSE_COUNTERS);
     tarntest::LogCapture log;
     if (login) {
         ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(type).arg(kind)));

@@ -77,10 +77,12 @@ TEST_P(LogoutAnswerTest, TheAnswerSaysWhetherTheUnitWasLetGo)
         15000));
     const QString release = c.version > 2 ? QStringLiteral("%1 %2").arg(TP_COMMAND).arg(CMD_STOP_CONFIG)
                                           : QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(PUT_SYSTEM);
-    if (c.silenceMs > 0)
+    if (c.silenceMs > 0) {
         ASSERT_TRUE(unit->command(QStringLiteral("silencefor %1 %2").arg(c.silenceMs).arg(release)));
-    if (c.delayMs > 0)
+    }
+    if (c.delayMs > 0) {
         ASSERT_TRUE(unit->command(QStringLiteral("delay %1").arg(c.delayMs)));
+    }
 
     rest->answerWithinMs = 30000;
     const tarntest::HttpAnswer logout = rest->post("/login/logoutUser");
@@ -120,7 +122,7 @@ TEST_P(LogoutAtClaimTest, TheLogoutWaitsForTheClaimAndLetsTheUnitGo)
     SimUnitProcess *unit = startRoad(c);
     ASSERT_NE(unit, nullptr);
     const int claimType = c.version > 2 ? TP_COMMAND : TP_SETTINGS;
-    const int claimKind = c.version > 2 ? CMD_START_CONFIG : PUT_SYSTEM;
+    const int claimKind = c.version > 2 ? int(CMD_START_CONFIG) : int(PUT_SYSTEM);
     ASSERT_TRUE(unit->command(QStringLiteral("late %1 %2 %3").arg(c.delayMs).arg(claimType).arg(claimKind)));
     ASSERT_TRUE(rest->searchUntilListed(mac));
     rest->answerWithinMs = 1000; // the selection's answer waits for the claim's

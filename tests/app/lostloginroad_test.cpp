@@ -173,7 +173,7 @@ TEST_P(ClaimTakenTest, TheFlagStaysAndTheUserIsToldItMayBeThisTarns)
     EXPECT_TRUE(logout.body.contains("may keep the login")) << logout.body.toStdString();
 
     const int releases = unit->countFrames(c.version > 2 ? TP_COMMAND : TP_SETTINGS,
-                                           c.version > 2 ? CMD_STOP_CONFIG : PUT_SYSTEM);
+                                           c.version > 2 ? int(CMD_STOP_CONFIG) : int(PUT_SYSTEM));
     ASSERT_TRUE(rest->searchUntilListed(mac));
     int status = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (status = rest->post(restroad::selectTarget(mac)).status) != 362; },
@@ -182,7 +182,7 @@ TEST_P(ClaimTakenTest, TheFlagStaysAndTheUserIsToldItMayBeThisTarns)
     EXPECT_TRUE(app->session->otherUserLoggedIn);
     EXPECT_TRUE(loginFlagHeld(*unit));
     EXPECT_TRUE(statusLine().contains(QStringLiteral("may be this Tarn's"))) << statusLine().toStdString();
-    EXPECT_EQ(unit->countFrames(c.version > 2 ? TP_COMMAND : TP_SETTINGS, c.version > 2 ? CMD_STOP_CONFIG : PUT_SYSTEM),
+    EXPECT_EQ(unit->countFrames(c.version > 2 ? TP_COMMAND : TP_SETTINGS, c.version > 2 ? int(CMD_STOP_CONFIG) : int(PUT_SYSTEM)),
               releases)
         << "a release went to the unit";
 

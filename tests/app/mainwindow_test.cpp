@@ -608,23 +608,35 @@ TEST_F(MainWindowTest, ExpectedUnitIsSoughtByOneChainOfDiscoveries)
     session.startNewDiscovery();
     window.on_actionStartSearch_triggered();
     EXPECT_EQ(discovery.count(), 2);
-    // Two chains side by side would each bring a discovery a period after their start, one
-    // right after the other; one chain brings one a period.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return discovery.count() >= 4; }, 4 * periodMs));
-    for (int i = 2; i < at.size(); ++i)
-        EXPECT_GE(at[i] - at[i - 1], coarseTimerEarliestMs(periodMs)) << "discovery " << i << " came too soon";
 
-    // The next turn of the chain finds nothing to seek and ends it.
+    // Two chains side by side would each bring a discovery a period after their start, one
+    // right after the other; one chain brings one a period. That spacing is what is checked,
+    // not how soon a turn comes: the window's thread does its own work between the turns
+    // (the start-up's servers and state machine, the web view laying out and painting its
+    // page, repaints after each search), some 100 ms of CPU time that a loaded machine
+    // stretches past a period, and a turn that falls due meanwhile comes once that work is
+    // done. So a turn is waited for as long as the chain's timer runs; the bound only ends a
+    // hang.
+    constexpr int hangMs = 60000;
     QTimer *chain = nullptr;
     for (QTimer *timer : session.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (timer->isActive() && timer->interval() == periodMs)
             chain = timer;
     }
     ASSERT_NE(chain, nullptr) << "no timer brings the next discovery";
+    for (int turns = 1; turns <= 2; ++turns) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return discovery.count() >= 2 + turns || !chain->isActive(); }, hangMs));
+        ASSERT_GE(discovery.count(), 2 + turns) << "the chain ended";
+    }
+    for (int i = 2; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], coarseTimerEarliestMs(periodMs)) << "discovery " << i << " came too soon";
+
+    // The next turn of the chain finds nothing to seek and ends it.
+    ASSERT_TRUE(chain->isActive()) << "no timer brings the next discovery";
     QSignalSpy turn(chain, &QTimer::timeout);
     session.rediscoverMac.clear();
     const int seen = discovery.count();
-    ASSERT_TRUE(turn.wait(3 * periodMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turn.count() > 0; }, hangMs));
     EXPECT_EQ(discovery.count(), seen);
     QCoreApplication::processEvents();
     EXPECT_FALSE(chain->isActive());

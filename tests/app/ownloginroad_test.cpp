@@ -3,19 +3,18 @@
 // dropped in a session, the unit silent at the logout) goes once the unit answers again, if
 // the counters say it has not restarted; a unit that restarted holds no login of this Tarn,
 // and the flag another tool set meanwhile stays. Until the unit is let go the logout answers
-// 504 and the status line says it.
+// 504 and the status line says it. The temporary code's road never opens a session beside
+// another tool's login.
 #include "app/tarnapp.h"
-#include "desktop/tarnmainwindow.h"
-#include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
-#include "protocol/settingsmessages.h"
 #include "session/unitsession.h"
-#include "tests/app/restroad.h"
+#include "statemachine/login/unitrelease.h"
+#include "tests/app/loginroadfixture.h"
+#include "tests/platform/http/httptestclient.h"
 #include "tests/support/simunitprocess.h"
-#include "tests/support/statusline.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QStatusBar>
 #include <QTest>
 
 #include <ostream>
@@ -23,12 +22,14 @@
 
 namespace {
 
-using restroad::Rest;
-
 enum class Road {
-    LinkDrop,          // the link drops in a ready session and comes back while the unit is silent
-    SilentAtLogout,    // the unit is silent for a while from the logout's release on
+    LinkDrop,           // the link drops in a ready session and comes back while the unit is silent
+    SilentAtLogout,     // the unit is silent for a while from the logout's release on
     RestartedMeanwhile, // the release went unconfirmed; the unit restarts and another tool logs in
+    RestartInSession,   // the unit restarts in the session; another tool logs in
+    SelectionWhileLogoutHeld, // the same unit is selected while the logout waits for its release
+    TempCodeBeforeTheCode,    // another tool logs in while this Tarn's login waits for a password
+    TempCodeBeforeTheSession, // another tool logs in once the code reached the unit
 };
 
 struct RoadCase
@@ -37,7 +38,7 @@ struct RoadCase
     Road road;
     int version;
     int host;
-    int silentMs; // real time
+    int silentMs = 0; // real time
 };
 
 void PrintTo(const RoadCase &c, std::ostream *out)
@@ -45,246 +46,203 @@ void PrintTo(const RoadCase &c, std::ostream *out)
     *out << c.name;
 }
 
-QString macOf(int host)
-{
-    return QStringLiteral("02:AB:00:00:0C:%1").arg(host, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-class OwnLoginTest : public RestToolTest
+class OwnLoginRoadTest : public LoginRoadTest, public ::testing::WithParamInterface<RoadCase>
 {
 protected:
-    OwnLoginTest() { timerScale = 0.25; }
-
-    QString statusLine() const { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); }
-
-    // Frames that could clear the flag: CMD_STOP_CONFIG, or PUT_SYSTEM on versions 1 and 2.
-    static int releasesSent(SimUnitProcess &unit, int version)
-    {
-        return version > 2 ? unit.countFrames(TP_COMMAND, CMD_STOP_CONFIG) : unit.countFrames(TP_SETTINGS, PUT_SYSTEM);
-    }
+    OwnLoginRoadTest() { macBlock = 0x0D; }
 
     static bool reported(SimUnitProcess &unit, const QString &pattern)
     {
         return !unit.unparsedLines().filter(QRegularExpression(pattern)).isEmpty();
     }
 
-    // Logged in and ready, with the unit's counters read since the login.
-    void readySession(const QString &mac)
-    {
-        ASSERT_TRUE(rest->logIn(mac));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const UnitLogins::Login *login = app->session->logins().find(mac);
-                return login && login->countersKnown;
-            },
-            15000))
-            << "no counters were read in the session";
-    }
-
     // The unit is silent for ms from its next status request on (a poll comes every 3 s).
-    void silentFromNextPoll(SimUnitProcess &unit, int ms)
+    static void silentFromNextPoll(SimUnitProcess &unit, int ms)
     {
         ASSERT_TRUE(unit.command(QStringLiteral("silencefor %1 %2 %3").arg(ms).arg(TP_ALL_STATUS).arg(ALLSTAT_IOCHANNEL_GET)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return reported(unit, "^silent "); }, 15000));
     }
 
-    bool ownLoginSaid(const QString &mac) { return !app->session->ownLoginLeftOn(mac).isEmpty(); }
+    bool ownLoginSaid(const QString &mac) const { return !app->session->ownLoginLeftOn(mac).isEmpty(); }
+
+    // The release could not be confirmed; the unit answers a search again and is let go (or,
+    // restarted meanwhile, is left with the other tool's login).
+    void releaseNotConfirmed(SimUnitProcess &unit, const RoadCase &c)
+    {
+        const QString mac = unitMac(c.host);
+        rest->answerWithinMs = 40000;
+        ASSERT_NO_FATAL_FAILURE(loggedInWithCounters(mac));
+        QElapsedTimer silence;
+        ASSERT_NO_FATAL_FAILURE(silentFromNextPoll(unit, c.silentMs));
+        silence.start();
+        if (c.road == Road::LinkDrop) {
+            // The adapter loses its carrier: the session ends with the link, its release is lost.
+            app->session->networkCableDisonnected();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ownLoginSaid(mac); }, 30000))
+                << "nothing says the unit may keep this Tarn's login";
+            EXPECT_TRUE(statusLine().contains(QStringLiteral("may keep the login of this Tarn"))) << statusLine().toStdString();
+        }
+        // While the unit may keep it, the logout says so.
+        const auto logout = rest->post("/login/logoutUser");
+        EXPECT_EQ(logout.status, 504) << logout.body.toStdString();
+        ASSERT_TRUE(ownLoginSaid(mac));
+        ASSERT_EQ(unitLoginFlag(unit), 1) << "the unit was let go within its silence";
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return silence.elapsed() > c.silentMs; }, c.silentMs + 5000));
+        const bool restarted = c.road == Road::RestartedMeanwhile;
+        if (restarted) {
+            // A power cut; the other engineer's tool finds the unit free and logs in.
+            const int restarts = restartsOf(unit);
+            ASSERT_TRUE(unit.command(QStringLiteral("reboot")));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return restartsOf(unit) > restarts; }, 20000));
+            ASSERT_NO_FATAL_FAILURE(otherToolClaims(unit, c.version));
+        }
+        const int releases = releasesSent(unit, c.version);
+
+        // The unit answers a search again.
+        ASSERT_TRUE(rest->searchUntilListed(mac));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ownLoginSaid(mac); }, 20000)) << statusLine().toStdString();
+        if (restarted) {
+            expectOtherLoginKept(unit, "after the unit answered again");
+            EXPECT_TRUE(statusLine().contains(QStringLiteral("restarted since this Tarn's login")))
+                << statusLine().toStdString();
+        } else {
+            EXPECT_EQ(unitLoginFlag(unit), 0) << "this Tarn's own login was not let go";
+            EXPECT_GT(releasesSent(unit, c.version), releases);
+        }
+        EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+    }
+
+    // The unit restarts in the session (a power dip) and another tool logs in: the session's
+    // poll sees the restart, its login is over, and its end clears nothing.
+    void restartInSession(SimUnitProcess &unit, const RoadCase &c)
+    {
+        const QString mac = unitMac(c.host);
+        ASSERT_NO_FATAL_FAILURE(loggedInWithCounters(mac));
+        ASSERT_TRUE(unit.command(QStringLiteral("reboottime 300")));
+        const int restarts = restartsOf(unit);
+        ASSERT_TRUE(unit.command(QStringLiteral("reboot")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restartsOf(unit) > restarts; }, 20000));
+        ASSERT_NO_FATAL_FAILURE(otherToolClaims(unit, c.version));
+
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return statusLine().contains(QStringLiteral("The dialer restarted: its login ended; select it again")); },
+            15000))
+            << statusLine().toStdString();
+        EXPECT_FALSE(app->session->holdsLoginOf(mac));
+        EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+        expectOtherLoginKept(unit, "after the logout");
+        // Selected again, the unit is another user's.
+        ASSERT_TRUE(rest->searchUntilListed(mac));
+        EXPECT_EQ(selectUntilAnswered(mac), 353);
+        expectOtherLoginKept(unit, "after the selection");
+    }
+
+    // The same unit is selected while the logout waits for its release: the flag is this
+    // Tarn's, and the unit has not restarted (no other tool can have claimed it), so it is let
+    // go once it answers again, and a later selection logs in anew.
+    void selectionWhileLogoutHeld(SimUnitProcess &unit, const RoadCase &c)
+    {
+        const QString mac = unitMac(c.host);
+        ASSERT_NO_FATAL_FAILURE(loggedInWithCounters(mac));
+        const int silentMs = unitrelease::boundMs() + 3000;
+        ASSERT_TRUE(unit.command(QStringLiteral("silencefor %1 %2").arg(silentMs).arg(releaseKind(c.version))));
+        const int releasesAtStart = releasesSent(unit, c.version);
+        httptest::Client logout(httpPort);
+        ASSERT_TRUE(logout.connected());
+        logout.send(postRequest("/login/logoutUser"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return releasesSent(unit, c.version) > releasesAtStart; }, 10000));
+        httptest::Client select(httpPort);
+        ASSERT_TRUE(select.connected());
+        select.send(postRequest(restroad::selectTarget(mac)));
+        ASSERT_TRUE(logout.waitAnswers(1, 40000));
+        EXPECT_EQ(logout.answer(0).status, 504) << "the release was never confirmed";
+        ASSERT_TRUE(select.waitAnswers(1, 40000));
+
+        ASSERT_EQ(unitLoginFlag(unit), 1) << "the unit took a release";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                rest->post("/searchLocations");
+                return unitLoginFlag(unit) == 0;
+            },
+            40000))
+            << "the unit was never let go: " << statusLine().toStdString();
+        EXPECT_FALSE(ownLoginSaid(mac));
+        ASSERT_TRUE(rest->logIn(mac));
+        EXPECT_EQ(unitLoginFlag(unit), 1);
+        EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+        EXPECT_EQ(unitLoginFlag(unit), 0);
+    }
+
+    // Another engineer logs in with the password while this Tarn's login goes the way of the
+    // temporary code: the unit is another user's, and nothing of this Tarn's reaches it.
+    void tempCodeBesideOtherTool(SimUnitProcess &unit, const RoadCase &c)
+    {
+        const QString mac = unitMac(c.host);
+        ASSERT_TRUE(rest->searchUntilListed(mac));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(restroad::selectTarget(mac)).status == 362; }, 15000));
+        const int codes = unit.countFrames(TP_COMMAND, CMD_SEND_TEMPPWD);
+        if (c.road == Road::TempCodeBeforeTheCode) {
+            ASSERT_NO_FATAL_FAILURE(otherToolClaims(unit, c.version));
+            rest->post("/login/forgotpasswd");
+            // The flag is read before the code would go: none goes, and the login ends.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return app->session->otherUserLoggedIn; }, 15000));
+            EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_SEND_TEMPPWD), codes) << "the code went to another user's unit";
+        } else {
+            ASSERT_EQ(rest->post("/login/forgotpasswd").status, 200);
+            QString code;
+            ASSERT_TRUE(unit.waitForTempCode(15000, &code));
+            ASSERT_NO_FATAL_FAILURE(otherToolClaims(unit, c.version));
+            const auto entered = rest->post("/login/tempPasswd", restroad::passwordBody(code));
+            EXPECT_EQ(entered.status, 353) << "the code opened a session beside another user's login";
+        }
+        EXPECT_FALSE(rest->ready());
+        expectNoFlagWrite(unit, "after the temporary code");
+        expectNoClaim(unit, "after the temporary code");
+        EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+        expectOtherLoginKept(unit, "after the logout");
+    }
 };
 
-class OwnLoginRoadTest : public OwnLoginTest, public ::testing::WithParamInterface<RoadCase>
-{
-};
-
-TEST_P(OwnLoginRoadTest, AReleaseNotConfirmedGoesOnceTheUnitAnswersAgainUnlessItRestarted)
+TEST_P(OwnLoginRoadTest, ThisTarnsLoginIsLetGoAndNoOtherToolsIsTouched)
 {
     const RoadCase &c = GetParam();
-    const QString mac = macOf(c.host);
-    SimUnitProcess *unit = startUnitAs(c.host, mac, c.version);
+    const bool tempCode = c.road == Road::TempCodeBeforeTheCode || c.road == Road::TempCodeBeforeTheSession;
+    SimUnitProcess *unit = startRoad(c.host, c.version, tempCode ? QStringLiteral("secret-1") : QString());
     ASSERT_NE(unit, nullptr);
-    app = startTool();
-    rest = std::make_unique<Rest>(httpPort);
-    rest->answerWithinMs = 40000;
-    readySession(mac);
-    ASSERT_EQ(unitLoginFlag(*unit), 1);
-
-    QElapsedTimer silence;
-    silentFromNextPoll(*unit, c.silentMs);
-    silence.start();
-    if (c.road == Road::LinkDrop) {
-        // The adapter loses its carrier: the session ends with the link, its release is lost.
-        app->session->networkCableDisonnected();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ownLoginSaid(mac); }, 30000))
-            << "nothing says the unit may keep this Tarn's login";
-        EXPECT_TRUE(statusLine().contains(QStringLiteral("may keep the login of this Tarn")))
-            << statusLine().toStdString();
+    switch (c.road) {
+    case Road::LinkDrop:
+    case Road::SilentAtLogout:
+    case Road::RestartedMeanwhile:
+        return releaseNotConfirmed(*unit, c);
+    case Road::RestartInSession:
+        return restartInSession(*unit, c);
+    case Road::SelectionWhileLogoutHeld:
+        return selectionWhileLogoutHeld(*unit, c);
+    case Road::TempCodeBeforeTheCode:
+    case Road::TempCodeBeforeTheSession:
+        return tempCodeBesideOtherTool(*unit, c);
     }
-    // While the unit may keep it, the logout says so.
-    const auto logout = rest->post("/login/logoutUser");
-    EXPECT_EQ(logout.status, 504) << logout.body.toStdString();
-    ASSERT_TRUE(ownLoginSaid(mac));
-    ASSERT_EQ(unitLoginFlag(*unit), 1) << "the unit was let go within its silence";
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return silence.elapsed() > c.silentMs; }, c.silentMs + 5000));
-    if (c.road == Road::RestartedMeanwhile) {
-        // A power cut; the other engineer's tool finds the unit free and logs in.
-        const int restarts = unit->unparsedLines().count(QStringLiteral("rebooted"));
-        ASSERT_TRUE(unit->command(QStringLiteral("reboot")));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return unit->unparsedLines().count(QStringLiteral("rebooted")) > restarts; }, 20000));
-        ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
-    }
-    const int releasesBefore = releasesSent(*unit, c.version);
-
-    // The unit answers a search again.
-    ASSERT_TRUE(rest->searchUntilListed(mac));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ownLoginSaid(mac); }, 20000)) << statusLine().toStdString();
-    EXPECT_EQ(unitLoginFlag(*unit), 1 - int(c.road != Road::RestartedMeanwhile)) << "the unit's flag";
-    if (c.road == Road::RestartedMeanwhile) {
-        EXPECT_EQ(releasesSent(*unit, c.version), releasesBefore) << "a release went to the other tool's login";
-        EXPECT_TRUE(statusLine().contains(QStringLiteral("restarted since this Tarn's login")))
-            << statusLine().toStdString();
-    } else {
-        EXPECT_GT(releasesSent(*unit, c.version), releasesBefore);
-    }
-    EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, OwnLoginRoadTest,
     ::testing::Values(RoadCase{"LinkDrop8sVersion1", Road::LinkDrop, 1, 10, 8000},
                       RoadCase{"LinkDrop8sVersion5", Road::LinkDrop, 5, 11, 8000},
-                      RoadCase{"LinkDrop60sVersion5", Road::LinkDrop, 5, 12, 60000},
-                      RoadCase{"SilentAtLogoutVersion1", Road::SilentAtLogout, 1, 13, 3000},
-                      RoadCase{"SilentAtLogoutVersion5", Road::SilentAtLogout, 5, 14, 3000},
-                      RoadCase{"RestartedMeanwhileVersion1", Road::RestartedMeanwhile, 1, 15, 14000},
-                      RoadCase{"RestartedMeanwhileVersion5", Road::RestartedMeanwhile, 5, 16, 14000}),
+                      RoadCase{"LinkDrop60sVersion1", Road::LinkDrop, 1, 12, 60000},
+                      RoadCase{"LinkDrop60sVersion5", Road::LinkDrop, 5, 13, 60000},
+                      RoadCase{"SilentAtLogoutVersion1", Road::SilentAtLogout, 1, 14, 3000},
+                      RoadCase{"SilentAtLogoutVersion5", Road::SilentAtLogout, 5, 15, 3000},
+                      RoadCase{"RestartedMeanwhileVersion1", Road::RestartedMeanwhile, 1, 16, 14000},
+                      RoadCase{"RestartedMeanwhileVersion5", Road::RestartedMeanwhile, 5, 17, 14000},
+                      RoadCase{"RestartInSessionVersion1", Road::RestartInSession, 1, 20},
+                      RoadCase{"RestartInSessionVersion5", Road::RestartInSession, 5, 21},
+                      RoadCase{"SelectionWhileLogoutHeldVersion1", Road::SelectionWhileLogoutHeld, 1, 22},
+                      RoadCase{"SelectionWhileLogoutHeldVersion5", Road::SelectionWhileLogoutHeld, 5, 23},
+                      RoadCase{"TempCodeBeforeTheCodeVersion1", Road::TempCodeBeforeTheCode, 1, 30},
+                      RoadCase{"TempCodeBeforeTheCodeVersion5", Road::TempCodeBeforeTheCode, 5, 31},
+                      RoadCase{"TempCodeBeforeTheSessionVersion1", Road::TempCodeBeforeTheSession, 1, 32},
+                      RoadCase{"TempCodeBeforeTheSessionVersion5", Road::TempCodeBeforeTheSession, 5, 33}),
     [](const ::testing::TestParamInfo<RoadCase> &info) { return std::string(info.param.name); });
-
-struct VersionCase
-{
-    const char *name;
-    int version;
-    int host;
-};
-
-void PrintTo(const VersionCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class RestartInSessionTest : public OwnLoginTest, public ::testing::WithParamInterface<VersionCase>
-{
-};
-
-// The unit restarts in the session (a power dip) and another tool logs in: the session's
-// poll sees the restart, its login is over, and its end clears nothing.
-TEST_P(RestartInSessionTest, TheSessionEndsAndTheOtherToolsLoginStays)
-{
-    const VersionCase &c = GetParam();
-    const QString mac = macOf(c.host);
-    SimUnitProcess *unit = startUnitAs(c.host, mac, c.version);
-    ASSERT_NE(unit, nullptr);
-    app = startTool();
-    rest = std::make_unique<Rest>(httpPort);
-    readySession(mac);
-
-    ASSERT_TRUE(unit->command(QStringLiteral("reboottime 300")));
-    ASSERT_TRUE(unit->command(QStringLiteral("reboot")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reported(*unit, "^rebooted$"); }, 20000));
-    ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
-    const int releasesBefore = releasesSent(*unit, c.version);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statusLine().contains(QStringLiteral("The dialer restarted: its login ended; select it again")); }, 15000))
-        << statusLine().toStdString();
-    EXPECT_FALSE(app->session->holdsLoginOf(mac));
-    EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
-    EXPECT_EQ(unitLoginFlag(*unit), 1) << "the other tool's login flag was cleared";
-    EXPECT_EQ(releasesSent(*unit, c.version), releasesBefore) << "a release went to the unit";
-
-    // Selected again, the unit is another user's.
-    int status = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (status = rest->post(restroad::selectTarget(mac)).status) != 362 && status != 412; },
-                                20000));
-    EXPECT_EQ(status, 353);
-    EXPECT_EQ(unitLoginFlag(*unit), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Versions, RestartInSessionTest,
-                         ::testing::Values(VersionCase{"Version1", 1, 20}, VersionCase{"Version5", 5, 21}),
-                         [](const ::testing::TestParamInfo<VersionCase> &info) { return std::string(info.param.name); });
-
-} // namespace
-
-namespace {
-
-enum class OtherToolLogsIn {
-    BeforeTheCode,    // while this Tarn's login waits for a password
-    BeforeTheSession, // after the code reached the unit, before the user enters it
-};
-
-struct TempCodeCase
-{
-    const char *name;
-    OtherToolLogsIn when;
-    int version;
-    int host;
-};
-
-void PrintTo(const TempCodeCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class TempCodeBesideOtherToolTest : public OwnLoginTest, public ::testing::WithParamInterface<TempCodeCase>
-{
-};
-
-// Another engineer logs in with the password while this Tarn's login goes the way of the
-// temporary code: the unit is another user's, and nothing of this Tarn's reaches it.
-TEST_P(TempCodeBesideOtherToolTest, TheLoginIsRefusedAsAnotherUsersAndNothingIsWritten)
-{
-    const TempCodeCase &c = GetParam();
-    const QString mac = macOf(c.host);
-    SimUnitProcess *unit = startUnitAs(c.host, mac, c.version, QStringLiteral("secret-1"));
-    ASSERT_NE(unit, nullptr);
-    app = startTool();
-    rest = std::make_unique<Rest>(httpPort);
-    ASSERT_TRUE(rest->searchUntilListed(mac));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->post(restroad::selectTarget(mac)).status == 362; }, 15000));
-    if (c.when == OtherToolLogsIn::BeforeTheCode)
-        ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
-    const int settingsWrites = unit->countFrames(TP_SETTINGS);
-    const int codes = unit->countFrames(TP_COMMAND, CMD_SEND_TEMPPWD);
-
-    const auto askedFor = rest->post("/login/forgotpasswd");
-    QString code;
-    if (c.when == OtherToolLogsIn::BeforeTheCode) {
-        // The flag is read before the code would go: none goes, and the login ends.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->session->otherUserLoggedIn; }, 15000)) << askedFor.status;
-        EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_SEND_TEMPPWD), codes) << "the code went to another user's unit";
-    } else {
-        ASSERT_EQ(askedFor.status, 200);
-        ASSERT_TRUE(unit->waitForTempCode(15000, &code));
-        ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
-        const auto entered = rest->post("/login/tempPasswd", restroad::passwordBody(code));
-        EXPECT_EQ(entered.status, 353) << "the code opened a session beside another user's login";
-    }
-    EXPECT_FALSE(rest->ready());
-    EXPECT_EQ(unitLoginFlag(*unit), 1) << "the other tool's login flag was cleared";
-    // Reads of the system settings aside, nothing was written.
-    EXPECT_EQ(unit->countFrames(TP_SETTINGS, PUT_SYSTEM), 0);
-    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_START_CONFIG), 0);
-    EXPECT_GE(unit->countFrames(TP_SETTINGS), settingsWrites);
-    EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
-    EXPECT_EQ(unitLoginFlag(*unit), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Roads, TempCodeBesideOtherToolTest,
-    ::testing::Values(TempCodeCase{"BeforeTheCodeVersion1", OtherToolLogsIn::BeforeTheCode, 1, 30},
-                      TempCodeCase{"BeforeTheCodeVersion5", OtherToolLogsIn::BeforeTheCode, 5, 31},
-                      TempCodeCase{"BeforeTheSessionVersion1", OtherToolLogsIn::BeforeTheSession, 1, 32},
-                      TempCodeCase{"BeforeTheSessionVersion5", OtherToolLogsIn::BeforeTheSession, 5, 33}),
-    [](const ::testing::TestParamInfo<TempCodeCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -103,8 +103,9 @@ TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     SimUnitProcess *unit = startUnitWithoutFixedSettings(row.host, unitMac, row.version);
     ASSERT_NE(unit, nullptr);
     const QString getSystem = QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(GET_SYSTEM);
-    if (row.lost != Lost::Nothing)
+    if (row.lost != Lost::Nothing) {
         ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(getSystem).arg(row.lost == Lost::Check ? 2 : 1)));
+    }
 
     QProcess tarn;
     startProductionRun(tarn, unitMac);

@@ -6,20 +6,15 @@
 // offers and selections: Tarn refuses the unit as another user's and tells its user what it
 // knows, and sends the unit no release.
 #include "app/tarnapp.h"
-#include "desktop/tarnmainwindow.h"
 #include "frame/tarnconfig.h"
-#include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
-#include "protocol/settingsmessages.h"
 #include "session/unitsession.h"
 #include "statemachine/states/kleditsettings.h"
-#include "tests/app/restroad.h"
+#include "tests/app/loginroadfixture.h"
 #include "tests/support/simunitprocess.h"
-#include "tests/support/statusline.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QStatusBar>
 #include <QTest>
 
 #include <algorithm>
@@ -27,8 +22,6 @@
 #include <string>
 
 namespace {
-
-using restroad::Rest;
 
 enum class Road {
     ClaimLostOnItsWay,     // the claim never reached the unit, which was silent until the login gave up
@@ -43,8 +36,8 @@ enum class Road {
 // What this Tarn's user is told of the flag it finds.
 enum class Told {
     Nothing,
-    MayBeThisTarns,  // its own login may be the flag, as far as it knows
-    RestartedSince,  // the unit restarted since this Tarn's login: the flag is another tool's
+    MayBeThisTarns, // its own login may be the flag, as far as it knows
+    RestartedSince, // the unit restarted since this Tarn's login: the flag is another tool's
 };
 
 struct RoadCase
@@ -61,54 +54,22 @@ void PrintTo(const RoadCase &c, std::ostream *out)
     *out << c.name;
 }
 
-QString macOf(int host)
-{
-    return QStringLiteral("02:AB:00:00:0B:%1").arg(host, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-// "<type> <subtype>" of the claim and of the release of a unit of that settings version.
-QString claimKind(int version)
-{
-    return version > 2 ? QStringLiteral("%1 %2").arg(TP_COMMAND).arg(CMD_START_CONFIG)
-                       : QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(PUT_SYSTEM);
-}
-
-QString releaseKind(int version)
-{
-    return version > 2 ? QStringLiteral("%1 %2").arg(TP_COMMAND).arg(CMD_STOP_CONFIG)
-                       : QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(PUT_SYSTEM);
-}
-
-class TwoToolsTest : public RestToolTest
+class TwoToolsTest : public LoginRoadTest
 {
 protected:
-    TwoToolsTest() { timerScale = 0.25; }
-
-    QString statusLine() const { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); }
-
-    // Frames that could clear the flag: CMD_STOP_CONFIG, or PUT_SYSTEM on versions 1 and 2.
-    int releasesSent(SimUnitProcess &unit, int version)
-    {
-        return version > 2 ? unit.countFrames(TP_COMMAND, CMD_STOP_CONFIG) : unit.countFrames(TP_SETTINGS, PUT_SYSTEM);
-    }
+    TwoToolsTest() { macBlock = 0x0B; }
 
     bool reported(SimUnitProcess &unit, const QString &pattern, int atLeast = 1)
     {
         return unit.unparsedLines().filter(QRegularExpression(pattern)).size() >= atLeast;
     }
 
-    bool waitsForSelection() { return approad::activeState(*app->session) == QLatin1String("WaitSelectKLN"); }
-
-    // Logged in, and the unit's counters read in the session since.
-    void loggedInWithCounters(const QString &mac)
+    // The other tool's flag is still set, and no frame that could clear it has reached the
+    // unit.
+    void expectFlagKeptUnwritten(SimUnitProcess &unit)
     {
-        ASSERT_TRUE(rest->logIn(mac));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const UnitLogins::Login *login = app->session->logins().find(mac);
-                return login && login->countersKnown;
-            },
-            15000));
+        expectFlagKept(unit);
+        expectNoFlagWrite(unit);
     }
 
     // The login gives the unit up while it is silent (from the claim on, for silentMs).
@@ -121,21 +82,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return reported(unit, "^(lost|silent) "); }, 15000));
         QElapsedTimer silence;
         silence.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForSelection(); }, silentMs))
-            << "in " << approad::activeState(*app->session).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForSelection(); }, silentMs)) << inState();
         // The unit answers again once its silence is over.
         QTest::qWait(int(std::max<qint64>(0, silentMs - silence.elapsed())) + 100);
     }
 
     // The unit goes down as a power cut takes it and is back with its flag clear.
-    void restarts(SimUnitProcess &unit)
+    void powerCut(SimUnitProcess &unit)
     {
-        const int before = unit.unparsedLines().count(QStringLiteral("rebooted"));
+        const int before = restartsOf(unit);
         ASSERT_TRUE(unit.command(QStringLiteral("reboot")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return unit.unparsedLines().count(QStringLiteral("rebooted")) > before; },
-                                    20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restartsOf(unit) > before; }, 20000));
     }
-
 };
 
 class SecondToolRoadTest : public TwoToolsTest, public ::testing::WithParamInterface<RoadCase>
@@ -144,7 +102,7 @@ protected:
     // Tarn's road that leaves the unit in the hands of whoever claims it next.
     void loseHold(SimUnitProcess &unit, const RoadCase &c)
     {
-        const QString mac = macOf(c.host);
+        const QString mac = unitMac(c.host);
         const int silentMs = TarnConfig::scaledMs(40000);
         switch (c.road) {
         case Road::ClaimLostOnItsWay:
@@ -155,10 +113,10 @@ protected:
         case Road::ClaimAnswerLost:
             claimGivenUp(unit, mac, QStringLiteral("loseat %1 1 %2").arg(claimKind(c.version)).arg(silentMs), silentMs);
             ASSERT_EQ(unitLoginFlag(unit), 1) << "the unit did not take the claim";
-            restarts(unit);
+            powerCut(unit);
             return;
         case Road::PowerCutInSession: {
-            loggedInWithCounters(mac);
+            ASSERT_NO_FATAL_FAILURE(loggedInWithCounters(mac));
             ASSERT_TRUE(unit.command(QStringLiteral("reboottime 8000")));
             ASSERT_TRUE(unit.command(QStringLiteral("reboot")));
             const quint64 ends = app->session->releasesEnded();
@@ -169,11 +127,11 @@ protected:
             return;
         }
         case Road::LogoutAnswered504: {
-            loggedInWithCounters(mac);
+            ASSERT_NO_FATAL_FAILURE(loggedInWithCounters(mac));
             ASSERT_TRUE(unit.command(QStringLiteral("silencefor 12000 %1").arg(releaseKind(c.version))));
             rest->answerWithinMs = 40000;
             ASSERT_EQ(rest->post("/login/logoutUser").status, 504);
-            restarts(unit);
+            powerCut(unit);
             return;
         }
         case Road::ProgrammingSlowRestart:
@@ -186,11 +144,9 @@ protected:
         case Road::FactoryResetSlowRestart: {
             ASSERT_TRUE(rest->logIn(mac));
             ASSERT_TRUE(unit.command(QStringLiteral("reboottime 4000")));
-            const int restartsBefore = unit.unparsedLines().count(QStringLiteral("rebooted"));
+            const int restartsBefore = restartsOf(unit);
             ASSERT_EQ(rest->post("/resetToFactory").status, 200);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return unit.unparsedLines().count(QStringLiteral("rebooted")) > restartsBefore; }, 40000))
-                << "in " << approad::activeState(*app->session).toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return restartsOf(unit) > restartsBefore; }, 40000)) << inState();
             return;
         }
         }
@@ -200,23 +156,16 @@ protected:
 TEST_P(SecondToolRoadTest, TheOtherToolsLoginStaysAndThisTarnIsToldItIsAnotherUsers)
 {
     const RoadCase &c = GetParam();
-    const QString mac = macOf(c.host);
-    SimUnitProcess *unit = startUnitAs(c.host, mac, c.version);
+    const QString mac = unitMac(c.host);
+    SimUnitProcess *unit = startRoad(c.host, c.version);
     ASSERT_NE(unit, nullptr);
-    app = startTool();
-    rest = std::make_unique<Rest>(httpPort);
 
     loseHold(*unit, c);
     if (HasFatalFailure())
         return;
 
     // The other engineer's tool logs in.
-    ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
-    const int releasesBefore = releasesSent(*unit, c.version);
-    const auto flagKept = [&] {
-        EXPECT_EQ(unitLoginFlag(*unit), 1) << "the other tool's login flag was cleared";
-        EXPECT_EQ(releasesSent(*unit, c.version), releasesBefore) << "a release went to the unit";
-    };
+    ASSERT_NO_FATAL_FAILURE(otherToolClaims(*unit, c.version));
 
     if (c.road == Road::LinkDownAfterGiveUp) {
         // Nobody touches this Tarn: its own search cycle meets the unit again.
@@ -233,15 +182,12 @@ TEST_P(SecondToolRoadTest, TheOtherToolsLoginStaysAndThisTarnIsToldItIsAnotherUs
             [&] { return statusLine().contains(QStringLiteral("restarted since this Tarn's login")); }, 15000))
             << "the user is not told that the unit restarted: " << statusLine().toStdString();
     }
-    flagKept();
+    expectFlagKeptUnwritten(*unit);
 
     // This Tarn's user selects it: another user's. The login read the unit before it answers.
-    int status = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (status = rest->post(restroad::selectTarget(mac)).status) != 362; },
-                                20000));
-    EXPECT_EQ(status, 353);
+    EXPECT_EQ(selectUntilAnswered(mac), 353);
     EXPECT_TRUE(app->session->otherUserLoggedIn);
-    flagKept();
+    expectFlagKeptUnwritten(*unit);
     if (c.told == Told::MayBeThisTarns) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().contains(QStringLiteral("may be this Tarn's")); }, 5000))
             << "the user is not told that the flag may be this Tarn's: " << statusLine().toStdString();
@@ -250,7 +196,7 @@ TEST_P(SecondToolRoadTest, TheOtherToolsLoginStaysAndThisTarnIsToldItIsAnotherUs
     // Another search and selection change nothing.
     ASSERT_TRUE(rest->searchUntilListed(mac));
     rest->post(restroad::selectTarget(mac));
-    flagKept();
+    expectFlagKeptUnwritten(*unit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,22 +238,18 @@ class TempCodeSecondToolTest : public TwoToolsTest, public ::testing::WithParamI
 TEST_P(TempCodeSecondToolTest, TheSessionsEndLeavesTheOtherToolsLogin)
 {
     const TempCodeCase &c = GetParam();
-    const QString mac = macOf(c.host);
-    SimUnitProcess *unit = startUnitAs(c.host, mac, c.version, QStringLiteral("secret-1"));
+    const QString mac = unitMac(c.host);
+    SimUnitProcess *unit = startRoad(c.host, c.version, QStringLiteral("secret-1"));
     ASSERT_NE(unit, nullptr);
-    app = startTool();
-    rest = std::make_unique<Rest>(httpPort);
     QString code;
     ASSERT_TRUE(restroad::askTempCode(*rest, *unit, mac, &code));
     ASSERT_EQ(rest->post("/login/tempPasswd", restroad::passwordBody(code)).status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
     ASSERT_EQ(unitLoginFlag(*unit), 0) << "the session with the temporary code claimed the flag";
 
-    ASSERT_TRUE(unit->command(QStringLiteral("otheruser claim")));
-    const int releasesBefore = releasesSent(*unit, c.version);
+    ASSERT_NO_FATAL_FAILURE(otherToolClaims(*unit, c.version));
     EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
-    EXPECT_EQ(unitLoginFlag(*unit), 1) << "the other tool's login flag was cleared";
-    EXPECT_EQ(releasesSent(*unit, c.version), releasesBefore) << "a release went to the unit";
+    expectFlagKeptUnwritten(*unit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, TempCodeSecondToolTest,

@@ -187,8 +187,9 @@ TEST_P(PlantedLockTest, TarnAnswersAndSaysWhatItRemoved)
     EXPECT_TRUE(logged.contains(GetParam().said)) << logged.right(2000).toStdString();
     expectFlatMemory();
     EXPECT_EQ(rest.post("/setLanguage?_txt_id_lng_nl").status, 200) << "the store is the user's again";
-    if (GetParam().planted == Planted::FullFolder)
+    if (GetParam().planted == Planted::FullFolder) {
         EXPECT_EQ(readAll(conf() + ".lock.aside-1/theirs"), "their file") << "what was moved aside is as it was";
+    }
 }
 
 TEST_P(PlantedLockTest, TheDebugServerListensAndSaysWhatItRemoved)

@@ -128,8 +128,9 @@ TEST_P(SettingsStoreRoadTest, TheStoreIsTheUsersOwnWhateverTheUmaskAndLeftoversG
 
     // Opened for writing while others could, as another user's process may hold it.
     QFile heldOpen(conf());
-    if (store == Store::OpenToAll)
+    if (store == Store::OpenToAll) {
         ASSERT_TRUE(heldOpen.open(QIODevice::Append));
+    }
 
     tarn.start("sh", {"-c", R"(umask 000 && exec "$0" "$@")",
                       QDir(QCoreApplication::applicationDirPath()).filePath(program.program), "-noui", "-noswupgr",

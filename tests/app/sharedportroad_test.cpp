@@ -3,6 +3,7 @@
 // says that Tarn's process holds the port, and every datagram sent there reaches Tarn.
 #include "tests/app/debugrelayroadtest.h"
 #include "tests/support/networkisolation.h"
+#include "tests/support/privatefolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,8 +31,10 @@ protected:
     void startServer(quint16 port)
     {
         serverHome = work.path() + "/server";
-        for (const char *folder : {"/config/Velkor", "/data", "/run", "/tmp"})
+        for (const char *folder : {"/config/Velkor", "/data"})
             ASSERT_TRUE(QDir().mkpath(serverHome + folder));
+        for (const char *folder : {"/run", "/tmp"})
+            ASSERT_TRUE(tarntest::makePrivateFolder(serverHome + folder));
         {
             QSettings settings(serverHome + "/config/Velkor/Tarn.conf", QSettings::IniFormat);
             settings.setValue("SetDbgUdpListenAdapterIntf", "lo");

@@ -47,8 +47,9 @@ TEST_P(SwUpdateGateRoadTest, NoRequestOfTheUpdateReachesTheUnitThatCameUp)
 {
     const SwapRow &row = GetParam();
     ASSERT_TRUE(startRoad(firmware(16 * 1024)));
-    if (row.imageHeld)
+    if (row.imageHeld) {
         ASSERT_TRUE(unit->command(QStringLiteral("setting %1 01").arg(KEY_NEW_SW_AVAILABLE)));
+    }
     UnitSession &session = *app->session;
     SimUnitProcess *replacement = nullptr;
     TarnMessageBox::setHook([&](const TarnMessageBox::Request &request) {

@@ -52,9 +52,9 @@ void SwUpdateRoadTest::TearDown()
 {
     // The data folder is the test program's for all its tests: a later login must not
     // find this firmware and take the update road.
-    for (const QString &name : {"std_VersionInfo.txt", "std_VersionInfo.txt.sig", "std_KL.bin"}) {
+    for (const char *name : {"std_VersionInfo.txt", "std_VersionInfo.txt.sig", "std_KL.bin"}) {
         if (!applDataDir.isEmpty())
-            QFile::remove(applDataDir + "/" + name);
+            QFile::remove(applDataDir + "/" + QLatin1String(name));
     }
     app.reset();
     boxes.reset();

@@ -57,6 +57,22 @@ protected:
     }
     bool taken() { return onEveryAddress.holds() || onAdapter.holds(); }
 
+    static bool editing(UnitSession &session, KL_EditSettings *edit)
+    {
+        return session.editSettingsState == edit && activeState(session) == "KL_EditSettings" && edit->settingsRead();
+    }
+    // The unit chosen (again, once a session has ended) until its editing session has read it.
+    static bool chooseUntilEditing(UnitSession &session, KL_EditSettings *edit)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (editing(session, edit)
+                || (approad::selectWhenFound(session, unitMac)
+                    && QTest::qWaitFor([&] { return editing(session, edit); }, 20000)))
+                return true;
+        }
+        return editing(session, edit);
+    }
+
     OtherUserPortTaker onEveryAddress;
     OtherUserPortTaker onAdapter;
 };
@@ -74,7 +90,7 @@ TEST_F(UnitPortRoadTest, AnotherUserNeverTakesTheUnitPortWhileTarnReopensIt)
 
     // No unit answers: the search comes back to an empty list again and again.
     const int before = log.count(reopened);
-    QTest::qWaitFor([&] { return log.count(reopened) >= before + reopensWaiting || taken(); }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.count(reopened) >= before + reopensWaiting || taken(); }, 60000));
     EXPECT_GE(log.count(reopened), before + reopensWaiting);
     ASSERT_FALSE(taken()) << "another user took the unit port while no unit answered, after "
                           << log.count(reopened) - before << " re-opens";
@@ -86,31 +102,22 @@ TEST_F(UnitPortRoadTest, AnotherUserNeverTakesTheUnitPortWhileTarnReopensIt)
     SimUnitProcess &unit = *started;
     auto *edit = session.stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
     ASSERT_NE(edit, nullptr);
-    // The unit chosen (again, once a session has ended) until its editing session has read it.
-    const auto editing = [&] {
-        return session.editSettingsState == edit && activeState(session) == "KL_EditSettings" && edit->settingsRead();
-    };
-    const auto chooseUntilEditing = [&] {
-        for (int attempt = 0; attempt < 3 && !editing(); ++attempt) {
-            if (approad::selectWhenFound(session, unitMac))
-                QTest::qWaitFor(editing, 20000);
-        }
-        return editing();
-    };
     // A lost poll waits out the response time-out (10 s) and goes again 2 s later, when the
     // unit answers again; a unit of older firmware may end its session on it.
     const int silentMs = int(6000 * timerScale);
     int lostReopens = 0;
     // After all those re-opens, the unit is Tarn's: a selection reaches ready.
-    ASSERT_TRUE(chooseUntilEditing()) << "stuck in " << activeState(session).toStdString();
+    ASSERT_TRUE(chooseUntilEditing(session, edit)) << "stuck in " << activeState(session).toStdString();
     for (int round = 0; round < lostAnswerRounds && !taken(); ++round) {
-        ASSERT_TRUE(round == 0 || chooseUntilEditing()) << "stuck in " << activeState(session).toStdString();
+        ASSERT_TRUE(round == 0 || chooseUntilEditing(session, edit)) << "stuck in " << activeState(session).toStdString();
         const int roundStart = log.count(reopened);
         const int lost = log.count(QStringLiteral("pclResponseTimeout(): no answer"));
         ASSERT_TRUE(unit.command(QStringLiteral("silencefor %1 %2 %3").arg(silentMs).arg(TP_ALL_STATUS).arg(ALLSTAT_GET)));
-        QTest::qWaitFor([&] { return log.count(QStringLiteral("pclResponseTimeout(): no answer")) > lost || taken(); },
-                        30000);
-        QTest::qWaitFor([&] { return log.count(reopened) > roundStart || taken(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return log.count(QStringLiteral("pclResponseTimeout(): no answer")) > lost || taken(); }, 30000))
+            << "the unit's silence cost no poll its answer";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.count(reopened) > roundStart || taken(); }, 5000))
+            << "the sockets were not re-opened after the lost answer";
         lostReopens += log.count(QStringLiteral("pclResponseTimeout(): no answer")) > lost ? 1 : 0;
     }
     EXPECT_GE(lostReopens, lostAnswerRounds);
@@ -143,7 +150,8 @@ TEST_F(UnitPortRoadTest, AProgramOfTheUsersOwnNeverJoinsTheUnitPort)
     ASSERT_NO_FATAL_FAILURE(startTakers(session, OtherUserPortTaker::ThisUserSharing));
     // Tarn binds again while it searches without a unit.
     const int before = log.count(reopened);
-    QTest::qWaitFor([&] { return log.count(reopened) >= before + reopensWaiting / 2 || taken(); }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.count(reopened) >= before + reopensWaiting / 2 || taken(); }, 60000))
+        << "only " << log.count(reopened) - before << " re-opens";
     EXPECT_FALSE(taken()) << "a program of the user's own joined the unit port after "
                           << log.count(reopened) - before << " re-opens";
 
@@ -151,14 +159,7 @@ TEST_F(UnitPortRoadTest, AProgramOfTheUsersOwnNeverJoinsTheUnitPort)
     ASSERT_NE(startUnit(93, {"--serial", "KL0000093", "--mac", unitMac, "--settings-version", "5"}), nullptr);
     auto *edit = session.stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
     ASSERT_NE(edit, nullptr);
-    const auto editing = [&] {
-        return session.editSettingsState == edit && activeState(session) == "KL_EditSettings" && edit->settingsRead();
-    };
-    for (int attempt = 0; attempt < 3 && !editing(); ++attempt) {
-        if (approad::selectWhenFound(session, unitMac))
-            QTest::qWaitFor(editing, 20000);
-    }
-    EXPECT_TRUE(editing()) << "stuck in " << activeState(session).toStdString();
+    EXPECT_TRUE(chooseUntilEditing(session, edit)) << "stuck in " << activeState(session).toStdString();
 
     const OtherUserPortTaker::Result everyAddress = onEveryAddress.stop();
     const OtherUserPortTaker::Result onAdapterAddress = onAdapter.stop();

@@ -1,6 +1,7 @@
 // The program itself: its log file at start and one debug server per user, whatever its
 // temporary folder holds.
 #include "tests/debugserver/serverprocesstest.h"
+#include "tests/support/privatefolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,6 +169,33 @@ TEST_F(DebugServerProgramTest, ASecondStartHandsItsPortOptionsToTheRunningOne)
     EXPECT_EQ(stored("SetDbgTcpForwardListenPort").toInt(), forwardPort);
 }
 
+// An application-data folder so deep that no local socket can have its name there: the
+// running one cannot be knocked at, and a second start says so instead of claiming that the
+// running one came to the front with its options.
+TEST_F(DebugServerProgramTest, ASecondStartThatCannotReachTheRunningOneSaysSo)
+{
+    QString deep = home.path() + "/data";
+    while (deep.size() < 120)
+        deep += "/a-folder-far-down";
+    useDataHome(deep);
+    chooseLoopbackAdapter();
+    first.start(program(), QStringList());
+    ASSERT_TRUE(waitForBanner());
+
+    const quint16 udpPort = freeUdpPort();
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    second.start(program(), {"-udp_listen_port", QString::number(udpPort)});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains("VlkKlDebugServer runs already")) << said.toStdString();
+    EXPECT_TRUE(said.contains("It cannot reach the running one (")) << said.toStdString();
+    EXPECT_TRUE(said.contains("which learns nothing of this start")) << said.toStdString();
+    EXPECT_FALSE(said.contains("comes to the front")) << said.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_FALSE(log().contains("anotherStartRequested")) << log().toStdString();
+}
+
 // A second start in another temporary folder, one under another name (a link to the
 // program), and a first start whose shared temporary folder holds a marker of another user's
 // making under the guard's old name.
@@ -188,9 +216,11 @@ TEST_P(DebugServerGuardTest, OneDebugServerPerUserWhateverTheTemporaryFolderOrNa
     const QString otherTmp = home.path() + "/other-tmp";
     ASSERT_TRUE(QDir().mkpath(otherTmp));
     ASSERT_EQ(::chmod(QFile::encodeName(otherTmp).constData(), 01777), 0);
+    const QString otherRuntime = home.path() + "/other-run";
+    ASSERT_TRUE(tarntest::makePrivateFolder(otherRuntime));
     QProcessEnvironment env = first.processEnvironment();
     env.insert("TMPDIR", otherTmp);
-    env.insert("XDG_RUNTIME_DIR", otherTmp);
+    env.insert("XDG_RUNTIME_DIR", otherRuntime);
     if (GetParam().kind == GuardCase::Planted) {
         // A link to the lock file of a process that runs: this test program's.
         QLockFile held(home.path() + "/held.lock");

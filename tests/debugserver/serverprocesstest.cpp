@@ -1,5 +1,7 @@
 #include "tests/debugserver/serverprocesstest.h"
 
+#include "tests/support/privatefolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,16 +23,26 @@ void DebugServerProcessTest::SetUp()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("TMPDIR", home.path() + "/tmp");
-    env.insert("XDG_DATA_HOME", home.path() + "/data");
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_RUNTIME_DIR", home.path() + "/run");
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    QDir().mkpath(home.path() + "/tmp");
-    QDir().mkpath(home.path() + "/run");
+    ASSERT_TRUE(tarntest::makePrivateFolder(home.path() + "/tmp"));
+    ASSERT_TRUE(tarntest::makePrivateFolder(home.path() + "/run"));
     for (QProcess *p : {&first, &second}) {
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(home.path());
         p->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    useDataHome(home.path() + "/data");
+}
+
+void DebugServerProcessTest::useDataHome(const QString &folder)
+{
+    dataHome = folder;
+    for (QProcess *p : {&first, &second}) {
+        QProcessEnvironment env = p->processEnvironment();
+        env.insert("XDG_DATA_HOME", dataHome);
+        p->setProcessEnvironment(env);
     }
     logPath = dataDir() + "/Debug_Server_log.txt";
 }

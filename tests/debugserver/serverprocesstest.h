@@ -19,7 +19,9 @@ protected:
     void TearDown() override;
 
     static QString program();
-    QString dataDir() const { return home.path() + "/data/Velkor/Tarn"; }
+    // The programs' XDG_DATA_HOME, home/data unless a case chooses another.
+    void useDataHome(const QString &folder);
+    QString dataDir() const { return dataHome + "/Velkor/Tarn"; }
     QString log() const;
     bool waitForBanner();
     bool waitForLog(const QString &text, int ms = 5000);
@@ -36,6 +38,7 @@ protected:
     qint64 cpuMs() const;
 
     QTemporaryDir home;
+    QString dataHome;
     QString logPath;
     QProcess first, second;
 };

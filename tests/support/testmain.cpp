@@ -4,6 +4,8 @@
 #include "tests/support/caseisolation.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,20 @@ extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libqoffscreen.so\n";
 }
+
+namespace {
+
+// The programs a test starts listen at local sockets in the folders under the home, and such
+// a socket's whole name must fit in 108 bytes: the home lies in /tmp, the shortest temporary
+// folder of every machine, whatever TMPDIR the user has.
+QString homeTemplate()
+{
+    const QFileInfo tmp(QStringLiteral("/tmp"));
+    const QString base = tmp.isDir() && tmp.isWritable() ? tmp.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/tarn-test-XXXXXX");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -26,7 +42,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("TARN_BROADCAST_ADDRESS"))
         qputenv("TARN_BROADCAST_ADDRESS", "127.255.255.255");
 
-    QTemporaryDir home;
+    QTemporaryDir home(homeTemplate());
     if (home.isValid())
         tarntest::isolateCases(home.path());
 
