@@ -11,6 +11,7 @@
 #include "statemachine/login/unitrelease.h"
 #include "tests/app/loginroadfixture.h"
 #include "tests/platform/http/httptestclient.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/simunitprocess.h"
 
 #include <QElapsedTimer>
@@ -100,11 +101,13 @@ protected:
         const int releases = releasesSent(unit, c.version);
 
         // The unit answers a search again.
+        tarntest::LogCapture log;
         ASSERT_TRUE(rest->searchUntilListed(mac));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !ownLoginSaid(mac); }, 20000)) << statusLine().toStdString();
         if (restarted) {
             expectOtherLoginKept(unit, "after the unit answered again");
-            EXPECT_TRUE(statusLine().contains(QStringLiteral("restarted since this Tarn's login")))
+            // Said on the status line until the user's next search, and in the log.
+            EXPECT_FALSE(log.lines().filter(QStringLiteral("restarted since this Tarn's login")).isEmpty())
                 << statusLine().toStdString();
         } else {
             EXPECT_EQ(unitLoginFlag(unit), 0) << "this Tarn's own login was not let go";

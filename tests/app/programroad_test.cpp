@@ -24,6 +24,7 @@
 #include "tests/app/restroad.h"
 #include "tests/support/eventwait.h"
 #include "tests/support/networkisolation.h"
+#include "tests/support/statusline.h"
 #include "web/replies.h"
 #include "ui_tarnmainwindow.h"
 #include "tests/statemachine/groupchanges.h"
@@ -694,9 +695,6 @@ TEST_F(ProgramRestTest, ASecondProgrammingOnceTheUnitTookTheFirstDoesNotTurnItIn
     restroad::Rest &rest = *this->rest;
     auto *edit = app->session->stateMachine->findChild<KL_EditSettings *>("KL_EditSettings");
     ASSERT_NE(edit, nullptr);
-    QStringList said;
-    QObject::connect(app->window->ui->statusBar, &QStatusBar::messageChanged,
-                     [&said](const QString &text) { said << text; });
     const int timeoutMs = TarnConfig::scaledMs(responseTimeout());
     // The longest a programming waits for a silent unit, with a pass made anew.
     const int triesMs = 6 * timeoutMs + 5000;
@@ -712,7 +710,9 @@ TEST_F(ProgramRestTest, ASecondProgrammingOnceTheUnitTookTheFirstDoesNotTurnItIn
     ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->programmingUnderWay(); }, triesMs));
     const bool firstTrue = programResult();
     if (!firstTrue) {
-        EXPECT_FALSE(said.filter(QStringLiteral("Programming failed")).isEmpty()) << "the failure is not said";
+        // The failure stays the status line's message (the session's polls show nothing over it).
+        EXPECT_TRUE(tarntest::statusMessageText(app->window->ui->statusBar).contains(QStringLiteral("Programming failed")))
+            << "the failure is not said: " << tarntest::statusMessageText(app->window->ui->statusBar).toStdString();
         EXPECT_EQ(edit->stagedSettingsLst.size(), 1) << "the change is no longer staged";
     }
 
@@ -735,12 +735,13 @@ TEST_F(ProgramRestTest, ASecondProgrammingOnceTheUnitTookTheFirstDoesNotTurnItIn
     ASSERT_TRUE(QTest::qWaitFor([&] { return !restarting(); }, triesMs));
     EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
 
-    // Still with the unit after a failure, it takes a change again; after a success, once
-    // the unit is selected again.
-    const bool kept = activeState(*app->session) == "KL_EditSettings" && rest.ready();
-    if (!kept) {
-        ASSERT_TRUE(rest.logIn(mac)) << "in " << activeState(*app->session).toStdString();
-    }
+    // The unit restarted (it took the changes, whatever the first programming said): its
+    // login ended with the restart, which the session's next poll sees, and the session ends
+    // after a failure as after a success. The unit takes a change again once selected again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->session->holdsLoginOf(mac); }, 10000))
+        << "the session goes on with a unit that restarted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rest.ready(); }, 10000));
+    ASSERT_TRUE(rest.logIn(mac)) << "in " << activeState(*app->session).toStdString();
     const QByteArray connectString = "ATDT0182";
     QJsonObject modem = rest.getObject("/settings/modem");
     modem.insert("connectString", QString::fromLatin1(connectString));

@@ -11,6 +11,7 @@
 #include "session/unitsession.h"
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/loginroadfixture.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/simunitprocess.h"
 
 #include <QElapsedTimer>
@@ -167,6 +168,7 @@ TEST_P(SecondToolRoadTest, TheOtherToolsLoginStaysAndThisTarnIsToldItIsAnotherUs
     // The other engineer's tool logs in.
     ASSERT_NO_FATAL_FAILURE(otherToolClaims(*unit, c.version));
 
+    tarntest::LogCapture log;
     if (c.road == Road::LinkDownAfterGiveUp) {
         // Nobody touches this Tarn: its own search cycle meets the unit again.
         const int searches = unit->countFrames(TP_DISCOVER);
@@ -177,10 +179,12 @@ TEST_P(SecondToolRoadTest, TheOtherToolsLoginStaysAndThisTarnIsToldItIsAnotherUs
         ASSERT_TRUE(rest->searchUntilListed(mac));
     }
     if (c.told == Told::RestartedSince) {
-        // The release owed goes only after the counters were read: they tell the restart.
+        // The release owed goes only after the counters were read: they tell the restart, and
+        // the user is told (on the status line until the user's next search, and in the log).
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return statusLine().contains(QStringLiteral("restarted since this Tarn's login")); }, 15000))
+            [&] { return !log.lines().filter(QStringLiteral("restarted since this Tarn's login")).isEmpty(); }, 15000))
             << "the user is not told that the unit restarted: " << statusLine().toStdString();
+        EXPECT_EQ(app->session->logins().find(mac), nullptr);
     }
     expectFlagKeptUnwritten(*unit);
 
