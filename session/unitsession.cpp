@@ -166,6 +166,12 @@ void UnitSession::holdLogin(const QString &mac)
     loginHeldOf = mac.toUpper();
 }
 
+void UnitSession::endRoadHoldOf(const QString &mac)
+{
+    if (loginHeldOf == mac.toUpper())
+        loginHeldOf.clear();
+}
+
 void UnitSession::loginAcknowledged(const QString &mac, int settingsVersion)
 {
     ownLogins.acknowledged(mac, settingsVersion);
@@ -194,8 +200,7 @@ bool UnitSession::unitCountersRead(const QString &mac, const UnitCounters *count
 {
     if (ownLogins.countersRead(mac, counters) != UnitLogins::Reading::Restarted)
         return false;
-    if (loginHeldOf == mac.toUpper())
-        loginHeldOf.clear();
+    endRoadHoldOf(mac);
     qCWarning(main_d).noquote() << logPrefix("unitCountersRead") << "the dialer" << mac
                                 << (counters ? "restarted: its counters changed" : "may have restarted: its counters cannot tell")
                                 << "; its login ended";
@@ -213,8 +218,7 @@ void UnitSession::unitRestartedSinceLogin(const QString &mac)
     if (!ownLogins.find(mac))
         return;
     ownLogins.forget(mac);
-    if (loginHeldOf == mac.toUpper())
-        loginHeldOf.clear();
+    endRoadHoldOf(mac);
     const QString text = tr("The dialer %1 restarted since this Tarn's login: it holds no login of this Tarn, and a "
                             "login flag it holds now is another tool's.")
                              .arg(mac.toUpper());
@@ -228,8 +232,7 @@ void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
 {
     if (mac.isEmpty() || what.isEmpty())
         return;
-    if (loginHeldOf == mac.toUpper())
-        loginHeldOf.clear();
+    endRoadHoldOf(mac);
     ownLogins.notLetGo(mac, what);
     const QString text = ownLoginLeftText(mac);
     qCWarning(main_d).noquote() << logPrefix("ownLoginMayRemain") << text;
@@ -239,12 +242,11 @@ void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
 
 void UnitSession::ownLoginGone(const QString &mac)
 {
-    const bool said = !ownLogins.mayKeep(mac).isEmpty();
     if (mac.isEmpty())
         return;
+    const bool said = !ownLogins.mayKeep(mac).isEmpty();
     ownLogins.forget(mac);
-    if (loginHeldOf == mac.toUpper())
-        loginHeldOf.clear();
+    endRoadHoldOf(mac);
     if (!said)
         return;
     qCInfo(main_d).noquote() << logPrefix("ownLoginGone") << "the dialer" << mac << "keeps no login of this Tarn";
@@ -255,8 +257,8 @@ void UnitSession::ownLoginGone(const QString &mac)
 void UnitSession::sayOwnLoginsLeftAtEnd() const
 {
     // The window and what Tarn knows go with the program: the terminal keeps it. Nothing is
-    // asked of the units any more, so a release owed is said as one that may remain.
-    // (ownLoginLeftText says it so once the program ends.)
+    // asked of the units any more, so ownLoginLeftText says a release owed as one that may
+    // remain.
     for (const QString &mac : ownLogins.keptOn())
         sayOnTerminal(ownLoginLeftText(mac));
 }

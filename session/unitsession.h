@@ -295,6 +295,9 @@ private:
     bool userSearchPending = false;
 
     SessionUi *sessionUi = nullptr;
+    // The road's hold of mac's login ends (it is released, said, forgotten or restarted).
+    void endRoadHoldOf(const QString &mac);
+
     UnitLogins ownLogins;
     QString loginHeldOf; // the unit of the road that holds a login
     quint64 releaseEnds = 0;
