@@ -134,7 +134,7 @@ QString KL_EditSettings::heldIfBrokenOff() const
     if (!_programming)
         return QString();
     if (_restart.running())
-        return unitrestart::heldWithoutRestart();
+        return _restart.heldIfBrokenOff();
     // Still waiting for the answer to the session's own request: nothing of this programming
     // went out, but an earlier one's may have.
     return _enginePending ? ProgrammingEngine::heldBeforeAnyFrame(_session && _session->changesSentToUnit)
@@ -160,10 +160,9 @@ bool KL_EditSettings::programSettingsInFlash()
         return true;
     }
     // The unit runs what it stored once restarted, before anything else is asked of it. Until
-    // the restart went (compared again, when the read-back's wait ended the permit), the
-    // programming is under way and its result not yet true.
-    unitrestart::send(
-        _restart, _klnBp, {_unitIdentity},
+    // the restart is seen, the programming is under way and its result not yet true.
+    _restart.start(
+        _klnBp, {_unitIdentity},
         [this] {
             showStatus(tr("The dialer is restarting ..."));
             programmingTaken();
@@ -191,8 +190,9 @@ void KL_EditSettings::restartNotSent(const QString &why)
 {
     _programming = false;
     _programResult = false;
-    // The unit holds what it took and is not expected back; the session ends without a
-    // release, as after a restart, and the unit is chosen again as it answers.
+    // The unit holds what it took and is not expected back; it did not restart, so the login
+    // it holds is still this session's: the session's end lets it go.
+    _restartMissed = true;
     if (_session)
         _session->rediscoverMac.clear();
     const QString text = unitrestart::notRestarted(why);

@@ -1,34 +1,195 @@
 #include "statemachine/programming/unitrestart.h"
 
+#include "endpoint/klnbp.h"
+#include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
+#include "protocol/klcpstatuskeyval.h"
 #include "statemachine/login/unitcheck.h"
-#include "statemachine/requests/unitask.h"
 #include "statemachine/requests/unitframes.h"
 
 #include <QCoreApplication>
 
-namespace unitrestart {
+namespace {
 
-void send(UnitAsk &ask, KlnBp *endpoint, const QList<unitidentity::Identity> &units, std::function<void()> sent,
-          std::function<void(const QString &why)> notSent)
+// Two restarts: one lost on its way is asked again, and a unit that takes neither is said.
+constexpr int restartSends = 2;
+// How long a unit that took the restart is given to go down before its counters are read.
+constexpr int goDownMs = 1000;
+// The counters after the restart are asked this often and this far apart, so that a unit
+// back from its restart is heard soon: one silent for all of them is down, as a restarting
+// unit is.
+constexpr int countersAfterSends = 30;
+constexpr int countersAfterWaitMs = 2000;
+
+QByteArray countersRequest()
 {
-    QList<unitidentity::Identity> named;
-    for (const unitidentity::Identity &unit : units) {
+    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
+    const uint16_t length = klcpKeyValPutStatusCounters(packet, 0);
+    return QByteArray(reinterpret_cast<const char *>(packet), length);
+}
+
+} // namespace
+
+UnitRestart::UnitRestart(QObject *parent)
+    : QObject(parent)
+{
+    settle.setSingleShot(true);
+    connect(&settle, &QTimer::timeout, this, &UnitRestart::readCountersAfter);
+}
+
+void UnitRestart::start(KlnBp *klnBp, const QList<unitidentity::Identity> &unitsRead, std::function<void()> done,
+                        std::function<void(const QString &why)> notDone)
+{
+    stop();
+    endpoint = klnBp;
+    units.clear();
+    for (const unitidentity::Identity &unit : unitsRead) {
         if (!unit.isEmpty())
-            named << unitcheck::named(unit);
+            units << unitcheck::named(unit);
     }
+    restarted = std::move(done);
+    notRestarted = std::move(notDone);
+    active = true;
+    countersBefore = false;
+    restartsSent = 0;
+    // Every step goes on from the event loop: the outcome never comes within the call.
+    QTimer::singleShot(0, this, [this, at = generation] {
+        if (active && at == generation)
+            readCountersBefore();
+    });
+}
+
+void UnitRestart::stop()
+{
+    ++generation;
+    active = false;
+    settle.stop();
+    ask.stop();
+}
+
+QString UnitRestart::heldIfBrokenOff() const
+{
+    if (!active)
+        return QString();
+    if (restartsSent == 0)
+        return unitrestart::heldWithoutRestart();
+    return QCoreApplication::translate("unitrestart",
+                                       "The dialer holds the new settings; its restart went, but was not seen yet.");
+}
+
+void UnitRestart::readCountersBefore()
+{
+    const QByteArray request = countersRequest();
+    if (request.isEmpty()) {
+        sendRestart();
+        return;
+    }
+    UnitAskBounds bounds;
+    bounds.sends = UnitCheck::maxTries;
+    ask.ask(
+        endpoint, request,
+        [this, at = generation](uint8_t *reply) {
+            countersBefore = unitcounters::fromReply(reply, unitcounters::nowMs(), &before);
+            QTimer::singleShot(0, this, [this, at] {
+                if (active && at == generation)
+                    sendRestart();
+            });
+        },
+        [this, at = generation](const QString &why) {
+            // Silent past a response time-out: what answers next may be another unit, so the
+            // restart goes once the unit answering is compared again.
+            qCWarning(app_d).noquote() << "UnitRestart: the counters before the restart were not read:" << why;
+            if (endpoint)
+                endpoint->writeGate.revoke("the unit did not answer before its restart");
+            QTimer::singleShot(0, this, [this, at] {
+                if (active && at == generation)
+                    sendRestart();
+            });
+        },
+        unitidentity::Identity(), bounds);
+}
+
+void UnitRestart::sendRestart()
+{
     // Each comparison waits a response time-out; the restart itself is not answered.
     UnitAskBounds bounds;
     bounds.sends = UnitCheck::maxTries;
     bounds.answered = false;
-    ask.ask(endpoint, unitframes::command(CMD_REBOOT), [sent](uint8_t *) { sent(); },
-            [notSent](const QString &why) {
-                qCCritical(app_d).noquote() << "unitrestart::send(): Error! the restart was not sent:" << why;
-                notSent(why);
-            },
-            named, bounds);
+    ask.ask(
+        endpoint, unitframes::command(CMD_REBOOT),
+        [this](uint8_t *) {
+            ++restartsSent;
+            if (!countersBefore) {
+                // Nothing to tell the restart by: it went, and that is all that is known.
+                finish(QString());
+                return;
+            }
+            settle.start(TarnConfig::scaledMs(goDownMs));
+        },
+        [this](const QString &why) {
+            qCCritical(app_d).noquote() << "UnitRestart: Error! the restart was not sent:" << why;
+            finish(why);
+        },
+        units, bounds);
 }
+
+void UnitRestart::readCountersAfter()
+{
+    UnitAskBounds bounds;
+    bounds.sends = countersAfterSends;
+    bounds.waitMs = TarnConfig::scaledMs(countersAfterWaitMs);
+    ask.ask(
+        endpoint, countersRequest(), [this](uint8_t *reply) { countersAfter(reply); },
+        [this](const QString &why) {
+            qCDebug(app_d).noquote() << "UnitRestart: silent since the restart (" << why << "): it is down";
+            finish(QString());
+        },
+        unitidentity::Identity(), bounds);
+}
+
+void UnitRestart::countersAfter(uint8_t *reply)
+{
+    UnitCounters now;
+    if (!unitcounters::fromReply(reply, unitcounters::nowMs(), &now) || unitcounters::restartedBetween(before, now)) {
+        finish(QString());
+        return;
+    }
+    if (restartsSent >= restartSends) {
+        qCCritical(app_d).noquote() << "UnitRestart: Error! the unit answers, and its counters show no restart";
+        finish(QCoreApplication::translate("unitrestart", "it answers, and its counters show no restart"));
+        return;
+    }
+    qCWarning(app_d).noquote() << "UnitRestart: the unit answers, and its counters show no restart: asked again";
+    // Asked again once the unit answering is compared: the restart is a write.
+    if (endpoint)
+        endpoint->writeGate.revoke("the unit's restart did not come");
+    QTimer::singleShot(0, this, [this, at = generation] {
+        if (active && at == generation)
+            sendRestart();
+    });
+}
+
+void UnitRestart::finish(const QString &notRestartedWhy)
+{
+    const auto done = restarted;
+    const auto notDone = notRestarted;
+    const quint64 at = generation;
+    stop();
+    // Told from the event loop: the ask that called here is still on the stack.
+    QTimer::singleShot(0, this, [done, notDone, notRestartedWhy, at, this] {
+        if (at + 1 != generation)
+            return; // started anew or stopped since
+        if (notRestartedWhy.isEmpty()) {
+            if (done)
+                done();
+        } else if (notDone) {
+            notDone(notRestartedWhy);
+        }
+    });
+}
+
+namespace unitrestart {
 
 QString notRestarted(const QString &why)
 {

@@ -1,28 +1,67 @@
 #pragma once
 // The restart that makes a unit run what a programming stored: a unit of settings versions 1
 // and 2 does so only on CMD_REBOOT, and a unit programmed from the unit list is told as well.
-// The unit does not answer it. A wait of the programming past a response time-out (a
-// read-back answered late) renews the sockets and ends the road's permit to write the unit:
-// the restart then goes once the unit answering is compared again, as every write after a
-// permit's end does (UnitAsk). Where it cannot go (another unit answers, or none), the road
-// says so: the unit holds the new settings and runs on with its old ones.
+// The unit does not answer it, and one datagram lost on the LAN leaves it running its old
+// settings with the login flag still set. So the restart is seen through the unit's status
+// counters, which count every restart: they are read before it goes and again once the unit
+// answers after it. A restart they do not show is sent once more; one they still do not show
+// is said. A unit silent for a response time-out before the restart may be any unit once it
+// answers again: the permit to write ends, and the restart goes once the unit answering is
+// compared again, as every write after a permit's end does (UnitAsk).
+#include "session/unitcounters.h"
 #include "statemachine/editing/unitidentity.h"
+#include "statemachine/requests/unitask.h"
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
 class KlnBp;
-class UnitAsk;
+
+class UnitRestart : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UnitRestart(QObject *parent = nullptr);
+
+    // Restarts the endpoint's unit, which is one of units. restarted() once its counters show
+    // the restart, or cannot tell (firmware without counters, a unit silent past the bound
+    // after the restart left: it is down, as a restarting unit is); notRestarted(why) when the
+    // restart cannot go or the unit still answers unrestarted after the second one. Either
+    // comes later, never within the call.
+    void start(KlnBp *endpoint, const QList<unitidentity::Identity> &units, std::function<void()> restarted,
+               std::function<void(const QString &why)> notRestarted);
+    void stop();
+    bool running() const { return active; }
+    // What the unit holds when the road is left now; empty when no restart is under way.
+    QString heldIfBrokenOff() const;
+
+private:
+    void readCountersBefore();
+    void sendRestart();
+    void readCountersAfter();
+    void countersAfter(uint8_t *reply);
+    void finish(const QString &notRestartedWhy);
+
+    UnitAsk ask;
+    QTimer settle; // a restarting unit goes down: the counters are read once it had the time
+    QPointer<KlnBp> endpoint;
+    QList<unitidentity::Identity> units;
+    std::function<void()> restarted;
+    std::function<void(const QString &)> notRestarted;
+    bool active = false;
+    bool countersBefore = false;
+    UnitCounters before;
+    int restartsSent = 0;
+    quint64 generation = 0;
+};
 
 namespace unitrestart {
-
-// Sends the restart through ask to the endpoint's unit, compared first with units unless the
-// road still holds its permit; sent() once it left, notSent(why) when it cannot go. Either
-// comes later, never within the call.
-void send(UnitAsk &ask, KlnBp *endpoint, const QList<unitidentity::Identity> &units, std::function<void()> sent,
-          std::function<void(const QString &why)> notSent);
 
 // The road's words for a unit that took the programming and was not restarted.
 QString notRestarted(const QString &why);

@@ -125,7 +125,7 @@ void KL_EditSettings::onEntry(QEvent *event)
     _nackCount = 0;
     _resendCount = _writesAgain = 0;
     stagedSettingsLst.clear();
-    _programming = _programmed = _factoryReset = _manyStaged = _programResult = false;
+    _programming = _programmed = _restartMissed = _factoryReset = _manyStaged = _programResult = false;
     _programmingFailed = _failureShown = _enginePending = _unitChanged = _unitStillClaimed = _identityCheck = false;
     _systemRead.clear();
     _programmingStaged = 0;
@@ -261,7 +261,7 @@ void KL_EditSettings::endConfigSession()
 {
     // A unit that answers as another one holds no login of this session; one that changed
     // a setting of its own still does, and is let go with what it holds now.
-    if (_programmed || _factoryReset || (_unitChanged && !_unitStillClaimed) || !_klnBp)
+    if ((_programmed && !_restartMissed) || _factoryReset || (_unitChanged && !_unitStillClaimed) || !_klnBp)
         return;
     // Past the queue, at once: the request in flight is abandoned. Held back behind it, the
     // frame would go to whichever unit is addressed by then. It carries nothing staged.

@@ -16,6 +16,7 @@
 #include "statemachine/editing/settingsread.h"
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/programming/programmingengine.h"
+#include "statemachine/programming/unitrestart.h"
 #include "statemachine/tarnstate.h"
 
 #include <QByteArray>
@@ -153,6 +154,7 @@ public:
     QList<QByteArray> stagedSettingsLst;
     bool _programming = false;
     bool _programmed = false;
+    bool _restartMissed = false; // programmed, and its restart did not come
     bool _factoryReset = false;
     bool _manyStaged = false;
     bool _programResult = false;
@@ -298,7 +300,7 @@ private:
     QList<QByteArray> _programmingFrames;
     ProgrammingEngine _engine;
     // The restart after a programming of versions 1 and 2.
-    UnitAsk _restart;
+    UnitRestart _restart;
     // The programming waits for the answer to the session's own request in flight.
     bool _enginePending = false;
     bool _programmingFailed = false;

@@ -72,7 +72,7 @@ void KL_ProgSettings::onEntry(QEvent *event)
     _klnBp = _session ? _session->klnBp : nullptr;
     if (_klnBp)
         _klnBp->unitAddress = QHostAddress(_unitIp);
-    _programmed = _unitChanged = false;
+    _programmed = _unitChanged = _restartMissed = false;
     if (_session)
         _session->lastProgrammingSucceeded = false;
     _engine.stop();
@@ -193,8 +193,8 @@ void KL_ProgSettings::programmingTaken()
     // end or the unit list's new sockets), else once the unit answers as read or as the fixed
     // settings written made it.
     _programmed = true;
-    unitrestart::send(
-        _restart, _klnBp, {_unitRead, _unitWithFixed},
+    _restart.start(
+        _klnBp, {_unitRead, _unitWithFixed},
         [this] {
             showFrame(unitframes::plainOf(unitframes::command(CMD_REBOOT)));
             restartSent();
@@ -218,6 +218,8 @@ void KL_ProgSettings::restartSent()
 
 void KL_ProgSettings::restartNotSent(const QString &why)
 {
+    // It did not restart: a login the road holds is still its own, and its end lets it go.
+    _restartMissed = true;
     // A unit that never got its restart is not ready for the line.
     programmingFailed(unitrestart::notRestarted(why));
 }
@@ -253,7 +255,7 @@ void KL_ProgSettings::requestFromClient()
 void KL_ProgSettings::endConfigSession()
 {
     // A unit that answers as another one holds no login of this session.
-    if (_programmed || _unitChanged || !_klnBp)
+    if ((_programmed && !_restartMissed) || _unitChanged || !_klnBp)
         return;
     const DiscoverKLNs *parent = discover();
     // Past the queue, at once: the unit is let go whatever was in flight.

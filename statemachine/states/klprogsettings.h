@@ -41,7 +41,7 @@ public:
     bool programmingUnderWay() const override { return true; }
     QString heldIfBrokenOff() const override
     {
-        return _restart.running() ? unitrestart::heldWithoutRestart() : _engine.heldIfBrokenOff();
+        return _restart.running() ? _restart.heldIfBrokenOff() : _engine.heldIfBrokenOff();
     }
     // The unit took the programming and was told to restart.
     bool programmed() const { return _programmed; }
@@ -87,10 +87,11 @@ private:
     uint8_t _packet[KLCP_MAX_PACKET_SIZE] = {};
     int _klcpType = 0;
     ProgrammingEngine _engine;
-    UnitAsk _restart;
+    UnitRestart _restart;
     QTimer _programDoneTimer;
     bool _factoryEntry = false;
     bool _programmed = false;
+    bool _restartMissed = false; // programmed, and its restart did not come
     // The unit as read, and as the fixed settings this programming writes make it (empty
     // when it writes none); whether the unit answered as neither.
     unitidentity::Identity _unitRead;

@@ -108,7 +108,9 @@ TEST_F(FactoryEndRestTest, OnceTheUnitWasToldToRestartThereIsNoUnitToProgram)
     EXPECT_EQ(rest->post("/program/settings").status, emptyReplyWireStatus(424));
     EXPECT_EQ(rest->put("/settings/gsm", "{}").status, emptyReplyWireStatus(501));
     EXPECT_EQ(rest->post("/settings/import", R"({"file":"none.kls"})").status, emptyReplyWireStatus(424));
-    EXPECT_TRUE(rest->getObject("/program/result").value("programResult").toBool());
+    // True once the unit's counters show the restart.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rest->getObject("/program/result").value("programResult").toBool(); },
+                                20000));
 }
 
 TEST_F(FactoryEndRestTest, AProgrammedUnitsSessionEndsWhileAnotherUnitIsListed)

@@ -311,6 +311,18 @@ bool rebootedAgain(SimUnitProcess &unit, int before)
     return QTest::qWaitFor([&] { return unit.unparsedLines().count("rebooted") > before; }, 5000);
 }
 
+// A unit of versions above 2 restarts by itself: the simulated one is told to, once the
+// result is true. One of version 1 or 2 is told by the tool, whose result is true only once
+// it saw the restart: it restarted since the programming began (restartsBefore), and was
+// sent CMD_REBOOT since the frames were cleared.
+bool restartedWithTheResult(SimUnitProcess &unit, int version, int restartsBefore)
+{
+    if (version <= 2)
+        return unit.countFrames(TP_COMMAND, CMD_REBOOT) > 0 && rebootedAgain(unit, restartsBefore);
+    const int before = unit.unparsedLines().count("rebooted");
+    return unit.countFrames(TP_COMMAND, CMD_REBOOT) == 0 && unit.command("reboot") && rebootedAgain(unit, before);
+}
+
 // The unit's image holds the modem's connect string (key 10023, 13 bytes).
 bool unitHoldsConnectString(SimUnitProcess &unit, const QByteArray &connectString)
 {
@@ -429,6 +441,7 @@ TEST_P(ProgramRestSearchTest, ARequestDuringAProgrammingNeitherCutsItShortNorHid
     ASSERT_TRUE(
         unit->command(QStringLiteral("silencefor %1 %2 %3").arg(timeoutMs / 2).arg(TP_SETTINGS).arg(PUT_MODEM)));
     unit->clearFrames();
+    const int restartsBefore = unit->unparsedLines().count("rebooted");
     ASSERT_EQ(rest.post("/program/settings").status, 200);
     ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_MODEM, 5000));
     rest.post(GetParam().request == Meanwhile::Search ? "/searchLocations" : "/exitTarn");
@@ -436,15 +449,7 @@ TEST_P(ProgramRestSearchTest, ARequestDuringAProgrammingNeitherCutsItShortNorHid
     const bool sawTrue = QTest::qWaitFor([&] { return programResult(); }, 6 * timeoutMs + 2000);
     EXPECT_TRUE(sawTrue) << "the result never said true; closing commands: " << unit->countFrames(TP_COMMAND, closing)
                          << ", CMD_STOP_CONFIG: " << unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG);
-    // A unit of versions above 2 restarts by itself; the simulated one is told to, as is
-    // one of version 2 that was not told by the tool.
-    const int before = unit->unparsedLines().count("rebooted");
-    const bool rebootSent = version <= 2 && unit->waitForFrame(TP_COMMAND, CMD_REBOOT, 3000);
-    EXPECT_EQ(rebootSent, version <= 2);
-    if (!rebootSent) {
-        ASSERT_TRUE(unit->command("reboot"));
-    }
-    ASSERT_TRUE(rebootedAgain(*unit, before));
+    ASSERT_TRUE(restartedWithTheResult(*unit, version, restartsBefore));
     EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
     EXPECT_TRUE(unitHoldsConnectString(*unit, connectString)) << "the unit holds part of the changes";
 }
@@ -618,6 +623,7 @@ TEST_P(ProgramRestOfferTest, AnOfferWhileAProgrammingRunsNeitherCutsItShortNorHi
     // Slow answers: the unit has taken PUT_GSM when the offer comes, PUT_MODEM is still to go.
     ASSERT_TRUE(unit->command("delay 200"));
     unit->clearFrames();
+    const int restartsBefore = unit->unparsedLines().count("rebooted");
     ASSERT_EQ(rest.post("/program/settings").status, 200);
     ASSERT_TRUE(unit->waitForFrame(TP_SETTINGS, PUT_GSM, 5000));
     ASSERT_TRUE(other->command("send " + offer));
@@ -631,12 +637,7 @@ TEST_P(ProgramRestOfferTest, AnOfferWhileAProgrammingRunsNeitherCutsItShortNorHi
     EXPECT_TRUE(sawTrue) << "closing commands: "
                          << unit->countFrames(TP_COMMAND, version > 2 ? CMD_STOP_SETTINGS : CMD_PROG_SETTINGS);
     ASSERT_TRUE(unit->command("delay 0"));
-    const int before = unit->unparsedLines().count("rebooted");
-    const bool rebootSent = version <= 2 && unit->waitForFrame(TP_COMMAND, CMD_REBOOT, 3000);
-    if (!rebootSent) {
-        ASSERT_TRUE(unit->command("reboot"));
-    }
-    ASSERT_TRUE(rebootedAgain(*unit, before)) << "the unit did not restart";
+    ASSERT_TRUE(restartedWithTheResult(*unit, version, restartsBefore)) << "the unit did not restart";
     EXPECT_EQ(unitGsmPukcode(*unit), pukcode);
     EXPECT_TRUE(unitHoldsConnectString(*unit, connectString)) << "the unit holds part of the changes";
     EXPECT_EQ(other->countFrames(TP_SETTINGS, PUT_MODEM), 0) << "a frame of the programming went to the other unit";

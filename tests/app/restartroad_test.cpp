@@ -6,7 +6,9 @@
 // reset, a production run), the unit that took the programming gets its restart, compared
 // again first; where that comparison goes unanswered, the road says the unit holds the new
 // settings and was not restarted: the result is not true, and a production run ends with
-// exit code 1 and says so.
+// exit code 1 and says so. The restart is one datagram that the unit does not answer: one
+// lost on the LAN, or sent while the unit is silent, is seen by the unit's counters and sent
+// again; a unit that takes neither is said, and a login the road holds is let go.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
@@ -38,7 +40,7 @@ namespace {
 using approad::activeState;
 
 enum class Road { Editing, FactoryReset, Production };
-enum class Fault { LateReadBack, SilentReadBack, ComparisonUnanswered };
+enum class Fault { LateReadBack, SilentReadBack, ComparisonUnanswered, RestartLost, RestartLostTwice, SilentAtTheEnd };
 
 struct Row
 {
@@ -61,7 +63,10 @@ std::vector<Row> rows()
         {Road::Editing, "Editing"}, {Road::FactoryReset, "FactoryReset"}, {Road::Production, "Production"}};
     const std::pair<Fault, const char *> faults[] = {{Fault::LateReadBack, "ReadBackAnswered12sLate"},
                                                      {Fault::SilentReadBack, "UnitSilent11sInTheReadBack"},
-                                                     {Fault::ComparisonUnanswered, "ComparisonUnanswered"}};
+                                                     {Fault::ComparisonUnanswered, "ComparisonUnanswered"},
+                                                     {Fault::RestartLost, "RestartLost"},
+                                                     {Fault::RestartLostTwice, "RestartLostTwice"},
+                                                     {Fault::SilentAtTheEnd, "UnitSilent12sFromTheClosingRequest"}};
     for (const auto &road : roads) {
         for (const int version : {1, 2}) {
             for (const auto &fault : faults) {
@@ -107,13 +112,21 @@ protected:
     QString mac() const { return QStringLiteral("02:AB:00:00:09:%1").arg(row().host, 2, 16, QLatin1Char('0')).toUpper(); }
 
     // The faults for the read-back of the GSM group, and for the comparison before the
-    // restart: the nth request for the fixed settings from here on.
-    void arm(int comparison)
+    // restart: the nth request for the fixed settings from here on; or for the restart
+    // itself, and for the unit from the closing request (the nth request for the system
+    // settings from here on) on.
+    void arm(int comparison, int closingRequest = 1)
     {
         const QString gsm = QStringLiteral("%1 %2").arg(int(TP_SETTINGS)).arg(int(GET_GSM));
         const QString fixed = QStringLiteral("%1 %2").arg(int(TP_SETTINGS)).arg(int(GET_FIXED));
+        const QString restart = QStringLiteral("%1 %2").arg(int(TP_COMMAND)).arg(int(CMD_REBOOT));
+        const QString system = QStringLiteral("%1 %2").arg(int(TP_SETTINGS)).arg(int(GET_SYSTEM));
         QStringList commands;
-        if (row().fault == Fault::SilentReadBack)
+        if (row().fault == Fault::RestartLost || row().fault == Fault::RestartLostTwice)
+            commands << QStringLiteral("dropat %1 1 %2").arg(restart).arg(row().fault == Fault::RestartLost ? 1 : 2);
+        else if (row().fault == Fault::SilentAtTheEnd)
+            commands << QStringLiteral("silencefor %1 %2 %3").arg(TarnConfig::scaledMs(12000)).arg(system).arg(closingRequest);
+        else if (row().fault == Fault::SilentReadBack)
             commands << QStringLiteral("silencefor %1 %2").arg(TarnConfig::scaledMs(11000)).arg(gsm);
         else
             commands << QStringLiteral("late %1 %2").arg(TarnConfig::scaledMs(12000)).arg(gsm);
@@ -123,7 +136,13 @@ protected:
             ASSERT_TRUE(unit->command(command)) << command.toStdString();
     }
 
-    bool restartExpected() const { return row().fault != Fault::ComparisonUnanswered; }
+    bool restartExpected() const
+    {
+        return row().fault != Fault::ComparisonUnanswered && row().fault != Fault::RestartLostTwice;
+    }
+
+    // How often the unit restarted.
+    int rebooted() const { return unit->unparsedLines().filter(QRegularExpression("^rebooted")).size(); }
 
     // The programming of the unit list's factory programmings and of production, as the
     // one-fault walks allow it: every pass of both.
@@ -135,13 +154,22 @@ protected:
     // result that is not true.
     void expectRestartOrSaid(bool result, const QString &said)
     {
+        if (row().fault == Fault::SilentAtTheEnd) {
+            const QStringList lines = unit->unparsedLines();
+            const int stored = lines.indexOf(QRegularExpression("^stored.*"));
+            const int silent = lines.indexOf(QRegularExpression("^silent.*"));
+            EXPECT_TRUE(stored >= 0 && silent > stored) << "the unit was not silent from the closing request on";
+        }
         if (restartExpected()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return restarts() >= 1; }, 3000)) << "the unit never got its restart";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return rebooted() >= 1; }, 3000)) << "the unit never restarted";
             EXPECT_TRUE(result) << "the unit took the programming, but the result is not true";
             EXPECT_FALSE(said.contains(notRestarted)) << said.toStdString();
             return;
         }
-        EXPECT_EQ(restarts(), 0);
+        EXPECT_EQ(rebooted(), 0);
+        if (row().fault == Fault::ComparisonUnanswered) {
+            EXPECT_EQ(restarts(), 0);
+        }
         EXPECT_FALSE(result) << "true, although the unit was not restarted";
         EXPECT_TRUE(said.contains(notRestarted)) << "nothing says the unit was not restarted";
     }
@@ -186,6 +214,12 @@ protected:
         EXPECT_EQ(unitDump(*unit).value(keyPukCode).left(pukcode.size()), pukcode.toLatin1())
             << "the unit does not hold the programming";
         expectNoWriteRefused();
+        if (row().fault == Fault::RestartLostTwice) {
+            // Not restarted, the unit still holds this Tarn's login: the session lets it go.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return unitLoginFlag(*unit) == 0; }, 10000))
+                << "the unit keeps the login of this Tarn";
+            EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+        }
     }
 
     void factoryResetRoad()
@@ -193,7 +227,9 @@ protected:
         logIn();
         if (HasFatalFailure())
             return;
-        arm(2);
+        // The read-back of the factory settings' system settings comes before the closing
+        // request.
+        arm(2, 2);
         ASSERT_EQ(rest->post("/resetToFactory").status, 200);
         bool programming = false;
         const bool ended = QTest::qWaitFor(
@@ -215,8 +251,9 @@ protected:
         ASSERT_NE(unit, nullptr);
         ASSERT_TRUE(unit->command("reboottime 300"));
         // The run reads the fixed settings, and compares them before the identity and
-        // before the programming.
-        arm(4);
+        // before the programming. The complete settings' read-back of the system settings
+        // comes before the closing request.
+        arm(4, 2);
         if (HasFatalFailure())
             return;
         const QString home = QDir(work.path()).filePath("home");

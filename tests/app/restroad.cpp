@@ -103,7 +103,10 @@ bool programAndRestart(Rest &rest, SimUnitProcess &unit, int settingsVersion, KL
     } else if (!QTest::qWaitFor([&] { return unit.countFrames(TP_COMMAND, CMD_REBOOT) > closings; }, 10000)) {
         return false;
     }
-    return QTest::qWaitFor([&] { return unit.unparsedLines().count("rebooted") > restarts; }, 5000);
+    if (!QTest::qWaitFor([&] { return unit.unparsedLines().count("rebooted") > restarts; }, 5000))
+        return false;
+    // The result is true once Tarn saw the restart in the unit's counters.
+    return QTest::qWaitFor([&] { return edit.programResultFlag() == 1; }, 10000);
 }
 
 bool askTempCode(Rest &rest, SimUnitProcess &unit, const QString &mac, QString *code)

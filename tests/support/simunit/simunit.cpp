@@ -155,6 +155,10 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
         sendReplies(std::exchange(lateCopy, SimReplies()));
 
     if (dropRequest.fires(type, subtype)) {
+        if (dropRepeats > 0) {
+            --dropRepeats;
+            dropRequest = {true, type, subtype, 0};
+        }
         report(QStringLiteral("dropped %1 %2").arg(type).arg(subtype));
         return;
     }

@@ -67,7 +67,11 @@ public:
     // answer: an acknowledgement that belongs to no request, as a duplicated one would.
     void strayAckAt(int type, int subtype);
     // The nth next request of this type and subtype is lost on its way in: never taken.
-    void dropRequestAt(int type, int subtype, int nth = 1) { dropRequest = {true, type, subtype, nth - 1}; }
+    void dropRequestAt(int type, int subtype, int nth = 1, int times = 1)
+    {
+        dropRequest = {true, type, subtype, nth - 1};
+        dropRepeats = times - 1;
+    }
     // The answer to the nth next request of this type and subtype reaches the tool twice, as
     // a network that doubles a datagram delivers it: the copy right behind it, or late, as a
     // copy that took a slower way: it goes out as the tool's next request comes in, before
@@ -180,6 +184,7 @@ private:
         }
     };
     OnceAt dropRequest;
+    int dropRepeats = 0; // matching requests lost right after the one dropRequest fires for
     OnceAt doubleAnswer;
     bool doubleCopyLate = false;
     // The late copy of a doubled answer, until the tool's next request.

@@ -302,8 +302,11 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
             *error = QStringLiteral("loseat takes a type, a subtype, a count from 1 and a time");
             return false;
         }
-        if (command == QLatin1String("dropat") && (!number || nth < 1 || nth > 1000 || words.size() > 4)) {
-            *error = QStringLiteral("dropat takes a type, a subtype and a count from 1");
+        bool timesNumber = true;
+        const int times = words.size() > 4 ? words.value(4).toInt(&timesNumber) : 1;
+        if (command == QLatin1String("dropat")
+            && (!number || nth < 1 || nth > 1000 || !timesNumber || times < 1 || times > 1000 || words.size() > 5)) {
+            *error = QStringLiteral("dropat takes a type, a subtype, a count from 1 and a number of times");
             return false;
         }
         const bool lateCopy = words.value(4) == QLatin1String("late");
@@ -317,7 +320,7 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         else if (command == QLatin1String("loseat"))
             unit.loseAnswerAt(type, subtype, nth, ms);
         else if (command == QLatin1String("dropat"))
-            unit.dropRequestAt(type, subtype, nth);
+            unit.dropRequestAt(type, subtype, nth, times);
         else if (command == QLatin1String("doubleat"))
             unit.doubleAnswerAt(type, subtype, nth, lateCopy);
         else

@@ -38,8 +38,9 @@
 //   loseat <type> <sub> [<nth> [<ms>]]  the next (or nth next) request of that type and
 //                              subtype is taken, but its answer is lost on the way back;
 //                              with ms, every request after it is lost for ms
-//   dropat <type> <sub> [<nth>]  the next (or nth next) request of that type and subtype is
-//                              lost on its way to the unit: neither taken nor answered
+//   dropat <type> <sub> [<nth> [<times>]]  the next (or nth next) request of that type and
+//                              subtype is lost on its way to the unit: neither taken nor
+//                              answered; with times, so are that many in a row from it
 //   doubleat <type> <sub> [<nth> [late]]  the answer to the next (or nth next) request of
 //                              that type and subtype goes out twice, as a network that
 //                              doubles it delivers it: the copy right behind it, or (late)
