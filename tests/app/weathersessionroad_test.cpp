@@ -1,17 +1,19 @@
 // Whole sessions through the REST interface alone in the weather of a busy LAN: every
-// datagram between Tarn and the simulated unit, each way, is lost 5 % of the time, delayed
+// datagram between Tarn and the simulated unit, each way, is lost 5 % (or 2 %) of the time, delayed
 // by 0 to 300 ms (so answers overtake each other) and doubled 2 % of the time, drawn from a
 // fixed seed. A session as a script or the web application runs it: search, select (with
 // the unit's password where it has one), read every page, stage two changes and program
 // them, select again, a CLI line, an output set, the pulse counters reset, a second
 // programming, select again and log out. What must hold whatever the weather did:
 // - every selection reaches ready within 150 s;
-// - a programming answered true only when the unit holds every value staged for it;
+// - a programming answered true only when the unit holds every value staged for it, and
+//   once it restarted with them;
 // - a staged change is never lost without a word: a programming that fails keeps it staged
 //   or says why;
 // - every route is answered within 60 s;
 // - no unit is left with Tarn's login flag without the user told (the logout's answer, the
-//   status line or the log).
+//   status line or the log), and one whose release went unconfirmed is let go once it
+//   answers again (a search).
 // The times are the user's, at the test's timer scale: the program's own waits shrink with
 // it while the weather's delays stay real.
 //
@@ -27,6 +29,7 @@
 #include "frame/tarnconfig.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
+#include "session/unitlogins.h"
 #include "session/unitsession.h"
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/restroad.h"
@@ -57,7 +60,6 @@ using restroad::passwordBody;
 using restroad::Rest;
 using restroad::selectTarget;
 
-constexpr double lossPercent = 5;
 constexpr int maxDelayMs = 300;
 constexpr double doublePercent = 2;
 
@@ -78,6 +80,7 @@ constexpr int programmingTries = 3;
 struct WeatherCase
 {
     int version;
+    double lossPercent;
     quint32 seed;
     bool password;
     int host;
@@ -89,7 +92,8 @@ void PrintTo(const WeatherCase &c, std::ostream *out)
     *out << c.name;
 }
 
-// Two seeds for each settings version, or those of TARN_WEATHER_SEEDS for every version.
+// Two seeds for each settings version at 5 % loss and one at 2 %, or those of
+// TARN_WEATHER_SEEDS for every version at 5 %.
 std::vector<WeatherCase> weatherCases()
 {
     const QString asked = qEnvironmentVariable("TARN_WEATHER_SEEDS");
@@ -97,17 +101,25 @@ std::vector<WeatherCase> weatherCases()
     for (const QString &text : asked.split(QLatin1Char(','), Qt::SkipEmptyParts))
         askedSeeds << text.trimmed().toUInt();
     const QList<QPair<int, QList<quint32>>> table{{1, {1, 2}}, {2, {3, 4}}, {5, {5, 6}}};
+    const QList<QPair<int, quint32>> lighter{{1, 7}, {2, 8}, {5, 9}};
     std::vector<WeatherCase> cases;
+    const auto add = [&cases](int version, double loss, quint32 seed) {
+        const bool password = seed % 2 == 1;
+        cases.push_back({version, loss, seed, password, int(0x40 + cases.size() % 160),
+                         QStringLiteral("v%1_seed%2_%3%4")
+                             .arg(version)
+                             .arg(seed)
+                             .arg(password ? "password" : "open")
+                             .arg(loss == 5 ? QString() : QStringLiteral("_loss%1").arg(loss))
+                             .toStdString()});
+    };
     for (const auto &row : table) {
-        for (const quint32 seed : askedSeeds.isEmpty() ? row.second : askedSeeds) {
-            const bool password = seed % 2 == 1;
-            cases.push_back({row.first, seed, password, int(0x40 + cases.size() % 160),
-                             QStringLiteral("v%1_seed%2_%3")
-                                 .arg(row.first)
-                                 .arg(seed)
-                                 .arg(password ? "password" : "open")
-                                 .toStdString()});
-        }
+        for (const quint32 seed : askedSeeds.isEmpty() ? row.second : askedSeeds)
+            add(row.first, 5, seed);
+    }
+    if (askedSeeds.isEmpty()) {
+        for (const auto &row : lighter)
+            add(row.first, 2, row.second);
     }
     return cases;
 }
@@ -224,6 +236,7 @@ protected:
 
     // The unit's login flag; -1 when it did not answer its dump.
     int unitFlag() { return unitLoginFlag(*unit); }
+    int restarts() const { return unit->unparsedLines().count("rebooted"); }
 
     QString statusLine() const { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); }
 
@@ -322,6 +335,7 @@ protected:
         QElapsedTimer took;
         took.start();
         for (int attempt = 1; attempt <= programmingTries; ++attempt) {
+            const int restartsBefore = restarts();
             const int status = call("POST", "/program/settings").status;
             if (status != 200) {
                 ADD_FAILURE() << which << " try " << attempt << ": POST /program/settings answered " << status << "; "
@@ -348,6 +362,9 @@ protected:
                     << which << ": the programming was answered true, but the unit holds " << holds.toStdString()
                     << " where \"" << staged.pukcode.toStdString() << "\", \"" << staged.locationName.toStdString()
                     << "\" were staged";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return restarts() > restartsBefore; }, 10000))
+                    << which << ": the programming was answered true, and the unit never restarted; status line \""
+                    << statusLine().toStdString() << "\"";
                 note(QStringLiteral("%1: true after %2 ms, try %3").arg(which).arg(took.elapsed()).arg(attempt));
                 return true;
             }
@@ -408,7 +425,7 @@ TEST_P(WeatherSessionRoadTest, AWholeSessionHoldsItsPromises)
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(unit->command("reboottime 300"));
     ASSERT_TRUE(unit->command(
-        QStringLiteral("weather %1 %2 %3 %4").arg(lossPercent).arg(maxDelayMs).arg(doublePercent).arg(c.seed)));
+        QStringLiteral("weather %1 %2 %3 %4").arg(c.lossPercent).arg(maxDelayMs).arg(doublePercent).arg(c.seed)));
     app = startTool();
     rest = std::make_unique<Rest>(httpPort);
     // Answers that take longer than the bound count as none.
@@ -430,8 +447,16 @@ TEST_P(WeatherSessionRoadTest, AWholeSessionHoldsItsPromises)
     if (program("second programming", second))
         sessionEnds("second programming");
 
-    // Third session: logged out, and the unit let go or the user told.
+    // Third session: logged out once Tarn read the unit's counters (a few seconds of work),
+    // and the unit let go, or the user told and the unit let go once it answers again.
     ASSERT_TRUE(select("third selection"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const UnitLogins::Login *login = app->session->logins().find(mac());
+            return login && login->countersKnown;
+        },
+        TarnConfig::scaledMs(routeBoundMs)))
+        << "the session never read the unit's counters; " << whereTarnIs();
     const tarntest::HttpAnswer logout = call("POST", "/login/logoutUser");
     const bool released =
         QTest::qWaitFor([&] { return unitFlag() == 0; }, TarnConfig::scaledMs(releaseBoundMs));
@@ -440,6 +465,19 @@ TEST_P(WeatherSessionRoadTest, AWholeSessionHoldsItsPromises)
         const bool told = logout.status != 200 || log.contains("not let go") || statusLine().contains("let go");
         EXPECT_TRUE(told) << "the unit keeps Tarn's login flag after the logout answered " << logout.status
                           << ", and nobody was told; " << whereTarnIs();
+        // The unit answers again: a search lists it, and Tarn lets its own login go.
+        QElapsedTimer sinceSearch;
+        const bool letGo = QTest::qWaitFor(
+            [&] {
+                if ((!sinceSearch.isValid() || sinceSearch.hasExpired(5000)) && !rest->listed(mac())) {
+                    call("POST", "/searchLocations");
+                    sinceSearch.start();
+                }
+                return unitFlag() == 0;
+            },
+            TarnConfig::scaledMs(routeBoundMs) + selectionDelaysMs);
+        note(QStringLiteral("after a search, the unit's login flag %1").arg(unitFlag()));
+        EXPECT_TRUE(letGo) << "the unit keeps Tarn's login flag though it answers again; " << whereTarnIs();
     }
 }
 
