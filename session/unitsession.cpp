@@ -240,6 +240,18 @@ void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
         sessionUi->statusNotice(ownLoginNotice, text);
 }
 
+void UnitSession::restartNotSeen(const QString &mac)
+{
+    // Without the unit's counters nothing tells its restart, now or later: a programmed unit
+    // then counts as restarted, as it always did.
+    const UnitLogins::Login *login = ownLogins.find(mac);
+    if (!login || !login->countersKnown || !holdsLoginOf(mac))
+        return;
+    ownLoginMayRemain(mac, tr("its restart after the programming at %1 was not seen, and it may run on with its "
+                              "old settings")
+                               .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+}
+
 void UnitSession::ownLoginGone(const QString &mac)
 {
     if (mac.isEmpty())

@@ -162,6 +162,10 @@ public:
     // unit's flag clear, a release is confirmed or refused, or the unit restarted.
     void ownLoginMayRemain(const QString &mac, const QString &what);
     void ownLoginGone(const QString &mac);
+    // A programming's restart of the unit went but was not seen (the unit silent since, or the
+    // road left before): where the unit's counters can tell later, the login this road holds
+    // may remain, and is let go once the unit answers again unrestarted.
+    void restartNotSeen(const QString &mac);
     // What Tarn knows of it (why the unit may keep it, since when); empty when nothing.
     QString ownLoginLeftOn(const QString &mac) const { return ownLogins.mayKeep(mac); }
     // The text that says so, with what the user can do.

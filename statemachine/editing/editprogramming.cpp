@@ -163,8 +163,10 @@ bool KL_EditSettings::programSettingsInFlash()
     // the restart is seen, the programming is under way and its result not yet true.
     _restart.start(
         _klnBp, {_unitIdentity},
-        [this] {
+        [this](bool seen) {
             showStatus(tr("The dialer is restarting ..."));
+            if (!seen && _session)
+                _session->restartNotSeen(macAddressText());
             programmingTaken();
         },
         [this](const QString &why) { restartNotSent(why); });

@@ -38,7 +38,7 @@ UnitRestart::UnitRestart(QObject *parent)
     connect(&settle, &QTimer::timeout, this, &UnitRestart::readCountersAfter);
 }
 
-void UnitRestart::start(KlnBp *klnBp, const QList<unitidentity::Identity> &unitsRead, std::function<void()> done,
+void UnitRestart::start(KlnBp *klnBp, const QList<unitidentity::Identity> &unitsRead, std::function<void(bool)> done,
                         std::function<void(const QString &why)> notDone)
 {
     stop();
@@ -122,14 +122,14 @@ void UnitRestart::sendRestart()
             ++restartsSent;
             if (!countersBefore) {
                 // Nothing to tell the restart by: it went, and that is all that is known.
-                finish(QString());
+                finish(false);
                 return;
             }
             settle.start(TarnConfig::scaledMs(goDownMs));
         },
         [this](const QString &why) {
             qCCritical(app_d).noquote() << "UnitRestart: Error! the restart was not sent:" << why;
-            finish(why);
+            finish(false, why);
         },
         units, bounds);
 }
@@ -142,8 +142,9 @@ void UnitRestart::readCountersAfter()
     ask.ask(
         endpoint, countersRequest(), [this](uint8_t *reply) { countersAfter(reply); },
         [this](const QString &why) {
-            qCDebug(app_d).noquote() << "UnitRestart: silent since the restart (" << why << "): it is down";
-            finish(QString());
+            qCWarning(app_d).noquote() << "UnitRestart: silent since the restart (" << why
+                                       << "): down, or out of reach";
+            finish(false);
         },
         unitidentity::Identity(), bounds);
 }
@@ -151,13 +152,17 @@ void UnitRestart::readCountersAfter()
 void UnitRestart::countersAfter(uint8_t *reply)
 {
     UnitCounters now;
-    if (!unitcounters::fromReply(reply, unitcounters::nowMs(), &now) || unitcounters::restartedBetween(before, now)) {
-        finish(QString());
+    if (!unitcounters::fromReply(reply, unitcounters::nowMs(), &now)) {
+        finish(false);
+        return;
+    }
+    if (unitcounters::restartedBetween(before, now)) {
+        finish(true);
         return;
     }
     if (restartsSent >= restartSends) {
         qCCritical(app_d).noquote() << "UnitRestart: Error! the unit answers, and its counters show no restart";
-        finish(QCoreApplication::translate("unitrestart", "it answers, and its counters show no restart"));
+        finish(false, QCoreApplication::translate("unitrestart", "it answers, and its counters show no restart"));
         return;
     }
     qCWarning(app_d).noquote() << "UnitRestart: the unit answers, and its counters show no restart: asked again";
@@ -170,19 +175,19 @@ void UnitRestart::countersAfter(uint8_t *reply)
     });
 }
 
-void UnitRestart::finish(const QString &notRestartedWhy)
+void UnitRestart::finish(bool seen, const QString &notRestartedWhy)
 {
     const auto done = restarted;
     const auto notDone = notRestarted;
     const quint64 at = generation;
     stop();
     // Told from the event loop: the ask that called here is still on the stack.
-    QTimer::singleShot(0, this, [done, notDone, notRestartedWhy, at, this] {
+    QTimer::singleShot(0, this, [done, notDone, seen, notRestartedWhy, at, this] {
         if (at + 1 != generation)
             return; // started anew or stopped since
         if (notRestartedWhy.isEmpty()) {
             if (done)
-                done();
+                done(seen);
         } else if (notDone) {
             notDone(notRestartedWhy);
         }

@@ -29,30 +29,33 @@ class UnitRestart : public QObject
 public:
     explicit UnitRestart(QObject *parent = nullptr);
 
-    // Restarts the endpoint's unit, which is one of units. restarted() once its counters show
-    // the restart, or cannot tell (firmware without counters, a unit silent past the bound
-    // after the restart left: it is down, as a restarting unit is); notRestarted(why) when the
-    // restart cannot go or the unit still answers unrestarted after the second one. Either
-    // comes later, never within the call.
-    void start(KlnBp *endpoint, const QList<unitidentity::Identity> &units, std::function<void()> restarted,
+    // Restarts the endpoint's unit, which is one of units. restarted(true) once its counters
+    // show the restart; restarted(false) when they cannot tell: firmware without counters,
+    // or a unit silent past the bound after the restart left (down, as a restarting unit is,
+    // or out of reach). notRestarted(why) when the restart cannot go or the unit still answers
+    // unrestarted after the second one. Either comes later, never within the call.
+    void start(KlnBp *endpoint, const QList<unitidentity::Identity> &units, std::function<void(bool seen)> restarted,
                std::function<void(const QString &why)> notRestarted);
     void stop();
     bool running() const { return active; }
     // What the unit holds when the road is left now; empty when no restart is under way.
     QString heldIfBrokenOff() const;
+    // A restart went, and the counters read before it could tell whether it came, but have
+    // not shown it yet: the unit may run on unrestarted, with the login it holds.
+    bool awaitsSight() const { return active && countersBefore && restartsSent > 0; }
 
 private:
     void readCountersBefore();
     void sendRestart();
     void readCountersAfter();
     void countersAfter(uint8_t *reply);
-    void finish(const QString &notRestartedWhy);
+    void finish(bool seen, const QString &notRestartedWhy = QString());
 
     UnitAsk ask;
     QTimer settle; // a restarting unit goes down: the counters are read once it had the time
     QPointer<KlnBp> endpoint;
     QList<unitidentity::Identity> units;
-    std::function<void()> restarted;
+    std::function<void(bool seen)> restarted;
     std::function<void(const QString &)> notRestarted;
     bool active = false;
     bool countersBefore = false;

@@ -216,8 +216,11 @@ void KL_EditSettings::showStatus(const QString &text)
 
 void KL_EditSettings::onExit(QEvent *)
 {
-    if (_session)
+    if (_session) {
         _session->programmingBrokenOff(heldIfBrokenOff());
+        if (_restart.awaitsSight())
+            _session->restartNotSeen(macAddressText());
+    }
     endConfigSession();
     exitCommon(edset_d());
     if (_klnBp) {

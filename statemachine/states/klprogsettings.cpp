@@ -195,8 +195,10 @@ void KL_ProgSettings::programmingTaken()
     _programmed = true;
     _restart.start(
         _klnBp, {_unitRead, _unitWithFixed},
-        [this] {
+        [this](bool seen) {
             showFrame(unitframes::plainOf(unitframes::command(CMD_REBOOT)));
+            if (!seen && _session)
+                _session->restartNotSeen(macAddressText());
             restartSent();
         },
         [this](const QString &why) { restartNotSent(why); });
@@ -266,6 +268,8 @@ void KL_ProgSettings::onExit(QEvent *)
 {
     if (_session) {
         _session->programmingBrokenOff(heldIfBrokenOff());
+        if (_restart.awaitsSight())
+            _session->restartNotSeen(macAddressText());
         _session->setMacFilter(macAddressText(), macFilterSeconds);
     }
     endConfigSession();

@@ -22,6 +22,7 @@
 #include "tests/support/logcapture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,7 +41,17 @@ namespace {
 using approad::activeState;
 
 enum class Road { Editing, FactoryReset, Production };
-enum class Fault { LateReadBack, SilentReadBack, ComparisonUnanswered, RestartLost, RestartLostTwice, SilentAtTheEnd };
+enum class Fault {
+    LateReadBack,
+    SilentReadBack,
+    ComparisonUnanswered,
+    RestartLost,
+    RestartLostTwice,
+    SilentAtTheEnd,
+    // The restart lost, and the unit silent for longer than Tarn looks for its restart: the
+    // link dropped right then (the editing road alone, which holds a login).
+    SilentFromTheRestart
+};
 
 struct Row
 {
@@ -66,10 +77,13 @@ std::vector<Row> rows()
                                                      {Fault::ComparisonUnanswered, "ComparisonUnanswered"},
                                                      {Fault::RestartLost, "RestartLost"},
                                                      {Fault::RestartLostTwice, "RestartLostTwice"},
-                                                     {Fault::SilentAtTheEnd, "UnitSilent12sFromTheClosingRequest"}};
+                                                     {Fault::SilentAtTheEnd, "UnitSilent12sFromTheClosingRequest"},
+                                                     {Fault::SilentFromTheRestart, "UnitSilent80sFromTheRestart"}};
     for (const auto &road : roads) {
         for (const int version : {1, 2}) {
             for (const auto &fault : faults) {
+                if (fault.first == Fault::SilentFromTheRestart && road.first != Road::Editing)
+                    continue;
                 table.push_back({road.first, version, fault.first, int(0x90 + table.size()),
                                  QStringLiteral("V%1_%2_%3").arg(version).arg(road.second, fault.second).toStdString()});
             }
@@ -122,7 +136,9 @@ protected:
         const QString restart = QStringLiteral("%1 %2").arg(int(TP_COMMAND)).arg(int(CMD_REBOOT));
         const QString system = QStringLiteral("%1 %2").arg(int(TP_SETTINGS)).arg(int(GET_SYSTEM));
         QStringList commands;
-        if (row().fault == Fault::RestartLost || row().fault == Fault::RestartLostTwice)
+        if (row().fault == Fault::SilentFromTheRestart)
+            commands << QStringLiteral("silencefor %1 %2").arg(TarnConfig::scaledMs(80000)).arg(restart);
+        else if (row().fault == Fault::RestartLost || row().fault == Fault::RestartLostTwice)
             commands << QStringLiteral("dropat %1 1 %2").arg(restart).arg(row().fault == Fault::RestartLost ? 1 : 2);
         else if (row().fault == Fault::SilentAtTheEnd)
             commands << QStringLiteral("silencefor %1 %2 %3").arg(TarnConfig::scaledMs(12000)).arg(system).arg(closingRequest);
@@ -138,7 +154,8 @@ protected:
 
     bool restartExpected() const
     {
-        return row().fault != Fault::ComparisonUnanswered && row().fault != Fault::RestartLostTwice;
+        return row().fault != Fault::ComparisonUnanswered && row().fault != Fault::RestartLostTwice
+            && row().fault != Fault::SilentFromTheRestart;
     }
 
     // How often the unit restarted.
@@ -176,6 +193,30 @@ protected:
 
     QString criticalLines() const { return log.lines(QtCriticalMsg).join('\n'); }
 
+    // The unit did not restart, and Tarn could not see whether it did: it says so, and the
+    // logout is not answered 200 while the unit may keep this Tarn's login, which is let go
+    // once the unit answers again.
+    void expectLetGoOnceTheUnitAnswers()
+    {
+        EXPECT_EQ(rebooted(), 0);
+        EXPECT_TRUE(log.contains(QtWarningMsg, "was not seen")) << "nobody was told the restart was not seen";
+        rest->answerWithinMs = 40000;
+        EXPECT_EQ(rest->post("/login/logoutUser").status, 504) << "the unit may keep this Tarn's login";
+        ASSERT_EQ(unitLoginFlag(*unit), 1);
+        QElapsedTimer sinceSearch;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (!sinceSearch.isValid() || sinceSearch.hasExpired(2000)) {
+                    rest->post("/searchLocations");
+                    sinceSearch.start();
+                }
+                return unitLoginFlag(*unit) == 0;
+            },
+            TarnConfig::scaledMs(80000) + 20000))
+            << "the unit answers again, and keeps this Tarn's login";
+        EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+    }
+
     // Every write after a permit's end went once the unit was compared again.
     void expectNoWriteRefused() const
     {
@@ -210,6 +251,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->programmingUnderWay(); }, programmingBoundMs()))
             << "the programming does not end; in " << activeState(*app->session).toStdString();
         const bool result = edit->programResultFlag() == 1;
+        if (row().fault == Fault::SilentFromTheRestart) {
+            expectLetGoOnceTheUnitAnswers();
+            return;
+        }
         expectRestartOrSaid(result, criticalLines());
         EXPECT_EQ(unitDump(*unit).value(keyPukCode).left(pukcode.size()), pukcode.toLatin1())
             << "the unit does not hold the programming";
