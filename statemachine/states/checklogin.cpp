@@ -35,6 +35,7 @@ void CheckLogin::onEntry(QEvent *)
 {
     setClaimOut(false);
     _claimSentAt = QTime();
+    _claimRepeated = false;
     // A new login holds nothing yet (the road before let its unit go, or ended).
     if (_session)
         _session->dropLogin();
@@ -161,7 +162,8 @@ void CheckLogin::systemSettingsFromDeviceRcvd(uint8_t *data)
     const bool fixed = settings && kind == GET_FIXED && _awaiting == Awaiting::FixedSettings;
     const bool system = settings && kind == GET_SYSTEM && _awaiting == Awaiting::SystemSettings;
     if ((fixed || system) && programEnds()) {
-        endForExit(false);
+        // A read for the claim's repeat: the unit may have taken the claim.
+        endForExit(_waitLoginAck);
     } else if (fixed) {
         replyArrived();
         fixedSettingsRcvd(data);
@@ -273,6 +275,10 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
     _awaiting = Awaiting::Nothing;
     _unitPasswd = storedLoginPassword(stored, pwdLoginSize);
     std::fill(std::begin(stored), std::end(stored), quint8(0));
+    if (_waitLoginAck) {
+        repeatClaim(loginFlagHeld(loginActive));
+        return;
+    }
 
     if (loginFlagHeld(loginActive)) {
         // Another tool's, as far as this Tarn can tell: the flag names no owner, and one of
@@ -317,6 +323,8 @@ bool CheckLogin::claimLogin(bool commit, bool putSystem)
         qCDebug(app_d).noquote() << logPrefix("claimLogin") << "not claimed: the program ends";
         return false;
     }
+    _claimCommit = commit;
+    _claimPutSystem = putSystem;
     // Uncommitted, the flag still goes out: the store reads the newest value of this key.
     setUint8Setting(keyLoginActive, 1, 255, commit);
     const bool startConfig = !putSystem && getUint8SettingValue(KEY_SETTINGS_VERSION) > 2;
@@ -348,6 +356,31 @@ void CheckLogin::sendClaim()
     startRespTimer();
     if (_tryUnderWay)
         endTry(LoginTry::Accepted);
+}
+
+void CheckLogin::readFlagForRepeat()
+{
+    // Another engineer who finds the unit free may claim it in the seconds until the repeat:
+    // so the flag is read, and the claim repeated, as soon as the claim's answer is overdue,
+    // with no resend wait between.
+    qCDebug(app_d).noquote() << logPrefix("readFlagForRepeat") << "the claim's answer is overdue";
+    // The read is asked again as any read of the login is; the claim's own repeat is counted
+    // apart (_claimRepeated).
+    nrTo = 0;
+    askFixedSettings();
+    startRespTimer();
+}
+
+void CheckLogin::repeatClaim(bool flagSet)
+{
+    // A clear flag: the claim never reached the unit. A set one is this Tarn's claim, taken
+    // with its answer lost, or another tool's since: nothing the unit says tells them apart,
+    // and the claim goes again as it did before this read, so that a lost answer does not
+    // leave the unit locked by this Tarn's own login.
+    qCDebug(app_d).noquote() << logPrefix("repeatClaim") << "the login flag is" << (flagSet ? "set" : "clear");
+    _claimRepeated = true;
+    if (!claimLogin(_claimCommit, _claimPutSystem))
+        giveUpUnit();
 }
 
 void CheckLogin::claimOnceCompared()
@@ -512,7 +545,15 @@ void CheckLogin::klResponseTimeout()
         endForExit(_waitLoginAck);
         return;
     }
-    if (nrTo == 1) {
+    if (awaitsClaimAnswer() && !_claimRepeated) {
+        if (_klnBp)
+            _klnBp->initialiseSockets();
+        readFlagForRepeat();
+        return;
+    }
+    // A read goes again once after a response time-out; past that, or with the repeat's
+    // answer overdue too, the unit is given up.
+    if (nrTo == 1 && !awaitsClaimAnswer()) {
         if (_klnBp)
             _klnBp->initialiseSockets();
         _resendTimer.start(TarnConfig::scaledMs(responseTimeout()));
@@ -541,7 +582,7 @@ void CheckLogin::resendAfterRespTimeout()
         startRespTimer();
         return;
     }
-    if (_waitLoginAck || _awaiting == Awaiting::Comparison) {
+    if (_awaiting == Awaiting::Comparison) {
         claimOnceCompared();
         return;
     }

@@ -2,7 +2,9 @@
 // Logs in to the selected unit: reads its fixed settings into a fresh settings image,
 // installs the schema table of its settings version, reads its system settings and claims
 // its login flag, at once for a unit without password, else once the user's password has
-// matched; then waits for the unit's answer to the claim.
+// matched; then waits for the unit's answer to the claim. Once that answer is overdue the
+// unit is read again at once and the claim repeated, so that the seconds in which another
+// tool finds the unit free between the two stay as few as the time-outs allow.
 #include "protocol/klcppacket.h"
 #include "statemachine/login/loginguard.h"
 #include "statemachine/login/unitcheck.h"
@@ -69,7 +71,8 @@ protected:
     void onExit(QEvent *event) override;
 
 private:
-    // The reply the state waits for; a settings reply of any other kind is ignored.
+    // The reply the state waits for; a settings reply of any other kind is ignored. With a
+    // claim out, FixedSettings and SystemSettings read the unit again for its repeat.
     // Comparison: the claim waits for the unit's comparison (_resendCheck).
     enum class Awaiting { Nothing, FixedSettings, SystemSettings, Comparison };
 
@@ -89,6 +92,13 @@ private:
     bool claimLogin(bool commit, bool putSystem);
     // The claim built goes out (again), with its time-out; a try under way is accepted.
     void sendClaim();
+    // The claim's answer is overdue: the unit is read again at once, compared with the unit
+    // selected, for its login flag, and the claim goes again on that read (repeatClaim).
+    void readFlagForRepeat();
+    // The read's answer: the claim goes once more, whatever the flag says (flagSet for the log).
+    void repeatClaim(bool flagSet);
+    // The claim's answer is awaited (no read for its repeat is under way).
+    bool awaitsClaimAnswer() const { return _waitLoginAck && _awaiting == Awaiting::Nothing; }
     // The claim built goes (again) once the unit answering is compared with the unit read.
     void claimOnceCompared();
     // Whether the claim's answer is awaited; the session knows it too, as the program's end
@@ -122,6 +132,11 @@ private:
     bool _passwdKnown = false; // the unit's system settings arrived in this visit
     bool _waitLoginAck = false;
     QTime _claimSentAt; // when this visit's claim first went out
+    // How the claim was built (claimLogin), so that its repeat is built alike from the unit
+    // read again; the claim goes once more at most.
+    bool _claimCommit = false;
+    bool _claimPutSystem = false;
+    bool _claimRepeated = false;
     // A password try waits for the unit's settings, read again for it.
     bool _tryUnderWay = false;
     QString _triedPasswd;

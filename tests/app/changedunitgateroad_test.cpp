@@ -221,7 +221,11 @@ TEST_P(ResendGateRoadTest, AWriteGoesAgainOnlyToTheUnitItWasMeantFor)
                                              : int(CMD_RESET_PULSE_COUNTERS);
     tarntest::LogCapture log;
     if (login) {
-        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(type).arg(kind)));
+        // The unit on its way out hears nothing more after the claim: the claim's repeat,
+        // which reads the unit as soon as the claim's answer is overdue, meets the unit
+        // that came up, however long the replacement takes.
+        const QString goingAway = row.lost == Lost::Claim ? QStringLiteral(" 1 60000") : QString();
+        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(type).arg(kind) + goingAway));
         rest->post(selectTarget(mac));
     } else {
         ASSERT_TRUE(rest->logIn(mac));

@@ -10,6 +10,7 @@
 #include "tests/support/simunitprocess.h"
 #include "tests/support/statusline.h"
 
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 
@@ -133,6 +134,11 @@ void LoginRoadTest::loginWaitsForPassword(SimUnitProcess &unit, const QString &m
 int LoginRoadTest::restartsOf(SimUnitProcess &unit)
 {
     return unit.unparsedLines().count(QStringLiteral("rebooted"));
+}
+
+bool LoginRoadTest::reported(SimUnitProcess &unit, const QString &pattern, int atLeast)
+{
+    return unit.unparsedLines().filter(QRegularExpression(pattern)).size() >= atLeast;
 }
 
 std::string LoginRoadTest::inState() const

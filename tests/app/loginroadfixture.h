@@ -78,6 +78,8 @@ protected:
     void loggedInWithCounters(const QString &mac);
     // How often the simulated unit has restarted.
     static int restartsOf(SimUnitProcess &unit);
+    // The unit has reported a line that matches, at least that often.
+    static bool reported(SimUnitProcess &unit, const QString &pattern, int atLeast = 1);
 
     QString statusLine() const;
     bool waitsForSelection() const;

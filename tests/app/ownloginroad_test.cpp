@@ -15,7 +15,6 @@
 #include "tests/support/simunitprocess.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <ostream>
@@ -51,11 +50,6 @@ class OwnLoginRoadTest : public LoginRoadTest, public ::testing::WithParamInterf
 {
 protected:
     OwnLoginRoadTest() { macBlock = 0x0D; }
-
-    static bool reported(SimUnitProcess &unit, const QString &pattern)
-    {
-        return !unit.unparsedLines().filter(QRegularExpression(pattern)).isEmpty();
-    }
 
     // The unit is silent for ms from its next status request on (a poll comes every 3 s).
     static void silentFromNextPoll(SimUnitProcess &unit, int ms)

@@ -15,7 +15,6 @@
 #include "tests/support/simunitprocess.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -59,11 +58,6 @@ class TwoToolsTest : public LoginRoadTest
 {
 protected:
     TwoToolsTest() { macBlock = 0x0B; }
-
-    bool reported(SimUnitProcess &unit, const QString &pattern, int atLeast = 1)
-    {
-        return unit.unparsedLines().filter(QRegularExpression(pattern)).size() >= atLeast;
-    }
 
     // The other tool's flag is still set, and no frame that could clear it has reached the
     // unit.
