@@ -70,8 +70,8 @@ QMap<quint16, QString> comparable(QMap<quint16, QString> values)
 class EditProgramTest : public EditStateTest
 {
 protected:
-    // Programs what is staged; waits until the unit has it and, for versions 1-2, has been
-    // told to restart.
+    // Programs what is staged; waits until the unit has it and, for versions 1-2, was told
+    // to restart and came back restarted (the result is true once that is seen).
     static void program(SimUnitProcess &unit, EditMachine &m, int version)
     {
         ASSERT_TRUE(m.edit->startProgramSettings());
@@ -80,7 +80,7 @@ protected:
             ASSERT_TRUE(waitFor([&] { return unit.countFrames(TP_COMMAND, CMD_STOP_SETTINGS) == 1; }, 3000));
         } else {
             ASSERT_TRUE(unit.waitForFrame(TP_COMMAND, CMD_REBOOT, 8000));
-            EXPECT_EQ(m.edit->programResultFlag(), 1);
+            EXPECT_TRUE(waitFor([&] { return m.edit->programResultFlag() == 1; }, 8000));
         }
         EXPECT_TRUE(m.edit->_programmed);
     }
