@@ -12,7 +12,8 @@
 // for the unit's, and a unit that restarted with another one is written nothing either.
 // Where the firmware gives them, the unit's counters follow the fixed settings: a unit that
 // restarted since the login holds none of this session's, and the session ends unwritten as
-// at a poll. A session opened with the temporary code claimed no flag: each pass reads the
+// at a poll (until a pass's closing command went out, after which the unit may restart by
+// design). A session opened with the temporary code claimed no flag: each pass reads the
 // unit's, and another tool's refuses the programming.
 #include "statemachine/states/kleditsettings.h"
 
@@ -249,7 +250,10 @@ void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const ui
         if (!changed.isEmpty())
             unitChanged(changed);
     } else if (isCountersRequest(frame)) {
-        countersRcvd(reply);
+        // After an earlier pass's closing command the unit may have stored and restarted by
+        // design: its counters cannot tell another restart from that one.
+        if (!_engine.closingSent())
+            countersRcvd(reply);
     } else if (isSettingsFrame(frame, GET_SYSTEM)) {
         if (claimedNothing() && !loginFlagClear(reply))
             otherUserHoldsUnit();
