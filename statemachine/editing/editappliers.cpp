@@ -18,7 +18,6 @@
 #include "statemachine/editing/storesnapshot.h"
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/login/unitcheck.h"
-#include "statemachine/programming/fixedframes.h"
 #include "statemachine/states/discoverklns.h"
 
 #include <QJsonDocument>
@@ -89,15 +88,16 @@ bool KL_EditSettings::queueCommand(const uint8_t *frame, int len)
     // stored and restarted, outside this session, or not at all.
     if (changeRefused("queueCommand"))
         return false;
-    // The unit may have restarted as another one since it was read: a command goes out
-    // behind a request for its fixed settings, whose answer is compared first.
-    const QByteArray check = fixedframes::getFixed(false);
-    if (len <= 0 || check.isEmpty())
+    // The unit may have restarted since it was read, as another one or with its login
+    // ended: a command goes out behind the requests whose answers are compared first.
+    const QList<QByteArray> checks = writeChecks();
+    if (len <= 0 || checks.isEmpty())
         return false;
     const QByteArray command(reinterpret_cast<const char *>(frame), len);
     _failureShown = false;
     _commands.add();
-    sendMessage(reinterpret_cast<const uint8_t *>(check.constData()), check.size(), false);
+    for (const QByteArray &check : checks)
+        sendMessage(reinterpret_cast<const uint8_t *>(check.constData()), check.size(), false);
     sendMessage(reinterpret_cast<const uint8_t *>(command.constData()), command.size(), false);
     return true;
 }

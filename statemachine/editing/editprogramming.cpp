@@ -10,6 +10,11 @@
 // fixed settings: a unit that is not the one read is written nothing, and the session ends.
 // Staged system settings carry the login password: a pass that writes them also first asks
 // for the unit's, and a unit that restarted with another one is written nothing either.
+// Where the firmware gives them, the unit's counters follow the fixed settings: a unit that
+// restarted since the login holds none of this session's, and the session ends unwritten as
+// at a poll (until a pass's closing command went out, after which the unit may restart by
+// design). A session opened with the temporary code claimed no flag: each pass reads the
+// unit's, and another tool's refuses the programming.
 #include "statemachine/states/kleditsettings.h"
 
 #include "endpoint/klnbp.h"
@@ -21,7 +26,6 @@
 #include "statemachine/editing/settingsframes.h"
 #include "statemachine/login/unitcheck.h"
 #include "statemachine/login/unitlogin.h"
-#include "statemachine/programming/fixedframes.h"
 #include "statemachine/programming/unitrestart.h"
 #include "statemachine/requests/unitframes.h"
 #include "statemachine/states/discoverklns.h"
@@ -52,6 +56,22 @@ bool isSettingsFrame(const QByteArray &frame, uint8_t kind)
 bool isSystemPut(const QByteArray &frame)
 {
     return isSettingsFrame(frame, PUT_SYSTEM);
+}
+
+bool isCountersRequest(const QByteArray &frame)
+{
+    const QByteArray plain = unitframes::plainOf(frame);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytes) == TP_ALL_STATUS
+        && klcpGetAllStatusKind(bytes) == ALLSTAT_COUNTERS_GET;
+}
+
+// A GET_SYSTEM reply whose login flag is clear; one that cannot tell counts as set.
+bool loginFlagClear(const uint8_t *systemReply)
+{
+    bool read = false;
+    const uint flag = unitidentity::values(systemReply).value(keyLoginActive).value.toUInt(&read);
+    return read && flag <= 0xFF && !loginFlagHeld(quint8(flag));
 }
 
 } // namespace
@@ -89,11 +109,11 @@ bool KL_EditSettings::startProgramSettings()
     // meet a unit on its way down, and turn the success into a failure.
     if (changeRefused("startProgramSettings"))
         return false;
-    // The unit may have restarted as another one since its settings were read: each pass
-    // opens with its fixed settings (programmingFrameAnswered).
-    const QByteArray identityRequest = fixedframes::getFixed(false);
-    if (identityRequest.isEmpty()) {
-        qCCritical(edset_d).noquote() << logPrefix("startProgramSettings") << "Error! cannot build GET_FIXED";
+    // The unit may have restarted since its settings were read: each pass opens with the
+    // write's checks (programmingFrameAnswered).
+    const QList<QByteArray> checks = writeChecks();
+    if (checks.isEmpty()) {
+        qCCritical(edset_d).noquote() << logPrefix("startProgramSettings") << "Error! cannot build the checks";
         return false;
     }
     _programming = true;
@@ -105,8 +125,8 @@ bool KL_EditSettings::startProgramSettings()
     if (_programmingStaged > manyStagedFrames)
         _manyStaged = true;
     const bool framed = settingsVersion() > lastVersionWithoutSettingsCommands;
-    QList<QByteArray> frames{identityRequest};
-    if (std::any_of(stagedSettingsLst.cbegin(), stagedSettingsLst.cend(), isSystemPut))
+    QList<QByteArray> frames = checks;
+    if (claimedNothing() || std::any_of(stagedSettingsLst.cbegin(), stagedSettingsLst.cend(), isSystemPut))
         frames << settingsframes::systemRequest();
     if (framed)
         frames << unitframes::command(CMD_START_SETTINGS);
@@ -231,9 +251,16 @@ void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const ui
         const QString changed = unitcheck::confirm(_klnBp, reply, _unitIdentity);
         if (!changed.isEmpty())
             unitChanged(changed);
+    } else if (isCountersRequest(frame)) {
+        // After an earlier pass's closing command the unit may have stored and restarted by
+        // design: its counters cannot tell another restart from that one.
+        if (!_engine.closingSent())
+            countersRcvd(reply);
     } else if (isSettingsFrame(frame, GET_SYSTEM)) {
+        if (claimedNothing() && !loginFlagClear(reply))
+            otherUserHoldsUnit();
         // The unit read, with a setting of its own changed: it still holds the login.
-        if (!holdsPasswordOfSession(reply))
+        else if (!holdsPasswordOfSession(reply))
             unitChanged(QStringLiteral("pwdLogin changed"), true);
         else if (const QString changed = systemChanges(reply); !changed.isEmpty())
             unitChanged(changed, true);
@@ -287,13 +314,34 @@ bool KL_EditSettings::holdsPasswordOfSession(const uint8_t *systemReply) const
     return false;
 }
 
+bool KL_EditSettings::claimedNothing() const
+{
+    return !_session || !_session->holdsLoginOf(_session->selectedMac);
+}
+
 void KL_EditSettings::unitChanged(const QString &what, bool stillClaimed)
 {
-    _engine.stop();
     _unitChanged = true;
     _unitStillClaimed = stillClaimed;
     _identityCheck = false;
-    const QString why = unitidentity::refusal(what);
+    refuseProgrammingAndEnd(unitidentity::refusal(what));
+}
+
+void KL_EditSettings::otherUserHoldsUnit()
+{
+    qCWarning(edset_d).noquote() << logPrefix("otherUserHoldsUnit")
+                                 << "another user holds the unit's login: the programming is refused";
+    if (_klnBp)
+        _klnBp->writeGate.revoke("another user holds the unit's login");
+    clearQueue();
+    if (_session)
+        _session->otherUserLoggedIn = true;
+    refuseProgrammingAndEnd(tr("Other user logged in ...: the programming is refused, nothing was written"));
+}
+
+void KL_EditSettings::refuseProgrammingAndEnd(const QString &why)
+{
+    _engine.stop();
     programmingEnded(why);
     postStartNewDiscover();
     // Shown again once the machine is back at the unit list, whose own status would hide it.

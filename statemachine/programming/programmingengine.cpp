@@ -106,6 +106,7 @@ void ProgrammingEngine::start(const QList<QByteArray> &programFrames, bool quiet
     passCount = 0;
     partMayBeHeld = false;
     changeSent = false;
+    closingCommandSent = false;
     earlierChangeSent = changesRecord && *changesRecord;
     voided = quietFirst;
     heardSinceVoid = false;
@@ -218,6 +219,8 @@ void ProgrammingEngine::sendCurrent()
         if (changesRecord)
             *changesRecord = true;
     }
+    if (closesTheProgramming(current()))
+        closingCommandSent = true;
     inFlight = true;
     askClock.start();
     readBackRenewals = 0;

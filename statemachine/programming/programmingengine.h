@@ -100,6 +100,9 @@ public:
 
     // Passes begun in the current or last programming.
     int passes() const { return passCount; }
+    // The command that makes the unit keep what it was sent went out in this programming: the
+    // unit may have stored and restarted by design since.
+    bool closingSent() const { return closingCommandSent; }
 
     // What the unit may hold if the programming under way were broken off now, as a sentence
     // for the log and the terminal: its old values until a frame that changes them went
@@ -182,6 +185,7 @@ private:
     bool heardSinceVoid = false;
     bool partMayBeHeld = false; // a settings frame with more behind it went out
     bool changeSent = false;    // a frame that changes what the unit holds went out
+    bool closingCommandSent = false;
     bool earlierChangeSent = false; // by the record, as this programming started
     bool *changesRecord = nullptr;
     int nacks = 0;

@@ -538,13 +538,31 @@ bool KL_EditSettings::putComparisonInFront()
 {
     if (_klnBp)
         _klnBp->writeGate.revoke("a write goes again");
-    const QByteArray check = fixedframes::getFixed(false);
-    if (check.isEmpty()) {
-        qCCritical(edset_d).noquote() << logPrefix("putComparisonInFront") << "Error! cannot ask for the fixed settings";
+    const QList<QByteArray> checks = writeChecks();
+    if (checks.isEmpty()) {
+        qCCritical(edset_d).noquote() << logPrefix("putComparisonInFront") << "Error! cannot ask for what is compared";
         return false;
     }
-    _queue.prepend(check);
+    for (auto check = checks.crbegin(); check != checks.crend(); ++check)
+        _queue.prepend(*check);
     return true;
+}
+
+QList<QByteArray> KL_EditSettings::writeChecks() const
+{
+    const QByteArray fixed = fixedframes::getFixed(false);
+    if (fixed.isEmpty())
+        return {};
+    QList<QByteArray> checks{fixed};
+    // Firmware below 1.2.0 gives no counters: its unit's restarts stay unseen.
+    if (oldFirmware())
+        return checks;
+    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
+    const uint16_t length = klcpKeyValPutStatusCounters(packet, 0);
+    if (length == 0)
+        return {};
+    checks << QByteArray(reinterpret_cast<const char *>(packet), length);
+    return checks;
 }
 
 void KL_EditSettings::unitSilent()
@@ -752,10 +770,17 @@ void KL_EditSettings::countersRcvd(const uint8_t *data)
     if (!_session->unitCountersRead(_session->selectedMac, told ? &counters : nullptr))
         return;
     // The unit restarted: its login ended with it, and the flag it holds now may be another
-    // tool's. Nothing more is written or released on this session.
+    // tool's. Nothing more is written or released on this session: a programming whose pass
+    // read them ends before the pass writes anything.
     if (_klnBp)
         _klnBp->writeGate.revoke("the unit restarted");
     clearQueue();
+    if (_programming) {
+        _engine.stop();
+        _enginePending = _programming = _programResult = false;
+        _programmingFailed = true;
+        _session->rediscoverMac.clear();
+    }
     emit sigKlDisconnected();
     if (_session->editSettingsState != this)
         postStartNewDiscover();

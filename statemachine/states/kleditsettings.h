@@ -118,7 +118,8 @@ public:
     // The values of third-wire channels go to their partners: in the snapshot (false) or
     // in the status area (true).
     void movePairedChannelStatus(bool statusArea);
-    // The unit's counters: a restart since the login ends the session.
+    // The unit's counters, from the poll or from a write's checks: a restart since the login
+    // ends the session, and a programming under way with it.
     void countersRcvd(const uint8_t *data);
     void movePairedChannelStatusArea();
 
@@ -187,9 +188,14 @@ private:
     // answer was awaited: it goes again behind a request for the fixed settings, compared
     // first (commandCheckAnswered).
     void compareBeforeWritingAgain();
-    // The frame at the head of the queue goes behind a request for the fixed settings; false
-    // when that cannot be built (the frame cannot go again).
+    // The frame at the head of the queue goes behind the write's checks; false when they
+    // cannot be built (the frame cannot go again).
     bool putComparisonInFront();
+    // What every write of the session asks first, in this order: the unit's fixed settings,
+    // compared with the unit read (commandCheckAnswered, programmingFrameAnswered), and where
+    // its firmware gives them its counters, which end the session on a restart since the
+    // login as the poll does (countersRcvd). Empty when they cannot be built.
+    QList<QByteArray> writeChecks() const;
     // No request is answered however often it is asked: the session ends.
     void unitSilent();
     DiscoverKLNs *discover() const;
@@ -242,6 +248,13 @@ private:
     // Ends the session on a unit that is not as read; stillClaimed: it is the unit read,
     // which changed a setting of its own and still holds the login.
     void unitChanged(const QString &what, bool stillClaimed = false);
+    // A session that claimed no login (opened with the temporary code) found the unit's flag
+    // set: another tool's. The programming is refused and the session ends.
+    void otherUserHoldsUnit();
+    // The programming ends unwritten with why said, and the session with it.
+    void refuseProgrammingAndEnd(const QString &why);
+    // The session holds no login flag of its own: a flag set is another tool's.
+    bool claimedNothing() const;
     // The settings read, opened after a failed firmware update by the comparison of the
     // unit answering with the one read at the login.
     void startSettingsRead();

@@ -197,3 +197,9 @@ int AppRoadTest::unitLoginFlag(SimUnitProcess &unit)
     const QByteArray flag = unitDump(unit).value(1008);
     return flag.isEmpty() ? -1 : int(quint8(flag.at(0)));
 }
+
+QString AppRoadTest::locationName(SimUnitProcess &unit)
+{
+    const QByteArray bytes = unitDump(unit).value(1001);
+    return QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
+}

@@ -55,6 +55,8 @@ protected:
     static QMap<quint16, QByteArray> unitDump(SimUnitProcess &unit);
     // The unit's login flag by its dump; -1 when it did not answer.
     static int unitLoginFlag(SimUnitProcess &unit);
+    // The unit's location name by its dump.
+    static QString locationName(SimUnitProcess &unit);
 
     // For Tarn run as a process of its own: its settings, folders, single-instance marker
     // and timers under `home` (created), the loopback adapter chosen as in an earlier run,

@@ -70,12 +70,6 @@ protected:
         return checkLogin && checkLogin->systemSettingsKnown() && app->session->selectedMac == mac;
     }
 
-    static QString locationName(SimUnitProcess &unit)
-    {
-        const QByteArray bytes = unitDump(unit).value(keyLocationName);
-        return QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
-    }
-
     static int claims(SimUnitProcess &unit)
     {
         return unit.countFrames(TP_SETTINGS, PUT_SYSTEM) + unit.countFrames(TP_COMMAND, CMD_START_CONFIG);
