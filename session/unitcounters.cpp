@@ -1,6 +1,7 @@
 #include "session/unitcounters.h"
 
 #include "protocol/klcppacket.h"
+#include "protocol/klcpstatuskeyval.h"
 
 #include <QElapsedTimer>
 
@@ -107,6 +108,13 @@ qint64 nowMs()
     if (!clock.isValid())
         clock.start();
     return clock.elapsed();
+}
+
+QByteArray request()
+{
+    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
+    const uint16_t length = klcpKeyValPutStatusCounters(packet, 0);
+    return QByteArray(reinterpret_cast<const char *>(packet), length);
 }
 
 } // namespace unitcounters

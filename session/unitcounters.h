@@ -3,6 +3,7 @@
 // each reason, which only grow, and the minutes since its start, which begin again at 0. A
 // login this Tarn claimed and saw acknowledged stays its own while the unit has not
 // restarted since: another tool finds the flag set and does not claim it.
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <array>
@@ -30,5 +31,9 @@ bool restartedBetween(const UnitCounters &then, const UnitCounters &now);
 
 // Milliseconds of the monotonic clock the readings are stamped with.
 qint64 nowMs();
+
+// The ALLSTAT_COUNTERS_GET request (as built: scrambled where the protocol scrambles); empty
+// when it cannot be built.
+QByteArray request();
 
 } // namespace unitcounters

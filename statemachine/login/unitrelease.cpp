@@ -158,9 +158,8 @@ bool askOnceNotRestarted(KlnBp *endpoint, int settingsVersion, UnitSession *sess
 {
     if (!endpoint)
         return ask(endpoint, settingsVersion, session, mac, unit);
-    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
-    const quint16 length = klcpKeyValPutStatusCounters(packet, 0);
-    if (length == 0)
+    const QByteArray request = unitcounters::request();
+    if (request.isEmpty())
         return ask(endpoint, settingsVersion, session, mac, unit);
     const QPointer<UnitSession> owner(session);
     const QPointer<KlnBp> klnBp(endpoint);
@@ -191,8 +190,7 @@ bool askOnceNotRestarted(KlnBp *endpoint, int settingsVersion, UnitSession *sess
         if (owner)
             owner->endRelease(sayNotLetGo(owner, mac, address, why));
     };
-    read.ask->ask(endpoint, QByteArray(reinterpret_cast<const char *>(packet), length), answered, failed, unit,
-                  countersBounds());
+    read.ask->ask(endpoint, request, answered, failed, unit, countersBounds());
     return true;
 }
 

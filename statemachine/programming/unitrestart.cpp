@@ -4,7 +4,6 @@
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
-#include "protocol/klcpstatuskeyval.h"
 #include "statemachine/login/unitcheck.h"
 #include "statemachine/requests/unitframes.h"
 
@@ -21,13 +20,6 @@ constexpr int goDownMs = 1000;
 // unit is.
 constexpr int countersAfterSends = 30;
 constexpr int countersAfterWaitMs = 2000;
-
-QByteArray countersRequest()
-{
-    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
-    const uint16_t length = klcpKeyValPutStatusCounters(packet, 0);
-    return QByteArray(reinterpret_cast<const char *>(packet), length);
-}
 
 } // namespace
 
@@ -80,7 +72,7 @@ QString UnitRestart::heldIfBrokenOff() const
 
 void UnitRestart::readCountersBefore()
 {
-    const QByteArray request = countersRequest();
+    const QByteArray request = unitcounters::request();
     if (request.isEmpty()) {
         sendRestart();
         return;
@@ -140,7 +132,7 @@ void UnitRestart::readCountersAfter()
     bounds.sends = countersAfterSends;
     bounds.waitMs = TarnConfig::scaledMs(countersAfterWaitMs);
     ask.ask(
-        endpoint, countersRequest(), [this](uint8_t *reply) { countersAfter(reply); },
+        endpoint, unitcounters::request(), [this](uint8_t *reply) { countersAfter(reply); },
         [this](const QString &why) {
             qCWarning(app_d).noquote() << "UnitRestart: silent since the restart (" << why
                                        << "): down, or out of reach";

@@ -557,11 +557,10 @@ QList<QByteArray> KL_EditSettings::writeChecks() const
     // Firmware below 1.2.0 gives no counters: its unit's restarts stay unseen.
     if (oldFirmware())
         return checks;
-    uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
-    const uint16_t length = klcpKeyValPutStatusCounters(packet, 0);
-    if (length == 0)
+    const QByteArray counters = unitcounters::request();
+    if (counters.isEmpty())
         return {};
-    checks << QByteArray(reinterpret_cast<const char *>(packet), length);
+    checks << counters;
     return checks;
 }
 

@@ -7,6 +7,8 @@
 #include "protocol/klcpcommand.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
+#include "session/unitcounters.h"
+#include "session/unitlogins.h"
 #include "session/unitsession.h"
 #include "settings/factorydefaults.h"
 #include "settings/typedsettings.h"
@@ -133,6 +135,13 @@ void KL_ProgSettings::queueProgramming()
         return;
     }
     QList<QByteArray> frames{identityRequest};
+    // A factory reset of a session's unit writes on its login: a unit that restarted since
+    // the session's last poll holds none, and another tool may have logged in since.
+    if (_session && _session->holdsLoginOf(macAddressText())) {
+        const UnitLogins::Login *login = _session->logins().find(macAddressText());
+        if (login && login->countersKnown)
+            frames << unitcounters::request();
+    }
     if (!_fixedFrame.isEmpty())
         frames << _fixedFrame;
     _engine.setClosingCheck(settingsframes::systemRequest());
@@ -143,6 +152,10 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
 {
     const QByteArray plain = unitframes::plainOf(frame);
     const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    if (klcpGetType(bytes) == TP_ALL_STATUS && klcpGetAllStatusKind(bytes) == ALLSTAT_COUNTERS_GET) {
+        countersAnswered(reply);
+        return;
+    }
     if (klcpGetType(bytes) != TP_SETTINGS || klcpGetSettingsKind(bytes) != GET_FIXED)
         return;
     const QString changed = unitcheck::confirm(_klnBp, reply, _unitRead);
@@ -153,6 +166,24 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
     _unitChanged = true;
     qCCritical(prset_d).noquote() << logPrefix("frameAnswered") << "another unit answers:" << changed;
     programmingFailed(unitidentity::refusal(changed));
+}
+
+void KL_ProgSettings::countersAnswered(const uint8_t *reply)
+{
+    // After the closing command the unit restarts by design.
+    if (!_session || _engine.closingSent())
+        return;
+    UnitCounters counters;
+    const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &counters);
+    if (!_session->unitCountersRead(macAddressText(), told ? &counters : nullptr))
+        return;
+    // Its login ended with the restart: nothing is written, and nothing is released.
+    _engine.stop();
+    _unitChanged = true;
+    if (_klnBp)
+        _klnBp->writeGate.revoke("the unit restarted");
+    programmingFailed(tr("Programming refused: the dialer restarted since its login, and nothing was written. "
+                         "Select it again."));
 }
 
 void KL_ProgSettings::showFrame(const QByteArray &plain)

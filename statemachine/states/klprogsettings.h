@@ -75,6 +75,8 @@ private:
     void restartSent();
     // A production run ends as failed without it.
     void restartNotSent(const QString &why);
+    // The answer to the counters asked before a factory reset of a session's unit.
+    void countersAnswered(const uint8_t *reply);
     void programmingFailed(const QString &why);
     void showFrame(const QByteArray &plain);
     void endConfigSession();

@@ -1,6 +1,6 @@
 // A write of a session goes only to a unit whose login is still the session's. A unit that
 // restarted since the session's last poll holds no login of this Tarn, and another tool may
-// have logged in at once: the write (a command, a programming) that comes before the next
+// have logged in at once: the write (a command, a programming, a factory reset) that comes before the next
 // poll reads the unit's counters first, ends the session on the restart, and writes nothing.
 // A session opened with the temporary code claimed nothing: its programming reads the
 // unit's login flag first, and another tool's refuses it. The poll is switched off (as the
@@ -26,6 +26,7 @@ namespace {
 enum class Road {
     CommandAfterRestart,     // the unit restarted, another tool logged in; a command follows
     ProgrammingAfterRestart, // the same; a programming follows
+    FactoryResetAfterRestart, // the same; a factory reset follows
     TempCodeProgramming,     // a session with the temporary code; another tool logs in; a programming
 };
 
@@ -124,6 +125,8 @@ TEST_P(SessionWriteRoadTest, NothingIsWrittenBesideAnotherToolsLogin)
     if (c.road == Road::CommandAfterRestart) {
         // 503, answered as 453: dropped as the session ended.
         EXPECT_EQ(rest->post("/setOutput", R"({"chNr": 3, "set": 1})").status, 453) << "the command was answered";
+    } else if (c.road == Road::FactoryResetAfterRestart) {
+        EXPECT_EQ(rest->post("/resetToFactory").status, 200);
     } else {
         ASSERT_EQ(rest->put("/settings/system", R"({"locationName":"Written beside"})").status, 200);
         EXPECT_EQ(rest->post("/program/settings").status, 200);
@@ -143,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"CommandAfterRestartVersion5", Road::CommandAfterRestart, 5, 11},
                       WriteCase{"ProgrammingAfterRestartVersion1", Road::ProgrammingAfterRestart, 1, 12},
                       WriteCase{"ProgrammingAfterRestartVersion5", Road::ProgrammingAfterRestart, 5, 13},
+                      WriteCase{"FactoryResetAfterRestartVersion1", Road::FactoryResetAfterRestart, 1, 14},
+                      WriteCase{"FactoryResetAfterRestartVersion5", Road::FactoryResetAfterRestart, 5, 15},
                       WriteCase{"TempCodeProgrammingVersion1", Road::TempCodeProgramming, 1, 20},
                       WriteCase{"TempCodeProgrammingVersion5", Road::TempCodeProgramming, 5, 21}),
     [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
