@@ -90,7 +90,7 @@ bool KL_EditSettings::queueCommand(const uint8_t *frame, int len)
         return false;
     // The unit may have restarted since it was read, as another one or with its login
     // ended: a command goes out behind the requests whose answers are compared first.
-    const QList<QByteArray> checks = writeChecks();
+    const QList<QByteArray> checks = queuedWriteChecks();
     if (len <= 0 || checks.isEmpty())
         return false;
     const QByteArray command(reinterpret_cast<const char *>(frame), len);

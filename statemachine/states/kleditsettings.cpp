@@ -538,7 +538,7 @@ bool KL_EditSettings::putComparisonInFront()
 {
     if (_klnBp)
         _klnBp->writeGate.revoke("a write goes again");
-    const QList<QByteArray> checks = writeChecks();
+    const QList<QByteArray> checks = queuedWriteChecks();
     if (checks.isEmpty()) {
         qCCritical(edset_d).noquote() << logPrefix("putComparisonInFront") << "Error! cannot ask for what is compared";
         return false;
@@ -546,6 +546,13 @@ bool KL_EditSettings::putComparisonInFront()
     for (auto check = checks.crbegin(); check != checks.crend(); ++check)
         _queue.prepend(*check);
     return true;
+}
+
+QList<QByteArray> KL_EditSettings::queuedWriteChecks() const
+{
+    QList<QByteArray> checks = writeChecks();
+    std::reverse(checks.begin(), checks.end());
+    return checks;
 }
 
 QList<QByteArray> KL_EditSettings::writeChecks() const

@@ -196,6 +196,10 @@ private:
     // its firmware gives them its counters, which end the session on a restart since the
     // login as the poll does (countersRcvd). Empty when they cannot be built.
     QList<QByteArray> writeChecks() const;
+    // The same for a write of the queue, the comparison last, right before the write: a
+    // time-out of the counters' answer renews the sockets, which ends the permit that the
+    // comparison grants.
+    QList<QByteArray> queuedWriteChecks() const;
     // No request is answered however often it is asked: the session ends.
     void unitSilent();
     DiscoverKLNs *discover() const;

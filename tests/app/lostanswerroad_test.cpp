@@ -1,6 +1,7 @@
 // The editing session against the weather of a LAN, through the REST interface alone: a unit
 // that answers every frame 100 ms after it got it loses one answer (to a status request, to
-// the identity check before a command, or to the command), or falls silent for 5 s. The
+// the identity check before a command, to the counters asked before a command, or to the
+// command), or falls silent for 5 s. The
 // session stays with the unit, the change staged before is programmed and held by the unit,
 // and every command answered 200 reached the unit.
 #include "app/tarnapp.h"
@@ -8,7 +9,9 @@
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
 #include "statemachine/states/kleditsettings.h"
+#include "tests/app/onefault.h"
 #include "tests/app/restroad.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/simunitprocess.h"
 
 #include <QRegularExpression>
@@ -21,7 +24,7 @@ namespace {
 
 using restroad::Rest;
 
-enum class Fault { StatusAnswer, CheckAnswer, CommandAnswer, Silence };
+enum class Fault { StatusAnswer, CheckAnswer, CountersAnswer, CommandAnswer, Silence };
 
 struct LostAnswerCase
 {
@@ -74,6 +77,8 @@ class LostAnswerRoadTest : public RestToolTest, public ::testing::WithParamInter
 {
 protected:
     LostAnswerRoadTest() { timerScale = 0.25; }
+
+    tarntest::LogCapture log;
 };
 
 TEST_P(LostAnswerRoadTest, TheSessionSurvivesAndEveryCommandAnswered200ReachesTheUnit)
@@ -109,6 +114,12 @@ TEST_P(LostAnswerRoadTest, TheSessionSurvivesAndEveryCommandAnswered200ReachesTh
     case Fault::CheckAnswer:
         ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(TP_SETTINGS).arg(GET_FIXED)));
         break;
+    case Fault::CountersAnswer:
+        // The poll asks the counters too: it stops, so that the one lost is the command's.
+        app->session->ioStatusPolling = false;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->waitingForReply() && edit->queuedFrames() == 0; }, 10000));
+        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(TP_ALL_STATUS).arg(ALLSTAT_COUNTERS_GET)));
+        break;
     case Fault::CommandAnswer:
         ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(TP_COMMAND).arg(CMD_CLI_COMMAND)));
         break;
@@ -134,6 +145,8 @@ TEST_P(LostAnswerRoadTest, TheSessionSurvivesAndEveryCommandAnswered200ReachesTh
             answered << line;
     }
     EXPECT_EQ(answered.size(), 2) << "the unit answers: nothing to refuse";
+    // Each write went right behind the comparison that let it through.
+    EXPECT_FALSE(log.contains(QtCriticalMsg, onefault::gateRefusal())) << "a command met the gate without a permit";
     const int outputStatus = rest->post("/setOutput", R"({"chNr": 2, "set": 1})").status;
     EXPECT_EQ(outputStatus, 200);
 
@@ -160,6 +173,7 @@ TEST_P(LostAnswerRoadTest, TheSessionSurvivesAndEveryCommandAnswered200ReachesTh
 const LostAnswerCase lostAnswerCases[] = {
     {"v5_status_answer_lost", 5, Fault::StatusAnswer, 200},
     {"v5_check_answer_lost", 5, Fault::CheckAnswer, 201},
+    {"v5_counters_answer_lost", 5, Fault::CountersAnswer, 208},
     {"v5_command_answer_lost", 5, Fault::CommandAnswer, 202},
     {"v5_silent_5s", 5, Fault::Silence, 203},
     {"v1_status_answer_lost", 1, Fault::StatusAnswer, 204},
