@@ -53,6 +53,13 @@ void UnitLogins::flagClearSent(const QString &mac)
         it->flagClearOut = true;
 }
 
+void UnitLogins::restartAwaited(const QString &mac)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it != logins.end())
+        it->restartAwaited = true;
+}
+
 bool UnitLogins::holds(const QString &mac) const
 {
     const Login *login = find(mac);

@@ -257,6 +257,7 @@ void UnitSession::restartNotSeen(const QString &mac)
     ownLoginMayRemain(mac, tr("its restart after the programming at %1 was not seen, and it may run on with its "
                               "old settings")
                                .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    ownLogins.restartAwaited(mac);
 }
 
 void UnitSession::loginFlagClearOut(const QString &mac)
@@ -273,6 +274,13 @@ void UnitSession::loginFlagCleared(const QString &mac)
                              << "took its login flag cleared: it holds no login of this Tarn";
     ownLogins.forget(mac);
     endRoadHoldOf(mac);
+}
+
+void UnitSession::unitAnswersUnrestarted(const QString &mac, const QString &notRestarted)
+{
+    const UnitLogins::Login *login = ownLogins.find(mac);
+    if (login && login->restartAwaited)
+        sayUntilUserActs(unitSilentNotice, notRestarted);
 }
 
 void UnitSession::ownLoginGone(const QString &mac)

@@ -174,6 +174,9 @@ public:
     // end says that it may remain.
     void loginFlagClearOut(const QString &mac);
     void loginFlagCleared(const QString &mac);
+    // A unit whose programming's restart was not seen answers again, and its counters show
+    // no restart: where that is so, the user is told (notRestarted) until acting.
+    void unitAnswersUnrestarted(const QString &mac, const QString &notRestarted);
     // What Tarn knows of it (why the unit may keep it, since when); empty when nothing.
     QString ownLoginLeftOn(const QString &mac) const { return ownLogins.mayKeep(mac); }
     // The text that says so, with what the user can do.

@@ -16,6 +16,7 @@
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/programming/programmingengine.h"
 #include "statemachine/programming/programmingframes.h"
+#include "statemachine/programming/unitrestart.h"
 #include "statemachine/requests/unitframes.h"
 
 #include <QCoreApplication>
@@ -175,6 +176,11 @@ bool askOnceNotRestarted(KlnBp *endpoint, int settingsVersion, UnitSession *sess
         UnitCounters now;
         const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &now);
         if (told && !unitcounters::restartedBetween(then, now)) {
+            if (owner) {
+                owner->unitAnswersUnrestarted(
+                    mac, unitrestart::notRestarted(QCoreApplication::translate(
+                             "unitrelease", "it answers again, and its counters show no restart")));
+            }
             // Asked in this turn still, so that no selection comes between.
             if (!ask(klnBp, settingsVersion, owner, mac, unit) && owner)
                 owner->endRelease(sayNotLetGo(owner, mac, address, QCoreApplication::translate(

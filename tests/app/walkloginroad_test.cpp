@@ -214,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoadCase{"SystemProgrammedRestartLostTwiceVersion1", Road::SystemProgrammedRestartLostTwice, 1, 218},
         RoadCase{"SystemProgrammedRestartLostLinkDroppedVersion1", Road::SystemProgrammedRestartLostLinkDropped, 1, 219},
+        RoadCase{"ProgrammedRestartLostLinkDroppedVersion1", Road::ProgrammedRestartLostLinkDropped, 1, 226},
         RoadCase{"FactoryResetLinkDroppedAtFirstFramesVersion1", Road::FactoryResetLinkDroppedAtFirstFrames, 1, 220},
         RoadCase{"FactoryResetLinkDroppedAtFirstFramesVersion5", Road::FactoryResetLinkDroppedAtFirstFrames, 5, 221},
         RoadCase{"RestartThenLogoutAtOnceVersion1", Road::RestartThenLogoutAtOnce, 1, 222},
