@@ -46,6 +46,20 @@ UnitLogins::Reading UnitLogins::countersRead(const QString &mac, const UnitCount
     return Reading::Recorded;
 }
 
+void UnitLogins::flagClearSent(const QString &mac)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it != logins.end())
+        it->flagClearOut = true;
+}
+
+void UnitLogins::restartAwaited(const QString &mac)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it != logins.end())
+        it->restartAwaited = true;
+}
+
 bool UnitLogins::holds(const QString &mac) const
 {
     const Login *login = find(mac);
@@ -67,8 +81,10 @@ UnitLogins::Standing UnitLogins::notLetGo(const QString &mac, const QString &why
     const QString key = keyOf(mac);
     Login &login = logins[key];
     // Only an acknowledged login whose counters Tarn knows can be told from another tool's
-    // later: a claim never answered may have been taken, or lost and the flag another's.
-    const bool tellable = login.countersKnown && login.settingsVersion > 0;
+    // later: a claim never answered may have been taken, or lost and the flag another's; a
+    // flag cleared by a frame of the road's may have been claimed by another tool since,
+    // with no restart between.
+    const bool tellable = login.countersKnown && login.settingsVersion > 0 && !login.flagClearOut;
     login.standing = tellable ? Standing::ReleaseOwed : Standing::MayRemain;
     login.why = why;
     return login.standing;

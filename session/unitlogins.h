@@ -32,6 +32,11 @@ public:
         bool countersKnown = false;
         UnitCounters counters; // the unit's at the acknowledgement or at the last poll since
         QString why;           // why the unit may keep it (ReleaseOwed, MayRemain)
+        // A frame of the road's that clears the unit's flag went out unanswered: the flag may
+        // be clear since, and one set after it another tool's, whatever the counters say.
+        bool flagClearOut = false;
+        // A programming's restart went and was not seen: the unit may run its old settings.
+        bool restartAwaited = false;
     };
 
     // The claim went out (again): nothing of an earlier login of the unit counts any more.
@@ -43,6 +48,11 @@ public:
     // The counters the road's poll read (null: an answer that cannot tell). A unit that
     // restarted since holds no login of this Tarn: it is forgotten (Restarted).
     Reading countersRead(const QString &mac, const UnitCounters *counters);
+
+    // A frame of the road's that clears the unit's login flag went out, its answer not seen.
+    void flagClearSent(const QString &mac);
+    // The road's programming restarted the unit, and the restart was not seen.
+    void restartAwaited(const QString &mac);
 
     // The road that claimed the unit still holds its login (Claimed or Held).
     bool holds(const QString &mac) const;

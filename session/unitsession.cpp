@@ -192,6 +192,13 @@ bool UnitSession::releaseLogin(const QString &mac)
 {
     if (!holdsLoginOf(mac))
         return false;
+    if (const UnitLogins::Login *login = ownLogins.find(mac); login && login->flagClearOut) {
+        // The unit may have taken the flag cleared, and another tool claimed it since: a
+        // release would clear that tool's flag as well.
+        ownLoginMayRemain(mac, tr("its programming sent its login flag cleared at %1, unanswered")
+                                   .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+        return false;
+    }
     loginHeldOf.clear();
     return ownLogins.releasing(mac);
 }
@@ -250,6 +257,30 @@ void UnitSession::restartNotSeen(const QString &mac)
     ownLoginMayRemain(mac, tr("its restart after the programming at %1 was not seen, and it may run on with its "
                               "old settings")
                                .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    ownLogins.restartAwaited(mac);
+}
+
+void UnitSession::loginFlagClearOut(const QString &mac)
+{
+    if (holdsLoginOf(mac))
+        ownLogins.flagClearSent(mac);
+}
+
+void UnitSession::loginFlagCleared(const QString &mac)
+{
+    if (!holdsLoginOf(mac))
+        return;
+    qCInfo(main_d).noquote() << logPrefix("loginFlagCleared") << "the dialer" << mac
+                             << "took its login flag cleared: it holds no login of this Tarn";
+    ownLogins.forget(mac);
+    endRoadHoldOf(mac);
+}
+
+void UnitSession::unitAnswersUnrestarted(const QString &mac, const QString &notRestarted)
+{
+    const UnitLogins::Login *login = ownLogins.find(mac);
+    if (login && login->restartAwaited)
+        sayUntilUserActs(unitSilentNotice, notRestarted);
 }
 
 void UnitSession::ownLoginGone(const QString &mac)

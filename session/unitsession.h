@@ -166,6 +166,17 @@ public:
     // road left before): where the unit's counters can tell later, the login this road holds
     // may remain, and is let go once the unit answers again unrestarted.
     void restartNotSeen(const QString &mac);
+    // A frame of the road's programming that clears the unit's login flag (its system
+    // settings after a system setting changed, the factory settings) went out; taken, the
+    // unit acknowledged it. The unit lets the login go on it as on a release, and a flag set
+    // after it may be another tool's, with no restart between: taken, nothing of this Tarn's
+    // is held there any more; out without its answer, no release goes for it, and the road's
+    // end says that it may remain.
+    void loginFlagClearOut(const QString &mac);
+    void loginFlagCleared(const QString &mac);
+    // A unit whose programming's restart was not seen answers again, and its counters show
+    // no restart: where that is so, the user is told (notRestarted) until acting.
+    void unitAnswersUnrestarted(const QString &mac, const QString &notRestarted);
     // What Tarn knows of it (why the unit may keep it, since when); empty when nothing.
     QString ownLoginLeftOn(const QString &mac) const { return ownLogins.mayKeep(mac); }
     // The text that says so, with what the user can do.

@@ -13,7 +13,11 @@
 #include "statemachine/login/unitcheck.h"
 #include "statemachine/requests/unitask.h"
 #include "statemachine/login/unitlogin.h"
+#include "statemachine/editing/unitidentity.h"
+#include "statemachine/programming/programmingengine.h"
 #include "statemachine/programming/programmingframes.h"
+#include "statemachine/programming/unitrestart.h"
+#include "statemachine/requests/unitframes.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -171,6 +175,11 @@ bool askOnceNotRestarted(KlnBp *endpoint, int settingsVersion, UnitSession *sess
         UnitCounters now;
         const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &now);
         if (told && !unitcounters::restartedBetween(then, now)) {
+            if (owner) {
+                owner->unitAnswersUnrestarted(
+                    mac, unitrestart::notRestarted(QCoreApplication::translate(
+                             "unitrelease", "it answers again, and its counters show no restart")));
+            }
             // Asked in this turn still, so that no selection comes between.
             if (!ask(klnBp, settingsVersion, owner, mac, unit) && owner)
                 owner->endRelease(sayNotLetGo(owner, mac, address, QCoreApplication::translate(
@@ -233,6 +242,30 @@ bool sendOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const Q
     session->releaseOwedAgain(mac);
     return askOnceNotRestarted(endpoint, login.settingsVersion, session, mac,
                                unitidentity::ofSelected(mac, login.serial), login.counters);
+}
+
+bool clearsLoginFlag(const QByteArray &plain)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    if (plain.size() < int(KLCP_MIN_PACKET_SIZE) || klcpGetType(bytes) != TP_SETTINGS
+        || klcpGetSettingsKind(bytes) != PUT_SYSTEM)
+        return false;
+    const unitidentity::Identity carried = unitidentity::values(bytes);
+    return carried.contains(keyLoginActive) && carried.value(keyLoginActive).value == QLatin1String("0");
+}
+
+void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::function<UnitSession *()> &session)
+{
+    QObject::connect(&engine, &ProgrammingEngine::frameSent, context, [session](const QByteArray &plain) {
+        UnitSession *owner = session();
+        if (owner && clearsLoginFlag(plain))
+            owner->loginFlagClearOut(owner->selectedMac);
+    });
+    QObject::connect(&engine, &ProgrammingEngine::answered, context, [session](const QByteArray &frame, const uint8_t *) {
+        UnitSession *owner = session();
+        if (owner && clearsLoginFlag(unitframes::plainOf(frame)))
+            owner->loginFlagCleared(owner->selectedMac);
+    });
 }
 
 int boundMs()

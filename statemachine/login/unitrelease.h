@@ -4,11 +4,15 @@
 // and nothing else. The unit stores every pair it gets, and whatever the store holds of its
 // system settings may be older than the unit's own: a unit can restart with another password
 // or location name while Tarn works with it.
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 
 class KlnBp;
+class ProgrammingEngine;
+class QObject;
 class UnitSession;
 
 namespace unitrelease {
@@ -39,6 +43,14 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session = nullptr);
 // owed, the endpoint busy, or a chain under way).
 // atSelection: the unit was selected and its login waits for this (pending) before it begins.
 bool sendOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const QString &ip, bool atSelection = false);
+
+// A programming's frame that lets the unit go as the release does: system settings that
+// carry the login flag cleared (after a system setting changed, the factory settings).
+bool clearsLoginFlag(const QByteArray &plain);
+// Tells the road's session of each such frame of the engine's that goes out, and of each the
+// unit takes (UnitSession::loginFlagClearOut, loginFlagCleared); session() is the road's
+// session as the frame goes, context the road.
+void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::function<UnitSession *()> &session);
 
 // A release waits for its confirmation (at most a few seconds): the program's end waits too.
 bool pending(const KlnBp *endpoint);

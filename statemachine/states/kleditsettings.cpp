@@ -94,6 +94,7 @@ KL_EditSettings::KL_EditSettings(QState *parent)
         giveUp();
     });
     connect(&_engine, &ProgrammingEngine::answered, this, &KL_EditSettings::programmingFrameAnswered);
+    unitrelease::followFlagClears(_engine, this, [this] { return _session; });
     if (auto *tarnMachine = qobject_cast<TarnStateMachine *>(machine()); tarnMachine && tarnMachine->session)
         _settingsToFromJson->setAllowEditFixedSettings(tarnMachine->session->allowEditFixedSettings);
 }

@@ -47,6 +47,7 @@ KL_ProgSettings::KL_ProgSettings(QState *parent)
     connect(&_engine, &ProgrammingEngine::done, this, &KL_ProgSettings::programmingTaken);
     connect(&_engine, &ProgrammingEngine::failed, this, &KL_ProgSettings::programmingFailed);
     connect(&_engine, &ProgrammingEngine::answered, this, &KL_ProgSettings::frameAnswered);
+    unitrelease::followFlagClears(_engine, this, [this] { return _session; });
 }
 
 KL_ProgSettings::~KL_ProgSettings() = default;
