@@ -184,7 +184,7 @@ bool KL_EditSettings::programSettingsInFlash()
     _restart.start(
         _klnBp, {_unitIdentity},
         [this](bool seen) {
-            showStatus(tr("The dialer is restarting ..."));
+            showStatus(_restart.wentText());
             if (!seen && _session)
                 _session->restartNotSeen(macAddressText());
             programmingTaken();

@@ -261,9 +261,9 @@ void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::fu
         if (owner && clearsLoginFlag(plain))
             owner->loginFlagClearOut(owner->selectedMac);
     });
-    QObject::connect(&engine, &ProgrammingEngine::answered, context, [session](const QByteArray &frame, const uint8_t *) {
+    QObject::connect(&engine, &ProgrammingEngine::writeHeld, context, [session](const QByteArray &write) {
         UnitSession *owner = session();
-        if (owner && clearsLoginFlag(unitframes::plainOf(frame)))
+        if (owner && clearsLoginFlag(unitframes::plainOf(write)))
             owner->loginFlagCleared(owner->selectedMac);
     });
 }

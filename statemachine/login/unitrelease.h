@@ -48,8 +48,10 @@ bool sendOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const Q
 // carry the login flag cleared (after a system setting changed, the factory settings).
 bool clearsLoginFlag(const QByteArray &plain);
 // Tells the road's session of each such frame of the engine's that goes out, and of each the
-// unit takes (UnitSession::loginFlagClearOut, loginFlagCleared); session() is the road's
-// session as the frame goes, context the road.
+// unit holds once read back (UnitSession::loginFlagClearOut, loginFlagCleared): an
+// acknowledgement alone does not say the unit took the frame (a doubled one may answer a
+// frame lost on its way), and a login thought gone would leave the unit locked by this
+// Tarn's own flag. session() is the road's session as the frame goes, context the road.
 void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::function<UnitSession *()> &session);
 
 // A release waits for its confirmation (at most a few seconds): the program's end waits too.

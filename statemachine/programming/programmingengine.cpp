@@ -329,6 +329,10 @@ bool ProgrammingEngine::take(const uint8_t *packet)
     if (!writtenBy.at(index).isEmpty()) {
         if (!holdsWhatWasWritten(packet))
             return true;
+        const quint64 run = generation;
+        emit writeHeld(writtenBy.at(index));
+        if (run != generation)
+            return true;
     } else {
         const quint64 run = generation;
         emit answered(current(), packet);

@@ -122,6 +122,8 @@ signals:
     void frameSent(const QByteArray &plain);
     // The unit took the frame; reply is its answer, valid during the call.
     void answered(const QByteArray &frame, const uint8_t *reply);
+    // The unit, read back, holds what the write (as built) wrote.
+    void writeHeld(const QByteArray &write);
     // Every frame was taken in one clean pass.
     void done();
     // The programming ended without success; why is the status line's text.

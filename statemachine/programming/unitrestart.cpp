@@ -44,6 +44,7 @@ void UnitRestart::start(KlnBp *klnBp, const QList<unitidentity::Identity> &units
     notRestarted = std::move(notDone);
     active = true;
     countersBefore = false;
+    unseen = false;
     restartsSent = 0;
     // Every step goes on from the event loop: the outcome never comes within the call.
     QTimer::singleShot(0, this, [this, at = generation] {
@@ -167,8 +168,18 @@ void UnitRestart::countersAfter(uint8_t *reply)
     });
 }
 
+QString UnitRestart::wentText() const
+{
+    if (!unseen)
+        return QCoreApplication::translate("KL_EditSettings", "The dialer is restarting ...");
+    return QCoreApplication::translate("unitrestart",
+                                       "The dialer was told to restart and has not answered since: whether it "
+                                       "restarted is not known. Select it again once it answers.");
+}
+
 void UnitRestart::finish(bool seen, const QString &notRestartedWhy)
 {
+    unseen = !seen && notRestartedWhy.isEmpty() && countersBefore && restartsSent > 0;
     const auto done = restarted;
     const auto notDone = notRestarted;
     const quint64 at = generation;

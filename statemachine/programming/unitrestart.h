@@ -43,6 +43,9 @@ public:
     // A restart went, and the counters read before it could tell whether it came, but have
     // not shown it yet: the unit may run on unrestarted, with the login it holds.
     bool awaitsSight() const { return active && countersBefore && restartsSent > 0; }
+    // What the road says once the restart went: that the unit is restarting, or, where the
+    // counters could have shown it and the unit fell silent instead, that nobody knows.
+    QString wentText() const;
 
 private:
     void readCountersBefore();
@@ -59,6 +62,7 @@ private:
     std::function<void(const QString &)> notRestarted;
     bool active = false;
     bool countersBefore = false;
+    bool unseen = false; // the last run ended silent where the counters could have told
     UnitCounters before;
     int restartsSent = 0;
     quint64 generation = 0;

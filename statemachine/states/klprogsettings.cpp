@@ -240,7 +240,7 @@ void KL_ProgSettings::restartSent()
 {
     if (_session)
         _session->lastProgrammingSucceeded = true;
-    showStatus(tr("The dialer is restarting ..."));
+    showStatus(_restart.wentText());
     if (_session && _session->productionMode) {
         if (_mainWnd)
             _mainWnd->productionSucceeded();
