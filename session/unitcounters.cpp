@@ -117,4 +117,11 @@ QByteArray request()
     return QByteArray(reinterpret_cast<const char *>(packet), length);
 }
 
+bool isRequest(const QByteArray &plain)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytes) == TP_ALL_STATUS
+        && klcpGetAllStatusKind(bytes) == ALLSTAT_COUNTERS_GET;
+}
+
 } // namespace unitcounters

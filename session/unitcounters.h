@@ -35,5 +35,7 @@ qint64 nowMs();
 // The ALLSTAT_COUNTERS_GET request (as built: scrambled where the protocol scrambles); empty
 // when it cannot be built.
 QByteArray request();
+// Whether the frame (unscrambled) is that request.
+bool isRequest(const QByteArray &plain);
 
 } // namespace unitcounters

@@ -21,6 +21,7 @@
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
 #include "session/sessionui.h"
+#include "session/unitcounters.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/settingsframes.h"
@@ -56,14 +57,6 @@ bool isSettingsFrame(const QByteArray &frame, uint8_t kind)
 bool isSystemPut(const QByteArray &frame)
 {
     return isSettingsFrame(frame, PUT_SYSTEM);
-}
-
-bool isCountersRequest(const QByteArray &frame)
-{
-    const QByteArray plain = unitframes::plainOf(frame);
-    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytes) == TP_ALL_STATUS
-        && klcpGetAllStatusKind(bytes) == ALLSTAT_COUNTERS_GET;
 }
 
 // A GET_SYSTEM reply whose login flag is clear; one that cannot tell counts as set.
@@ -251,7 +244,7 @@ void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const ui
         const QString changed = unitcheck::confirm(_klnBp, reply, _unitIdentity);
         if (!changed.isEmpty())
             unitChanged(changed);
-    } else if (isCountersRequest(frame)) {
+    } else if (unitcounters::isRequest(unitframes::plainOf(frame))) {
         // After an earlier pass's closing command the unit may have stored and restarted by
         // design: its counters cannot tell another restart from that one.
         if (!_engine.closingSent())

@@ -153,7 +153,7 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
 {
     const QByteArray plain = unitframes::plainOf(frame);
     const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    if (klcpGetType(bytes) == TP_ALL_STATUS && klcpGetAllStatusKind(bytes) == ALLSTAT_COUNTERS_GET) {
+    if (unitcounters::isRequest(plain)) {
         countersAnswered(reply);
         return;
     }
