@@ -3,7 +3,7 @@
 #include "protocol/klcppacket.h"
 #include "protocol/klcpstatuskeyval.h"
 
-#include <QElapsedTimer>
+#include <ctime>
 
 namespace {
 
@@ -86,28 +86,33 @@ bool fromReply(const uint8_t *reply, qint64 readAtMs, UnitCounters *counters)
     return true;
 }
 
-bool restartedBetween(const UnitCounters &then, const UnitCounters &now)
+Evidence between(const UnitCounters &then, const UnitCounters *now)
 {
-    if (now.powerFailures != then.powerFailures || now.resetsByReason != then.resetsByReason)
-        return true;
-    if (now.readAtMs < then.readAtMs)
-        return true;
-    // A late copy of an answer the LAN held back may count a minute less than the newest,
-    // within a minute; a restart begins again at 0 and counts its reason.
-    if (now.minutesSinceStart < then.minutesSinceStart)
-        return then.minutesSinceStart - now.minutesSinceStart > 1 || now.readAtMs - then.readAtMs >= 60000;
-    // The unit counts whole minutes on a clock of its own: one more than the time between
-    // the readings allows at most.
-    const qint64 allowed = (now.readAtMs - then.readAtMs) / 60000 + 1;
-    return qint64(now.minutesSinceStart - then.minutesSinceStart) > allowed;
+    if (!now || now->readAtMs < then.readAtMs)
+        return Evidence::CannotTell;
+    if (now->powerFailures != then.powerFailures || now->resetsByReason != then.resetsByReason)
+        return Evidence::Restarted;
+    const qint64 elapsedMs = now->readAtMs - then.readAtMs;
+    if (now->minutesSinceStart < then.minutesSinceStart) {
+        // A late copy of an answer the LAN held back may count a minute less than the newest,
+        // within a minute; a restart begins again at 0.
+        const bool lateCopy = then.minutesSinceStart - now->minutesSinceStart == 1 && elapsedMs < 60000;
+        return lateCopy ? Evidence::CannotTell : Evidence::Restarted;
+    }
+    // The unit counts whole minutes on a clock of its own, which may run a little slow: one
+    // less than the time between the readings gives, as the minute may have turned just
+    // before the first.
+    const qint64 fewest = (elapsedMs - elapsedMs / 50) / 60000 - 1;
+    return qint64(now->minutesSinceStart - then.minutesSinceStart) < fewest ? Evidence::Restarted
+                                                                            : Evidence::NotRestarted;
 }
 
 qint64 nowMs()
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 QByteArray request()
@@ -115,6 +120,11 @@ QByteArray request()
     uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
     const uint16_t length = klcpKeyValPutStatusCounters(packet, 0);
     return QByteArray(reinterpret_cast<const char *>(packet), length);
+}
+
+bool isReply(const uint8_t *reply)
+{
+    return reply && klcpGetType(reply) == TP_ALL_STATUS && klcpGetAllStatusKind(reply) == ALLSTAT_COUNTERS_GET;
 }
 
 bool isRequest(const QByteArray &plain)

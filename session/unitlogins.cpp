@@ -17,14 +17,16 @@ void UnitLogins::claimed(const QString &mac, const QString &serial, const QTime 
     logins.insert(keyOf(mac), login);
 }
 
-void UnitLogins::acknowledged(const QString &mac, int settingsVersion)
+void UnitLogins::acknowledged(const QString &mac, int settingsVersion, const UnitCounters *beforeClaim)
 {
     const auto it = logins.find(keyOf(mac));
     if (it == logins.end())
         return;
     it->standing = Standing::Held;
     it->settingsVersion = settingsVersion;
-    it->countersKnown = false;
+    it->countersKnown = beforeClaim != nullptr;
+    if (beforeClaim)
+        it->counters = *beforeClaim;
     it->why.clear();
 }
 
@@ -33,16 +35,24 @@ UnitLogins::Reading UnitLogins::countersRead(const QString &mac, const UnitCount
     const auto it = logins.find(keyOf(mac));
     if (it == logins.end() || it->standing != Standing::Held)
         return Reading::NotHeld;
-    if (it->countersKnown && (!counters || unitcounters::restartedBetween(it->counters, *counters))) {
-        logins.erase(it);
-        return Reading::Restarted;
-    }
-    // Without a first reading nothing can be told yet: an answer that cannot tell leaves the
-    // login as unknown as before.
-    if (counters && (!it->countersKnown || counters->minutesSinceStart >= it->counters.minutesSinceStart)) {
+    if (!counters)
+        return Reading::Recorded;
+    if (!it->countersKnown) {
         it->counters = *counters;
         it->countersKnown = true;
+        return Reading::Recorded;
     }
+    switch (unitcounters::between(it->counters, counters)) {
+    case unitcounters::Evidence::Restarted:
+        logins.erase(it);
+        return Reading::Restarted;
+    case unitcounters::Evidence::NotRestarted:
+        it->counters = *counters;
+        return Reading::Recorded;
+    case unitcounters::Evidence::CannotTell:
+        break;
+    }
+    // An answer that cannot tell leaves the login as it stood: the next reading tells.
     return Reading::Recorded;
 }
 
@@ -51,6 +61,13 @@ void UnitLogins::flagClearSent(const QString &mac)
     const auto it = logins.find(keyOf(mac));
     if (it != logins.end())
         it->flagClearOut = true;
+}
+
+void UnitLogins::flagClearNotTaken(const QString &mac)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it != logins.end())
+        it->flagClearOut = false;
 }
 
 void UnitLogins::restartAwaited(const QString &mac)

@@ -41,16 +41,20 @@ public:
 
     // The claim went out (again): nothing of an earlier login of the unit counts any more.
     void claimed(const QString &mac, const QString &serial, const QTime &at);
-    // The unit acknowledged the claim; settingsVersion says how it is let go.
-    void acknowledged(const QString &mac, int settingsVersion);
+    // The unit acknowledged the claim; settingsVersion says how it is let go. The counters
+    // read right before the claim, where given, tell the login from then on.
+    void acknowledged(const QString &mac, int settingsVersion, const UnitCounters *beforeClaim = nullptr);
 
     enum class Reading { Recorded, Restarted, NotHeld };
     // The counters the road's poll read (null: an answer that cannot tell). A unit that
-    // restarted since holds no login of this Tarn: it is forgotten (Restarted).
+    // restarted since holds no login of this Tarn: it is forgotten (Restarted). An answer
+    // that cannot tell changes nothing.
     Reading countersRead(const QString &mac, const UnitCounters *counters);
 
     // A frame of the road's that clears the unit's login flag went out, its answer not seen.
     void flagClearSent(const QString &mac);
+    // The unit's settings show it did not take that frame: the flag is still the road's.
+    void flagClearNotTaken(const QString &mac);
     // The road's programming restarted the unit, and the restart was not seen.
     void restartAwaited(const QString &mac);
 

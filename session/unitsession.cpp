@@ -172,9 +172,9 @@ void UnitSession::endRoadHoldOf(const QString &mac)
         loginHeldOf.clear();
 }
 
-void UnitSession::loginAcknowledged(const QString &mac, int settingsVersion)
+void UnitSession::loginAcknowledged(const QString &mac, int settingsVersion, const UnitCounters *beforeClaim)
 {
-    ownLogins.acknowledged(mac, settingsVersion);
+    ownLogins.acknowledged(mac, settingsVersion, beforeClaim);
 }
 
 void UnitSession::dropLogin()
@@ -186,6 +186,12 @@ void UnitSession::dropLogin()
 bool UnitSession::holdsLoginOf(const QString &mac) const
 {
     return !mac.isEmpty() && loginHeldOf == mac.toUpper() && ownLogins.holds(mac);
+}
+
+bool UnitSession::holdsLoginNow(const QString &mac) const
+{
+    const UnitLogins::Login *login = ownLogins.find(mac);
+    return holdsLoginOf(mac) && login && !login->flagClearOut;
 }
 
 bool UnitSession::releaseLogin(const QString &mac)
@@ -209,8 +215,7 @@ bool UnitSession::unitCountersRead(const QString &mac, const UnitCounters *count
         return false;
     endRoadHoldOf(mac);
     qCWarning(main_d).noquote() << logPrefix("unitCountersRead") << "the dialer" << mac
-                                << (counters ? "restarted: its counters changed" : "may have restarted: its counters cannot tell")
-                                << "; its login ended";
+                                << "restarted: its counters changed; its login ended";
     sayUntilUserActs(unitSilentNotice, tr("The dialer restarted: its login ended; select it again"));
     return true;
 }
@@ -271,9 +276,19 @@ void UnitSession::loginFlagCleared(const QString &mac)
     if (!holdsLoginOf(mac))
         return;
     qCInfo(main_d).noquote() << logPrefix("loginFlagCleared") << "the dialer" << mac
-                             << "took its login flag cleared: it holds no login of this Tarn";
+                             << "let its login go (its flag cleared, or restarted by the programming): it holds no login "
+                                "of this Tarn";
     ownLogins.forget(mac);
     endRoadHoldOf(mac);
+}
+
+void UnitSession::loginFlagClearNotTaken(const QString &mac)
+{
+    if (!holdsLoginOf(mac))
+        return;
+    qCInfo(main_d).noquote() << logPrefix("loginFlagClearNotTaken") << "the dialer" << mac
+                             << "did not take its login flag cleared: it still holds this Tarn's login";
+    ownLogins.flagClearNotTaken(mac);
 }
 
 void UnitSession::unitAnswersUnrestarted(const QString &mac, const QString &notRestarted)

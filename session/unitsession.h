@@ -174,6 +174,8 @@ public:
     // end says that it may remain.
     void loginFlagClearOut(const QString &mac);
     void loginFlagCleared(const QString &mac);
+    // The unit's system settings show it did not take that frame: the login is the road's still.
+    void loginFlagClearNotTaken(const QString &mac);
     // A unit whose programming's restart was not seen answers again, and its counters show
     // no restart: where that is so, the user is told (notRestarted) until acting.
     void unitAnswersUnrestarted(const QString &mac, const QString &notRestarted);
@@ -187,10 +189,14 @@ public:
     void holdLogin(const QString &mac);
     // The unit acknowledged the claim: the login is this Tarn's while the unit's counters say
     // it has not restarted since.
-    void loginAcknowledged(const QString &mac, int settingsVersion);
+    void loginAcknowledged(const QString &mac, int settingsVersion, const UnitCounters *beforeClaim = nullptr);
     // The road ends without a release of its own (a new login, back at the unit list).
     void dropLogin();
     bool holdsLoginOf(const QString &mac) const;
+    // The road holds the unit's login at this moment: claimed, acknowledged or awaited, and no
+    // frame of its own since that may have cleared the flag (another tool may have found the
+    // unit free and logged in since).
+    bool holdsLoginNow(const QString &mac) const;
     // The road's release goes: false when the road holds nothing to let go.
     bool releaseLogin(const QString &mac);
     // The counters a road's status poll read of the unit it holds (null: an answer that

@@ -22,6 +22,7 @@
 #include "protocol/klcpcommand.h"
 #include "session/sessionui.h"
 #include "session/unitcounters.h"
+#include "session/unitlogins.h"
 #include "session/unitsession.h"
 #include "settings/typedsettings.h"
 #include "statemachine/editing/settingsframes.h"
@@ -119,7 +120,10 @@ bool KL_EditSettings::startProgramSettings()
         _manyStaged = true;
     const bool framed = settingsVersion() > lastVersionWithoutSettingsCommands;
     QList<QByteArray> frames = checks;
-    if (claimedNothing() || std::any_of(stagedSettingsLst.cbegin(), stagedSettingsLst.cend(), isSystemPut))
+    // The unit's system settings tell whose its login flag is: read where the session claimed
+    // none, or where a pass may free the unit (its system settings carry the flag cleared; a
+    // closing command that restarts it).
+    if (claimedNothing() || framed || std::any_of(stagedSettingsLst.cbegin(), stagedSettingsLst.cend(), isSystemPut))
         frames << settingsframes::systemRequest();
     if (framed)
         frames << unitframes::command(CMD_START_SETTINGS);
@@ -174,8 +178,12 @@ bool KL_EditSettings::programSettingsInFlash()
     }
     // The unit runs what it stored once restarted, before anything else is asked of it. Until
     // the restart is seen, the programming is under way and its result not yet true.
+    UnitRestart::Unit unit;
+    unit.identities = {_unitIdentity};
+    unit.countersGiven = !oldFirmware();
+    unit.loginHeld = [this] { return _session && _session->holdsLoginNow(macAddressText()); };
     _restart.start(
-        _klnBp, {_unitIdentity},
+        _klnBp, unit,
         [this](bool seen) {
             showStatus(_restart.wentText());
             if (!seen && _session)
@@ -245,18 +253,27 @@ void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const ui
         if (!changed.isEmpty())
             unitChanged(changed);
     } else if (unitcounters::isRequest(unitframes::plainOf(frame))) {
-        // After an earlier pass's closing command the unit may have stored and restarted by
-        // design: its counters cannot tell another restart from that one.
-        if (!_engine.closingSent())
+        // After an earlier pass's closing command a unit of settings version 3 to 5 may have
+        // stored and restarted by design, which ends the login: the pass then goes only on a
+        // flag that reads clear. Versions 1 and 2 restart only when told.
+        if (!_engine.closingSent() || settingsVersion() <= lastVersionWithoutSettingsCommands)
             countersRcvd(reply);
+        else
+            closingRestartRead(reply);
     } else if (isSettingsFrame(frame, GET_SYSTEM)) {
-        if (claimedNothing() && !loginFlagClear(reply))
-            otherUserHoldsUnit();
+        const bool flagClear = loginFlagClear(reply);
         // The unit read, with a setting of its own changed: it still holds the login.
+        if (!flagClear && claimedNothing())
+            otherUserHoldsUnit();
         else if (!holdsPasswordOfSession(reply))
             unitChanged(QStringLiteral("pwdLogin changed"), true);
         else if (const QString changed = systemChanges(reply); !changed.isEmpty())
             unitChanged(changed, true);
+        else if (!flagClear && !flagIsOwn(reply))
+            otherUserHoldsUnit();
+        else if (flagClear && !claimedNothing() && _session)
+            // Freed by a frame of this programming's: the unit holds no login of this Tarn.
+            _session->loginFlagCleared(macAddressText());
     }
 }
 
@@ -307,6 +324,49 @@ bool KL_EditSettings::holdsPasswordOfSession(const uint8_t *systemReply) const
     return false;
 }
 
+void KL_EditSettings::closingRestartRead(const uint8_t *reply)
+{
+    if (!_session)
+        return;
+    const UnitLogins::Login *login = _session->logins().find(macAddressText());
+    UnitCounters now;
+    const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &now);
+    if (login && login->countersKnown
+        && unitcounters::between(login->counters, told ? &now : nullptr) == unitcounters::Evidence::Restarted)
+        _session->loginFlagCleared(macAddressText());
+}
+
+bool KL_EditSettings::flagIsOwn(const uint8_t *systemReply) const
+{
+    if (claimedNothing())
+        return false;
+    if (_session->holdsLoginNow(macAddressText()))
+        return true;
+    // A frame of the programming's that clears the flag went out unanswered: the unit tells
+    // whether it took it. Still holding what was read where that frame changed a setting, it
+    // did not, and the flag is this Tarn's; anything else leaves the flag another tool's.
+    const unitidentity::Identity now = unitidentity::values(systemReply);
+    bool changes = false;
+    for (const QByteArray &frame : _programmingFrames) {
+        const QByteArray plain = unitframes::plainOf(frame);
+        if (!isSystemPut(frame))
+            continue;
+        const unitidentity::Identity put = unitidentity::values(reinterpret_cast<const uint8_t *>(plain.constData()));
+        for (auto it = put.cbegin(); it != put.cend(); ++it) {
+            if (it.key() == keyLoginActive || !_systemRead.contains(it.key())
+                || _systemRead.value(it.key()).value == it->value)
+                continue;
+            changes = true;
+            if (now.value(it.key()).value != _systemRead.value(it.key()).value)
+                return false;
+        }
+    }
+    if (!changes)
+        return false;
+    _session->loginFlagClearNotTaken(macAddressText());
+    return true;
+}
+
 bool KL_EditSettings::claimedNothing() const
 {
     return !_session || !_session->holdsLoginOf(_session->selectedMac);
@@ -327,9 +387,16 @@ void KL_EditSettings::otherUserHoldsUnit()
     if (_klnBp)
         _klnBp->writeGate.revoke("another user holds the unit's login");
     clearQueue();
-    if (_session)
+    // What an earlier pass of this programming may have left in the unit.
+    const QString held = _session && _session->changesSentToUnit ? heldIfBrokenOff() : QString();
+    if (_session) {
         _session->otherUserLoggedIn = true;
-    refuseProgrammingAndEnd(tr("Other user logged in ...: the programming is refused, nothing was written"));
+        // The flag is another tool's: nothing of this Tarn's is let go at the session's end.
+        _session->loginFlagCleared(macAddressText());
+    }
+    refuseProgrammingAndEnd(held.isEmpty()
+                                ? tr("Other user logged in ...: the programming is refused, nothing was written")
+                                : tr("Other user logged in ...: the programming stopped; %1").arg(held));
 }
 
 void KL_EditSettings::refuseProgrammingAndEnd(const QString &why)

@@ -174,7 +174,8 @@ bool askOnceNotRestarted(KlnBp *endpoint, int settingsVersion, UnitSession *sess
         settle();
         UnitCounters now;
         const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &now);
-        if (told && !unitcounters::restartedBetween(then, now)) {
+        switch (unitcounters::between(then, told ? &now : nullptr)) {
+        case unitcounters::Evidence::NotRestarted:
             if (owner) {
                 owner->unitAnswersUnrestarted(
                     mac, unitrestart::notRestarted(QCoreApplication::translate(
@@ -185,13 +186,21 @@ bool askOnceNotRestarted(KlnBp *endpoint, int settingsVersion, UnitSession *sess
                 owner->endRelease(sayNotLetGo(owner, mac, address, QCoreApplication::translate(
                                                                        "unitrelease", "the release could not be sent")));
             return;
-        }
-        qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << address.toString()
-                                   << (told ? "restarted since its login: no release"
-                                            : "gives counters that cannot tell a restart: no release");
-        if (owner) {
-            owner->unitRestartedSinceLogin(mac);
-            owner->endRelease(QString());
+        case unitcounters::Evidence::Restarted:
+            qCWarning(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << address.toString()
+                                       << "restarted since its login: no release";
+            if (owner) {
+                owner->unitRestartedSinceLogin(mac);
+                owner->endRelease(QString());
+            }
+            return;
+        case unitcounters::Evidence::CannotTell:
+            // Neither released nor forgotten: the release stays owed, and the next reading tells.
+            if (owner)
+                owner->endRelease(sayNotLetGo(owner, mac, address,
+                                              QCoreApplication::translate(
+                                                  "unitrelease", "its counters could not tell whether it restarted")));
+            return;
         }
     };
     const auto failed = [=](const QString &why) {

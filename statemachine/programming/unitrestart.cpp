@@ -4,10 +4,14 @@
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
+#include "statemachine/editing/settingsframes.h"
 #include "statemachine/login/unitcheck.h"
+#include "statemachine/login/unitlogin.h"
 #include "statemachine/requests/unitframes.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,21 +34,25 @@ UnitRestart::UnitRestart(QObject *parent)
     connect(&settle, &QTimer::timeout, this, &UnitRestart::readCountersAfter);
 }
 
-void UnitRestart::start(KlnBp *klnBp, const QList<unitidentity::Identity> &unitsRead, std::function<void(bool)> done,
+void UnitRestart::start(KlnBp *klnBp, const Unit &unit, std::function<void(bool)> done,
                         std::function<void(const QString &why)> notDone)
 {
     stop();
     endpoint = klnBp;
     units.clear();
-    for (const unitidentity::Identity &unit : unitsRead) {
-        if (!unit.isEmpty())
-            units << unitcheck::named(unit);
+    for (const unitidentity::Identity &identity : unit.identities) {
+        if (!identity.isEmpty())
+            units << unitcheck::named(identity);
     }
+    countersGiven = unit.countersGiven;
+    closingRestarts = unit.closingRestarts;
+    loginHeld = unit.loginHeld;
+    notRestartedOnce = false;
     restarted = std::move(done);
     notRestarted = std::move(notDone);
     active = true;
     countersBefore = false;
-    unseen = false;
+    unseen = unseenSilent = false;
     restartsSent = 0;
     // Every step goes on from the event loop: the outcome never comes within the call.
     QTimer::singleShot(0, this, [this, at = generation] {
@@ -73,7 +81,8 @@ QString UnitRestart::heldIfBrokenOff() const
 
 void UnitRestart::readCountersBefore()
 {
-    const QByteArray request = unitcounters::request();
+    // Firmware without counters cannot show the restart: it goes at once.
+    const QByteArray request = countersGiven ? unitcounters::request() : QByteArray();
     if (request.isEmpty()) {
         sendRestart();
         return;
@@ -113,6 +122,8 @@ void UnitRestart::sendRestart()
         endpoint, unitframes::command(CMD_REBOOT),
         [this](uint8_t *) {
             ++restartsSent;
+            sinceRestart.start();
+            notRestartedOnce = false;
             if (!countersBefore) {
                 // Nothing to tell the restart by: it went, and that is all that is known.
                 finish(false);
@@ -121,6 +132,15 @@ void UnitRestart::sendRestart()
             settle.start(TarnConfig::scaledMs(goDownMs));
         },
         [this](const QString &why) {
+            if (closingRestarts && restartsSent == 0 && !countersBefore) {
+                // Silent since its closing command, which restarts it: it is most likely
+                // restarting, slowly, and whether it did is not known.
+                qCWarning(app_d).noquote() << "UnitRestart: silent since its closing command (" << why
+                                           << "): whether it restarted is not known";
+                unseenSilent = true;
+                finish(false);
+                return;
+            }
             qCCritical(app_d).noquote() << "UnitRestart: Error! the restart was not sent:" << why;
             finish(false, why);
         },
@@ -129,9 +149,13 @@ void UnitRestart::sendRestart()
 
 void UnitRestart::readCountersAfter()
 {
+    // Asked this often, this far apart, from the restart on: a unit silent for all of them is
+    // down, as a restarting unit is, or out of reach.
+    const int boundMs = TarnConfig::scaledMs(countersAfterSends * countersAfterWaitMs);
+    const int waitMs = TarnConfig::scaledMs(countersAfterWaitMs);
     UnitAskBounds bounds;
-    bounds.sends = countersAfterSends;
-    bounds.waitMs = TarnConfig::scaledMs(countersAfterWaitMs);
+    bounds.sends = std::max(1, int((boundMs - sinceRestart.elapsed()) / std::max(1, waitMs)));
+    bounds.waitMs = waitMs;
     ask.ask(
         endpoint, unitcounters::request(), [this](uint8_t *reply) { countersAfter(reply); },
         [this](const QString &why) {
@@ -142,15 +166,33 @@ void UnitRestart::readCountersAfter()
         unitidentity::Identity(), bounds);
 }
 
+void UnitRestart::readCountersAgain()
+{
+    QTimer::singleShot(0, this, [this, at = generation] {
+        if (active && at == generation)
+            readCountersAfter();
+    });
+}
+
 void UnitRestart::countersAfter(uint8_t *reply)
 {
     UnitCounters now;
-    if (!unitcounters::fromReply(reply, unitcounters::nowMs(), &now)) {
-        finish(false);
-        return;
-    }
-    if (unitcounters::restartedBetween(before, now)) {
+    const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &now);
+    switch (unitcounters::between(before, told ? &now : nullptr)) {
+    case unitcounters::Evidence::Restarted:
         finish(true);
+        return;
+    case unitcounters::Evidence::CannotTell:
+        qCWarning(app_d).noquote() << "UnitRestart: an answer that cannot tell the restart: asked again";
+        notRestartedOnce = false;
+        readCountersAgain();
+        return;
+    case unitcounters::Evidence::NotRestarted:
+        break;
+    }
+    if (!notRestartedOnce) {
+        notRestartedOnce = true;
+        readCountersAgain();
         return;
     }
     if (restartsSent >= restartSends) {
@@ -164,8 +206,44 @@ void UnitRestart::countersAfter(uint8_t *reply)
         endpoint->writeGate.revoke("the unit's restart did not come");
     QTimer::singleShot(0, this, [this, at = generation] {
         if (active && at == generation)
-            sendRestart();
+            sendAgain();
     });
+}
+
+void UnitRestart::sendAgain()
+{
+    if (!loginHeld || loginHeld()) {
+        sendRestart();
+        return;
+    }
+    // The road holds no login of the unit: another tool may have logged in since the first
+    // restart went, and a second would end its session.
+    UnitAskBounds bounds;
+    bounds.sends = UnitCheck::maxTries;
+    ask.ask(
+        endpoint, settingsframes::systemRequest(),
+        [this, at = generation](uint8_t *reply) {
+            bool read = false;
+            const uint flag = unitidentity::values(reply).value(keyLoginActive).value.toUInt(&read);
+            const bool clear = read && flag <= 0xFF && !loginFlagHeld(quint8(flag));
+            QTimer::singleShot(0, this, [this, at, clear] {
+                if (!active || at != generation)
+                    return;
+                if (clear) {
+                    sendRestart();
+                    return;
+                }
+                qCWarning(app_d).noquote() << "UnitRestart: another tool holds the unit's login: no restart again";
+                finish(false, QCoreApplication::translate(
+                                  "unitrestart", "another tool logged in to it since, and it was not told again"));
+            });
+        },
+        [this](const QString &why) {
+            qCWarning(app_d).noquote() << "UnitRestart: the login flag before the restart sent again was not read:"
+                                       << why;
+            finish(false, why);
+        },
+        units, bounds);
 }
 
 QString UnitRestart::wentText() const
@@ -179,7 +257,8 @@ QString UnitRestart::wentText() const
 
 void UnitRestart::finish(bool seen, const QString &notRestartedWhy)
 {
-    unseen = !seen && notRestartedWhy.isEmpty() && countersBefore && restartsSent > 0;
+    unseen = unseenSilent || (!seen && notRestartedWhy.isEmpty() && countersBefore && restartsSent > 0);
+    unseenSilent = false;
     const auto done = restarted;
     const auto notDone = notRestarted;
     const quint64 at = generation;

@@ -12,6 +12,7 @@
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/requests/unitask.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -29,12 +30,24 @@ class UnitRestart : public QObject
 public:
     explicit UnitRestart(QObject *parent = nullptr);
 
-    // Restarts the endpoint's unit, which is one of units. restarted(true) once its counters
-    // show the restart; restarted(false) when they cannot tell: firmware without counters,
-    // or a unit silent past the bound after the restart left (down, as a restarting unit is,
-    // or out of reach). notRestarted(why) when the restart cannot go or the unit still answers
+    struct Unit
+    {
+        QList<unitidentity::Identity> identities; // it answers as one of them
+        bool countersGiven = true;   // its firmware gives the counters (1.2.0 on)
+        bool closingRestarts = false; // the programming's closing command restarts it by design
+        // Whether the road still holds the unit's login; without one (a road that claims
+        // none, or a programming that sent the flag cleared) a restart sent again goes only
+        // while the unit's flag reads clear, since another tool may have logged in since.
+        std::function<bool()> loginHeld;
+    };
+
+    // Restarts the endpoint's unit. restarted(true) once its counters show the restart;
+    // restarted(false) when nothing can tell: firmware without counters (the restart goes at
+    // once), a unit silent past the bound after the restart left (down, as a restarting unit
+    // is, or out of reach), or one that restarts by its closing command and is silent when its
+    // restart is to go. notRestarted(why) when the restart cannot go or the unit still answers
     // unrestarted after the second one. Either comes later, never within the call.
-    void start(KlnBp *endpoint, const QList<unitidentity::Identity> &units, std::function<void(bool seen)> restarted,
+    void start(KlnBp *endpoint, const Unit &unit, std::function<void(bool seen)> restarted,
                std::function<void(const QString &why)> notRestarted);
     void stop();
     bool running() const { return active; }
@@ -52,6 +65,8 @@ private:
     void sendRestart();
     void readCountersAfter();
     void countersAfter(uint8_t *reply);
+    void readCountersAgain();
+    void sendAgain();
     void finish(bool seen, const QString &notRestartedWhy = QString());
 
     UnitAsk ask;
@@ -60,9 +75,17 @@ private:
     QList<unitidentity::Identity> units;
     std::function<void(bool seen)> restarted;
     std::function<void(const QString &)> notRestarted;
+    std::function<bool()> loginHeld;
     bool active = false;
+    bool countersGiven = true;
+    bool closingRestarts = false;
     bool countersBefore = false;
+    // A reading after the restart that shows none may be a late copy of the answer before
+    // it: only a second one in a row counts.
+    bool notRestartedOnce = false;
+    QElapsedTimer sinceRestart;
     bool unseen = false; // the last run ended silent where the counters could have told
+    bool unseenSilent = false; // silent since a closing command that restarts it
     UnitCounters before;
     int restartsSent = 0;
     quint64 generation = 0;

@@ -14,6 +14,7 @@
 #include "statemachine/states/klnlogin.h"
 #include "store/boardflash.h"
 #include "store/dbstore.h"
+#include "update/versionnumber.h"
 
 #include <QHostAddress>
 
@@ -36,6 +37,8 @@ void CheckLogin::onEntry(QEvent *)
     setClaimOut(false);
     _claimSentAt = QTime();
     _claimRepeated = false;
+    _countersAtClaimRead = false;
+    _countersAtClaim = UnitCounters();
     // A new login holds nothing yet (the road before let its unit go, or ended).
     if (_session)
         _session->dropLogin();
@@ -161,7 +164,11 @@ void CheckLogin::systemSettingsFromDeviceRcvd(uint8_t *data)
     const uint8_t kind = klcpGetSettingsKind(data);
     const bool fixed = settings && kind == GET_FIXED && _awaiting == Awaiting::FixedSettings;
     const bool system = settings && kind == GET_SYSTEM && _awaiting == Awaiting::SystemSettings;
-    if ((fixed || system) && programEnds()) {
+    const bool counters = _awaiting == Awaiting::Counters && unitcounters::isReply(data);
+    if (counters && !programEnds()) {
+        replyArrived();
+        countersAtClaimRcvd(data);
+    } else if ((fixed || system || counters) && programEnds()) {
         // A read for the claim's repeat: the unit may have taken the claim.
         endForExit(_waitLoginAck);
     } else if (fixed) {
@@ -316,6 +323,34 @@ void CheckLogin::systemSettingsRcvd(uint8_t *data)
         giveUpUnit();
 }
 
+void CheckLogin::countersAtClaimRcvd(const uint8_t *data)
+{
+    _awaiting = Awaiting::Nothing;
+    _countersAtClaimRead = true;
+    // One that cannot be read leaves the login to be told from the session's first poll on.
+    if (!unitcounters::fromReply(data, unitcounters::nowMs(), &_countersAtClaim))
+        _countersAtClaim = UnitCounters();
+    if (!claimLogin(_claimCommit, _claimPutSystem))
+        giveUpUnit();
+}
+
+bool CheckLogin::readCountersBeforeClaim()
+{
+    const bool firstClaim = !_waitLoginAck && !_claimSentAt.isValid();
+    const bool given = versionToInt(getQStringSettingValue(KEY_SWVERSION).split(QLatin1Char('.'))) >= klSwVersionLimit;
+    if (!firstClaim || !given || _countersAtClaimRead)
+        return false;
+    const QByteArray request = unitcounters::request();
+    if (request.isEmpty() || request.size() > int(sizeof(_packet)))
+        return false;
+    std::copy(request.cbegin(), request.cend(), reinterpret_cast<char *>(_packet));
+    _packetLen = quint16(request.size());
+    _awaiting = Awaiting::Counters;
+    sendPacket();
+    startRespTimer();
+    return true;
+}
+
 bool CheckLogin::claimLogin(bool commit, bool putSystem)
 {
     // Nothing is claimed any more as the program ends.
@@ -325,6 +360,8 @@ bool CheckLogin::claimLogin(bool commit, bool putSystem)
     }
     _claimCommit = commit;
     _claimPutSystem = putSystem;
+    if (readCountersBeforeClaim())
+        return true;
     // Uncommitted, the flag still goes out: the store reads the newest value of this key.
     setUint8Setting(keyLoginActive, 1, 255, commit);
     const bool startConfig = !putSystem && getUint8SettingValue(KEY_SETTINGS_VERSION) > 2;
@@ -513,7 +550,8 @@ void CheckLogin::responseFromDeviceRcvd(uint8_t *data)
     } else if (code == RESP_ACK) {
         setClaimOut(false);
         if (_session)
-            _session->loginAcknowledged(_session->selectedMac, getUint8SettingValue(KEY_SETTINGS_VERSION));
+            _session->loginAcknowledged(_session->selectedMac, getUint8SettingValue(KEY_SETTINGS_VERSION),
+                                        _countersAtClaim.readAtMs > 0 ? &_countersAtClaim : nullptr);
         stopRespTimer();
         post(LoginOk, true);
     } else if (code == RESP_NACK) {
@@ -575,9 +613,11 @@ void CheckLogin::resendAfterRespTimeout()
         endForExit(_waitLoginAck);
         return;
     }
-    if (_awaiting == Awaiting::SystemSettings) {
-        // The claim follows the answer: the unit may have restarted as another meanwhile, so
-        // the read starts again from its fixed settings, compared with the unit selected.
+    if (_awaiting == Awaiting::SystemSettings || _awaiting == Awaiting::Counters) {
+        // The claim follows the answer: the unit may have restarted as another meanwhile, or
+        // another tool logged in, so the read starts again from its fixed settings, compared
+        // with the unit selected.
+        _countersAtClaimRead = false;
         askFixedSettings();
         startRespTimer();
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "session/unitcounters.h"
 // Logs in to the selected unit: reads its fixed settings into a fresh settings image,
 // installs the schema table of its settings version, reads its system settings and claims
 // its login flag, at once for a unit without password, else once the user's password has
@@ -74,7 +75,7 @@ private:
     // The reply the state waits for; a settings reply of any other kind is ignored. With a
     // claim out, FixedSettings and SystemSettings read the unit again for its repeat.
     // Comparison: the claim waits for the unit's comparison (_resendCheck).
-    enum class Awaiting { Nothing, FixedSettings, SystemSettings, Comparison };
+    enum class Awaiting { Nothing, FixedSettings, SystemSettings, Counters, Comparison };
 
     // The login's first request, once no release of the session before waits for its unit.
     void beginOnceLetGo();
@@ -83,6 +84,10 @@ private:
     void askFixedSettings();
     void fixedSettingsRcvd(uint8_t *data);
     void systemSettingsRcvd(uint8_t *data);
+    // Asks for the unit's counters before the first claim where the firmware gives them;
+    // false when the claim goes without.
+    bool readCountersBeforeClaim();
+    void countersAtClaimRcvd(const uint8_t *data);
     // The unit's password, read again for the try under way, is compared with it.
     void compareTry();
     // The try under way gets its verdict, and the login has none left.
@@ -136,6 +141,10 @@ private:
     // read again; the claim goes once more at most.
     bool _claimCommit = false;
     bool _claimPutSystem = false;
+    // The unit's counters, read right before the first claim: its login is this Tarn's from
+    // the acknowledgement on while they show no restart since (firmware from 1.2.0 on).
+    bool _countersAtClaimRead = false;
+    UnitCounters _countersAtClaim;
     bool _claimRepeated = false;
     // A password try waits for the unit's settings, read again for it.
     bool _tryUnderWay = false;

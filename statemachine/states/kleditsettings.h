@@ -259,6 +259,11 @@ private:
     void refuseProgrammingAndEnd(const QString &why);
     // The session holds no login flag of its own: a flag set is another tool's.
     bool claimedNothing() const;
+    // Whether the login flag a pass's GET_SYSTEM reply shows set is this session's own.
+    bool flagIsOwn(const uint8_t *systemReply) const;
+    // A pass after the closing command of a unit that restarts on it: a restart its counters
+    // show ended the login.
+    void closingRestartRead(const uint8_t *reply);
     // The settings read, opened after a failed firmware update by the comparison of the
     // unit answering with the one read at the login.
     void startSettingsRead();

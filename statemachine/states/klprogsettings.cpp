@@ -23,6 +23,7 @@
 #include "statemachine/states/discoverklns.h"
 #include "statemachine/tarnevent.h"
 #include "store/dbschema.h"
+#include "update/versionnumber.h"
 
 #include <QHostAddress>
 #include <QTime>
@@ -84,6 +85,8 @@ void KL_ProgSettings::onEntry(QEvent *event)
     _engine.setChangesRecord(_session ? &_session->changesSentToUnit : nullptr);
     DiscoverKLNs *parent = discover();
     _unitRead = parent ? parent->_unitRead : unitidentity::Identity();
+    // The unit's firmware, as read with its fixed settings: one below 1.2.0 gives no counters.
+    _countersGiven = versionToInt(getQStringSettingValue(KEY_SWVERSION).split(QLatin1Char('.'))) >= klSwVersionLimit;
     _fixedFrame = parent ? parent->_fixedToWrite : QByteArray();
     if (parent)
         parent->_fixedToWrite.clear();
@@ -225,8 +228,13 @@ void KL_ProgSettings::programmingTaken()
     // end or the unit list's new sockets), else once the unit answers as read or as the fixed
     // settings written made it.
     _programmed = true;
+    UnitRestart::Unit unit;
+    unit.identities = {_unitRead, _unitWithFixed};
+    unit.countersGiven = _countersGiven;
+    unit.loginHeld = [this] { return _session && _session->holdsLoginNow(macAddressText()); };
+    unit.closingRestarts = _engine.closingSent() && altSettingsGetSchemaType() > programmingframes::lastVersionWithoutSettingsCommands;
     _restart.start(
-        _klnBp, {_unitRead, _unitWithFixed},
+        _klnBp, unit,
         [this](bool seen) {
             showFrame(unitframes::plainOf(unitframes::command(CMD_REBOOT)));
             if (!seen && _session)

@@ -90,6 +90,7 @@ private:
     int _klcpType = 0;
     ProgrammingEngine _engine;
     UnitRestart _restart;
+    bool _countersGiven = true;
     QTimer _programDoneTimer;
     bool _factoryEntry = false;
     bool _programmed = false;

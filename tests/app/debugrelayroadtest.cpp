@@ -25,7 +25,7 @@ bool DebugRelayRoadTest::startEditedUnit(int host, const QString &serial, const 
         ADD_FAILURE() << tarn.errorString().toStdString();
         return false;
     }
-    return unit->waitForFrame(TP_ALL_STATUS, -1, 20000);
+    return unit->waitForPoll(20000);
 }
 
 qint64 DebugRelayRoadTest::tarnMemory() const

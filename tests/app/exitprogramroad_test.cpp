@@ -43,7 +43,7 @@ protected:
             return nullptr;
         tarn.setProcessChannelMode(QProcess::SeparateChannels);
         tarn.start(tarnProgram(), {"-mac_to_select", mac, "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
-        if (!tarn.waitForStarted(10000) || !unit->waitForFrame(TP_ALL_STATUS, -1, 30000))
+        if (!tarn.waitForStarted(10000) || !unit->waitForPoll(30000))
             return nullptr;
         restroad::Rest rest(8888);
         QJsonObject gsm = rest.getObject("/settings/gsm");

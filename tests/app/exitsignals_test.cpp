@@ -61,7 +61,7 @@ TEST_F(ExitSignalsTest, EachSignalLogsOutOfTheUnitOnceAndTheNextStartLogsInAgain
 
         // Logged in and editing: the unit took the claim and is asked for its status.
         ASSERT_TRUE(unit->waitForFrame(TP_COMMAND, CMD_START_CONFIG, 20000)) << "no login in run " << run;
-        ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "no editing in run " << run << ":\n"
+        ASSERT_TRUE(unit->waitForPoll(20000)) << "no editing in run " << run << ":\n"
                                                                   << logText().right(3000).toStdString();
         EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG), 0);
 

@@ -2,15 +2,18 @@
 
 #include "app/tarnapp.h"
 #include "desktop/tarnmainwindow.h"
+#include "endpoint/unitwritegate.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
 #include "protocol/settingsmessages.h"
 #include "session/unitsession.h"
+#include "statemachine/states/kleditsettings.h"
 #include "statemachine/login/unitrelease.h"
 #include "tests/support/simunitprocess.h"
 #include "tests/support/statusline.h"
 
 #include <QRegularExpression>
+#include <QStateMachine>
 #include <QStatusBar>
 #include <QTest>
 
@@ -75,6 +78,24 @@ int LoginRoadTest::flagWritesSent(SimUnitProcess &unit, int version)
 int LoginRoadTest::claimsSent(SimUnitProcess &unit)
 {
     return unit.countFrames(TP_COMMAND, CMD_START_CONFIG);
+}
+
+int LoginRoadTest::writesFrom(SimUnitProcess &unit, int first)
+{
+    const QList<SimUnitProcess::Frame> frames = unit.frames();
+    int writes = 0;
+    for (int i = first; i < frames.size(); ++i) {
+        const QByteArray &bytes = frames.at(i).bytes;
+        if (bytes.size() >= int(KLCP_MIN_PACKET_SIZE)
+            && UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(bytes.constData())))
+            ++writes;
+    }
+    return writes;
+}
+
+KL_EditSettings *LoginRoadTest::edit() const
+{
+    return app->session->stateMachine->findChild<KL_EditSettings *>(QStringLiteral("KL_EditSettings"));
 }
 
 void LoginRoadTest::otherToolClaims(SimUnitProcess &unit, int version)

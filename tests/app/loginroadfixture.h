@@ -22,6 +22,7 @@
 
 #include <string>
 
+class KL_EditSettings;
 class SimUnitProcess;
 
 class LoginRoadTest : public RestToolTest
@@ -52,6 +53,10 @@ protected:
     // and 2.
     static int flagWritesSent(SimUnitProcess &unit, int version);
     static int claimsSent(SimUnitProcess &unit);
+    // Frames that write the unit among those it received from the index on.
+    static int writesFrom(SimUnitProcess &unit, int first);
+    // The editing session's state.
+    KL_EditSettings *edit() const;
 
     // The other engineer's tool logs in to the unit; what this Tarn has sent the unit until
     // then is kept for the checks below.

@@ -156,7 +156,7 @@ TEST_F(SameUserSecondTarnTest, AProductionRunBesideARunningTarnEndsWithExitCodeO
     SimUnitProcess *unit = startUnit(171, {"--serial", "KL0000171", "--mac", mac, "--settings-version", "5"});
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(startFirst({"-noui", "-mac_to_select", mac}));
-    ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "the first Tarn does not edit the unit";
+    ASSERT_TRUE(unit->waitForPoll(20000)) << "the first Tarn does not edit the unit";
 
     const QString ini = home + "/run/prod.ini";
     {
@@ -178,7 +178,7 @@ TEST_F(SameUserSecondTarnTest, AProductionRunBesideARunningTarnEndsWithExitCodeO
 
     // The unit stays with the first Tarn, which goes on polling it.
     EXPECT_EQ(tarn.state(), QProcess::Running);
-    EXPECT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 10000));
+    EXPECT_TRUE(unit->waitForPoll(10000));
     EXPECT_EQ(unit->countFrames(TP_SETTINGS), 0);
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_START_CONFIG), 0);
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG), 0);
@@ -434,7 +434,7 @@ TEST_P(RefusedTarnTest, TakesUpTheUnitOnceTheHolderEnds)
     ASSERT_NE(unit, nullptr);
     if (GetParam().anotherTarn) {
         second.start(tarnProgram(), unitArgumentsOfTarn(mac));
-        ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "the holding Tarn does not edit the unit";
+        ASSERT_TRUE(unit->waitForPoll(20000)) << "the holding Tarn does not edit the unit";
     } else {
         heldName = holdUnitClaimName();
         ASSERT_GE(heldName, 0);
@@ -459,7 +459,7 @@ TEST_P(RefusedTarnTest, TakesUpTheUnitOnceTheHolderEnds)
     unit->clearFrames();
     EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(log).contains(unitsTakenUp); }, kSecondStartMs))
         << readAll(log).right(2000).toStdString();
-    EXPECT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 30000)) << "the Tarn does not edit the unit it was kept from";
+    EXPECT_TRUE(unit->waitForPoll(30000)) << "the Tarn does not edit the unit it was kept from";
     EXPECT_EQ(tarn.state(), QProcess::Running);
 }
 
@@ -500,7 +500,7 @@ TEST_P(JobRunBesideTest, NeverKeepsALaterTarnOffTheUnits)
     ASSERT_EQ(::kill(pid_t(second.processId()), SIGSTOP), 0);
 
     tarn.start(tarnProgram(), unitArgumentsOfTarn(mac));
-    EXPECT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 30000)) << "the later Tarn does not edit the unit";
+    EXPECT_TRUE(unit->waitForPoll(30000)) << "the later Tarn does not edit the unit";
     EXPECT_FALSE(readAll(log).contains(unitsTaken)) << "the later Tarn was kept off the units";
     ::kill(pid_t(second.processId()), SIGCONT);
 }

@@ -48,25 +48,6 @@ class SessionWriteRoadTest : public LoginRoadTest, public ::testing::WithParamIn
 protected:
     SessionWriteRoadTest() { macBlock = 0x0F; }
 
-    KL_EditSettings *edit() const
-    {
-        return app->session->stateMachine->findChild<KL_EditSettings *>(QStringLiteral("KL_EditSettings"));
-    }
-
-    // Frames that write the unit among those it received from the index on.
-    static int writesFrom(SimUnitProcess &unit, int first)
-    {
-        const QList<SimUnitProcess::Frame> frames = unit.frames();
-        int writes = 0;
-        for (int i = first; i < frames.size(); ++i) {
-            const QByteArray &bytes = frames.at(i).bytes;
-            if (bytes.size() >= int(KLCP_MIN_PACKET_SIZE)
-                && UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(bytes.constData())))
-                ++writes;
-        }
-        return writes;
-    }
-
     // A ready session whose counters were read, with no poll to come.
     void readyWithoutPolls(const QString &mac)
     {

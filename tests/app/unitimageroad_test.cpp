@@ -82,7 +82,7 @@ TEST_F(UnitImageRoadTest, ALinkASecondNameOrAnotherUsersFileAtTheImagesPathIsRep
         };
         EXPECT_TRUE(QTest::qWaitFor(imageIsTarnsOwn, 20000)) << "no image of Tarn's own at the path";
         unit->clearFrames();
-        ASSERT_TRUE(unit->waitForFrame(TP_ALL_STATUS, -1, 20000)) << "the unit is not edited";
+        ASSERT_TRUE(unit->waitForPoll(20000)) << "the unit is not edited";
 
         EXPECT_TRUE(imageIsTarnsOwn());
         EXPECT_EQ(readAll(other), otherText);

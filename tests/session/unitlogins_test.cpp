@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,42 +27,59 @@ UnitCounters reading(qint64 atMs, quint32 minutes, quint32 power = 3, quint32 pr
     return c;
 }
 
+using unitcounters::Evidence;
+
 struct RestartCase
 {
     const char *name;
     UnitCounters then;
-    UnitCounters now;
-    bool restarted;
+    std::optional<UnitCounters> now; // none: an answer that cannot be read
+    Evidence evidence;
 };
 
 class RestartTest : public ::testing::TestWithParam<RestartCase>
 {
 };
 
-TEST_P(RestartTest, CountersTellARestart)
+TEST_P(RestartTest, CountersTellARestartOrSayTheyCannot)
 {
     const RestartCase &c = GetParam();
-    EXPECT_EQ(unitcounters::restartedBetween(c.then, c.now), c.restarted) << c.name;
+    EXPECT_EQ(unitcounters::between(c.then, c.now ? &*c.now : nullptr), c.evidence) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, RestartTest,
-    ::testing::Values(RestartCase{"the same minute", reading(0, 10), reading(3000, 10), false},
-                      RestartCase{"a minute on", reading(0, 10), reading(50000, 11), false},
-                      RestartCase{"ten minutes on in ten", reading(0, 10), reading(10 * minute, 20), false},
-                      RestartCase{"a power cut", reading(0, 10), reading(3000, 10, 4), true},
-                      RestartCase{"a reset counted", reading(0, 10), reading(3000, 10, 3, 4), true},
-                      RestartCase{"the minutes begin again", reading(0, 10), reading(3000, 0), true},
-                      RestartCase{"more minutes than the clock allows", reading(0, 10), reading(3000, 13), true},
-                      RestartCase{"a late copy a minute behind", reading(0, 10), reading(3000, 9), false},
-                      RestartCase{"two minutes behind", reading(0, 10), reading(3000, 8), true},
-                      RestartCase{"a minute behind, a minute later", reading(0, 10), reading(minute, 9), true}),
+    ::testing::Values(
+        RestartCase{"the same minute", reading(0, 10), reading(3000, 10), Evidence::NotRestarted},
+        RestartCase{"a minute on", reading(0, 10), reading(50000, 11), Evidence::NotRestarted},
+        RestartCase{"ten minutes on in ten", reading(0, 10), reading(10 * minute, 20), Evidence::NotRestarted},
+        // The machine slept, or the unit's clock runs fast: more minutes are no restart.
+        RestartCase{"two minutes more than the clock", reading(0, 10), reading(3000, 12), Evidence::NotRestarted},
+        RestartCase{"thirty minutes more than the clock", reading(0, 10), reading(3000, 40), Evidence::NotRestarted},
+        RestartCase{"an hour, a slow clock", reading(0, 10), reading(60 * minute, 69), Evidence::NotRestarted},
+        RestartCase{"a power cut", reading(0, 10), reading(3000, 10, 4), Evidence::Restarted},
+        RestartCase{"a reset counted", reading(0, 10), reading(3000, 10, 3, 4), Evidence::Restarted},
+        RestartCase{"a count went back", reading(0, 10), reading(3000, 10, 2), Evidence::Restarted},
+        RestartCase{"the minutes begin again", reading(0, 10), reading(3000, 0), Evidence::Restarted},
+        RestartCase{"fewer minutes than the time allows", reading(0, 10), reading(10 * minute, 12), Evidence::Restarted},
+        RestartCase{"a late copy a minute behind", reading(0, 10), reading(3000, 9), Evidence::CannotTell},
+        RestartCase{"two minutes behind", reading(0, 10), reading(3000, 8), Evidence::Restarted},
+        RestartCase{"a minute behind, a minute later", reading(0, 10), reading(minute, 9), Evidence::Restarted},
+        RestartCase{"an answer that cannot be read", reading(0, 10), std::nullopt, Evidence::CannotTell},
+        RestartCase{"read before the reading it follows", reading(5000, 10), reading(3000, 10), Evidence::CannotTell}),
     [](const ::testing::TestParamInfo<RestartCase> &info) {
         std::string name = info.param.name;
         for (char &ch : name)
             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;
     });
+
+TEST(UnitCountersTest, TheClockCountsOnAndStampsReadings)
+{
+    const qint64 first = unitcounters::nowMs();
+    EXPECT_GT(first, 0);
+    EXPECT_GE(unitcounters::nowMs(), first);
+}
 
 // An ALLSTAT_COUNTERS answer as a unit sends it, with the pairs given.
 std::vector<uint8_t> countersReply(const std::vector<simstatus::Counter> &pairs, const simstatus::RunCounters &run)
@@ -177,11 +195,20 @@ TEST(UnitLoginsTest, ARestartSeenAtAPollEndsTheLogin)
     EXPECT_EQ(logins.find(mac), nullptr);
     EXPECT_FALSE(logins.releasing(mac));
 
-    // Once known, an answer that cannot tell counts as a restart.
+    // Once known, an answer that cannot tell changes nothing: the login stays, and the
+    // next reading that tells counts from the last one that did.
     logins.claimed(mac, QString(), QTime::currentTime());
     logins.acknowledged(mac, 5);
     EXPECT_EQ(logins.countersRead(mac, &first), UnitLogins::Reading::Recorded);
-    EXPECT_EQ(logins.countersRead(mac, nullptr), UnitLogins::Reading::Restarted);
+    EXPECT_EQ(logins.countersRead(mac, nullptr), UnitLogins::Reading::Recorded);
+    const UnitCounters lateCopy = reading(3000, 2);
+    EXPECT_EQ(logins.countersRead(mac, &lateCopy), UnitLogins::Reading::Recorded);
+    EXPECT_TRUE(logins.holds(mac));
+    EXPECT_EQ(logins.find(mac)->counters.minutesSinceStart, 3u);
+    const UnitCounters slept = reading(6000, 33);
+    EXPECT_EQ(logins.countersRead(mac, &slept), UnitLogins::Reading::Recorded);
+    EXPECT_TRUE(logins.holds(mac));
+    EXPECT_EQ(logins.countersRead(mac, &afterPowerCut), UnitLogins::Reading::Restarted);
     // Nobody's login: nothing to read.
     EXPECT_EQ(logins.countersRead(mac, &first), UnitLogins::Reading::NotHeld);
 }

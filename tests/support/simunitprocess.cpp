@@ -1,9 +1,13 @@
 #include "simunitprocess.h"
 
+#include "protocol/klcppacket.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 #include <QUdpSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +96,17 @@ bool SimUnitProcess::waitForFrame(int type, int subtype, int timeoutMs, Frame *f
         return false;
     };
     return waitFor(find, timeoutMs);
+}
+
+bool SimUnitProcess::waitForPoll(int timeoutMs)
+{
+    return waitFor(
+        [this] {
+            return std::any_of(received.cbegin(), received.cend(), [](const Frame &frame) {
+                return frame.type == TP_ALL_STATUS && frame.subtype != ALLSTAT_COUNTERS_GET;
+            });
+        },
+        timeoutMs);
 }
 
 bool SimUnitProcess::waitForTempCode(int timeoutMs, QString *code)

@@ -46,6 +46,9 @@ public:
 
     // Waits until the unit has received a frame that matches (subtype -1: any); returns it.
     bool waitForFrame(int type, int subtype, int timeoutMs, Frame *frame = nullptr);
+    // A session's status poll reached the unit (a status request other than the counters,
+    // which the login reads too): Tarn edits the unit.
+    bool waitForPoll(int timeoutMs);
     // Waits until the predicate holds, processing events meanwhile.
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs);
 

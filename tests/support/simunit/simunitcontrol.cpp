@@ -171,6 +171,13 @@ void SimUnitControl::execute(const QString &line)
         error = QStringLiteral("uptime takes the minutes");
         if (ok)
             status->setMinutesSinceStart(minutes);
+    } else if (command == QLatin1String("counterwithout") && status) {
+        bool number = false;
+        const uint key = words.value(1).toUInt(&number);
+        ok = number && key > 0 && key <= 0xFFFF;
+        error = QStringLiteral("counterwithout takes a counter's key");
+        if (ok)
+            status->leaveOutOnce(uint16_t(key));
     } else if (command == QLatin1String("upd") && update) {
         ok = update->execute(words.mid(1), &error);
     } else {

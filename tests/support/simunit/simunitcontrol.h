@@ -65,6 +65,7 @@
 //                              from the seed (simunitweather.h)
 //   weather off                calm again (datagrams under way still arrive)
 //   uptime <minutes>           the unit has run this long since its start (its counters say so)
+//   counterwithout <key>       the next counters answer lacks that counter
 //   ping
 //   quit
 // Reports: "ready <address> <port>"; for every datagram received, on the unit's own or on

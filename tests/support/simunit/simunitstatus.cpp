@@ -5,15 +5,19 @@
 #include "protocol/klcppacket.h"
 #include "protocol/klcpstatuskeyval.h"
 
+#include <utility>
+
 namespace {
 
-uint16_t buildCounters(uint8_t *buf, const simstatus::RunCounters &run)
+uint16_t buildCounters(uint8_t *buf, const simstatus::RunCounters &run, uint16_t leftOut)
 {
     uint8_t *p = klcpBeginPacket(buf, TP_ALL_STATUS);
     *p++ = ALLSTAT_COUNTERS_GET;
     unsigned runLength = KLCP_HEADER_SIZE;
     for (int i = 0; i < simstatus::counterCount; ++i) {
         const simstatus::Counter &c = simstatus::counters[i];
+        if (c.key == leftOut)
+            continue;
         p = c.size == 1 ? klcpPutStatusKeyU8(p, c.key, uint8_t(simstatus::counter(run, i)), &runLength)
                         : klcpPutStatusKeyU32(p, c.key, simstatus::counter(run, i), &runLength);
     }
@@ -45,6 +49,11 @@ void SimUnitStatus::setMinutesSinceStart(uint32_t minutes)
 {
     minutesAtStart = minutes;
     sinceStart.restart();
+}
+
+void SimUnitStatus::leaveOutOnce(uint16_t key)
+{
+    leftOutOnce = key;
 }
 
 const simstatus::RunCounters &SimUnitStatus::counters()
@@ -85,7 +94,7 @@ SimReplies SimUnitStatus::answer(uint8_t kind)
         length = klcpKeyValPutGsmInfoRecord(buf, &gsm, 0);
         break;
     default:
-        length = buildCounters(buf, counters());
+        length = buildCounters(buf, counters(), std::exchange(leftOutOnce, uint16_t(0)));
         break;
     }
     report(QStringLiteral("status %1 %2").arg(kind).arg(n));

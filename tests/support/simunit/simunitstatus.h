@@ -23,6 +23,8 @@ public:
     void restarted(bool powerCut, simstatus::ResetReason reason = simstatus::ResetProgram);
     // The unit has run for this many minutes since its start (the clock goes on from there).
     void setMinutesSinceStart(uint32_t minutes);
+    // The next counters answer lacks the pair of this key: it cannot be read through.
+    void leaveOutOnce(uint16_t key);
     const simstatus::RunCounters &counters();
 
 private:
@@ -33,4 +35,5 @@ private:
     simstatus::RunCounters run;
     QElapsedTimer sinceStart;
     uint32_t minutesAtStart = 0;
+    uint16_t leftOutOnce = 0;
 };
