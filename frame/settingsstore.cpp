@@ -105,7 +105,7 @@ QString takeOwn(int folderFd, const char *name, const QString &path, QStringList
     if (!folder && st.st_size > SettingsStore::maxFileBytes)
         return QStringLiteral("larger than %1 bytes").arg(SettingsStore::maxFileBytes);
     if (others.error != 0)
-        return QStringLiteral("who may write in it cannot be told (%1)").arg(errorText(others.error));
+        return QStringLiteral("who may write in it cannot be told (%1)").arg(others.why);
     if (!others.may)
         return QString();
     const mode_t narrow = folder ? st.st_mode & 0700 : 0600;
@@ -315,9 +315,14 @@ struct Found
     bool unchecked = false;
 };
 
+Found unchecked(const QString &where, const QString &why)
+{
+    return {where + QStringLiteral(": ") + why, true};
+}
+
 Found unchecked(const QString &where, int error)
 {
-    return {where + QStringLiteral(": ") + errorText(error), true};
+    return unchecked(where, errorText(error));
 }
 
 // What the file the store is, at fileName in the store's folder, is found to be.
@@ -335,7 +340,7 @@ Found checkFile(int folderFd, const QByteArray &fileName, const QString &file)
     if (found.why.isEmpty()) {
         const OwnFolder::OthersWrite others = OwnFolder::othersMayWrite(fd, st);
         if (others.error != 0)
-            found = unchecked(file, others.error);
+            found = unchecked(file, others.why);
         else if (others.may)
             found.why = QStringLiteral("a file that others may write in");
     }
