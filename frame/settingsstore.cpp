@@ -423,6 +423,28 @@ void keepForTheRun()
     view = new QSettings;
 }
 
+// The store as named below the configuration folder, when that folder cannot be told.
+QString namedStore()
+{
+    return QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+        + QStringLiteral(".conf");
+}
+
+// Qt puts the store below $XDG_CONFIG_HOME, else below $HOME/.config: without HOME it takes
+// "/" for the home folder (and a relative one from where the program was started), and
+// nothing tells where the user's store is.
+QString whyNoHome()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        return QString();
+    const QByteArray home = qgetenv("HOME");
+    if (home.isEmpty())
+        return QStringLiteral("HOME is not set");
+    if (!home.startsWith('/'))
+        return QStringLiteral("HOME is no absolute path (%1)").arg(QFile::decodeName(home));
+    return QString();
+}
+
 // Makes the store the user's own and points Qt at it, through the folder checked: at the
 // start, and at a write while an error that may pass has put it off. Refuses it for the run,
 // or puts it off again. The lines for the log: what was narrowed, removed or refused.
@@ -430,6 +452,11 @@ void take(QStringList *said)
 {
     const QString file = filePath();
     const QString folder = QFileInfo(file).absolutePath();
+    const QString noHome = whyNoHome();
+    if (!noHome.isEmpty()) {
+        refuse(namedStore(), noHome, said);
+        return;
+    }
     // Whoever could change the way to the store's folder could put a folder of theirs in its
     // place; only the store's own folder is narrowed, never one on the way.
     const FolderWay::Reached config = FolderWay::open(topFolder(), QFileInfo(folder).path());
@@ -495,9 +522,7 @@ QString notNow(const QString &file, const QString &why)
 
 QString filePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
-        + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
-        + QStringLiteral(".conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + namedStore();
 }
 
 QStringList prepare()

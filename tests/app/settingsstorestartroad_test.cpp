@@ -2,8 +2,10 @@
 // the store and the way to it are the user's alone. An error of the system that may pass (too
 // many open files, an I/O error) while the start checks the way: the store is neither read
 // nor written meanwhile, a write while the error lasts is said not to be kept, and the first
-// write after it has passed takes the store and keeps its choice. Tarn runs as a process of
-// its own; the error is put in by a preloaded library.
+// write after it has passed takes the store and keeps its choice. No HOME (and no
+// XDG_CONFIG_HOME): the store is not taken, and the log says that HOME is not set. Tarn runs
+// as a process of its own; the error is put in by a preloaded library, and without HOME the
+// root folder is read-only to Tarn.
 #include "tests/app/approadtest.h"
 #include "tests/app/restroad.h"
 #include "tests/app/settingsfileimage.h"
@@ -46,10 +48,15 @@ protected:
     QString conf() const { return home + "/config/Velkor/Tarn.conf"; }
     QString log() const { return home + "/data/Velkor/Tarn/Tarn_log.txt"; }
 
-    void start(const QProcessEnvironment &env)
+    // With the shell commands `mounts` run first in a mount namespace of Tarn's own, when given.
+    void start(const QProcessEnvironment &env, const QString &mounts = QString())
     {
         tarn.setProcessEnvironment(env);
-        tarn.start(tarnProgram(), {"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)});
+        const QStringList arguments{"-noui", "-noswupgr", "-udp_broadcast_nr", QString::number(offset)};
+        if (mounts.isEmpty())
+            tarn.start(tarnProgram(), arguments);
+        else
+            startWithMounts(mounts, arguments);
         ASSERT_TRUE(tarn.waitForStarted(10000)) << tarn.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return rest.get("/location/ready").status != 0; }, answerMs))
             << "Tarn does not answer";
@@ -96,5 +103,27 @@ TEST_P(PassingErrorAtStartTest, TheFirstWriteAfterTheErrorKeepsItsChoice)
 
 INSTANTIATE_TEST_SUITE_P(Errors, PassingErrorAtStartTest, ::testing::ValuesIn(errorRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreStartTest, WithoutHomeTheStoreIsNotTakenAndTheLogSaysHomeIsNotSet)
+{
+    if (!privateMountsUnavailable().isEmpty())
+        GTEST_SKIP() << privateMountsUnavailable().toStdString();
+    const QByteArray before = readAll(conf());
+    QProcessEnvironment env = tarn.processEnvironment();
+    env.remove("HOME");
+    env.remove("XDG_CONFIG_HOME");
+    // Qt would look for the store in /.config: nothing may be made there.
+    start(env, QStringLiteral("mount --bind '%1' '%1' && mount -o remount,bind,ro /").arg(home));
+    if (HasFatalFailure())
+        return;
+
+    const QByteArray said = "Velkor/Tarn.conf is not taken (HOME is not set)";
+    const QByteArray logged = tarntest::fileOnceItHolds(log(), {said}, answerMs);
+    EXPECT_TRUE(logged.contains(said)) << logged.right(2000).toStdString();
+    EXPECT_EQ(rest.post("/setLanguage?_txt_id_lng_nl").status, 453) << "a choice that was not kept was confirmed";
+    tarn.terminate();
+    ASSERT_TRUE(tarn.waitForFinished(15000));
+    EXPECT_EQ(readAll(conf()).toStdString(), before.toStdString());
+}
 
 } // namespace
