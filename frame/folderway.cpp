@@ -27,13 +27,13 @@ QString errorText(int error)
 }
 
 // Why someone other than the user and root could change a folder (fd, which st describes);
-// empty when nobody could, or when that cannot be told (*error).
-QString whyChangeable(int fd, const struct stat &st, int *error)
+// empty when nobody could, or when that cannot be told (*unknown says why).
+QString whyChangeable(int fd, const struct stat &st, QString *unknown)
 {
     if (st.st_uid != ::geteuid() && st.st_uid != 0)
         return QStringLiteral("a folder of another user");
     const OwnFolder::OthersWrite others = OwnFolder::othersMayWrite(fd, st);
-    *error = others.error;
+    *unknown = others.why;
     if (others.may && others.error == 0)
         return QStringLiteral("a folder that others may write in");
     return QString();
@@ -72,8 +72,11 @@ public:
     Reached run()
     {
         const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (root < 0 || !enter(root, QByteArray("/")))
-            return broken(QByteArray(), errno);
+        if (root < 0)
+            return broken(QByteArray(), errorText(errno));
+        const QString notEntered = enter(root, QByteArray("/"));
+        if (!notEntered.isEmpty())
+            return broken(QByteArray(), notEntered);
         for (int step = 0; step < way.size(); ++step)
             names.append({QFile::encodeName(way.at(step)), step});
         while (!names.isEmpty()) {
@@ -116,35 +119,35 @@ private:
         return refused(QStringLiteral("a symbolic link to %1 (%2)").arg(linkNamed, fault));
     }
 
-    // An error of the system at real (or where the step stands, when empty).
-    Reached broken(const QByteArray &real, int error) const
+    // An error of the system at real (or where the step stands, when empty), which says why.
+    Reached broken(const QByteArray &real, const QString &why) const
     {
-        Reached stop = real.isEmpty() ? refused(errorText(error)) : refusedAt(real, errorText(error));
+        Reached stop = real.isEmpty() ? refused(why) : refusedAt(real, why);
         stop.unchecked = true;
         return stop;
     }
 
-    bool enter(int fd, const QByteArray &real)
+    // Takes fd as the next place of the walk; why it cannot be told whether others could
+    // change it (fd is closed then), or empty.
+    QString enter(int fd, const QByteArray &real)
     {
         struct stat st;
         if (::fstat(fd, &st) != 0) {
-            const int error = errno;
+            const QString failed = errorText(errno);
             ::close(fd);
-            errno = error;
-            return false;
+            return failed;
+        }
+        QString unknown;
+        const QString why = whyChangeable(fd, st, &unknown);
+        if (!unknown.isEmpty()) {
+            ::close(fd);
+            return unknown;
         }
         QString changeable = places.isEmpty() ? QString() : places.last().changeable;
-        int error = 0;
-        const QString why = whyChangeable(fd, st, &error);
-        if (error != 0) {
-            ::close(fd);
-            errno = error;
-            return false;
-        }
         if (changeable.isEmpty() && !why.isEmpty())
             changeable = QFile::decodeName(real) + QStringLiteral(": ") + why;
         places.append({fd, real, changeable});
-        return true;
+        return QString();
     }
 
     Reached take(const Name &next)
@@ -171,13 +174,13 @@ private:
             if (error == ENOENT && !linkNamed.isEmpty())
                 return refused(QStringLiteral("a symbolic link to nothing (%1: %2)")
                                    .arg(QFile::decodeName(real), errorText(error)));
-            return broken(real, error);
+            return broken(real, errorText(error));
         }
         struct stat st;
         if (::fstat(fd, &st) != 0) {
             const int error = errno;
             ::close(fd);
-            return broken(real, error);
+            return broken(real, errorText(error));
         }
         if (S_ISLNK(st.st_mode)) {
             const Reached stop = follow(fd, st, real, next.step >= 0);
@@ -188,8 +191,9 @@ private:
             ::close(fd);
             return refusedAt(real, QStringLiteral("no folder"));
         }
-        if (!enter(fd, real))
-            return broken(real, errno);
+        const QString notEntered = enter(fd, real);
+        if (!notEntered.isEmpty())
+            return broken(real, notEntered);
         if (next.step >= topStep) {
             int error = 0;
             const QString why = OwnFolder::whyForeign(fd, st, &error);
@@ -222,7 +226,7 @@ private:
         char target[PATH_MAX];
         const ssize_t length = ::readlinkat(fd, "", target, sizeof target);
         if (length < 0)
-            return broken(real, errno);
+            return broken(real, errorText(errno));
         if (length == 0 || length == ssize_t(sizeof target))
             return refusedAt(real, errorText(length == 0 ? ENOENT : ENAMETOOLONG));
         const QByteArray to(target, int(length));

@@ -2,6 +2,7 @@
 
 #include "frame/accessacl.h"
 #include "frame/ownfile.h"
+#include "frame/privategroup.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,84 +15,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace OwnFolder {
 
 namespace {
-
-// Looks an entry up in the user or group database (the *_r calls), growing the buffer it is
-// read into within a bound; null when there is none, or when it cannot be read (*error).
-template <typename Entry, typename Key>
-Entry *lookUp(int (*lookup)(Key, Entry *, char *, size_t, Entry **), Key key, Entry *entry, std::vector<char> *buffer,
-              int *error)
-{
-    Entry *found = nullptr;
-    for (buffer->resize(1024); buffer->size() <= 1024 * 1024; buffer->resize(buffer->size() * 2)) {
-        const int failed = lookup(key, entry, buffer->data(), buffer->size(), &found);
-        if (failed == ERANGE)
-            continue;
-        // ENOENT and ESRCH: some databases say "no such entry" so.
-        if (failed != 0 && failed != ENOENT && failed != ESRCH)
-            *error = failed;
-        return failed == 0 ? found : nullptr;
-    }
-    *error = ERANGE;
-    return nullptr;
-}
-
-// Whether an account besides uid has gid as its primary group, which no group entry
-// shows: every account is read.
-bool anotherAccountHas(gid_t gid, uid_t uid, int *error)
-{
-    std::vector<char> buffer(1024);
-    struct passwd entry;
-    struct passwd *found = nullptr;
-    bool another = false;
-    ::setpwent();
-    while (!another) {
-        const int failed = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
-        if (failed == ERANGE && buffer.size() < 1024 * 1024) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (failed != 0 || !found) {
-            if (failed != 0 && failed != ENOENT)
-                *error = failed;
-            break;
-        }
-        another = found->pw_gid == gid && found->pw_uid != uid;
-    }
-    ::endpwent();
-    return another;
-}
-
-// Whether gid is the user's private group: the user's primary group, named as the user,
-// with no other member and no other account whose primary group it is. *error when the
-// user and group databases cannot be read.
-bool isPrivateGroup(gid_t gid, int *error)
-{
-    struct passwd userEntry;
-    std::vector<char> userBuffer;
-    const struct passwd *user = lookUp(::getpwuid_r, ::geteuid(), &userEntry, &userBuffer, error);
-    if (!user || user->pw_gid != gid)
-        return false;
-    struct group groupEntry;
-    std::vector<char> groupBuffer;
-    const struct group *group = lookUp(::getgrgid_r, gid, &groupEntry, &groupBuffer, error);
-    if (!group || std::strcmp(group->gr_name, user->pw_name) != 0)
-        return false;
-    for (char *const *member = group->gr_mem; *member; ++member) {
-        if (std::strcmp(*member, user->pw_name) != 0)
-            return false;
-    }
-    return !anotherAccountHas(gid, user->pw_uid, error) && *error == 0;
-}
 
 // Whether others may write in what st describes, its ACL read by readAcl(int *error) when
 // its mode leaves that open.
@@ -111,6 +41,7 @@ OthersWrite othersMayWriteBy(const struct stat &st, ReadAcl readAcl)
     AccessAcl::Writers writers;
     if (others.error != 0) {
         others.may = true;
+        others.why = QString::fromLocal8Bit(std::strerror(others.error));
         return others;
     }
     if (acl.isEmpty())
@@ -121,8 +52,17 @@ OthersWrite othersMayWriteBy(const struct stat &st, ReadAcl readAcl)
     }
     for (const uid_t user : qAsConst(writers.users))
         others.may = others.may || (user != ::geteuid() && user != 0);
-    for (const gid_t group : qAsConst(writers.groups))
-        others.may = others.may || !isPrivateGroup(group, &others.error);
+    // The accounts are not listed for a folder already known to be open to others.
+    for (const gid_t group : qAsConst(writers.groups)) {
+        if (others.may)
+            break;
+        const PrivateGroup::Verdict verdict = PrivateGroup::of(group);
+        others.may = others.may || !verdict.isPrivate;
+        if (verdict.error != 0) {
+            others.error = verdict.error;
+            others.why = verdict.why;
+        }
+    }
     return others;
 }
 
@@ -136,8 +76,7 @@ QString whyForeignWith(const struct stat &st, const OthersWrite &others, int *er
         return QStringLiteral("a folder of another user");
     if (others.error != 0) {
         *error = others.error;
-        return QStringLiteral("who may write in it cannot be told (%1)")
-            .arg(QString::fromLocal8Bit(std::strerror(others.error)));
+        return QStringLiteral("who may write in it cannot be told (%1)").arg(others.why);
     }
     // Whoever may write in it may put a file of theirs there, or a link.
     if (others.may)

@@ -18,6 +18,7 @@ struct OthersWrite
 {
     bool may = false;
     int error = 0; // whether they may could not be told for an error of the system (errno), which may pass
+    QString why;   // why not, when error is set
 };
 // fd: a descriptor of it of any kind (O_PATH too), which st describes.
 OthersWrite othersMayWrite(int fd, const struct stat &st);

@@ -37,6 +37,11 @@ constexpr off_t maxLockBytes = 4096;
 bool notTaken = false;
 QString whyDropped;
 
+// Set while an error that may pass has kept the start (or a write since) from taking the
+// store: it is neither read nor written, and the next write tries to take it again.
+bool putOff = false;
+QString whyPutOff;
+
 // The folder the store's folder is in, held from the start once the walk to it has checked
 // it: Qt reaches the store through it, never by its name again.
 int heldConfig = -1;
@@ -44,6 +49,24 @@ int heldConfig = -1;
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What a check of the store found: why it is not the user's alone, or why that could not be
+// told for an error of the system, which may pass (unchecked); empty when it is the user's.
+struct Found
+{
+    QString why;
+    bool unchecked = false;
+};
+
+Found unchecked(const QString &where, const QString &why)
+{
+    return {where + QStringLiteral(": ") + why, true};
+}
+
+Found unchecked(const QString &where, int error)
+{
+    return unchecked(where, errorText(error));
 }
 
 // A file that others could write in may still be open for writing in another user's
@@ -83,41 +106,41 @@ QString renewPrivate(int folderFd, const char *name, const QString &path)
 
 // Narrows a folder or file of the user's own that others may write in to the user's alone;
 // why it cannot be taken (another user's), or empty.
-QString takeOwn(int folderFd, const char *name, const QString &path, QStringList *said)
+Found takeOwn(int folderFd, const char *name, const QString &path, QStringList *said)
 {
     const int fd = ::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0) {
-        const QString why = errorText(errno);
+        const Found found = unchecked(path, errno);
         if (fd >= 0)
             ::close(fd);
-        return why;
+        return found;
     }
     const OwnFolder::OthersWrite others = OwnFolder::othersMayWrite(fd, st);
     ::close(fd);
     const bool folder = name[0] == '.' && name[1] == '\0';
     if (S_ISLNK(st.st_mode))
-        return QStringLiteral("a symbolic link");
+        return {QStringLiteral("a symbolic link")};
     if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
-        return folder ? QStringLiteral("no folder") : QStringLiteral("no regular file");
+        return {folder ? QStringLiteral("no folder") : QStringLiteral("no regular file")};
     if (st.st_uid != ::geteuid())
-        return folder ? QStringLiteral("a folder of another user") : QStringLiteral("a file of another user");
+        return {folder ? QStringLiteral("a folder of another user") : QStringLiteral("a file of another user")};
     if (!folder && st.st_size > SettingsStore::maxFileBytes)
-        return QStringLiteral("larger than %1 bytes").arg(SettingsStore::maxFileBytes);
+        return {QStringLiteral("larger than %1 bytes").arg(SettingsStore::maxFileBytes)};
     if (others.error != 0)
-        return QStringLiteral("who may write in it cannot be told (%1)").arg(errorText(others.error));
+        return unchecked(path, QStringLiteral("who may write in it cannot be told (%1)").arg(others.why));
     if (!others.may)
-        return QString();
+        return Found();
     const mode_t narrow = folder ? st.st_mode & 0700 : 0600;
     const QString notNarrowed = folder ? (::fchmodat(folderFd, name, narrow, 0) == 0 ? QString() : errorText(errno))
                                        : renewPrivate(folderFd, name, path);
     if (!notNarrowed.isEmpty())
-        return QStringLiteral("others may write in it and it cannot be narrowed: ") + notNarrowed;
+        return {QStringLiteral("others may write in it and it cannot be narrowed: ") + notNarrowed};
     *said << QStringLiteral("%1 was open to others' writes (mode %2): now %3")
                  .arg(path)
                  .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
                  .arg(narrow & 07777, 4, 8, QLatin1Char('0'));
-    return QString();
+    return Found();
 }
 
 // The store's file as Qt reaches it: through the held folder once the walk has checked it.
@@ -213,19 +236,19 @@ QString moveAside(int folderFd, const QByteArray &name)
 // to an endless file feed it without end, another user's lock keep every write waiting.
 // So only a small regular file of the user's own stays there; anything else is removed by
 // its name, never opened. Why the store cannot be taken (it could not be removed), or empty.
-QString clearLock(int folderFd, const QString &file, QStringList *said)
+Found clearLock(int folderFd, const QString &file, QStringList *said)
 {
     const QString path = file + QStringLiteral(".lock");
     const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
     struct stat st;
     if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? QString() : errorText(errno);
+        return errno == ENOENT ? Found() : unchecked(path, errno);
     const QString what = whatElse(st, maxLockBytes);
     if (what.isEmpty())
-        return QString();
+        return Found();
     if (::unlinkat(folderFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0) {
         *said << QStringLiteral("%1 was %2: removed without being opened").arg(path, what);
-        return QString();
+        return Found();
     }
     const QString notRemoved = errorText(errno);
     // A folder with files in it (another user's, whose files the user may not remove): it
@@ -235,12 +258,12 @@ QString clearLock(int folderFd, const QString &file, QStringList *said)
     const QString owner = st.st_uid == ::geteuid() ? QStringLiteral("the user")
                                                     : QStringLiteral("user %1 (its owner) or root").arg(st.st_uid);
     if (aside.isEmpty())
-        return QStringLiteral("%1 at %2 cannot be removed (%3) nor moved aside: only %4 can remove it")
-            .arg(what, path, notRemoved, owner);
+        return {QStringLiteral("%1 at %2 cannot be removed (%3) nor moved aside: only %4 can remove it")
+                    .arg(what, path, notRemoved, owner)};
     *said << QStringLiteral("%1 was %2 that cannot be removed (%3): moved aside, unopened, to %4; only %5 can "
                             "remove it")
                  .arg(path, what, notRemoved, QFileInfo(path).path() + QLatin1Char('/') + aside, owner);
-    return QString();
+    return Found();
 }
 
 // The folder the check of the folders above the store's starts from: the home folder, or
@@ -265,16 +288,40 @@ QString createPrivate(int folderFd, const char *name)
     return narrowed ? QString() : errorText(error);
 }
 
-void refuse(const QString &what, const QString &why, QStringList *said)
+void point(const QString &through)
 {
-    notTaken = true;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, through);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, through);
+}
+
+// Qt's view of the store goes nowhere, and the folder held for it goes.
+void letGo()
+{
+    point(nowhere);
     if (heldConfig >= 0)
         ::close(heldConfig);
     heldConfig = -1;
+}
+
+void refuse(const QString &what, const QString &why, QStringList *said)
+{
+    notTaken = true;
+    letGo();
     whyDropped = QStringLiteral("%1 is not taken (%2): this run uses the defaults and keeps no choice").arg(what, why);
     *said << whyDropped;
+}
+
+// Refuses the store for what the check found, or, for an error that may pass, leaves it
+// untaken until the next write checks again.
+void settle(const QString &file, const Found &found, QStringList *said)
+{
+    if (!found.unchecked) {
+        refuse(file, found.why, said);
+        return;
+    }
+    putOff = true;
+    whyPutOff = QStringLiteral("its way cannot be checked (%1)").arg(found.why);
+    letGo();
 }
 
 // Whether two descriptors hold the same folder; *error when one cannot be looked at.
@@ -291,33 +338,22 @@ bool sameFolder(int one, int other, int *error)
 
 // Points Qt's view of the store at the folder the walk checked, through the descriptor that
 // holds it; why it cannot be, or empty.
-QString route(int configFd)
+Found route(int configFd)
 {
     const QString through = QStringLiteral("/proc/self/fd/%1").arg(configFd);
     const int reached = ::open(QFile::encodeName(through).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    int error = 0;
+    // Without /proc nothing is there; any other error may pass.
+    int error = reached < 0 && errno != ENOENT ? errno : 0;
     const bool same = reached >= 0 && sameFolder(reached, configFd, &error);
     if (reached >= 0)
         ::close(reached);
+    if (error != 0)
+        return unchecked(through, error);
     if (!same)
-        return QStringLiteral("the folder it is in cannot be reached through %1 (no /proc)").arg(through);
+        return {QStringLiteral("the folder it is in cannot be reached through %1 (no /proc)").arg(through)};
     heldConfig = configFd;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, through);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, through);
-    return QString();
-}
-
-// What a check of the store found: why it is not the user's alone, or why that could not be
-// told for an error of the system, which may pass (unchecked); empty when it is the user's.
-struct Found
-{
-    QString why;
-    bool unchecked = false;
-};
-
-Found unchecked(const QString &where, int error)
-{
-    return {where + QStringLiteral(": ") + errorText(error), true};
+    point(through);
+    return Found();
 }
 
 // What the file the store is, at fileName in the store's folder, is found to be.
@@ -379,72 +415,124 @@ Found whyStoreForeign(int configFd, const QString &folder, const QString &file)
 
 // Qt keeps what a write could not put into the file only while a view of the store lives:
 // one lives as long as the program, so a choice the file did not take holds for the run.
+// Made again once a store put off at the start is taken.
 void keepForTheRun()
 {
-    static QSettings *const view = new QSettings;
-    Q_UNUSED(view)
+    static QSettings *view = nullptr;
+    delete view;
+    view = new QSettings;
+}
+
+// The store as named below the configuration folder, when that folder cannot be told.
+QString namedStore()
+{
+    return QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+        + QStringLiteral(".conf");
+}
+
+// Qt puts the store below $XDG_CONFIG_HOME, else below $HOME/.config: without HOME it takes
+// "/" for the home folder (and a relative one from where the program was started), and
+// nothing tells where the user's store is.
+QString whyNoHome()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        return QString();
+    const QByteArray home = qgetenv("HOME");
+    if (home.isEmpty())
+        return QStringLiteral("HOME is not set");
+    if (!home.startsWith('/'))
+        return QStringLiteral("HOME is no absolute path (%1)").arg(QFile::decodeName(home));
+    return QString();
+}
+
+// Makes the store the user's own and points Qt at it, through the folder checked: at the
+// start, and at a write while an error that may pass has put it off. Refuses it for the run,
+// or puts it off again. The lines for the log: what was narrowed, removed or refused.
+void take(QStringList *said)
+{
+    const QString file = filePath();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString noHome = whyNoHome();
+    if (!noHome.isEmpty()) {
+        refuse(namedStore(), noHome, said);
+        return;
+    }
+    // Whoever could change the way to the store's folder could put a folder of theirs in its
+    // place; only the store's own folder is narrowed, never one on the way.
+    const FolderWay::Reached config = FolderWay::open(topFolder(), QFileInfo(folder).path());
+    if (config.unmade) {
+        // Every write then fails, and the choice it was for is said.
+        said->append(QStringLiteral("the folder of %1 cannot be made: %2").arg(file, config.why));
+        whyPutOff = QStringLiteral("its folder cannot be made (%1)").arg(config.why);
+        return;
+    }
+    Found found{config.why, config.unchecked};
+    if (config.fd >= 0)
+        found = route(config.fd);
+    if (!found.why.isEmpty()) {
+        if (config.fd >= 0)
+            ::close(config.fd);
+        settle(file, found, said);
+        return;
+    }
+    putOff = false;
+    const QByteArray folderName = QFile::encodeName(QFileInfo(folder).fileName());
+    if (::mkdirat(config.fd, folderName.constData(), 0700) != 0 && errno != EEXIST) {
+        said->append(QStringLiteral("the folder of %1 cannot be made: %2").arg(file, errorText(errno)));
+        return;
+    }
+    const int folderFd = ::openat(config.fd, folderName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0) {
+        const int error = errno;
+        if (error == ENOTDIR || error == ELOOP)
+            refuse(folder, QStringLiteral("no folder"), said);
+        else
+            settle(file, unchecked(folder, error), said);
+        return;
+    }
+    const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+    found = takeOwn(folderFd, ".", folder, said);
+    if (found.why.isEmpty()) {
+        // A store that cannot be made (a read-only folder) is none to take: each write says so.
+        const QString notMade = createPrivate(folderFd, name.constData());
+        if (!notMade.isEmpty())
+            said->append(QStringLiteral("%1 cannot be made: %2").arg(file, notMade));
+        else
+            found = takeOwn(folderFd, name.constData(), file, said);
+    }
+    if (found.why.isEmpty())
+        found = clearLock(folderFd, file, said);
+    if (found.why.isEmpty())
+        removeLeftovers(folderFd, file, said);
+    else
+        settle(file, found, said);
+    ::close(folderFd);
+}
+
+// Why this write does not go, for an error that may pass: nothing is said of whose the way
+// is, and the next write checks it again.
+QString notNow(const QString &file, const QString &why)
+{
+    const QString line = QStringLiteral("%1 is not written now: %2; the next write checks it again").arg(file, why);
+    qCWarning(main_d).noquote() << "settings store:" << line;
+    return line;
 }
 
 } // namespace
 
 QString filePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
-        + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
-        + QStringLiteral(".conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + namedStore();
 }
 
 QStringList prepare()
 {
     QStringList said;
-    const QString file = filePath();
-    const QString folder = QFileInfo(file).absolutePath();
-    // Whoever could change the way to the store's folder could put a folder of theirs in its
-    // place; only the store's own folder is narrowed, never one on the way.
-    const FolderWay::Reached config = FolderWay::open(topFolder(), QFileInfo(folder).path());
-    if (config.unmade) {
-        // Every write then fails, and the choice it was for is said.
-        said << QStringLiteral("the folder of %1 cannot be made: %2").arg(file, config.why);
-        keepForTheRun();
-        return said;
-    }
-    const QString notRouted = config.fd < 0 ? config.why : route(config.fd);
-    if (!notRouted.isEmpty()) {
-        if (config.fd >= 0)
-            ::close(config.fd);
-        refuse(file, notRouted, &said);
-        keepForTheRun();
-        return said;
-    }
-    const QByteArray folderName = QFile::encodeName(QFileInfo(folder).fileName());
-    if (::mkdirat(config.fd, folderName.constData(), 0700) != 0 && errno != EEXIST) {
-        said << QStringLiteral("the folder of %1 cannot be made: %2").arg(file, errorText(errno));
-        keepForTheRun();
-        return said;
-    }
-    const int folderFd = ::openat(config.fd, folderName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd < 0) {
-        refuse(folder, errno == ENOTDIR || errno == ELOOP ? QStringLiteral("no folder") : errorText(errno), &said);
-        keepForTheRun();
-        return said;
-    }
-    const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
-    QString why = takeOwn(folderFd, ".", folder, &said);
-    if (why.isEmpty()) {
-        // A store that cannot be made (a read-only folder) is none to take: each write says so.
-        const QString notMade = createPrivate(folderFd, name.constData());
-        if (!notMade.isEmpty())
-            said << QStringLiteral("%1 cannot be made: %2").arg(file, notMade);
-        else
-            why = takeOwn(folderFd, name.constData(), file, &said);
-    }
-    if (why.isEmpty())
-        why = clearLock(folderFd, file, &said);
-    if (why.isEmpty())
-        removeLeftovers(folderFd, file, &said);
-    else
-        refuse(file, why, &said);
-    ::close(folderFd);
+    take(&said);
+    if (putOff)
+        said << QStringLiteral("%1 is neither read nor written now: %2; this run uses the defaults until a write "
+                               "checks it again")
+                    .arg(filePath(), whyPutOff);
     keepForTheRun();
     return said;
 }
@@ -455,6 +543,18 @@ QString whyNotTaken()
     if (notTaken)
         return whyDropped;
     const QString file = filePath();
+    if (putOff) {
+        QStringList said;
+        take(&said);
+        for (const QString &line : qAsConst(said))
+            qCWarning(main_d).noquote() << "settings store:" << line;
+        if (notTaken)
+            return whyDropped;
+        if (putOff)
+            return notNow(file, whyPutOff);
+        keepForTheRun();
+        return QString();
+    }
     const QString folder = QFileInfo(file).absolutePath();
     const FolderWay::Reached config = FolderWay::open(topFolder(), QFileInfo(folder).path());
     if (config.unmade)
@@ -466,15 +566,8 @@ QString whyNotTaken()
     }
     if (found.why.isEmpty())
         return QString();
-    if (found.unchecked) {
-        // Nothing is said of whose the way is: this write does not go, and the next one
-        // walks it again.
-        const QString why =
-            QStringLiteral("%1 is not written now: its way cannot be checked (%2); the next write checks it again")
-                .arg(file, found.why);
-        qCWarning(main_d).noquote() << "settings store:" << why;
-        return why;
-    }
+    if (found.unchecked)
+        return notNow(file, QStringLiteral("its way cannot be checked (%1)").arg(found.why));
     QStringList said;
     refuse(file, found.why, &said);
     for (const QString &line : qAsConst(said))

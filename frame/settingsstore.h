@@ -26,9 +26,11 @@ constexpr int lockWaitMs = 5000;
 // the defaults and no choice is kept. A store taken is reached through the folder the walk
 // checked, held for the run, never by its name again. Whatever stands at the
 // name of the store's lock and is no small regular file of the user's own is removed
-// unopened. Then what a write broken off by a kill left beside the file goes. Call once,
-// after the names, before the first QSettings. The lines for the log (the log may not be
-// open yet): what was narrowed, removed or refused.
+// unopened. Then what a write broken off by a kill left beside the file goes. Without HOME
+// the store is not taken. An error of the system that breaks the check off (too many open
+// files, an I/O error) says nothing of whose the store is: it is neither read nor written
+// until a write checks it again. Call once, after the names, before the first QSettings.
+// The lines for the log (the log may not be open yet): what was narrowed, removed or refused.
 QStringList prepare();
 
 // Checks again, before a write, that the store and the way to it from the home folder down
@@ -36,8 +38,8 @@ QStringList prepare();
 // store is not taken from now on (the run goes on with the defaults, and the log says so).
 // An error of the system that breaks the check off (too many open files, an I/O error)
 // says nothing of whose the way is: it stops this write alone, and the next write checks
-// again. Why the write must not go ahead (for a store not taken before, why it was not),
-// or empty.
+// again (and takes the store, when such an error kept the start from taking it). Why the
+// write must not go ahead (for a store not taken before, why it was not), or empty.
 QString whyNotTaken();
 
 } // namespace SettingsStore
