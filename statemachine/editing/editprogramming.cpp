@@ -182,6 +182,7 @@ bool KL_EditSettings::programSettingsInFlash()
     unit.identities = {_unitIdentity};
     unit.countersGiven = !oldFirmware();
     unit.loginHeld = [this] { return _session && _session->holdsLoginNow(macAddressText()); };
+    unit.lastRead = _lastCounters;
     _restart.start(
         _klnBp, unit,
         [this](bool seen) {

@@ -47,6 +47,7 @@ void UnitRestart::start(KlnBp *klnBp, const Unit &unit, std::function<void(bool)
     countersGiven = unit.countersGiven;
     closingRestarts = unit.closingRestarts;
     loginHeld = unit.loginHeld;
+    lastRead = unit.lastRead;
     notRestartedOnce = false;
     restarted = std::move(done);
     notRestarted = std::move(notDone);
@@ -84,7 +85,7 @@ void UnitRestart::readCountersBefore()
     // Firmware without counters cannot show the restart: it goes at once.
     const QByteArray request = countersGiven ? unitcounters::request() : QByteArray();
     if (request.isEmpty()) {
-        sendRestart();
+        sendWhereAllowed();
         return;
     }
     UnitAskBounds bounds;
@@ -93,9 +94,18 @@ void UnitRestart::readCountersBefore()
         endpoint, request,
         [this, at = generation](uint8_t *reply) {
             countersBefore = unitcounters::fromReply(reply, unitcounters::nowMs(), &before);
-            QTimer::singleShot(0, this, [this, at] {
-                if (active && at == generation)
-                    sendRestart();
+            const bool restartedSince = countersBefore && lastRead
+                && unitcounters::between(*lastRead, &before) == unitcounters::Evidence::Restarted;
+            QTimer::singleShot(0, this, [this, at, restartedSince] {
+                if (!active || at != generation)
+                    return;
+                if (restartedSince) {
+                    // It restarted after it stored: it runs the new settings already.
+                    qCInfo(app_d).noquote() << "UnitRestart: the unit restarted since it stored: no restart sent";
+                    finish(true);
+                    return;
+                }
+                sendWhereAllowed();
             });
         },
         [this, at = generation](const QString &why) {
@@ -106,7 +116,7 @@ void UnitRestart::readCountersBefore()
                 endpoint->writeGate.revoke("the unit did not answer before its restart");
             QTimer::singleShot(0, this, [this, at] {
                 if (active && at == generation)
-                    sendRestart();
+                    sendWhereAllowed();
             });
         },
         unitidentity::Identity(), bounds);
@@ -131,20 +141,22 @@ void UnitRestart::sendRestart()
             }
             settle.start(TarnConfig::scaledMs(goDownMs));
         },
-        [this](const QString &why) {
-            if (closingRestarts && restartsSent == 0 && !countersBefore) {
-                // Silent since its closing command, which restarts it: it is most likely
-                // restarting, slowly, and whether it did is not known.
-                qCWarning(app_d).noquote() << "UnitRestart: silent since its closing command (" << why
-                                           << "): whether it restarted is not known";
-                unseenSilent = true;
-                finish(false);
-                return;
-            }
-            qCCritical(app_d).noquote() << "UnitRestart: Error! the restart was not sent:" << why;
-            finish(false, why);
-        },
-        units, bounds);
+        [this](const QString &why) { notSent(why); }, units, bounds);
+}
+
+void UnitRestart::notSent(const QString &why)
+{
+    if (closingRestarts && restartsSent == 0 && !countersBefore) {
+        // Silent since its closing command, which restarts it: it is most likely restarting,
+        // slowly, and whether it did is not known.
+        qCWarning(app_d).noquote() << "UnitRestart: silent since its closing command (" << why
+                                   << "): whether it restarted is not known";
+        unseenSilent = true;
+        finish(false);
+        return;
+    }
+    qCCritical(app_d).noquote() << "UnitRestart: Error! the restart was not sent:" << why;
+    finish(false, why);
 }
 
 void UnitRestart::readCountersAfter()
@@ -206,18 +218,18 @@ void UnitRestart::countersAfter(uint8_t *reply)
         endpoint->writeGate.revoke("the unit's restart did not come");
     QTimer::singleShot(0, this, [this, at = generation] {
         if (active && at == generation)
-            sendAgain();
+            sendWhereAllowed();
     });
 }
 
-void UnitRestart::sendAgain()
+void UnitRestart::sendWhereAllowed()
 {
     if (!loginHeld || loginHeld()) {
         sendRestart();
         return;
     }
-    // The road holds no login of the unit: another tool may have logged in since the first
-    // restart went, and a second would end its session.
+    // The road holds no login of the unit (it claimed none, or its programming sent the flag
+    // cleared): another tool may have logged in since, and a restart would end its session.
     UnitAskBounds bounds;
     bounds.sends = UnitCheck::maxTries;
     ask.ask(
@@ -233,15 +245,13 @@ void UnitRestart::sendAgain()
                     sendRestart();
                     return;
                 }
-                qCWarning(app_d).noquote() << "UnitRestart: another tool holds the unit's login: no restart again";
-                finish(false, QCoreApplication::translate(
-                                  "unitrestart", "another tool logged in to it since, and it was not told again"));
+                qCWarning(app_d).noquote() << "UnitRestart: another tool holds the unit's login: no restart";
+                finish(false, QCoreApplication::translate("unitrestart", "another tool logged in to it since"));
             });
         },
         [this](const QString &why) {
-            qCWarning(app_d).noquote() << "UnitRestart: the login flag before the restart sent again was not read:"
-                                       << why;
-            finish(false, why);
+            qCWarning(app_d).noquote() << "UnitRestart: the login flag before the restart was not read:" << why;
+            notSent(why);
         },
         units, bounds);
 }

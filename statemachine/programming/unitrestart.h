@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class KlnBp;
 
@@ -36,9 +37,13 @@ public:
         bool countersGiven = true;   // its firmware gives the counters (1.2.0 on)
         bool closingRestarts = false; // the programming's closing command restarts it by design
         // Whether the road still holds the unit's login; without one (a road that claims
-        // none, or a programming that sent the flag cleared) a restart sent again goes only
-        // while the unit's flag reads clear, since another tool may have logged in since.
+        // none, or a programming that sent the flag cleared) a restart goes only while the
+        // unit's flag reads clear right before, since another tool may have logged in since.
         std::function<bool()> loginHeld;
+        // The unit's counters as the road last read them, where it holds a login: a unit
+        // that restarted since (a power dip after it stored) runs what it stored, and another
+        // restart would only meet whoever logged in since.
+        std::optional<UnitCounters> lastRead;
     };
 
     // Restarts the endpoint's unit. restarted(true) once its counters show the restart;
@@ -63,10 +68,14 @@ public:
 private:
     void readCountersBefore();
     void sendRestart();
+    // The restart could not go (why): said as not restarted, or as not known where the unit
+    // may be restarting by its closing command.
+    void notSent(const QString &why);
     void readCountersAfter();
     void countersAfter(uint8_t *reply);
     void readCountersAgain();
-    void sendAgain();
+    // Sends the restart where the road holds the login, else where the flag reads clear.
+    void sendWhereAllowed();
     void finish(bool seen, const QString &notRestartedWhy = QString());
 
     UnitAsk ask;
@@ -76,6 +85,7 @@ private:
     std::function<void(bool seen)> restarted;
     std::function<void(const QString &)> notRestarted;
     std::function<bool()> loginHeld;
+    std::optional<UnitCounters> lastRead;
     bool active = false;
     bool countersGiven = true;
     bool closingRestarts = false;

@@ -132,6 +132,7 @@ void KL_EditSettings::onEntry(QEvent *event)
     _programmingStaged = 0;
     _engine.stop();
     _restart.stop();
+    _lastCounters.reset();
     _settingsReadDone = false;
     _hwtype.clear();
     clearQueue();
@@ -770,10 +771,12 @@ void KL_EditSettings::countersRcvd(const uint8_t *data)
 {
     // A unit that took a programming or a factory reset restarts by design: the session ends
     // on its own road, and sends no release.
-    if (!_session || _programmed || _factoryReset)
-        return;
     UnitCounters counters;
     const bool told = unitcounters::fromReply(data, unitcounters::nowMs(), &counters);
+    if (told)
+        _lastCounters = counters;
+    if (!_session || _programmed || _factoryReset)
+        return;
     if (!_session->unitCountersRead(_session->selectedMac, told ? &counters : nullptr))
         return;
     // The unit restarted: its login ended with it, and the flag it holds now may be another

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The editing session with the selected unit. On entry it installs the schema table of the
 // unit's settings version and reads every settings group of the unit into its settings
 // image, one request after the other; then it registers with the session as the editing
@@ -323,6 +324,8 @@ private:
     ProgrammingEngine _engine;
     // The restart after a programming of versions 1 and 2.
     UnitRestart _restart;
+    // The unit's counters as the session last read them.
+    std::optional<UnitCounters> _lastCounters;
     // The programming waits for the answer to the session's own request in flight.
     bool _enginePending = false;
     bool _programmingFailed = false;

@@ -77,6 +77,7 @@ void KL_ProgSettings::onEntry(QEvent *event)
     if (_klnBp)
         _klnBp->unitAddress = QHostAddress(_unitIp);
     _programmed = _unitChanged = _restartMissed = false;
+    _lastCounters.reset();
     if (_session)
         _session->lastProgrammingSucceeded = false;
     _engine.stop();
@@ -174,11 +175,13 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
 
 void KL_ProgSettings::countersAnswered(const uint8_t *reply)
 {
+    UnitCounters counters;
+    const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &counters);
     // After the closing command the unit restarts by design.
     if (!_session || _engine.closingSent())
         return;
-    UnitCounters counters;
-    const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &counters);
+    if (told)
+        _lastCounters = counters;
     if (!_session->unitCountersRead(macAddressText(), told ? &counters : nullptr))
         return;
     // Its login ended with the restart: nothing is written, and nothing is released.
@@ -232,6 +235,7 @@ void KL_ProgSettings::programmingTaken()
     unit.identities = {_unitRead, _unitWithFixed};
     unit.countersGiven = _countersGiven;
     unit.loginHeld = [this] { return _session && _session->holdsLoginNow(macAddressText()); };
+    unit.lastRead = _lastCounters;
     unit.closingRestarts = _engine.closingSent() && altSettingsGetSchemaType() > programmingframes::lastVersionWithoutSettingsCommands;
     _restart.start(
         _klnBp, unit,

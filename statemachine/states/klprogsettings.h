@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Programs a complete set of settings into the selected unit: the factory defaults of its
 // settings version when entered for factory settings, else the store's settings as they
 // are. Every settings group goes out as a PUT frame, one frame at a time, then
@@ -91,6 +92,8 @@ private:
     ProgrammingEngine _engine;
     UnitRestart _restart;
     bool _countersGiven = true;
+    // The unit's counters as the programming last read them before its closing command.
+    std::optional<UnitCounters> _lastCounters;
     QTimer _programDoneTimer;
     bool _factoryEntry = false;
     bool _programmed = false;

@@ -50,7 +50,15 @@ enum class Fault {
     SilentAtTheEnd,
     // The restart lost, and the unit silent for longer than Tarn looks for its restart: the
     // link dropped right then (the editing road alone, which holds a login).
-    SilentFromTheRestart
+    SilentFromTheRestart,
+    // A copy of the counters' answer before the restart reaches Tarn as it reads them after
+    // it: the copy cannot tell, and the unit restarts once.
+    StaleCountersCopy,
+    // A unit of settings version 5 that restarts on its closing command takes 70 s to answer
+    // again: whether it restarted is not known, never said as not restarted.
+    SlowRestartOnClosing,
+    // Firmware below 1.2.0 gives no counters: none are asked, and the restart goes at once.
+    OldFirmware
 };
 
 struct Row
@@ -88,6 +96,17 @@ std::vector<Row> rows()
                                  QStringLiteral("V%1_%2_%3").arg(version).arg(road.second, fault.second).toStdString()});
             }
         }
+    }
+    const Row more[] = {{Road::Production, 1, Fault::StaleCountersCopy, 0, "V1_Production_StaleCountersCopy"},
+                        {Road::Production, 2, Fault::StaleCountersCopy, 0, "V2_Production_StaleCountersCopy"},
+                        {Road::Production, 5, Fault::SlowRestartOnClosing, 0, "V5_Production_Silent70sFromTheClosing"},
+                        {Road::Editing, 1, Fault::OldFirmware, 0, "V1_Editing_Firmware119"},
+                        {Road::FactoryReset, 1, Fault::OldFirmware, 0, "V1_FactoryReset_Firmware119"},
+                        {Road::FactoryReset, 5, Fault::OldFirmware, 0, "V5_FactoryReset_Firmware119"},
+                        {Road::Production, 1, Fault::OldFirmware, 0, "V1_Production_Firmware119"}};
+    for (Row row : more) {
+        row.host = int(0x90 + table.size());
+        table.push_back(row);
     }
     return table;
 }
@@ -136,8 +155,16 @@ protected:
         const QString restart = QStringLiteral("%1 %2").arg(int(TP_COMMAND)).arg(int(CMD_REBOOT));
         const QString system = QStringLiteral("%1 %2").arg(int(TP_SETTINGS)).arg(int(GET_SYSTEM));
         QStringList commands;
+        const QString counters = QStringLiteral("%1 %2").arg(int(TP_ALL_STATUS)).arg(int(ALLSTAT_COUNTERS_GET));
         if (row().fault == Fault::SilentFromTheRestart)
             commands << QStringLiteral("silencefor %1 %2").arg(TarnConfig::scaledMs(80000)).arg(restart);
+        else if (row().fault == Fault::StaleCountersCopy)
+            commands << QStringLiteral("doubleat %1 1 again").arg(counters);
+        else if (row().fault == Fault::SlowRestartOnClosing)
+            commands << QStringLiteral("stoprestarts on")
+                     << QStringLiteral("reboottime %1").arg(TarnConfig::scaledMs(70000));
+        else if (row().fault == Fault::OldFirmware)
+            return;
         else if (row().fault == Fault::RestartLost || row().fault == Fault::RestartLostTwice)
             commands << QStringLiteral("dropat %1 1 %2").arg(restart).arg(row().fault == Fault::RestartLost ? 1 : 2);
         else if (row().fault == Fault::SilentAtTheEnd)
@@ -150,6 +177,12 @@ protected:
             commands << QStringLiteral("silencefor %1 %2 %3").arg(TarnConfig::scaledMs(300000)).arg(fixed).arg(comparison);
         for (const QString &command : commands)
             ASSERT_TRUE(unit->command(command)) << command.toStdString();
+    }
+
+    // The unit's firmware, as its fixed settings name it.
+    QStringList firmware() const
+    {
+        return row().fault == Fault::OldFirmware ? QStringList{"--swversion", "1.1.9"} : QStringList();
     }
 
     bool restartExpected() const
@@ -181,6 +214,13 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([&] { return rebooted() >= 1; }, 3000)) << "the unit never restarted";
             EXPECT_TRUE(result) << "the unit took the programming, but the result is not true";
             EXPECT_FALSE(said.contains(notRestarted)) << said.toStdString();
+            if (row().fault == Fault::StaleCountersCopy) {
+                EXPECT_EQ(rebooted(), 1) << "a late copy of the counters was taken for the unit unrestarted";
+            }
+            if (row().fault == Fault::OldFirmware) {
+                EXPECT_EQ(unit->countFrames(TP_ALL_STATUS, ALLSTAT_COUNTERS_GET), 0)
+                    << "counters were asked of firmware that gives none";
+            }
             return;
         }
         EXPECT_EQ(rebooted(), 0);
@@ -226,7 +266,9 @@ protected:
     // A unit that restarts in 0.3 s, chosen through the REST interface and read.
     void logIn()
     {
-        unit = startUnitAs(row().host, mac(), row().version);
+        unit = startUnit(row().host, QStringList{"--serial", QStringLiteral("KL%1").arg(row().host, 7, 10, QLatin1Char('0')),
+                                                 "--mac", mac(), "--settings-version", QString::number(row().version)}
+                                         + firmware());
         ASSERT_NE(unit, nullptr);
         ASSERT_TRUE(unit->command("reboottime 300"));
         app = startTool();
@@ -291,8 +333,9 @@ protected:
 
     void productionRoad()
     {
-        unit = startUnit(row().host, {"--empty", "fixed", "--mac", mac(), "--serial", "EMPTY", "--settings-version",
-                                      QString::number(row().version)});
+        unit = startUnit(row().host, QStringList{"--empty", "fixed", "--mac", mac(), "--serial", "EMPTY",
+                                                 "--settings-version", QString::number(row().version)}
+                                         + firmware());
         ASSERT_NE(unit, nullptr);
         ASSERT_TRUE(unit->command("reboottime 300"));
         // The run reads the fixed settings, and compares them before the identity and

@@ -151,7 +151,7 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
         toolAddress = from;
     // A late copy of an earlier answer reaches the tool behind this request, whatever the
     // unit does with it.
-    if (!lateCopy.isEmpty())
+    if (!lateCopy.isEmpty() && (!lateCopyOnSameKind || (lateCopyType == type && lateCopySubtype == subtype)))
         sendReplies(std::exchange(lateCopy, SimReplies()));
 
     if (dropRequest.fires(type, subtype)) {
@@ -201,8 +201,11 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
     }
     if (doubleAnswer.fires(type, subtype)) {
         report(QStringLiteral("doubled %1 %2").arg(type).arg(subtype));
-        if (doubleCopyLate)
+        if (doubleCopyLate) {
             lateCopy = replies;
+            lateCopyType = type;
+            lateCopySubtype = subtype;
+        }
         else
             replies += SimReplies(replies);
     }

@@ -74,12 +74,14 @@ public:
     }
     // The answer to the nth next request of this type and subtype reaches the tool twice, as
     // a network that doubles a datagram delivers it: the copy right behind it, or late, as a
-    // copy that took a slower way: it goes out as the tool's next request comes in, before
-    // that request is answered, however the two sides' timers fall.
-    void doubleAnswerAt(int type, int subtype, int nth = 1, bool copyLate = false)
+    // copy that took a slower way: it goes out as the tool's next request comes in (or, with
+    // sameKind, its next request of this kind), before that request is answered, however
+    // the two sides' timers fall.
+    void doubleAnswerAt(int type, int subtype, int nth = 1, bool copyLate = false, bool sameKind = false)
     {
         doubleAnswer = {true, type, subtype, nth - 1};
         doubleCopyLate = copyLate;
+        lateCopyOnSameKind = sameKind;
     }
     // The tool that asked last (the address in its discover, else the sender).
     QHostAddress toolAddress;
@@ -187,8 +189,11 @@ private:
     int dropRepeats = 0; // matching requests lost right after the one dropRequest fires for
     OnceAt doubleAnswer;
     bool doubleCopyLate = false;
-    // The late copy of a doubled answer, until the tool's next request.
+    // The late copy of a doubled answer, until the tool's next request (of its kind).
     SimReplies lateCopy;
+    bool lateCopyOnSameKind = false;
+    int lateCopyType = -1;
+    int lateCopySubtype = -1;
     // Answers waiting for their time, in the order they go out.
     struct PendingAnswer
     {

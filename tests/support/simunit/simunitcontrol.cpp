@@ -316,10 +316,11 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
             *error = QStringLiteral("dropat takes a type, a subtype, a count from 1 and a number of times");
             return false;
         }
-        const bool lateCopy = words.value(4) == QLatin1String("late");
+        const bool sameKind = words.value(4) == QLatin1String("again");
+        const bool lateCopy = words.value(4) == QLatin1String("late") || sameKind;
         if (command == QLatin1String("doubleat")
             && (!number || nth < 1 || nth > 1000 || (words.size() > 4 && !lateCopy) || words.size() > 5)) {
-            *error = QStringLiteral("doubleat takes a type, a subtype, a count from 1 and \"late\"");
+            *error = QStringLiteral("doubleat takes a type, a subtype, a count from 1 and \"late\" or \"again\"");
             return false;
         }
         if (command == QLatin1String("silenceat"))
@@ -329,7 +330,7 @@ bool SimUnitControl::executeEditing(const QString &command, const QStringList &w
         else if (command == QLatin1String("dropat"))
             unit.dropRequestAt(type, subtype, nth, times);
         else if (command == QLatin1String("doubleat"))
-            unit.doubleAnswerAt(type, subtype, nth, lateCopy);
+            unit.doubleAnswerAt(type, subtype, nth, lateCopy, sameKind);
         else
             unit.strayAckAt(type, subtype);
         return true;

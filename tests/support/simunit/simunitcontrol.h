@@ -41,10 +41,11 @@
 //   dropat <type> <sub> [<nth> [<times>]]  the next (or nth next) request of that type and
 //                              subtype is lost on its way to the unit: neither taken nor
 //                              answered; with times, so are that many in a row from it
-//   doubleat <type> <sub> [<nth> [late]]  the answer to the next (or nth next) request of
-//                              that type and subtype goes out twice, as a network that
+//   doubleat <type> <sub> [<nth> [late|again]]  the answer to the next (or nth next) request
+//                              of that type and subtype goes out twice, as a network that
 //                              doubles it delivers it: the copy right behind it, or (late)
-//                              as the tool's next request comes in, before its answer
+//                              as the tool's next request comes in, before its answer, or
+//                              (again) as its next request of that kind comes in
 //   strayat <type> <sub>       the next request of that type and subtype is preceded in
 //                              its answer by a RESP_ACK that answers nothing
 //   wrongchannel <n>           the next GET_IO_CHANNEL answer carries channel byte n
