@@ -56,18 +56,35 @@ UnitLogins::Reading UnitLogins::countersRead(const QString &mac, const UnitCount
     return Reading::Recorded;
 }
 
-void UnitLogins::flagClearSent(const QString &mac)
+void UnitLogins::flagClearSent(const QString &mac, const QMap<quint16, QPair<QString, QString>> &changes)
 {
     const auto it = logins.find(keyOf(mac));
-    if (it != logins.end())
-        it->flagClearOut = true;
+    if (it == logins.end())
+        return;
+    // A second such frame (a later pass) carries the same changes; one that tells nothing
+    // leaves nothing to tell by.
+    if (!it->flagClearOut || changes.isEmpty())
+        it->flagClearChanges = changes;
+    it->flagClearOut = true;
 }
 
 void UnitLogins::flagClearNotTaken(const QString &mac)
 {
     const auto it = logins.find(keyOf(mac));
-    if (it != logins.end())
-        it->flagClearOut = false;
+    if (it == logins.end())
+        return;
+    it->flagClearOut = false;
+    it->flagClearChanges.clear();
+}
+
+void UnitLogins::flagClearTaken(const QString &mac)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it == logins.end())
+        return;
+    it->flagClearChanges.clear();
+    if (it->standing == Standing::ReleaseOwed || it->standing == Standing::Releasing)
+        it->standing = Standing::MayRemain;
 }
 
 void UnitLogins::restartAwaited(const QString &mac)
@@ -100,8 +117,9 @@ UnitLogins::Standing UnitLogins::notLetGo(const QString &mac, const QString &why
     // Only an acknowledged login whose counters Tarn knows can be told from another tool's
     // later: a claim never answered may have been taken, or lost and the flag another's; a
     // flag cleared by a frame of the road's may have been claimed by another tool since,
-    // with no restart between.
-    const bool tellable = login.countersKnown && login.settingsVersion > 0 && !login.flagClearOut;
+    // with no restart between, unless the unit can show it did not take that frame.
+    const bool tellable = login.countersKnown && login.settingsVersion > 0
+        && (!login.flagClearOut || !login.flagClearChanges.isEmpty());
     login.standing = tellable ? Standing::ReleaseOwed : Standing::MayRemain;
     login.why = why;
     return login.standing;

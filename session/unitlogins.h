@@ -8,6 +8,8 @@
 #include "session/unitcounters.h"
 
 #include <QHash>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -35,6 +37,10 @@ public:
         // A frame of the road's that clears the unit's flag went out unanswered: the flag may
         // be clear since, and one set after it another tool's, whatever the counters say.
         bool flagClearOut = false;
+        // What that frame changes of the unit's system settings, by key: the value the unit
+        // held, and the one the frame carries. A unit that still holds every old value did
+        // not take it, and its flag is still this Tarn's; empty: nothing can tell.
+        QMap<quint16, QPair<QString, QString>> flagClearChanges;
         // A programming's restart went and was not seen: the unit may run its old settings.
         bool restartAwaited = false;
     };
@@ -51,10 +57,13 @@ public:
     // that cannot tell changes nothing.
     Reading countersRead(const QString &mac, const UnitCounters *counters);
 
-    // A frame of the road's that clears the unit's login flag went out, its answer not seen.
-    void flagClearSent(const QString &mac);
+    // A frame of the road's that clears the unit's login flag went out, its answer not seen;
+    // changes: what it changes of the unit's system settings (old, new).
+    void flagClearSent(const QString &mac, const QMap<quint16, QPair<QString, QString>> &changes = {});
     // The unit's settings show it did not take that frame: the flag is still the road's.
     void flagClearNotTaken(const QString &mac);
+    // They show it took it: nothing tells the flag it holds now from another tool's.
+    void flagClearTaken(const QString &mac);
     // The road's programming restarted the unit, and the restart was not seen.
     void restartAwaited(const QString &mac);
 

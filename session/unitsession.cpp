@@ -198,9 +198,11 @@ bool UnitSession::releaseLogin(const QString &mac)
 {
     if (!holdsLoginOf(mac))
         return false;
-    if (const UnitLogins::Login *login = ownLogins.find(mac); login && login->flagClearOut) {
+    if (const UnitLogins::Login *login = ownLogins.find(mac);
+        login && login->flagClearOut && (login->flagClearChanges.isEmpty() || !login->countersKnown)) {
         // The unit may have taken the flag cleared, and another tool claimed it since: a
-        // release would clear that tool's flag as well.
+        // release would clear that tool's flag as well. Where the unit can show whether it
+        // took that frame, the release asks it first (unitrelease).
         ownLoginMayRemain(mac, tr("its programming sent its login flag cleared at %1, unanswered")
                                    .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
         return false;
@@ -265,10 +267,10 @@ void UnitSession::restartNotSeen(const QString &mac)
     ownLogins.restartAwaited(mac);
 }
 
-void UnitSession::loginFlagClearOut(const QString &mac)
+void UnitSession::loginFlagClearOut(const QString &mac, const QMap<quint16, QPair<QString, QString>> &changes)
 {
     if (holdsLoginOf(mac))
-        ownLogins.flagClearSent(mac);
+        ownLogins.flagClearSent(mac, changes);
 }
 
 void UnitSession::loginFlagCleared(const QString &mac)
@@ -284,11 +286,21 @@ void UnitSession::loginFlagCleared(const QString &mac)
 
 void UnitSession::loginFlagClearNotTaken(const QString &mac)
 {
-    if (!holdsLoginOf(mac))
+    const UnitLogins::Login *login = ownLogins.find(mac);
+    if (!login || !login->flagClearOut)
         return;
     qCInfo(main_d).noquote() << logPrefix("loginFlagClearNotTaken") << "the dialer" << mac
                              << "did not take its login flag cleared: it still holds this Tarn's login";
     ownLogins.flagClearNotTaken(mac);
+}
+
+void UnitSession::loginFlagClearTaken(const QString &mac)
+{
+    qCInfo(main_d).noquote() << logPrefix("loginFlagClearTaken") << "the dialer" << mac
+                             << "took its login flag cleared: a flag it holds now may be another tool's";
+    ownLogins.flagClearTaken(mac);
+    if (sessionUi)
+        sessionUi->statusNotice(ownLoginNotice, ownLoginLeftText(mac));
 }
 
 void UnitSession::unitAnswersUnrestarted(const QString &mac, const QString &notRestarted)

@@ -172,10 +172,13 @@ public:
     // after it may be another tool's, with no restart between: taken, nothing of this Tarn's
     // is held there any more; out without its answer, no release goes for it, and the road's
     // end says that it may remain.
-    void loginFlagClearOut(const QString &mac);
+    void loginFlagClearOut(const QString &mac, const QMap<quint16, QPair<QString, QString>> &changes = {});
     void loginFlagCleared(const QString &mac);
     // The unit's system settings show it did not take that frame: the login is the road's still.
     void loginFlagClearNotTaken(const QString &mac);
+    // They show it took it: the unit was free since, and a flag it holds now may be another
+    // tool's; nothing is let go for it.
+    void loginFlagClearTaken(const QString &mac);
     // A unit whose programming's restart was not seen answers again, and its counters show
     // no restart: where that is so, the user is told (notRestarted) until acting.
     void unitAnswersUnrestarted(const QString &mac, const QString &notRestarted);

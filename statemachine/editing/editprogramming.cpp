@@ -230,8 +230,17 @@ void KL_EditSettings::restartNotSent(const QString &why)
     });
 }
 
+void KL_EditSettings::flagClearNotTakenBeforeClosing()
+{
+    // Settings versions 3 to 5 take what a programming sends only on its closing command: one
+    // broken off before it holds its old values, its login flag among them.
+    if (_session && settingsVersion() > lastVersionWithoutSettingsCommands && !_engine.closingSent())
+        _session->loginFlagClearNotTaken(macAddressText());
+}
+
 void KL_EditSettings::programmingEnded(const QString &why)
 {
+    flagClearNotTakenBeforeClosing();
     _programming = false;
     _programmingFailed = true;
     _programResult = false;

@@ -13,6 +13,7 @@
 #include "statemachine/login/unitcheck.h"
 #include "statemachine/requests/unitask.h"
 #include "statemachine/login/unitlogin.h"
+#include "statemachine/editing/settingsframes.h"
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/programming/programmingengine.h"
 #include "statemachine/programming/programmingframes.h"
@@ -212,6 +213,78 @@ bool askOnceNotRestarted(KlnBp *endpoint, int settingsVersion, UnitSession *sess
     return true;
 }
 
+// What the unit's system settings (a GET_SYSTEM reply) tell of a frame that cleared its flag
+// and changed them: taken (it holds every new value), not taken (every old one) or neither.
+enum class FlagClear { Taken, NotTaken, CannotTell };
+
+FlagClear flagClearTold(const uint8_t *systemReply, const QMap<quint16, QPair<QString, QString>> &changes)
+{
+    const unitidentity::Identity now = unitidentity::values(systemReply);
+    if (now.isEmpty() || changes.isEmpty())
+        return FlagClear::CannotTell;
+    bool allOld = true;
+    bool allNew = true;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (!now.contains(it.key()))
+            return FlagClear::CannotTell;
+        const QString &value = now.value(it.key()).value;
+        allOld = allOld && value == it->first;
+        allNew = allNew && value == it->second;
+    }
+    return allOld ? FlagClear::NotTaken : allNew ? FlagClear::Taken : FlagClear::CannotTell;
+}
+
+// A release owed after a frame of the road's that clears the flag went out unanswered: the
+// unit's system settings tell whether it took that frame. Not taken, the flag is this Tarn's
+// while the counters show no restart; taken, the unit was free since, and nothing is let go.
+bool askOnceFlagClearTold(KlnBp *endpoint, int settingsVersion, UnitSession *session, const QString &mac,
+                          const unitidentity::Identity &unit, const UnitLogins::Login &login)
+{
+    const QByteArray request = settingsframes::systemRequest();
+    if (!endpoint || request.isEmpty())
+        return false;
+    const QPointer<UnitSession> owner(session);
+    const QPointer<KlnBp> klnBp(endpoint);
+    const QHostAddress address = endpoint->unitAddress;
+    const Asking read = newAsk(endpoint, owner, mac, address);
+    const UnitCounters then = login.counters;
+    const auto changes = login.flagClearChanges;
+    const auto answered = [=](uint8_t *reply) {
+        read.settle();
+        switch (flagClearTold(reply, changes)) {
+        case FlagClear::NotTaken:
+            if (owner)
+                owner->loginFlagClearNotTaken(mac);
+            if (!askOnceNotRestarted(klnBp, settingsVersion, owner, mac, unit, then) && owner)
+                owner->endRelease(sayNotLetGo(owner, mac, address, QCoreApplication::translate(
+                                                                       "unitrelease", "the release could not be sent")));
+            return;
+        case FlagClear::Taken:
+            qCInfo(app_d).noquote() << "unitrelease::send(): the unit" << mac << "at" << address.toString()
+                                    << "took its login flag cleared: no release";
+            if (owner) {
+                owner->loginFlagClearTaken(mac);
+                owner->endRelease(QString());
+            }
+            return;
+        case FlagClear::CannotTell:
+            if (owner)
+                owner->endRelease(sayNotLetGo(owner, mac, address,
+                                              QCoreApplication::translate(
+                                                  "unitrelease", "its settings could not tell whether it took its "
+                                                                 "login flag cleared")));
+            return;
+        }
+    };
+    const auto failed = [=](const QString &why) {
+        read.settle();
+        if (owner)
+            owner->endRelease(sayNotLetGo(owner, mac, address, why));
+    };
+    read.ask->ask(endpoint, request, answered, failed, unit, countersBounds());
+    return true;
+}
+
 } // namespace
 
 bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session)
@@ -227,6 +300,14 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session)
     }
     const unitidentity::Identity unit = unitidentity::ofImage();
     const UnitLogins::Login *login = session->logins().find(mac);
+    if (login && login->flagClearOut) {
+        const UnitLogins::Login held = *login;
+        if (askOnceFlagClearTold(endpoint, settingsVersion, session, mac, unit, held))
+            return true;
+        sayNotLetGo(session, mac, endpoint ? endpoint->unitAddress : QHostAddress(),
+                    QCoreApplication::translate("unitrelease", "the release could not be sent"));
+        return false;
+    }
     // A road that still holds its permit (it exchanged with the unit right before, as a
     // programming does) lets go at once, as it would write anything else.
     const bool permitHeld = endpoint && endpoint->writeGate.admits(endpoint->unitAddress);
@@ -249,8 +330,14 @@ bool sendOwed(KlnBp *endpoint, UnitSession *session, const QString &mac, const Q
     // free to address this one, and a selection waits for the chain (pending).
     endpoint->unitAddress = QHostAddress(ip);
     session->releaseOwedAgain(mac);
-    return askOnceNotRestarted(endpoint, login.settingsVersion, session, mac,
-                               unitidentity::ofSelected(mac, login.serial), login.counters);
+    const unitidentity::Identity unit = unitidentity::ofSelected(mac, login.serial);
+    if (!login.flagClearOut)
+        return askOnceNotRestarted(endpoint, login.settingsVersion, session, mac, unit, login.counters);
+    if (askOnceFlagClearTold(endpoint, login.settingsVersion, session, mac, unit, login))
+        return true;
+    sayNotLetGo(session, mac, endpoint->unitAddress,
+                QCoreApplication::translate("unitrelease", "its settings could not be asked for"));
+    return false;
 }
 
 bool clearsLoginFlag(const QByteArray &plain)
@@ -263,12 +350,23 @@ bool clearsLoginFlag(const QByteArray &plain)
     return carried.contains(keyLoginActive) && carried.value(keyLoginActive).value == QLatin1String("0");
 }
 
-void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::function<UnitSession *()> &session)
+void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::function<UnitSession *()> &session,
+                      const std::function<unitidentity::Identity()> &systemRead)
 {
-    QObject::connect(&engine, &ProgrammingEngine::frameSent, context, [session](const QByteArray &plain) {
+    QObject::connect(&engine, &ProgrammingEngine::frameSent, context, [session, systemRead](const QByteArray &plain) {
         UnitSession *owner = session();
-        if (owner && clearsLoginFlag(plain))
-            owner->loginFlagClearOut(owner->selectedMac);
+        if (!owner || !clearsLoginFlag(plain))
+            return;
+        // What the frame changes of the settings the unit held: they tell later whether it
+        // took the frame.
+        QMap<quint16, QPair<QString, QString>> changes;
+        const unitidentity::Identity before = systemRead ? systemRead() : unitidentity::Identity();
+        const unitidentity::Identity carried = unitidentity::values(reinterpret_cast<const uint8_t *>(plain.constData()));
+        for (auto it = carried.cbegin(); it != carried.cend(); ++it) {
+            if (it.key() != keyLoginActive && before.contains(it.key()) && before.value(it.key()).value != it->value)
+                changes.insert(it.key(), {before.value(it.key()).value, it->value});
+        }
+        owner->loginFlagClearOut(owner->selectedMac, changes);
     });
     QObject::connect(&engine, &ProgrammingEngine::writeHeld, context, [session](const QByteArray &write) {
         UnitSession *owner = session();

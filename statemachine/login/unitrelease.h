@@ -1,4 +1,5 @@
 #pragma once
+#include "statemachine/editing/unitidentity.h"
 // The frame that lets a unit go at the end of a session that holds its login: CMD_STOP_CONFIG
 // for settings versions above 2; for versions 1 and 2 PUT_SYSTEM with the login flag cleared
 // and nothing else. The unit stores every pair it gets, and whatever the store holds of its
@@ -51,8 +52,11 @@ bool clearsLoginFlag(const QByteArray &plain);
 // unit holds once read back (UnitSession::loginFlagClearOut, loginFlagCleared): an
 // acknowledgement alone does not say the unit took the frame (a doubled one may answer a
 // frame lost on its way), and a login thought gone would leave the unit locked by this
-// Tarn's own flag. session() is the road's session as the frame goes, context the road.
-void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::function<UnitSession *()> &session);
+// Tarn's own flag. session() is the road's session as the frame goes, context the road;
+// systemRead(), where given, the unit's system settings as read before the programming,
+// which tell later whether the unit took such a frame that went unanswered.
+void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::function<UnitSession *()> &session,
+                      const std::function<unitidentity::Identity()> &systemRead = {});
 
 // A release waits for its confirmation (at most a few seconds): the program's end waits too.
 bool pending(const KlnBp *endpoint);

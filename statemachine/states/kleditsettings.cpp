@@ -94,7 +94,7 @@ KL_EditSettings::KL_EditSettings(QState *parent)
         giveUp();
     });
     connect(&_engine, &ProgrammingEngine::answered, this, &KL_EditSettings::programmingFrameAnswered);
-    unitrelease::followFlagClears(_engine, this, [this] { return _session; });
+    unitrelease::followFlagClears(_engine, this, [this] { return _session; }, [this] { return _systemRead; });
     if (auto *tarnMachine = qobject_cast<TarnStateMachine *>(machine()); tarnMachine && tarnMachine->session)
         _settingsToFromJson->setAllowEditFixedSettings(tarnMachine->session->allowEditFixedSettings);
 }
@@ -219,6 +219,8 @@ void KL_EditSettings::showStatus(const QString &text)
 void KL_EditSettings::onExit(QEvent *)
 {
     if (_session) {
+        if (_programming)
+            flagClearNotTakenBeforeClosing();
         _session->programmingBrokenOff(heldIfBrokenOff());
         if (_restart.awaitsSight())
             _session->restartNotSeen(macAddressText());

@@ -260,6 +260,9 @@ private:
     void refuseProgrammingAndEnd(const QString &why);
     // The session holds no login flag of its own: a flag set is another tool's.
     bool claimedNothing() const;
+    // A programming of a unit that takes its settings on the closing command, ended before
+    // that command went: a frame of it that clears the flag was not taken.
+    void flagClearNotTakenBeforeClosing();
     // Whether the login flag a pass's GET_SYSTEM reply shows set is this session's own.
     bool flagIsOwn(const uint8_t *systemReply) const;
     // A pass after the closing command of a unit that restarts on it: a restart its counters
