@@ -1,8 +1,8 @@
 // An editing session that loses its unit without the user's word: a power cut that swallows a
 // status request of the poll, whose restart the poll must still see soon after the unit
-// answers again. The session ends, and GET "/location/ready" answers 412 (362, as the
-// interface says it; as for a unit given up) until the unit is selected again, so that a
-// script that polls it until true comes to an end.
+// answers again, and a link drop. Either way the session ends, and GET "/location/ready"
+// answers 412 (362, as the interface says it; as for a unit given up) until the unit is
+// selected again, so that a script that polls it until true comes to an end.
 #include "app/tarnapp.h"
 #include "frame/tarnconfig.h"
 #include "protocol/klcppacket.h"
@@ -12,6 +12,7 @@
 #include "tests/support/simunitprocess.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QTest>
 
 #include <algorithm>
@@ -91,5 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"TheModemInformation", ALLSTAT_GSMINFO_GET, 42},
                       CutCase{"TheCounters", ALLSTAT_COUNTERS_GET, 43}),
     [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
+
+TEST_F(SessionLossRoadTest, ALinkDropGivesTheSessionUpUntilTheUnitIsSelectedAgain)
+{
+    const int host = 44;
+    const QString mac = unitMac(host);
+    SimUnitProcess *unit = startRoad(host, 5);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loggedInWithCounters(mac));
+
+    app->session->networkCableDisonnected();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForSelection(); }, 30000)) << inState();
+    expectGivenUp();
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("the link dropped"))) << statusLine().toStdString();
+
+    // The unit answers a search again and is let go; until it is selected it stays given up.
+    ASSERT_TRUE(rest->searchUntilListed(mac));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unitLoginFlag(*unit) == 0; }, 20000)) << statusLine().toStdString();
+    EXPECT_EQ(rest->get("/location/ready").status, 362);
+    ASSERT_TRUE(rest->logIn(mac));
+    EXPECT_TRUE(rest->getObject("/location/ready").value("result").toBool());
+}
 
 } // namespace
