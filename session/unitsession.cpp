@@ -788,5 +788,9 @@ void UnitSession::networkInterfaceChanged()
 void UnitSession::networkCableDisonnected()
 {
     qCDebug(main_l).noquote() << logPrefix("networkCableDisonnected");
+    // The link takes the editing session with it: its unit is given up as one that stopped
+    // answering, and the location is not ready until the unit is selected again.
+    if (activeState && activeState->objectName() == QLatin1String("KL_EditSettings"))
+        unitGivenUp(tr("the editing session"), tr("the link dropped"));
     postMachineEvent(NoNetworkCable, false);
 }

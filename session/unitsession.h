@@ -272,6 +272,8 @@ public slots:
     // address (what differs, as the comparison says it).
     void loginRefused(const QString &what);
     void networkInterfaceChanged();
+    // The adapter lost its carrier: the machine sets the network up again, and an editing
+    // session under way is given up with the link.
     void networkCableDisonnected();
     void logoutUser();
     void leaveLogin();

@@ -47,6 +47,7 @@ bool UnitRequestQueue::startNext()
     _waitResponse = true;
     _settling = false;
     copies = 1;
+    sentAt.start();
     return true;
 }
 

@@ -11,6 +11,7 @@
 // Plain bookkeeping: the owner sends the frames and runs the timers.
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <cstdint>
@@ -53,6 +54,9 @@ public:
     // The frame in flight went out once more; copies() counts every send since startNext.
     void resent() { ++copies; }
     int sends() const { return copies; }
+    // How long the frame in flight has gone without its answer, from its first send; 0 when
+    // none is in flight.
+    qint64 unansweredMs() const { return _waitResponse ? sentAt.elapsed() : 0; }
 
     // What a received, unscrambled packet is for this queue; an owed late answer is used up.
     Verdict classify(const uint8_t *reply);
@@ -82,5 +86,6 @@ private:
     bool _waitResponse = false;
     bool _settling = false;
     int copies = 0;
+    QElapsedTimer sentAt;
     QList<Owed> owed;
 };

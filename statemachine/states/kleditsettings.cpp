@@ -517,11 +517,16 @@ void KL_EditSettings::resendAfterInitPclSocket()
         unitSilent();
         return;
     }
+    sendInFlightAgain();
+    ++_resendCount;
+}
+
+void KL_EditSettings::sendInFlightAgain()
+{
     _packetLen = _queue.copyLastSent(_packet);
     if (_klnBp)
         _klnBp->sendMessage(_packet, _packetLen, false);
     _queue.resent();
-    ++_resendCount;
 }
 
 void KL_EditSettings::compareBeforeWritingAgain()
@@ -689,16 +694,37 @@ void KL_EditSettings::allStatusTimeout()
         qCDebug(edset_d).noquote() << logPrefix("allStatusTimeout") << "programming under way, no poll";
         return;
     }
+    const bool polling = _session && _session->ioStatusPolling;
     // Nor does a cycle pile up behind a request still awaited (a lost answer is asked again
     // after its time-out) or behind commands: the next cycle asks anew.
     if (_queue.awaiting() || !_queue.isEmpty()) {
         ++waitAcks;
+        if (polling && statusRequestOverdue()) {
+            // Swallowed, as by a power cut: asked again at each poll rather than only after
+            // its time-out, so that the counters show a restart within a poll or two of the
+            // unit answering again. The queue matches the answer of either copy to it and
+            // drops the other's; the time-out and the giving up go on as for any request.
+            qCDebug(edset_d).noquote() << logPrefix("allStatusTimeout") << "status request overdue, asked again";
+            sendInFlightAgain();
+            return;
+        }
         qCDebug(edset_d).noquote() << logPrefix("allStatusTimeout") << "a reply is awaited, cycle skipped #waitAcks="
                                    << waitAcks;
         return;
     }
-    if (_session && _session->ioStatusPolling)
+    if (polling)
         startGetAllStatusses();
+}
+
+bool KL_EditSettings::statusRequestOverdue() const
+{
+    // Firmware below 1.2.0 gives no counters: its unit's restarts stay unseen, and its request
+    // waits for its time-out.
+    if (oldFirmware() || !_queue.inFlight())
+        return false;
+    const uint8_t *plain = bytesOf(_queue.lastSentPlain());
+    return klcpGetType(plain) == TP_ALL_STATUS && !UnitWriteGate::writes(plain)
+        && _queue.unansweredMs() >= TarnConfig::scaledMs(statusPollMs) / 2;
 }
 
 void KL_EditSettings::startGetAllStatusses()

@@ -146,7 +146,8 @@ public:
 
     // Status requests that found a reply awaited since the last that went straight out, and
     // status requests made; both back to 0 when the poll stops. A cycle of the poll that
-    // finds a reply awaited is skipped, so they never pile up.
+    // finds a reply awaited is skipped, so they never pile up; a status request that went
+    // unanswered for half a poll is asked again instead, once at each poll.
     int waitAcks = 0;
     int gets = 0;
 
@@ -203,6 +204,11 @@ private:
     QList<QByteArray> queuedWriteChecks() const;
     // No request is answered however often it is asked: the session ends.
     void unitSilent();
+    // The request in flight goes out once more, as it went.
+    void sendInFlightAgain();
+    // The request in flight is a status request, unanswered for half a poll, of a unit whose
+    // counters tell a restart.
+    bool statusRequestOverdue() const;
     DiscoverKLNs *discover() const;
     bool installSchemaTable();
     void giveUp();
