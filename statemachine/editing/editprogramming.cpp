@@ -59,14 +59,6 @@ bool isSystemPut(const QByteArray &frame)
     return isSettingsFrame(frame, PUT_SYSTEM);
 }
 
-// A GET_SYSTEM reply whose login flag is clear; one that cannot tell counts as set.
-bool loginFlagClear(const uint8_t *systemReply)
-{
-    bool read = false;
-    const uint flag = unitidentity::values(systemReply).value(keyLoginActive).value.toUInt(&read);
-    return read && flag <= 0xFF && !loginFlagHeld(quint8(flag));
-}
-
 } // namespace
 
 int KL_EditSettings::settingsVersion() const
@@ -250,7 +242,7 @@ void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const ui
         if (!_engine.closingSent())
             countersRcvd(reply);
     } else if (isSettingsFrame(frame, GET_SYSTEM)) {
-        if (claimedNothing() && !loginFlagClear(reply))
+        if (claimedNothing() && !unitidentity::loginFlagClear(reply))
             otherUserHoldsUnit();
         // The unit read, with a setting of its own changed: it still holds the login.
         else if (!holdsPasswordOfSession(reply))
