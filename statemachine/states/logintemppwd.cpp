@@ -34,6 +34,7 @@ void LoginTempPwd::onEntry(QEvent *)
     }
 
     // Every visit makes a new code, valid for this visit only.
+    _codeSent = false;
     _tempPasswd = generateTempPasswd();
     _userTcode = tempPasswdToLetters(_tempPasswd);
     // The code field: the digits as ASCII, then zero bytes; the builder scrambles it.
@@ -85,6 +86,7 @@ void LoginTempPwd::sendCode()
                  [this](const QString &why) { codeNotTaken(why); }, unitidentity::ofSelected(mac, serial));
         // The unit may change while the user waits for the code: what follows reads it again.
         _klnBp->writeGate.revoke("the login waits for the user's temporary code");
+        _codeSent = true;
     }
 }
 
@@ -103,6 +105,7 @@ void LoginTempPwd::onExit(QEvent *)
     _check.stop();
     _ask.stop();
     _flagRead.stop();
+    _codeSent = false;
     if (_klnBp)
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &LoginTempPwd::responseFromDeviceRcvd);
     // A code outlives its visit nowhere: handed in later, it would let a login through

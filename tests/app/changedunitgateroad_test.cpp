@@ -2,8 +2,8 @@
 // the road of the temporary code (before the code is sent, or while the user waits for it)
 // it is written nothing and not logged in to in the selected unit's place, nothing it
 // answers is kept in the selected unit's image, and the login ends with its reason said
-// (the code entered is answered 412); at a logout or a new search it is not let go, as it holds no
-// login of this session, while the unit of the session still is. A write whose answer was
+// (the request that met it answered 412); at a logout or a new search it is not let go, as
+// it holds no login of this session, while the unit of the session still is. A write whose answer was
 // lost goes again only to the unit it was meant for: the claim of the login, a command of
 // the editing session.
 #include "protocol/settingsmessages.h"
@@ -81,7 +81,7 @@ TEST_P(TempCodeGateRoadTest, AnotherUnitIsNeitherWrittenNorLoggedInToAsTheSelect
         image = settingsimage::readAll(app->session->settingsFile);
         unit = restart(unit, row.host, otherOptions);
         ASSERT_NE(unit, nullptr);
-        EXPECT_EQ(rest->post("/login/forgotpasswd").status, 200);
+        EXPECT_EQ(rest->post("/login/forgotpasswd").status, 362) << "answered as if a code went";
     } else {
         ASSERT_EQ(rest->post("/login/forgotpasswd").status, 200);
         QString code;
