@@ -63,6 +63,9 @@ constexpr int selectionWaitMs = 10000;
 // How long "/login/forgotpasswd" and a password try wait for the unit's system settings;
 // CheckLogin gives a silent unit up sooner.
 constexpr int systemSettingsWaitMs = 30000;
+// How long "/login/forgotpasswd" then waits for the temporary code's road to compare the
+// unit and read its login flag, each asked up to three times, a response time-out apart.
+constexpr int tempCodeAskWaitMs = 2 * 3 * 10000 + 5000;
 // How long a command's answer waits for the unit's; the editing session gives up a unit that
 // stopped answering sooner (its requests asked four times, about 40 s).
 constexpr int commandWaitMs = 55000;
@@ -312,6 +315,24 @@ int selectionVerdict(const UnitSession &session)
     if (loginRuns(session))
         return 0;
     return waitSelectActive(session) ? 412 : 200;
+}
+
+// Once the login took the way of the temporary code: 200 with the system settings (the
+// recovery contacts) once the code is on its way to the unit; 403 when the unit's flag said
+// another tool holds its login, 412 when the login ended otherwise (another unit answers at
+// the address, or none), nothing sent either way. False while the road still reads the unit.
+bool tempCodeVerdictSent(KlResponder &r)
+{
+    const UnitSession &session = r.session();
+    const auto *tempLogin = qobject_cast<const LoginTempPwd *>(session.activeState);
+    if (tempLogin && tempLogin->codeSent()) {
+        r.sendJson(r.settingsJson()->setSystemToJsonKeyVal());
+        return true;
+    }
+    if (loginRuns(session))
+        return false;
+    r.sendEmpty(session.otherUserLoggedIn ? 403 : 412);
+    return true;
 }
 
 // A unit that needs no password: handed over when the selection can take effect, 412 when
@@ -847,24 +868,29 @@ void loginForgotPasswd(KlResponder &r)
         return;
     }
     // The recovery contacts are in the unit's system settings: the answer waits for them,
-    // and without them no code is sent.
+    // and without them no code is sent. Then it waits for the code's road, which reads the
+    // unit's login flag first: only a code on its way is answered 200.
+    auto asked = std::make_shared<bool>(false);
     r.answerWhen(
-        [&r] {
+        [&r, asked] {
+            if (*asked)
+                return tempCodeVerdictSent(r);
             if (!r.stillActive(r.checkLogin)) {
                 r.sendEmpty(503);
                 return true;
             }
             if (!r.checkLogin->systemSettingsKnown())
                 return false;
-            r.sendJson(r.settingsJson()->setSystemToJsonKeyVal());
             r.checkLogin->toTempLogin();
-            return true;
+            *asked = true;
+            return false;
         },
-        [&r] {
-            r.critical("handlePostRequest", QStringLiteral("forgotpasswd: no system settings of the unit"));
+        [&r, asked] {
+            r.critical("handlePostRequest", *asked ? QStringLiteral("forgotpasswd: the unit's login flag was not read")
+                                                   : QStringLiteral("forgotpasswd: no system settings of the unit"));
             r.sendEmpty(503);
         },
-        systemSettingsWaitMs);
+        systemSettingsWaitMs + tempCodeAskWaitMs);
 }
 
 void programSettingsWithoutEditing(KlResponder &r)

@@ -60,14 +60,6 @@ bool isSystemPut(const QByteArray &frame)
     return isSettingsFrame(frame, PUT_SYSTEM);
 }
 
-// A GET_SYSTEM reply whose login flag is clear; one that cannot tell counts as set.
-bool loginFlagClear(const uint8_t *systemReply)
-{
-    bool read = false;
-    const uint flag = unitidentity::values(systemReply).value(keyLoginActive).value.toUInt(&read);
-    return read && flag <= 0xFF && !loginFlagHeld(quint8(flag));
-}
-
 } // namespace
 
 int KL_EditSettings::settingsVersion() const
@@ -271,7 +263,7 @@ void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const ui
         else
             closingRestartRead(reply);
     } else if (isSettingsFrame(frame, GET_SYSTEM)) {
-        const bool flagClear = loginFlagClear(reply);
+        const bool flagClear = unitidentity::loginFlagClear(reply);
         // The unit read, with a setting of its own changed: it still holds the login.
         if (!flagClear && claimedNothing())
             otherUserHoldsUnit();

@@ -148,6 +148,15 @@ bool loginPassword(const uint8_t *systemFrame, QString *password)
     return whole && found;
 }
 
+bool loginFlagClear(const uint8_t *systemReply)
+{
+    if (!systemReply || klcpGetType(systemReply) != TP_SETTINGS || klcpGetSettingsKind(systemReply) != GET_SYSTEM)
+        return false;
+    bool read = false;
+    const uint flag = values(systemReply).value(keyLoginActive).value.toUInt(&read);
+    return read && flag <= 0xFF && !loginFlagHeld(quint8(flag));
+}
+
 Identity values(const uint8_t *frame, unsigned prefix, RowLookup lookup)
 {
     Identity all;

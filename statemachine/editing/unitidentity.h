@@ -35,6 +35,11 @@ QString changes(const uint8_t *fixedReply, const Identity &read);
 // settings would overwrite with the one read.
 bool loginPassword(const uint8_t *systemFrame, QString *password);
 
+// Whether a GET_SYSTEM reply (validated, unscrambled) says the unit's login flag is clear;
+// any other packet, or one that cannot tell, counts as the flag held. Read from the reply
+// alone: nothing of it goes into the image.
+bool loginFlagClear(const uint8_t *systemReply);
+
 // Every setting a settings frame (validated, unscrambled) carries after prefix bytes (the
 // channel, or the call list and its entries), as compared and named, its rows as lookup
 // gives them; empty when its pairs cannot be read through.

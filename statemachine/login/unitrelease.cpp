@@ -281,7 +281,10 @@ bool askOnceFlagClearTold(KlnBp *endpoint, int settingsVersion, UnitSession *ses
         if (owner)
             owner->endRelease(sayNotLetGo(owner, mac, address, why));
     };
-    read.ask->ask(endpoint, request, answered, failed, unit, countersBounds());
+    // Read from the unit of the login, compared first: another one's settings tell nothing.
+    UnitAsk::Bounds bounds = countersBounds();
+    bounds.compared = true;
+    read.ask->ask(endpoint, request, answered, failed, unit, bounds);
     return true;
 }
 

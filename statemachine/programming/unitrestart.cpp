@@ -6,7 +6,6 @@
 #include "protocol/klcppacket.h"
 #include "statemachine/editing/settingsframes.h"
 #include "statemachine/login/unitcheck.h"
-#include "statemachine/login/unitlogin.h"
 #include "statemachine/requests/unitframes.h"
 
 #include <QCoreApplication>
@@ -232,12 +231,12 @@ void UnitRestart::sendWhereAllowed()
     // cleared): another tool may have logged in since, and a restart would end its session.
     UnitAskBounds bounds;
     bounds.sends = UnitCheck::maxTries;
+    // Read from the unit that took the programming, compared first.
+    bounds.compared = true;
     ask.ask(
         endpoint, settingsframes::systemRequest(),
         [this, at = generation](uint8_t *reply) {
-            bool read = false;
-            const uint flag = unitidentity::values(reply).value(keyLoginActive).value.toUInt(&read);
-            const bool clear = read && flag <= 0xFF && !loginFlagHeld(quint8(flag));
+            const bool clear = unitidentity::loginFlagClear(reply);
             QTimer::singleShot(0, this, [this, at, clear] {
                 if (!active || at != generation)
                     return;

@@ -36,9 +36,11 @@ void UnitAsk::ask(KlnBp *klnBp, const QByteArray &bytes, Answered onAnswer, Fail
     endpoint = klnBp;
     frame = bytes;
     plain = unitframes::plainOf(bytes);
-    writes = plain.size() >= 9 && UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(plain.constData()));
     units = compared;
     bounds = limits;
+    comparedFirst = plain.size() >= 9
+        && (limits.compared || UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(plain.constData())));
+    otherUnit = false;
     answered = std::move(onAnswer);
     failed = std::move(onFailure);
     sent = 0;
@@ -84,7 +86,7 @@ void UnitAsk::send()
         return;
     }
     ++sent;
-    if (!writes || endpoint->writeGate.admits(endpoint->unitAddress)) {
+    if (!comparedFirst || endpoint->writeGate.admits(endpoint->unitAddress)) {
         transmit();
         return;
     }
@@ -94,7 +96,7 @@ void UnitAsk::send()
         if (why.isEmpty())
             transmit();
         else if (check.unitAnswered())
-            fail(why);
+            fail(why, true);
         else
             timedOut();
     }, 1, waitMs());
@@ -158,8 +160,8 @@ void UnitAsk::timedOut()
     }
     qCDebug(app_d).noquote() << "UnitAsk: no answer to" << unitframes::frameName(frame) << "after" << sent
                              << "sends, asked again";
-    // The unit may have restarted as another meanwhile: a write is compared again first.
-    if (writes && endpoint)
+    // The unit may have restarted as another meanwhile: it is compared again first.
+    if (comparedFirst && endpoint)
         endpoint->writeGate.revoke("an answer did not come");
     send();
 }
@@ -175,10 +177,11 @@ void UnitAsk::failOnceAnswerWindowEnds(const QString &why)
     timer.start(int(left));
 }
 
-void UnitAsk::fail(QString why) // a copy: stop() clears what it may refer to
+void UnitAsk::fail(QString why, bool anotherUnit) // a copy: stop() clears what it may refer to
 {
     const Failed done = failed;
     stop();
+    otherUnit = anotherUnit;
     if (done)
         done(why);
 }

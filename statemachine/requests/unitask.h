@@ -3,7 +3,8 @@
 // answer (the firmware check's read, the release): it goes out, and after each wait without
 // its answer it goes again, a bounded number of times, so that no road waits without an
 // end. A frame that writes goes (again) only to the unit compared right before (UnitCheck),
-// so it passes the endpoint's gate as every write does. When the tries are used up, or
+// so it passes the endpoint's gate as every write does; so does a read whose answer a road
+// takes as the unit's (Bounds::compared). When the tries are used up, or
 // another unit answers, the road is told why, to say it. A write that no answer follows (the
 // restart after a programming) goes the same way, once the road's permit has ended: it is
 // done once it left.
@@ -36,6 +37,9 @@ struct UnitAskBounds
     // The unit answers the frame; else it is done once it left (the comparison before it is
     // what is asked again).
     bool answered = true;
+    // A read whose answer is taken as the unit's: it goes, as a write does, only to the unit
+    // compared right before, since another one may have come up at the address.
+    bool compared = false;
 };
 
 class UnitAsk : public QObject
@@ -53,9 +57,9 @@ public:
     ~UnitAsk() override;
 
     // Sends frame (as built, scrambled when the protocol scrambles) to the endpoint's unit;
-    // an ask under way is dropped. unit: whom a frame that writes is compared with before
-    // it goes. The outcome comes later, never within the call; a frame that is not answered
-    // is answered with null.
+    // an ask under way is dropped. unit: whom a frame that writes (or a read asked compared)
+    // is compared with before it goes. The outcome comes later, never within the call; a
+    // frame that is not answered is answered with null.
     void ask(KlnBp *endpoint, const QByteArray &frame, Answered answered, Failed failed,
              const unitidentity::Identity &unit = {}, Bounds bounds = {});
     // The same for a unit that may be any of these.
@@ -64,13 +68,15 @@ public:
     void stop();
     bool running() const { return bool(failed); }
     int sends() const { return sent; }
+    // The last ask failed because another unit answered the comparison before a send.
+    bool otherUnitAnswered() const { return otherUnit; }
 
 private:
     void send();
     void transmit();
     void replyRcvd(uint8_t *data);
     void timedOut();
-    void fail(QString why);
+    void fail(QString why, bool anotherUnit = false);
     // The tries are used up: fails once the last send's answer can no longer count.
     void failOnceAnswerWindowEnds(const QString &why);
     int waitMs() const;
@@ -79,7 +85,8 @@ private:
     QHostAddress address; // the unit asked
     QByteArray frame;
     QByteArray plain;
-    bool writes = false;
+    bool comparedFirst = false; // a write, or a read asked compared
+    bool otherUnit = false;
     QList<unitidentity::Identity> units;
     Bounds bounds;
     Answered answered;

@@ -6,9 +6,7 @@
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
 #include "session/unitsession.h"
-#include "settings/typedsettings.h"
 #include "statemachine/login/temppasswd.h"
-#include "statemachine/login/unitlogin.h"
 
 #include <QHostAddress>
 
@@ -36,6 +34,7 @@ void LoginTempPwd::onEntry(QEvent *)
     }
 
     // Every visit makes a new code, valid for this visit only.
+    _codeSent = false;
     _tempPasswd = generateTempPasswd();
     _userTcode = tempPasswdToLetters(_tempPasswd);
     // The code field: the digits as ASCII, then zero bytes; the builder scrambles it.
@@ -87,6 +86,7 @@ void LoginTempPwd::sendCode()
                  [this](const QString &why) { codeNotTaken(why); }, unitidentity::ofSelected(mac, serial));
         // The unit may change while the user waits for the code: what follows reads it again.
         _klnBp->writeGate.revoke("the login waits for the user's temporary code");
+        _codeSent = true;
     }
 }
 
@@ -105,6 +105,7 @@ void LoginTempPwd::onExit(QEvent *)
     _check.stop();
     _ask.stop();
     _flagRead.stop();
+    _codeSent = false;
     if (_klnBp)
         disconnect(_klnBp, &KlnBp::sigResponseRcvd, this, &LoginTempPwd::responseFromDeviceRcvd);
     // A code outlives its visit nowhere: handed in later, it would let a login through
@@ -169,29 +170,31 @@ void LoginTempPwd::readFlagThen(const QString &step, std::function<void()> whenC
         endLogin(false);
         return;
     }
+    // Its answer lets the code or the session through to the unit selected: asked of that unit
+    // alone, compared right before (the user may have waited long), and kept in no image.
+    UnitAsk::Bounds bounds;
+    bounds.compared = true;
     _flagRead.ask(
         _klnBp, QByteArray(reinterpret_cast<const char *>(request), length),
         [this, endLogin, whenClear = std::move(whenClear)](uint8_t *reply) {
-            const SchemaEntry *entry = nullptr;
-            quint8 loginActive = 1;
-            const bool read = reply && klcpGetType(reply) == TP_SETTINGS && klcpGetSettingsKind(reply) == GET_SYSTEM
-                && klcpKeyValGetSettingsSystem(reply) >= 0 && getUint8Setting(keyLoginActive, entry, loginActive);
-            if (read && !loginFlagHeld(loginActive)) {
+            if (unitidentity::loginFlagClear(reply)) {
                 whenClear();
                 return;
             }
             qCWarning(app_d).noquote() << logPrefix("readFlagThen")
-                                       << (read ? "another user holds the unit's login" : "the login flag is unreadable");
+                                       << "another user holds the unit's login (or its flag cannot be read)";
             if (_session)
                 _session->otherUserLoggedIn = true;
             endLogin(true);
         },
         [this, step, endLogin](const QString &why) {
-            if (_session)
+            if (_session && _flagRead.otherUnitAnswered())
+                _session->loginRefused(why);
+            else if (_session)
                 _session->unitGivenUp(step, why);
             endLogin(false);
         },
-        unitidentity::ofSelected(mac, serial));
+        unitidentity::ofSelected(mac, serial), bounds);
 }
 
 void LoginTempPwd::responseFromDeviceRcvd(uint8_t *)

@@ -27,6 +27,8 @@ public:
     // The letter form of the current code; empty outside a visit. It gives the code away,
     // so it is as secret as the code itself.
     QString userTcode() const { return _userTcode; }
+    // The unit's flag was read clear in this visit and the code went on its way to the unit.
+    bool codeSent() const { return _codeSent; }
 
 public slots:
     // The code the user entered (from the web interface). True when it is the code of this
@@ -65,6 +67,7 @@ private:
     QString _unitIp;
     QString _unitKey; // whose guessing count applies (LoginGuard::unitKey)
     uint16_t _packetLen = 0;
+    bool _codeSent = false;
     LoginGuard _guard;
     UnitCheck _check;
     UnitAsk _ask; // the code, until the unit has it

@@ -1,13 +1,15 @@
 // Another unit at the selected one's address, come up while Tarn waited for the user: on
 // the road of the temporary code (before the code is sent, or while the user waits for it)
-// it is written nothing and not logged in to in the selected unit's place, and the login
-// ends with its reason said; at a logout or a new search it is not let go, as it holds no
-// login of this session, while the unit of the session still is. A write whose answer was
+// it is written nothing and not logged in to in the selected unit's place, nothing it
+// answers is kept in the selected unit's image, and the login ends with its reason said
+// (the request that met it answered 412); at a logout or a new search it is not let go, as
+// it holds no login of this session, while the unit of the session still is. A write whose answer was
 // lost goes again only to the unit it was meant for: the claim of the login, a command of
 // the editing session.
 #include "protocol/settingsmessages.h"
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/changedunitroad.h"
+#include "tests/app/settingsfileimage.h"
 #include "tests/support/logcapture.h"
 
 #include <QRegularExpression>
@@ -69,22 +71,28 @@ TEST_P(TempCodeGateRoadTest, AnotherUnitIsNeitherWrittenNorLoggedInToAsTheSelect
     rest->post(selectTarget(selectedMac));
     ASSERT_TRUE(QTest::qWaitFor([&] { return passwordKnown(selectedMac); }, 10000));
 
-    const QStringList otherOptions =
-        unitOptions(row.sameSerial ? row.host : row.host + 1, otherMac, 4, "KLQ8-ETH", QString());
+    // Another location and no password: the other unit's system settings are not the
+    // selected one's.
+    const QStringList otherOptions = unitOptions(row.sameSerial ? row.host : row.host + 1, otherMac, 4, "KLQ8-ETH",
+                                                 QString(), QStringLiteral("Other unit"));
     tarntest::LogCapture log;
+    QByteArray image;
     if (row.beforeTheCode) {
+        image = settingsimage::readAll(app->session->settingsFile);
         unit = restart(unit, row.host, otherOptions);
         ASSERT_NE(unit, nullptr);
-        EXPECT_EQ(rest->post("/login/forgotpasswd").status, 200);
+        EXPECT_EQ(rest->post("/login/forgotpasswd").status, 362) << "answered as if a code went";
     } else {
         ASSERT_EQ(rest->post("/login/forgotpasswd").status, 200);
         QString code;
         ASSERT_TRUE(unit->waitForTempCode(10000, &code));
         ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "LoginTempPwd"; }, 5000));
+        image = settingsimage::readAll(app->session->settingsFile);
         unit = restart(unit, row.host, otherOptions);
         ASSERT_NE(unit, nullptr);
-        EXPECT_EQ(rest->post("/login/tempPasswd", passwordBody(code)).status, 200);
+        EXPECT_EQ(rest->post("/login/tempPasswd", passwordBody(code)).status, 362) << "the code opened a session";
     }
+    ASSERT_FALSE(image.isEmpty());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 20000))
         << "still in " << activeState(*app->session).toStdString();
@@ -93,6 +101,8 @@ TEST_P(TempCodeGateRoadTest, AnotherUnitIsNeitherWrittenNorLoggedInToAsTheSelect
     EXPECT_FALSE(rest->ready());
     EXPECT_EQ(writes(*unit), 0) << "the other unit was written";
     EXPECT_TRUE(unit->tempCodes().isEmpty()) << "the other unit got a temporary code";
+    EXPECT_TRUE(settingsimage::readAll(app->session->settingsFile) == image)
+        << "the other unit's answer went into the selected unit's image";
     EXPECT_TRUE(log.contains(QStringLiteral("another dialer answers at the address of the one selected")))
         << "the reason is not said";
 }

@@ -4,7 +4,8 @@
 // the counters say it has not restarted; a unit that restarted holds no login of this Tarn,
 // and the flag another tool set meanwhile stays. Until the unit is let go the logout answers
 // 504 and the status line says it. The temporary code's road never opens a session beside
-// another tool's login.
+// another tool's login, and the request for the code is refused (403) when another tool
+// holds the unit.
 #include "app/tarnapp.h"
 #include "protocol/klcppacket.h"
 #include "session/unitsession.h"
@@ -181,11 +182,13 @@ protected:
         const int codes = unit.countFrames(TP_COMMAND, CMD_SEND_TEMPPWD);
         if (c.road == Road::TempCodeBeforeTheCode) {
             ASSERT_NO_FATAL_FAILURE(otherToolClaims(unit, c.version));
-            rest->post("/login/forgotpasswd");
-            // The flag is read before the code would go: none goes, and the login ends.
+            // The flag is read before the code would go: none goes, the login ends, and the
+            // request is answered so.
+            EXPECT_EQ(rest->post("/login/forgotpasswd").status, 353) << "answered as if a code went";
             ASSERT_TRUE(QTest::qWaitFor([&] { return app->session->otherUserLoggedIn; }, 15000));
             EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_SEND_TEMPPWD), codes) << "the code went to another user's unit";
         } else {
+            // The flag is clear: answered once the code is on its way.
             ASSERT_EQ(rest->post("/login/forgotpasswd").status, 200);
             QString code;
             ASSERT_TRUE(unit.waitForTempCode(15000, &code));
