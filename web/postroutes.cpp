@@ -22,6 +22,7 @@
 #include "web/settingsfiles.h"
 #include "web/tarnhttpsrv.h"
 
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -871,16 +872,24 @@ void loginForgotPasswd(KlResponder &r)
     // and without them no code is sent. Then it waits for the code's road, which reads the
     // unit's login flag first: only a code on its way is answered 200.
     auto asked = std::make_shared<bool>(false);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
     r.answerWhen(
-        [&r, asked] {
+        [&r, asked, waited] {
             if (*asked)
                 return tempCodeVerdictSent(r);
             if (!r.stillActive(r.checkLogin)) {
                 r.sendEmpty(503);
                 return true;
             }
-            if (!r.checkLogin->systemSettingsKnown())
-                return false;
+            if (!r.checkLogin->systemSettingsKnown()) {
+                // The system settings have their own bound; the code's road its own after it.
+                if (!waited->hasExpired(TarnConfig::scaledMs(systemSettingsWaitMs)))
+                    return false;
+                r.critical("handlePostRequest", QStringLiteral("forgotpasswd: no system settings of the unit"));
+                r.sendEmpty(503);
+                return true;
+            }
             r.checkLogin->toTempLogin();
             *asked = true;
             return false;

@@ -156,11 +156,14 @@ TEST_P(ExitDuringProgrammingTest, TheLogAndTheTerminalSayWhatTheUnitMayHold)
     int type = 0;
     int kind = 0;
     silentFrame(row.moment, &type, &kind);
-    ASSERT_TRUE(unit->command(QStringLiteral("silenceat %1 %2").arg(type).arg(kind)));
+    // The pass reads the unit's system settings first as well (its flag tells whose the login
+    // is): the closing check is the second such request.
+    const int nth = row.moment == Moment::ClosingCheck ? 2 : 1;
+    ASSERT_TRUE(unit->command(QStringLiteral("silencefor 600000 %1 %2 %3").arg(type).arg(kind).arg(nth)));
     unit->clearFrames();
     restroad::Rest rest(8888);
     ASSERT_EQ(rest.post("/program/settings").status, 200);
-    ASSERT_TRUE(unit->waitForFrame(type, kind, 10000)) << programmingLines();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->countFrames(type, kind) >= nth; }, 10000)) << programmingLines();
     ASSERT_TRUE(take(row.road));
     expectEndedSaying(*unit, 5, mac, QLatin1String(row.moment == Moment::OpeningCommand ? oldValues : eitherOrPart));
 }

@@ -225,14 +225,20 @@ TEST_F(EditSessionTest, TheStatusOfBothFirmwareKindsLandsWhereTheWebInterfaceRea
             ASSERT_NE(getUint8SettingValue(ioChannelKey(c2, IOCH_IO_TYPE)), IOTYPE_PT100_THIRD_WIRE) << c2;
 
         const int polled = c.keyValue ? ALLSTAT_COUNTERS_GET : ALLSTAT_GET;
-        ASSERT_TRUE(waitWhilePolling(m, [&] { return statusAnswers(unit, polled).size() >= 3; }, 3, c.keyValue ? 4 : 1));
+        // Three cycles; the login's read of the counters before its claim comes on top.
+        const int cycles = c.keyValue ? 4 : 3;
+        ASSERT_TRUE(
+            waitWhilePolling(m, [&] { return statusAnswers(unit, polled).size() >= cycles; }, 3, c.keyValue ? 4 : 1));
         settle(m);
 
         const QList<int> kinds = {ALLSTAT_GET, ALLSTAT_IOCHANNEL_GET, ALLSTAT_SYSERRORS_GET, ALLSTAT_GSMINFO_GET,
                                   ALLSTAT_COUNTERS_GET};
         for (const int kind : kinds) {
             const bool asked = c.keyValue ? kind != ALLSTAT_GET : kind == ALLSTAT_GET;
-            EXPECT_EQ(unit.countFrames(TP_ALL_STATUS, kind) > 0, asked) << kind;
+            // The login reads the unit's counters once before its claim (the simulated unit's
+            // firmware gives them, whatever the session was told).
+            const int atLogin = kind == ALLSTAT_COUNTERS_GET ? 1 : 0;
+            EXPECT_EQ(unit.countFrames(TP_ALL_STATUS, kind) > atLogin, asked) << kind;
         }
         ASSERT_GE(windowUpdates.count(), 3);
         for (const QList<QVariant> &update : windowUpdates) {
@@ -322,7 +328,9 @@ TEST_F(EditSessionTest, WithoutIoStatusPollingOneCycleFollowsTheRead)
     ASSERT_TRUE(startSession(unit, m, setup));
     // Several poll periods.
     spin(int(KL_EditSettings::statusPollMs * scale * 5));
-    EXPECT_EQ(unit.countFrames(TP_ALL_STATUS), 1);
+    // The cycle after the read, besides the login's read of the counters before its claim.
+    EXPECT_EQ(unit.countFrames(TP_ALL_STATUS) - unit.countFrames(TP_ALL_STATUS, ALLSTAT_COUNTERS_GET), 1);
+    EXPECT_EQ(unit.countFrames(TP_ALL_STATUS, ALLSTAT_COUNTERS_GET), 1);
     EXPECT_EQ(pollMarkers(m).size(), 1);
     // Without an I/O status window nothing is handed on.
     EXPECT_EQ(windowUpdates.count(), 0);
