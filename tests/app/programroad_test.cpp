@@ -890,7 +890,9 @@ TEST_P(ProgramRestLostCheckTest, TheUnitGetsItsRestartWhenTheClosingCheckIsLost)
     ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains("rebooted"); }, 5000));
     // The one lost was the closing check: the last request for the system settings.
     EXPECT_TRUE(unit->unparsedLines().contains(QStringLiteral("lost ") + getSystem)) << "nothing was lost";
-    EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), askedBefore + row.checkNth)
+    // A unit programmed from the unit list holds no login of this Tarn: its login flag is read
+    // once more, right before the restart.
+    EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), askedBefore + row.checkNth + (row.factory ? 1 : 0))
         << "the lost one was not the closing check";
     if (row.factory)
         return;

@@ -123,8 +123,9 @@ TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     EXPECT_GE(unit->countFrames(TP_SETTINGS, GET_SYSTEM), 2) << "the read-back and the closing check";
     if (row.lost != Lost::Nothing) {
         EXPECT_TRUE(unit->unparsedLines().contains(QStringLiteral("lost ") + getSystem)) << "nothing was lost";
-        // A lost closing check is not asked again; a lost read-back is, before the check.
-        EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), row.lost == Lost::Check ? 2 : 3);
+        // A lost closing check is not asked again; a lost read-back is, before the check. The
+        // run holds no login of the unit: its flag is read once more, right before the restart.
+        EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), (row.lost == Lost::Check ? 2 : 3) + 1);
     }
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 1) << "the run ended, the unit never got its restart";
     const QMap<quint16, QByteArray> held = unitDump(*unit);
