@@ -377,6 +377,18 @@ QString UnitSession::ownLoginLeftText(const QString &mac) const
         .arg(mac.toUpper(), what);
 }
 
+QString UnitSession::releaseOverdueText(const QString &mac) const
+{
+    if (!ownLogins.find(mac))
+        return tr("The dialer did not confirm its release in time, but holds no login of this Tarn any more (it "
+                  "restarted, or its flag was found clear): nothing to do.");
+    if (ownLogins.mayKeep(mac).isEmpty())
+        return tr("The dialer did not confirm its release in time, and its release is still under way: log out "
+                  "again to learn how it ended.");
+    return tr("The dialer did not confirm its release in time: it may keep the login of this Tarn. If nobody else "
+              "works with it, restart it.");
+}
+
 void UnitSession::endRelease(const QString &notLetGo)
 {
     ++releaseEnds;

@@ -188,6 +188,9 @@ public:
     QString ownLoginLeftOn(const QString &mac) const { return ownLogins.mayKeep(mac); }
     // The text that says so, with what the user can do.
     QString ownLoginLeftText(const QString &mac) const;
+    // What a logout's answer says when the unit's release did not end in time: a restart is
+    // advised only where the unit may keep this Tarn's login.
+    QString releaseOverdueText(const QString &mac) const;
     // The unit whose login this Tarn claimed (the claim went out, and its login or session
     // goes on): only its release may go, once (unitrelease::send). A session opened with a
     // temporary code claimed nothing, and a unit's flag is then another tool's to clear.
