@@ -17,6 +17,10 @@ inline const QString unitSilentNotice = QStringLiteral("unit silent");
 // may be one), which stays until the user searches or selects again, or Tarn learns better.
 inline const QString ownLoginNotice = QStringLiteral("own login");
 
+// The topic of the notice that whether a programmed unit restarted is not known, which stays
+// until the user searches or selects again, or the unit's counters tell.
+inline const QString restartNotice = QStringLiteral("restart");
+
 class SessionUi
 {
 public:

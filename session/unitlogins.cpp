@@ -87,11 +87,13 @@ void UnitLogins::flagClearTaken(const QString &mac)
         it->standing = Standing::MayRemain;
 }
 
-void UnitLogins::restartAwaited(const QString &mac)
+void UnitLogins::restartAwaited(const QString &mac, const QTime &at)
 {
     const auto it = logins.find(keyOf(mac));
-    if (it != logins.end())
-        it->restartAwaited = true;
+    if (it == logins.end())
+        return;
+    it->restartAwaited = true;
+    it->restartAt = at;
 }
 
 bool UnitLogins::holds(const QString &mac) const

@@ -41,8 +41,10 @@ public:
         // held, and the one the frame carries. A unit that still holds every old value did
         // not take it, and its flag is still this Tarn's; empty: nothing can tell.
         QMap<quint16, QPair<QString, QString>> flagClearChanges;
-        // A programming's restart went and was not seen: the unit may run its old settings.
+        // A programming's restart went (at restartAt) and was not seen: the unit may run its
+        // old settings.
         bool restartAwaited = false;
+        QTime restartAt;
     };
 
     // The claim went out (again): nothing of an earlier login of the unit counts any more.
@@ -64,8 +66,8 @@ public:
     void flagClearNotTaken(const QString &mac);
     // They show it took it: nothing tells the flag it holds now from another tool's.
     void flagClearTaken(const QString &mac);
-    // The road's programming restarted the unit, and the restart was not seen.
-    void restartAwaited(const QString &mac);
+    // The road's programming restarted the unit at `at`, and the restart was not seen.
+    void restartAwaited(const QString &mac, const QTime &at);
 
     // The road that claimed the unit still holds its login (Claimed or Held).
     bool holds(const QString &mac) const;

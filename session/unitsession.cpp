@@ -229,17 +229,26 @@ void UnitSession::releaseOwedAgain(const QString &mac)
 
 void UnitSession::unitRestartedSinceLogin(const QString &mac)
 {
-    if (!ownLogins.find(mac))
+    const UnitLogins::Login *login = ownLogins.find(mac);
+    if (!login)
         return;
+    // The restart this Tarn's programming ordered, not seen then, came since.
+    const QString text = login->restartAwaited
+        ? tr("The dialer %1 restarted as this Tarn told it after the programming at %2: it runs the new settings "
+             "and holds no login of this Tarn. Select it again to work with it.")
+              .arg(mac.toUpper(), login->restartAt.toString(QStringLiteral("HH:mm:ss")))
+        : tr("The dialer %1 restarted since this Tarn's login: it holds no login of this Tarn, and a login flag it "
+             "holds now is another tool's. Select it again to work with it.")
+              .arg(mac.toUpper());
     ownLogins.forget(mac);
     endRoadHoldOf(mac);
-    const QString text = tr("The dialer %1 restarted since this Tarn's login: it holds no login of this Tarn, and a "
-                            "login flag it holds now is another tool's.")
-                             .arg(mac.toUpper());
     qCWarning(main_d).noquote() << logPrefix("unitRestartedSinceLogin") << text;
-    // In place of the notice that the unit may keep this Tarn's login, until the user acts.
-    if (sessionUi)
+    // In place of the notices that the unit may keep this Tarn's login and that its restart
+    // is not known, until the user acts.
+    if (sessionUi) {
+        sessionUi->statusNotice(restartNotice, QString());
         sessionUi->statusNotice(ownLoginNotice, text);
+    }
 }
 
 void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
@@ -254,8 +263,13 @@ void UnitSession::ownLoginMayRemain(const QString &mac, const QString &what)
         sessionUi->statusNotice(ownLoginNotice, text);
 }
 
-void UnitSession::restartNotSeen(const QString &mac)
+void UnitSession::restartNotSeen(const QString &mac, const QTime &went, const QString &notKnown)
 {
+    if (!notKnown.isEmpty()) {
+        qCWarning(main_d).noquote() << logPrefix("restartNotSeen") << notKnown;
+        if (sessionUi)
+            sessionUi->statusNotice(restartNotice, notKnown);
+    }
     // Without the unit's counters nothing tells its restart, now or later: a programmed unit
     // then counts as restarted, as it always did.
     const UnitLogins::Login *login = ownLogins.find(mac);
@@ -263,8 +277,8 @@ void UnitSession::restartNotSeen(const QString &mac)
         return;
     ownLoginMayRemain(mac, tr("its restart after the programming at %1 was not seen, and it may run on with its "
                               "old settings")
-                               .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
-    ownLogins.restartAwaited(mac);
+                               .arg(went.toString(QStringLiteral("HH:mm:ss"))));
+    ownLogins.restartAwaited(mac, went);
 }
 
 void UnitSession::loginFlagClearOut(const QString &mac, const QMap<quint16, QPair<QString, QString>> &changes)
@@ -361,6 +375,18 @@ QString UnitSession::ownLoginLeftText(const QString &mac) const
               "and Tarn does not clear a login flag it cannot tell from another tool's. If nobody else works "
               "with the dialer, restart it.")
         .arg(mac.toUpper(), what);
+}
+
+QString UnitSession::releaseOverdueText(const QString &mac) const
+{
+    if (!ownLogins.find(mac))
+        return tr("The dialer did not confirm its release in time, but holds no login of this Tarn any more (it "
+                  "restarted, or its flag was found clear): nothing to do.");
+    if (ownLogins.mayKeep(mac).isEmpty())
+        return tr("The dialer did not confirm its release in time, and its release is still under way: log out "
+                  "again to learn how it ended.");
+    return tr("The dialer did not confirm its release in time: it may keep the login of this Tarn. If nobody else "
+              "works with it, restart it.");
 }
 
 void UnitSession::endRelease(const QString &notLetGo)
@@ -602,6 +628,7 @@ void UnitSession::userActed()
     sessionUi->statusNotice(loginRefusedNotice, QString());
     sessionUi->statusNotice(unitSilentNotice, QString());
     sessionUi->statusNotice(ownLoginNotice, QString());
+    sessionUi->statusNotice(restartNotice, QString());
 }
 
 void UnitSession::sayUntilUserActs(const QString &topic, const QString &text)

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 
 #include <cstddef>
 #include <functional>
@@ -162,10 +163,11 @@ public:
     // unit's flag clear, a release is confirmed or refused, or the unit restarted.
     void ownLoginMayRemain(const QString &mac, const QString &what);
     void ownLoginGone(const QString &mac);
-    // A programming's restart of the unit went but was not seen (the unit silent since, or the
-    // road left before): where the unit's counters can tell later, the login this road holds
-    // may remain, and is let go once the unit answers again unrestarted.
-    void restartNotSeen(const QString &mac);
+    // A programming's restart of the unit went at `went` but was not seen (the unit silent
+    // since, or the road left before): notKnown, where given, is said until the user acts.
+    // Where the unit's counters can tell later, the login this road holds may remain, and is
+    // let go once the unit answers again unrestarted; one that answers restarted is said so.
+    void restartNotSeen(const QString &mac, const QTime &went, const QString &notKnown = QString());
     // A frame of the road's programming that clears the unit's login flag (its system
     // settings after a system setting changed, the factory settings) went out; taken, the
     // unit acknowledged it. The unit lets the login go on it as on a release, and a flag set
@@ -186,6 +188,9 @@ public:
     QString ownLoginLeftOn(const QString &mac) const { return ownLogins.mayKeep(mac); }
     // The text that says so, with what the user can do.
     QString ownLoginLeftText(const QString &mac) const;
+    // What a logout's answer says when the unit's release did not end in time: a restart is
+    // advised only where the unit may keep this Tarn's login.
+    QString releaseOverdueText(const QString &mac) const;
     // The unit whose login this Tarn claimed (the claim went out, and its login or session
     // goes on): only its release may go, once (unitrelease::send). A session opened with a
     // temporary code claimed nothing, and a unit's flag is then another tool's to clear.

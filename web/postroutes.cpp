@@ -795,7 +795,7 @@ void answerImport(KlResponder &r)
 // The logout is answered once the release it caused is confirmed or given up: 200 when the
 // unit holds nothing of this Tarn's (or there was nothing to let go), 504 with what the user
 // is told when it may keep this Tarn's login (this release's, or what Tarn knows of an
-// earlier claim or release of the unit).
+// earlier claim or release of the unit), or when the release outlasts its bound.
 void answerLogout(KlResponder &r)
 {
     const QPointer<UnitSession> session(&r.session());
@@ -829,10 +829,11 @@ void answerLogout(KlResponder &r)
                 r.sendEmpty(200);
             return true;
         },
-        [notLetGo] {
-            notLetGo(QCoreApplication::translate("PostRoutes",
-                                                 "The dialer did not confirm its release in time: it may keep the "
-                                                 "login of this Tarn. If nobody else works with it, restart it."));
+        [&r, session, notLetGo] {
+            if (session)
+                notLetGo(session->releaseOverdueText(session->selectedMac));
+            else
+                r.sendEmpty(200);
         },
         (session->claimOutstanding() ? claimBoundMs : 0) + unitrelease::boundMs() + releaseMarginMs, false);
     r.wakeHeldAnswer();

@@ -180,10 +180,11 @@ bool KL_EditSettings::programSettingsInFlash()
         [this](bool seen) {
             showStatus(_restart.wentText());
             if (!seen && _session)
-                _session->restartNotSeen(macAddressText());
+                _session->restartNotSeen(macAddressText(), _restart.wentAt(), _restart.notKnownText());
             programmingTaken();
         },
         [this](const QString &why) { restartNotSent(why); });
+    showStatus(UnitRestart::checkText());
     return true;
 }
 

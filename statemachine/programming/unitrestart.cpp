@@ -54,6 +54,7 @@ void UnitRestart::start(KlnBp *klnBp, const Unit &unit, std::function<void(bool)
     countersBefore = false;
     unseen = unseenSilent = false;
     restartsSent = 0;
+    restartAt = QTime::currentTime();
     // Every step goes on from the event loop: the outcome never comes within the call.
     QTimer::singleShot(0, this, [this, at = generation] {
         if (active && at == generation)
@@ -130,7 +131,8 @@ void UnitRestart::sendRestart()
     ask.ask(
         endpoint, unitframes::command(CMD_REBOOT),
         [this](uint8_t *) {
-            ++restartsSent;
+            if (restartsSent++ == 0)
+                restartAt = QTime::currentTime();
             sinceRestart.start();
             notRestartedOnce = false;
             if (!countersBefore) {
@@ -255,13 +257,24 @@ void UnitRestart::sendWhereAllowed()
         units, bounds);
 }
 
+QString UnitRestart::checkText()
+{
+    return QCoreApplication::translate("unitrestart", "Restarting the dialer: waiting for it to answer ...");
+}
+
 QString UnitRestart::wentText() const
 {
+    return unseen ? QString() : QCoreApplication::translate("KL_EditSettings", "The dialer is restarting ...");
+}
+
+QString UnitRestart::notKnownText() const
+{
     if (!unseen)
-        return QCoreApplication::translate("KL_EditSettings", "The dialer is restarting ...");
+        return QString();
     return QCoreApplication::translate("unitrestart",
-                                       "The dialer was told to restart and has not answered since: whether it "
-                                       "restarted is not known. Select it again once it answers.");
+                                       "The dialer was told to restart at %1 and has not answered since: whether it "
+                                       "restarted is not known. Select it again once it answers.")
+        .arg(restartAt.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void UnitRestart::finish(bool seen, const QString &notRestartedWhy)

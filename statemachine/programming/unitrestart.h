@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 
 #include <functional>
@@ -61,9 +62,17 @@ public:
     // A restart went, and the counters read before it could tell whether it came, but have
     // not shown it yet: the unit may run on unrestarted, with the login it holds.
     bool awaitsSight() const { return active && countersBefore && restartsSent > 0; }
-    // What the road says once the restart went: that the unit is restarting, or, where the
-    // counters could have shown it and the unit fell silent instead, that nobody knows.
+    // What the road's status line says while the restart and its check run.
+    static QString checkText();
+    // What the road says once the restart went: that the unit is restarting; empty where the
+    // counters could have shown it and the unit fell silent instead (notKnownText).
     QString wentText() const;
+    // That nobody knows whether the unit restarted, with what to do: a notice until the user
+    // acts, since nothing later on the status line says it again; empty when known.
+    QString notKnownText() const;
+    // When the programming's restart went (the first one; where the closing command restarts
+    // the unit, when the check began).
+    QTime wentAt() const { return restartAt; }
 
 private:
     void readCountersBefore();
@@ -94,6 +103,7 @@ private:
     // it: only a second one in a row counts.
     bool notRestartedOnce = false;
     QElapsedTimer sinceRestart;
+    QTime restartAt;
     bool unseen = false; // the last run ended silent where the counters could have told
     bool unseenSilent = false; // silent since a closing command that restarts it
     UnitCounters before;

@@ -141,8 +141,11 @@ void CheckLogin::sayOtherUserLoggedIn()
 {
     const QString text = tr("Other user logged in ...");
     showStatus(text);
+    // The notice stays until the user acts: it says what to do.
     if (_mainWnd)
-        _mainWnd->statusNotice(loginRefusedNotice, text);
+        _mainWnd->statusNotice(loginRefusedNotice,
+                               tr("Other user logged in ...: wait until the other user logs out, or ask them to; "
+                                  "then select the dialer again"));
 }
 
 void CheckLogin::sendPacket()

@@ -223,7 +223,7 @@ void KL_EditSettings::onExit(QEvent *)
             flagClearNotTakenBeforeClosing();
         _session->programmingBrokenOff(heldIfBrokenOff());
         if (_restart.awaitsSight())
-            _session->restartNotSeen(macAddressText());
+            _session->restartNotSeen(macAddressText(), _restart.wentAt());
     }
     endConfigSession();
     exitCommon(edset_d());

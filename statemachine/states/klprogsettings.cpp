@@ -242,10 +242,11 @@ void KL_ProgSettings::programmingTaken()
         [this](bool seen) {
             showFrame(unitframes::plainOf(unitframes::command(CMD_REBOOT)));
             if (!seen && _session)
-                _session->restartNotSeen(macAddressText());
+                _session->restartNotSeen(macAddressText(), _restart.wentAt(), _restart.notKnownText());
             restartSent();
         },
         [this](const QString &why) { restartNotSent(why); });
+    showStatus(UnitRestart::checkText());
 }
 
 void KL_ProgSettings::restartSent()
@@ -313,7 +314,7 @@ void KL_ProgSettings::onExit(QEvent *)
     if (_session) {
         _session->programmingBrokenOff(heldIfBrokenOff());
         if (_restart.awaitsSight())
-            _session->restartNotSeen(macAddressText());
+            _session->restartNotSeen(macAddressText(), _restart.wentAt());
         _session->setMacFilter(macAddressText(), macFilterSeconds);
     }
     endConfigSession();

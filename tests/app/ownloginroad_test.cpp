@@ -102,8 +102,10 @@ protected:
         if (restarted) {
             expectOtherLoginKept(unit, "after the unit answered again");
             // Said on the status line until the user's next search, and in the log.
-            EXPECT_FALSE(log.lines().filter(QStringLiteral("restarted since this Tarn's login")).isEmpty())
-                << statusLine().toStdString();
+            const QStringList said = log.lines().filter(QStringLiteral("restarted since this Tarn's login"));
+            EXPECT_FALSE(said.isEmpty()) << statusLine().toStdString();
+            EXPECT_FALSE(said.filter(QStringLiteral("Select it again")).isEmpty()) << "no advice: "
+                                                                                   << said.join('\n').toStdString();
         } else {
             EXPECT_EQ(unitLoginFlag(unit), 0) << "this Tarn's own login was not let go";
             EXPECT_GT(releasesSent(unit, c.version), releases);

@@ -10,6 +10,7 @@
 // lost on the LAN, or sent while the unit is silent, is seen by the unit's counters and sent
 // again; a unit that takes neither is said, and a login the road holds is let go.
 #include "app/tarnapp.h"
+#include "desktop/tarnmainwindow.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcpcommand.h"
@@ -20,6 +21,7 @@
 #include "tests/app/onefault.h"
 #include "tests/app/restroad.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/statusline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +31,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStateMachine>
+#include <QStatusBar>
 #include <QTest>
 
 #include <iostream>
@@ -58,7 +61,11 @@ enum class Fault {
     // again: whether it restarted is not known, never said as not restarted.
     SlowRestartOnClosing,
     // Firmware below 1.2.0 gives no counters: none are asked, and the restart goes at once.
-    OldFirmware
+    OldFirmware,
+    // The unit takes 100 s to answer after the restart, longer than Tarn looks for it: whether
+    // it restarted is not known until it answers, restarted as told (the editing road alone,
+    // which holds a login).
+    SlowRestart
 };
 
 struct Row
@@ -101,6 +108,7 @@ std::vector<Row> rows()
                         {Road::Production, 2, Fault::StaleCountersCopy, 0, "V2_Production_StaleCountersCopy"},
                         {Road::Production, 5, Fault::SlowRestartOnClosing, 0, "V5_Production_Silent70sFromTheClosing"},
                         {Road::Editing, 1, Fault::OldFirmware, 0, "V1_Editing_Firmware119"},
+                        {Road::Editing, 2, Fault::SlowRestart, 0, "V2_Editing_Restarting100s"},
                         {Road::FactoryReset, 1, Fault::OldFirmware, 0, "V1_FactoryReset_Firmware119"},
                         {Road::FactoryReset, 5, Fault::OldFirmware, 0, "V5_FactoryReset_Firmware119"},
                         {Road::Production, 1, Fault::OldFirmware, 0, "V1_Production_Firmware119"}};
@@ -163,6 +171,8 @@ protected:
         else if (row().fault == Fault::SlowRestartOnClosing)
             commands << QStringLiteral("stoprestarts on")
                      << QStringLiteral("reboottime %1").arg(TarnConfig::scaledMs(70000));
+        else if (row().fault == Fault::SlowRestart)
+            commands << QStringLiteral("reboottime %1").arg(TarnConfig::scaledMs(100000));
         else if (row().fault == Fault::OldFirmware)
             return;
         else if (row().fault == Fault::RestartLost || row().fault == Fault::RestartLostTwice)
@@ -257,6 +267,49 @@ protected:
         EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
     }
 
+    QStatusBar *bar() const { return app->window->findChild<QStatusBar *>(); }
+    QString notices() const { return tarntest::statusNoticeText(bar()); }
+
+    // The restart went, and the unit answered only after Tarn stopped looking for it: that
+    // nobody knows whether it restarted stays a notice until the user acts, the notices are
+    // dated by the programming (between programmedFrom and programmedTo), and once the unit
+    // answers restarted, the restart this Tarn ordered is said as such.
+    void expectOrderedRestartSaidOnceItCame(const QTime &programmedFrom, const QTime &programmedTo)
+    {
+        const QString notKnown = QStringLiteral("whether it restarted is not known");
+        EXPECT_TRUE(notices().contains(notKnown)) << notices().toStdString();
+        const QRegularExpression dated(QStringLiteral("after the programming at (\\d\\d:\\d\\d:\\d\\d)"));
+        const QRegularExpressionMatch date = dated.match(notices());
+        ASSERT_TRUE(date.hasMatch()) << notices().toStdString();
+        const QTime went = QTime::fromString(date.captured(1), QStringLiteral("HH:mm:ss"));
+        EXPECT_TRUE(went >= programmedFrom.addMSecs(-programmedFrom.msec()) && went <= programmedTo)
+            << "dated " << date.captured(1).toStdString() << ", not by the programming";
+        // Back at the unit list, whose own text comes beside the notice.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 20000));
+        EXPECT_TRUE(notices().contains(notKnown)) << notices().toStdString();
+
+        const QString came = QStringLiteral("restarted as this Tarn told it after the programming at %1: it runs the "
+                                            "new settings")
+                                 .arg(date.captured(1));
+        QElapsedTimer sinceSearch;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (notices().contains(came))
+                    return true;
+                if (!sinceSearch.isValid() || sinceSearch.hasExpired(2000)) {
+                    rest->post("/searchLocations");
+                    sinceSearch.start();
+                }
+                return false;
+            },
+            TarnConfig::scaledMs(80000) + 20000))
+            << notices().toStdString();
+        EXPECT_FALSE(notices().contains(QStringLiteral("another tool's"))) << notices().toStdString();
+        EXPECT_FALSE(notices().contains(notKnown)) << notices().toStdString();
+        EXPECT_EQ(rebooted(), 1);
+        EXPECT_EQ(rest->post("/login/logoutUser").status, 200);
+    }
+
     // Every write after a permit's end went once the unit was compared again.
     void expectNoWriteRefused() const
     {
@@ -289,12 +342,32 @@ protected:
         ASSERT_EQ(rest->put("/settings/gsm", QJsonDocument(gsm).toJson(QJsonDocument::Compact)).status, 200);
         // The programming's first request for the fixed settings opens its pass.
         arm(2);
+        const QTime programmedFrom = QTime::currentTime();
         ASSERT_EQ(rest->post("/program/settings").status, 200);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->programmingUnderWay(); }, programmingBoundMs()))
+        // What the status line said while the programming ran, and when it began to say the
+        // restart's check.
+        const QString checking = QStringLiteral("Restarting the dialer: waiting for it to answer ...");
+        QStringList said;
+        QTime checkSaidAt;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString now = tarntest::statusMessageText(bar());
+                if (said.isEmpty() || said.last() != now)
+                    said << now;
+                if (now == checking && !checkSaidAt.isValid())
+                    checkSaidAt = QTime::currentTime();
+                return !edit->programmingUnderWay();
+            },
+            programmingBoundMs()))
             << "the programming does not end; in " << activeState(*app->session).toStdString();
+        EXPECT_TRUE(checkSaidAt.isValid()) << "the restart's check was not said: " << said.join(" | ").toStdString();
         const bool result = edit->programResultFlag() == 1;
         if (row().fault == Fault::SilentFromTheRestart) {
             expectLetGoOnceTheUnitAnswers();
+            return;
+        }
+        if (row().fault == Fault::SlowRestart) {
+            expectOrderedRestartSaidOnceItCame(programmedFrom, checkSaidAt.addSecs(2));
             return;
         }
         expectRestartOrSaid(result, criticalLines());

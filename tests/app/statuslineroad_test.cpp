@@ -24,7 +24,9 @@ namespace {
 
 using restroad::Rest;
 
-const QString otherUserSaid = QStringLiteral("Other user logged in ...");
+// The reason, with what to do.
+const QString otherUserSaid = QStringLiteral(
+    "Other user logged in ...: wait until the other user logs out, or ask them to; then select the dialer again");
 const QString waitingSaid = QStringLiteral("Waiting for select KL ...");
 
 QString macOf(int host)

@@ -110,7 +110,10 @@ TEST_F(ProgStateTest, SettingsEmptyUnitIsProgrammedWithTheFactoryDefaultsOfItsVe
         EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_PROG_SETTINGS), 1);
         EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_REBOOT), 1);
         EXPECT_EQ(unit.countFrames(TP_COMMAND, CMD_STOP_CONFIG), 0); // the programmed unit restarts instead
-        EXPECT_TRUE(m.progUi.statusLines.contains("The dialer is restarting ..."));
+        // The restart's check is said while it runs, and then that the unit restarts.
+        const int checking = m.progUi.statusLines.indexOf("Restarting the dialer: waiting for it to answer ...");
+        EXPECT_GE(checking, 0) << m.progUi.statusLines.join(" | ").toStdString();
+        EXPECT_GT(m.progUi.statusLines.indexOf("The dialer is restarting ..."), checking);
         expectUnitHoldsToolImage(unit, *m.session, version);
     }
 }

@@ -27,6 +27,13 @@ inline QString statusMessageText(const QStatusBar *bar)
     return label ? label->text() : QString();
 }
 
+// The notices, without the ordinary text: what stays until the user acts.
+inline QString statusNoticeText(const QStatusBar *bar)
+{
+    const QLabel *label = bar ? bar->findChild<QLabel *>(QStringLiteral("statusNotice")) : nullptr;
+    return label && label->isVisibleTo(bar) ? label->text() : QString();
+}
+
 // Whether the label has the room its text asks for.
 inline bool showsWhole(const QLabel &label)
 {

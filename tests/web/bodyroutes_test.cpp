@@ -589,6 +589,41 @@ TEST_F(BodyRoutesTest, TheLoginRoutesReachTheirStates)
     EXPECT_EQ(post("/login/tempPasswd", "{}").status, 350) << "no code in the body";
 }
 
+// A logout whose release outlasts its bound is answered 504 with what Tarn knows of the
+// unit's login: a restart is advised only where the unit may keep it.
+TEST_F(BodyRoutesTest, AnOverdueReleaseAdvisesARestartOnlyWhereTheUnitMayKeepTheLogin)
+{
+    enum class Login { Gone, Releasing, MayRemain, ReleaseOwed };
+    struct Case
+    {
+        const char *name;
+        Login login;
+        bool restartAdvised;
+    };
+    const QString restartAdvice = QStringLiteral("restart it");
+    for (const Case &c : {Case{"gone", Login::Gone, false}, Case{"still releasing", Login::Releasing, false},
+                          Case{"may remain", Login::MayRemain, true}, Case{"release owed", Login::ReleaseOwed, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString mac = QStringLiteral("02:AB:00:00:0E:%1").arg(int(c.login));
+        if (c.login != Login::Gone)
+            session->holdLogin(mac);
+        if (c.login == Login::ReleaseOwed) {
+            const UnitCounters counters;
+            session->loginAcknowledged(mac, 5, &counters);
+        }
+        if (c.login == Login::Releasing) {
+            ASSERT_TRUE(session->releaseLogin(mac));
+        }
+        if (c.login == Login::MayRemain || c.login == Login::ReleaseOwed)
+            session->ownLoginMayRemain(mac, QStringLiteral("it was not let go"));
+        ASSERT_EQ(session->logins().releaseOwed(mac), c.login == Login::ReleaseOwed);
+        const QString text = session->releaseOverdueText(mac);
+        // Scripts read its start as they always did.
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The dialer did not confirm its release in time"))) << text.toStdString();
+        EXPECT_EQ(text.contains(restartAdvice), c.restartAdvised) << text.toStdString();
+    }
+}
+
 TEST_F(BodyRoutesTest, ASearchWaitsUntilTheMachineCanTakeIt)
 {
     QSignalSpy search(server.get(), &TarnHttpSrv::sigStartSearchLocations);
