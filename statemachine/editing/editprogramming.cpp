@@ -12,9 +12,10 @@
 // for the unit's, and a unit that restarted with another one is written nothing either.
 // Where the firmware gives them, the unit's counters follow the fixed settings: a unit that
 // restarted since the login holds none of this session's, and the session ends unwritten as
-// at a poll (until a pass's closing command went out, after which the unit may restart by
-// design). A session opened with the temporary code claimed no flag: each pass reads the
-// unit's, and another tool's refuses the programming.
+// at a poll (on versions 3 to 5 a restart after a pass's closing command is by design, and
+// ends only the login). Each pass reads the unit's login flag where the login may no longer
+// be this session's (a session opened with the temporary code claimed none; a pass before
+// may have freed the unit): another tool's stops the programming with nothing more written.
 #include "statemachine/states/kleditsettings.h"
 
 #include "endpoint/klnbp.h"

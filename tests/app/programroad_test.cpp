@@ -896,7 +896,8 @@ TEST_P(ProgramRestLostCheckTest, TheUnitGetsItsRestartWhenTheClosingCheckIsLost)
         << "the lost one was not the closing check";
     if (row.factory)
         return;
-    EXPECT_TRUE(programResult());
+    // True once the unit's counters show the restart: a reading after it, some moments on.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return programResult(); }, 3 * timeout + 3000));
     EXPECT_EQ(unitGsmPukcode(*unit), QStringLiteral("7777%1").arg(row.host, 4, 10, QLatin1Char('0')));
     // Restarted, the unit let go of the login: it is chosen again at once.
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(*app->session) == "WaitSelectKLN"; }, 5000))
