@@ -26,7 +26,8 @@ struct LogoutCase
     const char *name;
     int version;
     int host;
-    int silenceMs;  // the unit takes no release for so long
+    int silenceMs;  // the unit takes no release for so long (past the logout's bound however
+                    // slowly the machine runs, where the answer is 504)
     int status;     // the logout's answer
     int delayMs = 0; // the unit answers every request so late, the release too
 };
@@ -103,8 +104,8 @@ TEST_P(LogoutAnswerTest, TheAnswerSaysWhetherTheUnitWasLetGo)
 INSTANTIATE_TEST_SUITE_P(Versions, LogoutAnswerTest,
                          ::testing::Values(LogoutCase{"LostOnceVersion1", 1, 81, 200, 200},
                                            LogoutCase{"LostOnceVersion5", 5, 82, 200, 200},
-                                           LogoutCase{"NeverVersion1", 1, 83, 9000, 504},
-                                           LogoutCase{"NeverVersion5", 5, 84, 9000, 504},
+                                           LogoutCase{"NeverVersion1", 1, 83, 60000, 504},
+                                           LogoutCase{"NeverVersion5", 5, 84, 60000, 504},
                                            // Within the response time-out: let go, however the
                                            // release's own waits fell.
                                            LogoutCase{"SlowUnitVersion1", 1, 85, 0, 200, 3000},
