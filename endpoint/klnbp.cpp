@@ -48,6 +48,7 @@ KlnBp::KlnBp(QString bcaText, QString nwBindAddrText, QObject *parent, KlnBpHost
     , nwBindAddr(nwBindAddrText)
 {
     setObjectName(QStringLiteral("KlnBp"));
+    askHostForLogins();
     attachHost(givenHost);
     takeUnitSockets();
     if (!initialiseSockets() || needsRetry())
@@ -60,10 +61,19 @@ KlnBp::KlnBp(QString bcaText, QString nwBindAddrText, QObject *parent)
     , nwBindAddr(nwBindAddrText)
 {
     setObjectName(QStringLiteral("KlnBp"));
+    askHostForLogins();
     findHostAmongAncestors();
     takeUnitSockets();
     if (!initialiseSockets() || needsRetry())
         QTimer::singleShot(TarnConfig::scaledMs(reinitDelayMs), this, &KlnBp::re_initSockets);
+}
+
+void KlnBp::askHostForLogins()
+{
+    writeGate.setLoginCheck([this](const QString &mac, const uint8_t *plain) {
+        const KlnBpHost *h = liveHost();
+        return h ? h->loginRefusal(mac, plain) : QStringLiteral("no session keeps what is known of its login");
+    });
 }
 
 void KlnBp::attachHost(KlnBpHost *givenHost)
@@ -360,7 +370,7 @@ int KlnBp::sendMessage(uint8_t *data, int len, bool broadcast)
     return result;
 }
 
-bool KlnBp::passesGate(const uint8_t *data, int len, bool broadcast) const
+bool KlnBp::passesGate(const uint8_t *data, int len, bool broadcast)
 {
     uint8_t plain[KLCP_MAX_PACKET_SIZE];
     const int n = std::min(len, int(KLCP_MAX_PACKET_SIZE));
@@ -369,10 +379,13 @@ bool KlnBp::passesGate(const uint8_t *data, int len, bool broadcast) const
     if (!UnitWriteGate::writes(plain))
         return true;
     // A write goes to the unit compared, never to every unit of the network at once.
-    if (!broadcast && writeGate.admits(unitAddress))
+    const QString refused = broadcast ? QStringLiteral("a write is never broadcast") : writeGate.refusal(unitAddress, plain);
+    if (refused.isEmpty()) {
+        writeGate.sent(plain);
         return true;
-    qCCritical(klnbp_d).noquote() << logPrefix("sendMessage") << "Error! refused, the unit at" << unitAddress.toString()
-                                  << "is not known to be the one compared:" << describePacket(plain);
+    }
+    qCCritical(klnbp_d).noquote() << logPrefix("sendMessage") << "Error! refused:" << refused << "-"
+                                  << describePacket(plain);
     return false;
 }
 

@@ -163,7 +163,10 @@ private:
     // destination is unusable.
     int writeDatagram(const QByteArray &bytes, const QHostAddress &to, const char *method);
     // False (logged) for a frame that writes a unit the gate has no permit for.
-    bool passesGate(const uint8_t *data, int len, bool broadcast) const;
+    // A frame that passed is told to the gate as sent.
+    bool passesGate(const uint8_t *data, int len, bool broadcast);
+    // The gate asks the host what it knows of the unit's login.
+    void askHostForLogins();
     void armAfterSend(uint8_t subtype);
     // Sends what is held back, at once; its loss is logged as an error. waitForAnswer: the
     // send counts as one that awaits an answer, as any other.

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
+
 class KlnBp;
 class UnitSockets;
 
@@ -26,4 +28,8 @@ public:
     // The unit sockets that outlive each endpoint, so that a new endpoint takes them over
     // without letting a port go; null: each endpoint holds its own.
     virtual UnitSockets *unitSockets() { return nullptr; }
+    // Asked for each frame that writes the unit compared (its MAC address, upper case; the
+    // frame unscrambled): empty while this Tarn holds the unit's login at this moment, or
+    // the frame lets go a login of this Tarn's, else why the frame may not go.
+    virtual QString loginRefusal(const QString &mac, const uint8_t *plain) const = 0;
 };

@@ -26,9 +26,28 @@ bool UnitWriteGate::writes(const uint8_t *plain)
     }
 }
 
-void UnitWriteGate::grant(const QHostAddress &unit)
+bool UnitWriteGate::restarts(const uint8_t *plain)
 {
+    if (klcpGetType(plain) == TP_SW_UPDATE)
+        return true;
+    if (klcpGetType(plain) != TP_COMMAND)
+        return false;
+    switch (klcpGetSubtype(plain)) {
+    case CMD_REBOOT:
+    case CMD_STOP_SETTINGS:
+    case CMD_CLEAR_FLASH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void UnitWriteGate::grant(const QHostAddress &unit, const QString &mac)
+{
+    if (unit != permitted || mac.toUpper() != permittedMac)
+        flagRead = false;
     permitted = unit;
+    permittedMac = mac.toUpper();
 }
 
 void UnitWriteGate::revoke(const char *why)
@@ -36,9 +55,32 @@ void UnitWriteGate::revoke(const char *why)
     if (!permitted.isNull())
         qCDebug(klnbp_d).noquote() << "UnitWriteGate: permit for" << permitted.toString() << "ended:" << why;
     permitted.clear();
+    permittedMac.clear();
+    flagRead = false;
+}
+
+void UnitWriteGate::flagAllowsWrites()
+{
+    flagRead = !permitted.isNull();
 }
 
 bool UnitWriteGate::admits(const QHostAddress &unit) const
 {
     return !permitted.isNull() && permitted == unit;
+}
+
+QString UnitWriteGate::refusal(const QHostAddress &unit, const uint8_t *plain) const
+{
+    if (!admits(unit))
+        return QStringLiteral("the unit at %1 is not known to be the one compared").arg(unit.toString());
+    if (flagRead || !loginCheck)
+        return QString();
+    return loginCheck(permittedMac, plain);
+}
+
+void UnitWriteGate::sent(const uint8_t *plain)
+{
+    // The unit that restarts holds no flag the reading saw; what it holds after is read again.
+    if (restarts(plain))
+        flagRead = false;
 }

@@ -194,6 +194,25 @@ bool UnitSession::holdsLoginNow(const QString &mac) const
     return holdsLoginOf(mac) && login && !login->flagClearOut;
 }
 
+QString UnitSession::loginRefusal(const QString &mac, const uint8_t *plain) const
+{
+    if (holdsLoginNow(mac))
+        return QString();
+    const UnitLogins::Login *login = ownLogins.find(mac);
+    const bool lettingGo = login
+        && (login->standing == UnitLogins::Standing::Releasing || login->standing == UnitLogins::Standing::ReleaseOwed);
+    const bool release = (klcpGetType(plain) == TP_COMMAND && klcpGetSubtype(plain) == CMD_STOP_CONFIG)
+        || (klcpGetType(plain) == TP_SETTINGS && klcpGetSettingsKind(plain) == PUT_SYSTEM);
+    if (lettingGo && release)
+        return QString();
+    if (login && login->flagClearOut)
+        return QStringLiteral("a frame of this Tarn's that clears the login flag of %1 went unanswered, "
+                              "and the flag was not read since")
+            .arg(mac);
+    return QStringLiteral("this Tarn holds no login of %1 now, and its login flag was not read clear right before")
+        .arg(mac);
+}
+
 bool UnitSession::releaseLogin(const QString &mac)
 {
     if (!holdsLoginOf(mac))

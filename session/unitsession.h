@@ -62,6 +62,9 @@ public:
     quint16 sendPort() const override { return options.broadcastPort; }
     // Kept from the first endpoint on, so that no endpoint's end lets a unit port go.
     UnitSockets *unitSockets() override;
+    // A frame that writes goes while this session's road holds the unit's login now, or when
+    // it lets go a login of this Tarn's that the unit still holds.
+    QString loginRefusal(const QString &mac, const uint8_t *plain) const override;
     // A new endpoint on the adapter, owned by `owner`, hosted by this session and
     // connected to its discovery slots; it becomes the current endpoint.
     KlnBp *createEndpoint(const QString &bca, const QString &nwBindAddr, QObject *owner);

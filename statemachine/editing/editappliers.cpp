@@ -7,6 +7,7 @@
 #include "frame/tarnconstants.h"
 #include "json/settingstofromjson.h"
 #include "protocol/klcpcommand.h"
+#include "protocol/klcppacket.h"
 #include "protocol/klcpscrambler.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
@@ -18,6 +19,7 @@
 #include "statemachine/editing/storesnapshot.h"
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/login/unitcheck.h"
+#include "statemachine/requests/unitframes.h"
 #include "statemachine/states/discoverklns.h"
 
 #include <QJsonDocument>
@@ -122,6 +124,32 @@ void KL_EditSettings::commandCheckAnswered(const uint8_t *fixedReply)
     const QString why = tr("Command refused: the dialer is no longer the one whose settings were read (%1). "
                            "Select it again: it is read as it is now.")
                             .arg(changed);
+    if (_mainWnd)
+        _mainWnd->statusMessage(why, true, true);
+    postStartNewDiscover();
+}
+
+bool KL_EditSettings::flagCheckInFlight() const
+{
+    const QByteArray following = unitframes::plainOf(_queue.next());
+    return following.size() >= int(KLCP_MIN_PACKET_SIZE)
+        && UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(following.constData()));
+}
+
+void KL_EditSettings::commandFlagAnswered(const uint8_t *systemReply)
+{
+    if (unitcheck::flagReadClear(_klnBp, systemReply)) {
+        if (!_queue.awaiting())
+            sendMessage(nullptr, 0, true);
+        return;
+    }
+    qCWarning(edset_d).noquote() << logPrefix("commandFlagAnswered") << "another tool holds the unit's login";
+    // Nothing queued goes beside another tool's login, and the session ends.
+    clearQueue();
+    _unitChanged = true;
+    if (_session)
+        _session->otherUserLoggedIn = true;
+    const QString why = tr("Other user logged in ...: the command was not sent, nothing was written");
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
     postStartNewDiscover();

@@ -275,9 +275,8 @@ void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const ui
             unitChanged(changed, true);
         else if (!flagClear && !flagIsOwn(reply))
             otherUserHoldsUnit();
-        else if (flagClear && !claimedNothing() && _session)
-            // Freed by a frame of this programming's: the unit holds no login of this Tarn.
-            _session->loginFlagCleared(macAddressText());
+        else if (flagClear)
+            flagFoundClear(reply);
     }
 }
 
@@ -338,6 +337,15 @@ void KL_EditSettings::closingRestartRead(const uint8_t *reply)
     if (login && login->countersKnown
         && unitcounters::between(login->counters, told ? &now : nullptr) == unitcounters::Evidence::Restarted)
         _session->loginFlagCleared(macAddressText());
+}
+
+void KL_EditSettings::flagFoundClear(const uint8_t *systemReply)
+{
+    // Freed by a frame of this programming's: the unit holds no login of this Tarn.
+    if (!claimedNothing() && _session)
+        _session->loginFlagCleared(macAddressText());
+    // The pass writes on the flag read clear right now, as a road that claims nothing does.
+    unitcheck::flagReadClear(_klnBp, systemReply);
 }
 
 bool KL_EditSettings::flagIsOwn(const uint8_t *systemReply) const

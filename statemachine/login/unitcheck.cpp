@@ -20,12 +20,12 @@ unitidentity::Identity named(const unitidentity::Identity &unit)
 
 namespace {
 
-QString settle(KlnBp *endpoint, const QString &changed)
+QString settle(KlnBp *endpoint, const uint8_t *fixedReply, const QString &changed)
 {
     if (!endpoint)
         return changed;
     if (changed.isEmpty())
-        endpoint->writeGate.grant(endpoint->unitAddress);
+        endpoint->writeGate.grant(endpoint->unitAddress, unitidentity::values(fixedReply).value(KEY_MAC).value);
     else
         endpoint->writeGate.revoke("another unit answers");
     return changed;
@@ -36,7 +36,7 @@ QString settle(KlnBp *endpoint, const QString &changed)
 QString confirm(KlnBp *endpoint, const uint8_t *fixedReply, const unitidentity::Identity &unit)
 {
     // Nothing known of the unit names none: nothing to compare, nothing permitted.
-    return settle(endpoint, unit.isEmpty() ? QStringLiteral("the unit worked with is not known")
+    return settle(endpoint, fixedReply, unit.isEmpty() ? QStringLiteral("the unit worked with is not known")
                                            : unitidentity::changes(fixedReply, unit));
 }
 
@@ -51,8 +51,17 @@ QString confirm(KlnBp *endpoint, const uint8_t *fixedReply, const QList<unitiden
 
 QString confirmSelected(KlnBp *endpoint, const uint8_t *fixedReply, const QString &mac, const QString &serial)
 {
-    return settle(endpoint, mac.isEmpty() ? QStringLiteral("no unit is selected")
+    return settle(endpoint, fixedReply, mac.isEmpty() ? QStringLiteral("no unit is selected")
                                           : unitidentity::otherThanSelected(fixedReply, mac, serial));
+}
+
+bool flagReadClear(KlnBp *endpoint, const uint8_t *systemReply)
+{
+    if (!unitidentity::loginFlagClear(systemReply))
+        return false;
+    if (endpoint)
+        endpoint->writeGate.flagAllowsWrites();
+    return true;
 }
 
 } // namespace unitcheck

@@ -36,6 +36,12 @@ QString confirm(KlnBp *endpoint, const uint8_t *fixedReply, const QList<unitiden
 // (an empty serial is not compared).
 QString confirmSelected(KlnBp *endpoint, const uint8_t *fixedReply, const QString &mac, const QString &serial);
 
+// Whether a GET_SYSTEM reply (validated, unscrambled) says the unit's login flag is clear.
+// When it does, the endpoint may write to the unit compared without a login of this Tarn's
+// until its permit ends or a frame restarts the unit: the road that claims nothing writes
+// on this reading, read right before.
+bool flagReadClear(KlnBp *endpoint, const uint8_t *systemReply);
+
 } // namespace unitcheck
 
 class UnitCheck : public QObject

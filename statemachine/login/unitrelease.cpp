@@ -371,10 +371,24 @@ void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::fu
         }
         owner->loginFlagClearOut(owner->selectedMac, changes);
     });
-    QObject::connect(&engine, &ProgrammingEngine::writeHeld, context, [session](const QByteArray &write) {
+    QObject::connect(&engine, &ProgrammingEngine::answered, context, [&engine](const QByteArray &frame, const uint8_t *) {
+        // Acknowledged: the unit's flag is this Tarn's still (the frame lost, the answer
+        // another's) or clear now (taken), another tool's in neither case. The pass's frames
+        // up to its closing command go on that, as on a flag read clear.
+        KlnBp *endpoint = engine.endpoint();
+        if (endpoint && clearsLoginFlag(unitframes::plainOf(frame)))
+            endpoint->writeGate.flagAllowsWrites();
+    });
+    QObject::connect(&engine, &ProgrammingEngine::writeHeld, context, [session, &engine](const QByteArray &write) {
         UnitSession *owner = session();
-        if (owner && clearsLoginFlag(unitframes::plainOf(write)))
+        if (!clearsLoginFlag(unitframes::plainOf(write)))
+            return;
+        if (owner)
             owner->loginFlagCleared(owner->selectedMac);
+        // The unit's answer says its flag is clear now: the pass's frames after it go on that,
+        // as on a flag read clear.
+        if (KlnBp *endpoint = engine.endpoint())
+            endpoint->writeGate.flagAllowsWrites();
     });
 }
 

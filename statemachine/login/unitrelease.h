@@ -54,7 +54,8 @@ bool clearsLoginFlag(const QByteArray &plain);
 // frame lost on its way), and a login thought gone would leave the unit locked by this
 // Tarn's own flag. session() is the road's session as the frame goes, context the road;
 // systemRead(), where given, the unit's system settings as read before the programming,
-// which tell later whether the unit took such a frame that went unanswered.
+// which tell later whether the unit took such a frame that went unanswered. The endpoint's
+// gate lets the pass go on after such a frame once the unit acknowledged or holds it.
 void followFlagClears(ProgrammingEngine &engine, QObject *context, const std::function<UnitSession *()> &session,
                       const std::function<unitidentity::Identity()> &systemRead = {});
 

@@ -183,11 +183,16 @@ void ProgrammingEngine::startPass()
     sendCurrent();
 }
 
+KlnBp *ProgrammingEngine::endpoint() const
+{
+    return klnBp;
+}
+
 bool ProgrammingEngine::permitEnded() const
 {
     const QByteArray plain = unitframes::plainOf(current());
     return klnBp && plain.size() >= int(KLCP_MIN_PACKET_SIZE) && UnitWriteGate::writes(bytesOf(plain))
-        && !klnBp->writeGate.admits(klnBp->unitAddress);
+        && !klnBp->writeGate.refusal(klnBp->unitAddress, bytesOf(plain)).isEmpty();
 }
 
 bool ProgrammingEngine::opensWithComparison() const
@@ -299,6 +304,10 @@ bool ProgrammingEngine::take(const uint8_t *packet)
         if (run != generation)
             return true;
         if (permitEnded()) {
+            const QByteArray plain = unitframes::plainOf(current());
+            qCDebug(category()).noquote() << "ProgrammingEngine: the gate holds back"
+                                          << unitframes::frameName(current()) << ":"
+                                          << klnBp->writeGate.refusal(klnBp->unitAddress, bytesOf(plain));
             voidPass("the unit answering was not confirmed", unconfirmedText);
             return true;
         }

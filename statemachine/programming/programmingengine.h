@@ -76,6 +76,7 @@ public:
 
     // The endpoint the frames go through; its sockets are made anew after a time-out.
     void setEndpoint(KlnBp *endpoint);
+    KlnBp *endpoint() const;
     // Where the unit's session records that a programming of it sent a change the unit may
     // have taken (null: nowhere). Each programming sets it once it sends one and reads it as
     // it starts: one broken off before its own changes went out does not say the unit holds
@@ -145,7 +146,8 @@ private:
     // True when the frame in flight is the pass's opening request for the fixed settings, or
     // that request sent again to compare the unit before a write.
     bool opening() const;
-    // The frame in turn writes the unit, and the road's permit for it has ended.
+    // The frame in turn writes the unit, and the gate would not let it go now (the permit
+    // ended, or the login is not this Tarn's and its flag was not read clear).
     bool permitEnded() const;
     // The pass opens with the request for the unit's fixed settings, which the road compares.
     bool opensWithComparison() const;

@@ -238,7 +238,7 @@ void UnitRestart::sendWhereAllowed()
     ask.ask(
         endpoint, settingsframes::systemRequest(),
         [this, at = generation](uint8_t *reply) {
-            const bool clear = unitidentity::loginFlagClear(reply);
+            const bool clear = unitcheck::flagReadClear(endpoint, reply);
             QTimer::singleShot(0, this, [this, at, clear] {
                 if (!active || at != generation)
                     return;

@@ -7,7 +7,10 @@
 #include "protocol/klcpupdate.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
+#include "session/unitcounters.h"
+#include "session/unitlogins.h"
 #include "session/unitsession.h"
+#include "statemachine/editing/settingsframes.h"
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/login/unitcheck.h"
 #include "statemachine/programming/fixedframes.h"
@@ -36,6 +39,12 @@ public:
         , mac(unitSession ? unitSession->selectedMac : QString())
     {
         setObjectName(QLatin1String(activationName));
+        // The counters read at the login tell later whether a flag still set is its own.
+        if (const UnitLogins::Login *login = unitSession ? unitSession->logins().find(mac) : nullptr;
+            login && login->countersKnown) {
+            atLogin = login->counters;
+            countersKnown = true;
+        }
         settle.setSingleShot(true);
         connect(&settle, &QTimer::timeout, this, [this] { askHeld(); });
     }
@@ -84,8 +93,54 @@ private:
             notActivated(QCoreApplication::translate("unitactivation", "it still holds the new software unactivated"));
             return;
         }
-        qCWarning(app_d).noquote() << "unitactivation: the unit" << mac << "did not take the activation, sent again";
-        activate();
+        qCWarning(app_d).noquote() << "unitactivation: the unit" << mac << "did not take the activation";
+        activateAgainWhereAllowed();
+    }
+
+    // The session's road is over: the activation goes again only where the unit shows its
+    // flag is another tool's in no way, since a restart it made meanwhile (a power cut) freed
+    // it for another engineer, whose session a second activation would end.
+    void activateAgainWhereAllowed()
+    {
+        if (session && session->holdsLoginNow(mac)) {
+            activate();
+            return;
+        }
+        ask.ask(
+            endpoint, settingsframes::systemRequest(),
+            [this](uint8_t *reply) {
+                if (unitcheck::flagReadClear(endpoint, reply))
+                    QTimer::singleShot(0, this, [this] { activate(); });
+                else
+                    QTimer::singleShot(0, this, [this] { askCountersSinceLogin(); });
+            },
+            [this](const QString &why) { notActivated(why); });
+    }
+
+    void askCountersSinceLogin()
+    {
+        if (!countersKnown) {
+            notActivated(QCoreApplication::translate("unitactivation", "its login flag is set, and whose it is cannot be told"));
+            return;
+        }
+        ask.ask(
+            endpoint, unitcounters::request(),
+            [this](uint8_t *reply) {
+                UnitCounters now;
+                const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &now);
+                if (unitcounters::between(atLogin, told ? &now : nullptr) != unitcounters::Evidence::NotRestarted) {
+                    QTimer::singleShot(0, this, [this] {
+                        notActivated(QCoreApplication::translate(
+                            "unitactivation", "its login flag is set, and it may have restarted since this Tarn's login"));
+                    });
+                    return;
+                }
+                // Not restarted since the login: the flag is this Tarn's own.
+                if (endpoint)
+                    endpoint->writeGate.flagAllowsWrites();
+                QTimer::singleShot(0, this, [this] { activate(); });
+            },
+            [this](const QString &why) { notActivated(why); });
     }
 
     void notActivated(const QString &why)
@@ -109,6 +164,8 @@ private:
     UnitAsk ask;
     QTimer settle;
     int sent = 0;
+    UnitCounters atLogin;
+    bool countersKnown = false;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "endpoint/unitwritegate.h"
 #include "frame/tarnconfig.h"
 #include "frame/tarnconstants.h"
+#include "statemachine/editing/settingsframes.h"
 #include "statemachine/requests/replymatch.h"
 #include "statemachine/requests/unitframes.h"
 
@@ -59,6 +60,8 @@ void UnitAsk::stop()
     ++generation;
     timer.stop();
     check.stop();
+    if (flagRead)
+        flagRead->stop();
     for (const QMetaObject::Connection &connection : replies)
         disconnect(connection);
     replies.clear();
@@ -108,6 +111,10 @@ void UnitAsk::transmit()
         fail(tr("no connection to the dialer"));
         return;
     }
+    if (waitsForFlag()) {
+        readFlagThenTransmit();
+        return;
+    }
     // Past what the endpoint holds back: the frame asked again is the one awaited, and a
     // release at the program's end cannot wait.
     QByteArray bytes = frame;
@@ -132,6 +139,42 @@ void UnitAsk::transmit()
     awaiting = true;
     answerCounts.setRemainingTime(std::max(waitMs(), bounds.answerWithinMs));
     timer.start(waitMs());
+}
+
+bool UnitAsk::waitsForFlag() const
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    return endpoint && UnitWriteGate::writes(bytes) && endpoint->writeGate.admits(endpoint->unitAddress)
+        && !endpoint->writeGate.refusal(endpoint->unitAddress, bytes).isEmpty();
+}
+
+void UnitAsk::readFlagThenTransmit()
+{
+    if (!flagRead)
+        flagRead = new UnitAsk(this);
+    UnitAskBounds once;
+    once.sends = 1;
+    once.waitMs = waitMs();
+    qCDebug(app_d).noquote() << "UnitAsk: the login flag is read before" << unitframes::frameName(frame);
+    flagRead->ask(
+        endpoint, settingsframes::systemRequest(),
+        [this, run = generation](uint8_t *reply) {
+            const bool clear = unitcheck::flagReadClear(endpoint, reply);
+            QTimer::singleShot(0, this, [this, run, clear] {
+                if (run != generation)
+                    return;
+                if (clear)
+                    transmit();
+                else
+                    fail(tr("another tool holds its login"));
+            });
+        },
+        [this, run = generation](const QString &) {
+            // Unanswered as the frame's own send would be: asked again within its bounds.
+            if (run == generation)
+                timedOut();
+        },
+        unitidentity::Identity(), once);
 }
 
 void UnitAsk::replyRcvd(uint8_t *data)

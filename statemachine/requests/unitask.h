@@ -7,7 +7,10 @@
 // takes as the unit's (Bounds::compared). When the tries are used up, or
 // another unit answers, the road is told why, to say it. A write that no answer follows (the
 // restart after a programming) goes the same way, once the road's permit has ended: it is
-// done once it left.
+// done once it left. A write that the gate would hold back because the session holds no
+// login of the unit now (a road that claims none, a login its own frame freed) goes only
+// once the unit's login flag, read right before, is clear; set, it is another tool's, and
+// the road is told so with nothing written.
 #include "statemachine/editing/unitidentity.h"
 #include "statemachine/login/unitcheck.h"
 
@@ -74,6 +77,9 @@ public:
 private:
     void send();
     void transmit();
+    // The gate admits the unit but holds back the write for the login.
+    bool waitsForFlag() const;
+    void readFlagThenTransmit();
     void replyRcvd(uint8_t *data);
     void timedOut();
     void fail(QString why, bool anotherUnit = false);
@@ -93,6 +99,7 @@ private:
     Failed failed;
     QTimer timer;
     UnitCheck check;
+    UnitAsk *flagRead = nullptr; // the read of the login flag before a write; a child
     QList<QMetaObject::Connection> replies;
     int sent = 0;
     bool awaiting = false; // the frame is out, its answer awaited

@@ -32,6 +32,8 @@ public:
     // Frames waiting to be sent.
     int size() const { return dataLst.size(); }
     bool isEmpty() const { return dataLst.isEmpty(); }
+    // The frame that goes next, as built; empty when nothing waits.
+    QByteArray next() const { return dataLst.value(0); }
 
     // The head becomes the frame in flight; false when nothing waits.
     bool startNext();

@@ -406,6 +406,12 @@ void KL_EditSettings::dataFromDeviceRcvd(uint8_t *data)
         commandCheckAnswered(data);
         return;
     }
+    if (settings && _settingsReadDone && klcpGetSettingsKind(data) == GET_SYSTEM && flagCheckInFlight()) {
+        // The flag read before a write of a session that holds no login: kept in no image.
+        answerTaken();
+        commandFlagAnswered(data);
+        return;
+    }
     _nackCount = 0;
     const bool taken = settings ? settingsDataFromDeviceRcvd(data) : allStatusDataFromDeviceRcvd(data);
     if (!taken) {
@@ -560,6 +566,10 @@ bool KL_EditSettings::putComparisonInFront()
 QList<QByteArray> KL_EditSettings::queuedWriteChecks() const
 {
     QList<QByteArray> checks = writeChecks();
+    // A session that holds no login of the unit now (opened with the temporary code, or its
+    // programming freed the unit) writes only on the flag read clear right before.
+    if (!checks.isEmpty() && !(_session && _session->holdsLoginNow(macAddressText())))
+        checks << settingsframes::systemRequest();
     std::reverse(checks.begin(), checks.end());
     return checks;
 }

@@ -271,6 +271,12 @@ private:
     void flagClearNotTakenBeforeClosing();
     // Whether the login flag a pass's GET_SYSTEM reply shows set is this session's own.
     bool flagIsOwn(const uint8_t *systemReply) const;
+    // The read of the login flag before a queued write is in flight (a write goes next).
+    bool flagCheckInFlight() const;
+    // Its answer: clear, the write goes; set, another tool's, and the session ends.
+    void commandFlagAnswered(const uint8_t *systemReply);
+    // A pass found the unit's flag clear: it writes on that reading.
+    void flagFoundClear(const uint8_t *systemReply);
     // A pass after the closing command of a unit that restarts on it: a restart its counters
     // show ended the login.
     void closingRestartRead(const uint8_t *reply);

@@ -141,6 +141,7 @@ void KL_ProgInit::requestAnswered(const QByteArray &, const uint8_t *reply)
         // unit answering is the one read.
         if (setState == PUT_FIXED && _fixedEntry && productionMode()) {
             productionUnitAnswers(reply);
+            writeOnEmptyUnit();
             return;
         }
         if (setState == PUT_FIXED) {
@@ -150,7 +151,9 @@ void KL_ProgInit::requestAnswered(const QByteArray &, const uint8_t *reply)
                 _engine.stop();
                 qCCritical(prini_d).noquote() << logPrefix("requestAnswered") << "another unit answers:" << changed;
                 requestFailed(unitidentity::refusal(changed));
+                return;
             }
+            writeOnEmptyUnit();
             return;
         }
         fixedSettingsRcvd(reply);
@@ -163,6 +166,14 @@ void KL_ProgInit::requestAnswered(const QByteArray &, const uint8_t *reply)
         post(ProgramFactorySettings, true, prini_d(), _unitIp);
     }
     setState = 0;
+}
+
+void KL_ProgInit::writeOnEmptyUnit()
+{
+    // The unit offered itself without settings, or without fixed ones: no tool can log in to
+    // it, so its flag holds no login, and the write goes on the unit's check alone.
+    if (_engine.running() && _klnBp && _klnBp->writeGate.admits(_klnBp->unitAddress))
+        _klnBp->writeGate.flagAllowsWrites();
 }
 
 DiscoverKLNs *KL_ProgInit::discover() const

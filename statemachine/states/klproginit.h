@@ -68,6 +68,8 @@ private:
     void rememberUnitRead();
     // The unit answered the request in flight, or sent its fixed settings unasked.
     void requestAnswered(const QByteArray &frame, const uint8_t *reply);
+    // The unit answering was confirmed: the fixed settings may go.
+    void writeOnEmptyUnit();
     void fixedSettingsRcvd(const uint8_t *data);
     void storeFixedReply(const uint8_t *data);
     void programProductionFixed();

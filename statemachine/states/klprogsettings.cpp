@@ -146,6 +146,10 @@ void KL_ProgSettings::queueProgramming()
         const UnitLogins::Login *login = _session->logins().find(macAddressText());
         if (login && login->countersKnown)
             frames << unitcounters::request();
+    } else {
+        // Programmed from the unit list, or in production: nothing is claimed, so each pass
+        // writes only on the unit's login flag read clear right before (frameAnswered).
+        frames << settingsframes::systemRequest();
     }
     if (!_fixedFrame.isEmpty())
         frames << _fixedFrame;
@@ -161,6 +165,11 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
         countersAnswered(reply);
         return;
     }
+    if (klcpGetType(bytes) == TP_SETTINGS && klcpGetSettingsKind(bytes) == GET_SYSTEM && !_engine.closingSent()) {
+        if (!unitcheck::flagReadClear(_klnBp, reply))
+            otherUserHoldsUnit();
+        return;
+    }
     if (klcpGetType(bytes) != TP_SETTINGS || klcpGetSettingsKind(bytes) != GET_FIXED)
         return;
     const QString changed = unitcheck::confirm(_klnBp, reply, _unitRead);
@@ -171,6 +180,22 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
     _unitChanged = true;
     qCCritical(prset_d).noquote() << logPrefix("frameAnswered") << "another unit answers:" << changed;
     programmingFailed(unitidentity::refusal(changed));
+}
+
+void KL_ProgSettings::otherUserHoldsUnit()
+{
+    qCWarning(prset_d).noquote() << logPrefix("otherUserHoldsUnit") << "another tool holds the unit's login: nothing more is written";
+    // What an earlier pass may have left in the unit.
+    const QString held = _engine.passes() > 1 ? _engine.heldIfBrokenOff() : QString();
+    _engine.stop();
+    _unitChanged = true;
+    if (_klnBp)
+        _klnBp->writeGate.revoke("another user holds the unit's login");
+    if (_session)
+        _session->otherUserLoggedIn = true;
+    programmingFailed(held.isEmpty()
+                          ? tr("Other user logged in ...: the programming is refused, nothing was written")
+                          : tr("Other user logged in ...: the programming stopped; %1").arg(held));
 }
 
 void KL_ProgSettings::countersAnswered(const uint8_t *reply)

@@ -7,6 +7,7 @@
 #include "session/sessionui.h"
 #include "session/unitsession.h"
 #include "statemachine/login/temppasswd.h"
+#include "statemachine/login/unitcheck.h"
 
 #include <QHostAddress>
 
@@ -177,7 +178,7 @@ void LoginTempPwd::readFlagThen(const QString &step, std::function<void()> whenC
     _flagRead.ask(
         _klnBp, QByteArray(reinterpret_cast<const char *>(request), length),
         [this, endLogin, whenClear = std::move(whenClear)](uint8_t *reply) {
-            if (unitidentity::loginFlagClear(reply)) {
+            if (unitcheck::flagReadClear(_klnBp, reply)) {
                 whenClear();
                 return;
             }

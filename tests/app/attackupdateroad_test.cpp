@@ -9,10 +9,13 @@
 #include "session/unitsession.h"
 #include "statemachine/login/unitrelease.h"
 #include "statemachine/programming/programmingengine.h"
+#include "desktop/tarnmainwindow.h"
 #include "store/dbstore.h"
 #include "tests/app/swupdateroad.h"
 #include "tests/support/simunitprocess.h"
+#include "tests/support/statusline.h"
 
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -23,7 +26,7 @@ class UpdateThenOtherToolTest : public SwUpdateRoadTest
 {
 };
 
-TEST_F(UpdateThenOtherToolTest, ABrokenOffProgrammingFromTheListAfterAnUpdateLeavesTheOtherToolsLogin)
+TEST_F(UpdateThenOtherToolTest, AProgrammingFromTheListAfterAnUpdateLeavesTheOtherToolsLogin)
 {
     const QByteArray image = firmware(128 * 1024);
     ASSERT_TRUE(startRoad(image));
@@ -47,17 +50,17 @@ TEST_F(UpdateThenOtherToolTest, ABrokenOffProgrammingFromTheListAfterAnUpdateLea
         QStringLiteral("nackat %1 %2 %3").arg(TP_COMMAND).arg(CMD_START_SETTINGS).arg(ProgrammingEngine::maxNacks + 1)));
     session.startNewDiscovery();
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.dialerList.contains(unitMac); }, 15000));
-    const int refusedBefore = unit->countFrames(TP_COMMAND, CMD_START_SETTINGS);
+    const int writesBefore = unit->countFrames(TP_COMMAND, CMD_START_SETTINGS) + unit->countFrames(TP_SETTINGS, PUT_SYSTEM);
     mac = unitMac;
     session.macAddressSelected(mac);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return unit->countFrames(TP_COMMAND, CMD_START_SETTINGS) >= refusedBefore + ProgrammingEngine::maxNacks + 1;
-        },
-        20000))
-        << "the programming from the unit list did not start, in " << activeState(session).toStdString();
+    // The programming from the unit list reads the flag first: set, with no login of this
+    // Tarn's, it is the other tool's, and nothing is written.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()).contains(QStringLiteral("Other user logged in")); }, 20000))
+        << "the user was not told of the other tool, in " << activeState(session).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
         << "stuck in " << activeState(session).toStdString();
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_START_SETTINGS) + unit->countFrames(TP_SETTINGS, PUT_SYSTEM), writesBefore)
+        << "the programming from the unit list wrote beside the other tool's login";
     // A release that Tarn might still send is given the time to reach the unit.
     EXPECT_FALSE(QTest::qWaitFor([&] { return unit->countFrames(TP_COMMAND, CMD_STOP_CONFIG) > releasesBefore; },
                                  unitrelease::boundMs() + 1000))

@@ -93,7 +93,7 @@ TEST_F(KlnBpTest, UnreachableUnitIsAddressedByBroadcastUntilTheNextDiscovery)
     TarnConfig::setBroadcastAddress(catcherAddress);
     endpoint->unitAddress = QHostAddress(unitAddress);
     // A command writes the unit: it goes out once the unit was compared.
-    endpoint->writeGate.grant(endpoint->unitAddress);
+    endpoint->writeGate.grant(endpoint->unitAddress, QStringLiteral("02:ab:00:00:00:01"));
     uint8_t request[KLCP_COMMAND_SIZE];
     klcpBuildCommand(request, CMD_BEEP);
     EXPECT_EQ(endpoint->sendMessage(request, KLCP_COMMAND_SIZE, false), int(KLCP_COMMAND_SIZE));

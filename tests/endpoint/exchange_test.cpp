@@ -106,7 +106,7 @@ TEST_F(KlnBpTest, RequestsWithoutAHandlerStayUnanswered)
     createEndpoint();
     endpoint->unitAddress = QHostAddress(unitAddress);
     // A command writes the unit: it goes out once the unit was compared.
-    endpoint->writeGate.grant(endpoint->unitAddress);
+    endpoint->writeGate.grant(endpoint->unitAddress, QStringLiteral("02:ab:00:00:00:01"));
     // The simulated unit has no answer for a beep.
     klcpSetDestIp(nullptr, inetValue(unitAddress));
     uint8_t request[KLCP_MAX_PACKET_SIZE] = {};

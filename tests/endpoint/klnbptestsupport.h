@@ -38,12 +38,19 @@ public:
     quint16 unitResponseTimeout() const override { return responseTimeout; }
     quint16 sendPort() const override { return unitPort; }
     UnitSockets *unitSockets() override { return keptSockets; }
+    QString loginRefusal(const QString &mac, const uint8_t *) const override
+    {
+        askedFor = mac;
+        return refusal;
+    }
 
     KlnBp *klnBp = nullptr;
     QString adapterAddress;
     quint16 responseTimeout = 10000;
     quint16 unitPort = KLCP_SEND_PORT; // where the endpoint sends to the units
     UnitSockets *keptSockets = nullptr; // null: each endpoint holds its own
+    QString refusal;                    // what the session answers the gate; empty: the login is held
+    mutable QString askedFor;           // the unit the gate asked about last
     QList<Offer> offers;
     int checkDialersCalls = 0;
 

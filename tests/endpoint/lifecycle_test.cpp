@@ -174,6 +174,7 @@ public:
     QString adapterIpAddress() override { return address; }
     quint16 unitResponseTimeout() const override { return 10000; }
     quint16 sendPort() const override { return KLCP_SEND_PORT; }
+    QString loginRefusal(const QString &, const uint8_t *) const override { return QString(); }
     KlnBp *klnBp = nullptr;
     QString address;
 };

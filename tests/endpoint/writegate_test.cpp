@@ -66,6 +66,8 @@ protected:
         endpoint->unitAddress = QHostAddress(unitAddress);
     }
 
+    const QString unitMac = QStringLiteral("02:ab:00:00:00:07");
+
     // Sent at once (nothing held back), and counted at the unit.
     bool reaches(QByteArray frame)
     {
@@ -75,6 +77,30 @@ protected:
             unit.waitForFrame(GetParam().type, GetParam().subtype, 2000);
         QTest::qWait(50);
         return unit.countFrames(GetParam().type, GetParam().subtype) > before;
+    }
+};
+
+class WriteGateAfterRestartTest : public KlnBpTest
+{
+protected:
+    void SetUp() override
+    {
+        KlnBpTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(startUnit());
+        ASSERT_TRUE(unit.command("mode silent"));
+        createEndpoint();
+        ASSERT_TRUE(endpoint->socketsOk);
+        endpoint->unitAddress = QHostAddress(unitAddress);
+    }
+
+    QByteArray commandFrame(uint8_t command)
+    {
+        uint8_t packet[KLCP_MAX_PACKET_SIZE] = {};
+        klcpSetDestIp(nullptr, inetValue(unitAddress));
+        const uint16_t length = klcpBuildCommand(packet, command);
+        return QByteArray(reinterpret_cast<const char *>(packet), length);
     }
 };
 
@@ -88,14 +114,56 @@ TEST_P(WriteGateTest, AWriteLeavesOnlyWithThePermitForItsUnit)
     EXPECT_EQ(reaches(frame), !row.writes) << "without a permit";
 
     // A permit for another unit's address does not hold for this one.
-    endpoint->writeGate.grant(QHostAddress(QStringLiteral("127.0.0.1")));
+    endpoint->writeGate.grant(QHostAddress(QStringLiteral("127.0.0.1")), unitMac);
     EXPECT_EQ(reaches(frame), !row.writes) << "with the permit of another address";
 
-    endpoint->writeGate.grant(endpoint->unitAddress);
+    endpoint->writeGate.grant(endpoint->unitAddress, unitMac);
     EXPECT_TRUE(reaches(frame)) << "with the permit";
 
     endpoint->writeGate.revoke("the road waits for the user");
     EXPECT_EQ(reaches(frame), !row.writes) << "after the permit ended";
+}
+
+// The permit alone is not enough: the session is asked, at the frame, whether this Tarn holds
+// the unit's login now; a road that claims nothing writes on the flag read clear right before,
+// which a frame that restarts the unit, or the permit's end, uses up.
+TEST_P(WriteGateTest, AWriteLeavesOnlyWhileTheLoginIsHeldOrTheFlagWasReadClear)
+{
+    const GateRow &row = GetParam();
+    const QByteArray frame = frameOf(row, unitAddress);
+    ASSERT_FALSE(frame.isEmpty());
+    endpoint->writeGate.grant(endpoint->unitAddress, QStringLiteral("02:ab:00:00:00:07"));
+    mainWindow->refusal = QStringLiteral("this Tarn holds no login of it now");
+    EXPECT_EQ(reaches(frame), !row.writes) << "with the login another tool's";
+    if (row.writes) {
+        EXPECT_EQ(mainWindow->askedFor, QStringLiteral("02:AB:00:00:00:07")) << "asked of the unit compared";
+    }
+
+    endpoint->writeGate.flagAllowsWrites();
+    EXPECT_TRUE(reaches(frame)) << "with the flag read clear right before";
+
+    endpoint->writeGate.revoke("the road waits for the user");
+    endpoint->writeGate.grant(endpoint->unitAddress, QStringLiteral("02:ab:00:00:00:07"));
+    EXPECT_EQ(reaches(frame), !row.writes) << "a reading of an earlier permit";
+
+    mainWindow->refusal.clear();
+    EXPECT_TRUE(reaches(frame)) << "with the login held";
+}
+
+// A frame that restarts the unit ends what the flag's reading allowed: the unit comes back
+// with whatever flag it holds then.
+TEST_F(WriteGateAfterRestartTest, ARestartUsesUpTheFlagReadClear)
+{
+    endpoint->writeGate.grant(endpoint->unitAddress, QStringLiteral("02:ab:00:00:00:07"));
+    mainWindow->refusal = QStringLiteral("this Tarn holds no login of it now");
+    endpoint->writeGate.flagAllowsWrites();
+    QByteArray reboot = commandFrame(CMD_REBOOT);
+    QByteArray output = commandFrame(CMD_SET_OUTPUT);
+    EXPECT_GT(endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(output.data()), output.size(), false), 0);
+    EXPECT_GT(endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(reboot.data()), reboot.size(), false), 0);
+    EXPECT_EQ(endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(reboot.data()), reboot.size(), false), -1)
+        << "a second restart on the same reading";
+    EXPECT_EQ(endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(output.data()), output.size(), false), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, WriteGateTest,
