@@ -57,6 +57,7 @@ void UnitWriteGate::revoke(const char *why)
     permitted.clear();
     permittedMac.clear();
     flagRead = false;
+    readingUsedUp = false;
 }
 
 void UnitWriteGate::flagAllowsWrites()
@@ -81,6 +82,14 @@ QString UnitWriteGate::refusal(const QHostAddress &unit, const uint8_t *plain) c
 void UnitWriteGate::sent(const uint8_t *plain)
 {
     // The unit that restarts holds no flag the reading saw; what it holds after is read again.
-    if (restarts(plain))
+    readingUsedUp = flagRead && restarts(plain);
+    if (readingUsedUp)
         flagRead = false;
+}
+
+void UnitWriteGate::refused()
+{
+    if (readingUsedUp && !permitted.isNull())
+        flagRead = true;
+    readingUsedUp = false;
 }

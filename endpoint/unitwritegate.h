@@ -48,10 +48,14 @@ public:
     QString refusal(const QHostAddress &unit, const uint8_t *plain) const;
     // A frame that writes went.
     void sent(const uint8_t *plain);
+    // The unit refused the frame that went last (a RESP_NACK): a restart it refused did not
+    // use up the reading of the flag.
+    void refused();
 
 private:
     QHostAddress permitted;
     QString permittedMac;
     bool flagRead = false; // flagAllowsWrites() since the permit
+    bool readingUsedUp = false; // by the frame that went last
     LoginCheck loginCheck;
 };

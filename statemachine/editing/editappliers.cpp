@@ -24,6 +24,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -153,6 +154,11 @@ void KL_EditSettings::commandFlagAnswered(const uint8_t *systemReply)
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
     postStartNewDiscover();
+    // Shown again once the machine is back at the unit list, whose own status would hide it.
+    QTimer::singleShot(0, this, [this, why] {
+        if (_mainWnd)
+            _mainWnd->statusMessage(why, true, false);
+    });
 }
 
 bool KL_EditSettings::applyGroup(const QByteArray &json, GroupReader reader, QByteArray (*frameOf)(),

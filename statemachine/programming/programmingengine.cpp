@@ -323,6 +323,8 @@ bool ProgrammingEngine::take(const uint8_t *packet)
                 return true;
             }
             qCDebug(category()).noquote() << "ProgrammingEngine: refused, again:" << unitframes::frameName(current());
+            if (klnBp)
+                klnBp->writeGate.refused();
             sendCurrent();
             return true;
         }

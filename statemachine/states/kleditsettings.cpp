@@ -15,6 +15,7 @@
 #include "session/unitsession.h"
 #include "settings/hwcapabilities.h"
 #include "settings/typedsettings.h"
+#include "statemachine/editing/settingsframes.h"
 #include "statemachine/editing/statuspoll.h"
 #include "statemachine/login/unitlogin.h"
 #include "statemachine/login/unitrelease.h"
@@ -566,11 +567,12 @@ bool KL_EditSettings::putComparisonInFront()
 QList<QByteArray> KL_EditSettings::queuedWriteChecks() const
 {
     QList<QByteArray> checks = writeChecks();
+    std::reverse(checks.begin(), checks.end());
     // A session that holds no login of the unit now (opened with the temporary code, or its
-    // programming freed the unit) writes only on the flag read clear right before.
+    // programming freed the unit) writes only on the flag read clear right before: read
+    // after the comparison, which the reading needs.
     if (!checks.isEmpty() && !(_session && _session->holdsLoginNow(macAddressText())))
         checks << settingsframes::systemRequest();
-    std::reverse(checks.begin(), checks.end());
     return checks;
 }
 

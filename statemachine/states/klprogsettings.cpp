@@ -165,7 +165,7 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
         countersAnswered(reply);
         return;
     }
-    if (klcpGetType(bytes) == TP_SETTINGS && klcpGetSettingsKind(bytes) == GET_SYSTEM && !_engine.closingSent()) {
+    if (klcpGetType(bytes) == TP_SETTINGS && klcpGetSettingsKind(bytes) == GET_SYSTEM) {
         if (!unitcheck::flagReadClear(_klnBp, reply))
             otherUserHoldsUnit();
         return;

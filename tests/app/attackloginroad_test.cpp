@@ -120,23 +120,16 @@ protected:
         ASSERT_TRUE(unit->command(QStringLiteral("offer dbstatus %1").arg(DBS_STATUS_SETTINGS_EMPTY)));
         ASSERT_NO_FATAL_FAILURE(otherToolClaims(*unit, c.version));
 
-        // The programming from the unit list is refused by the unit and broken off.
-        const int refusedType = c.version > 2 ? TP_COMMAND : TP_SETTINGS;
-        const int refusedSubtype = c.version > 2 ? int(CMD_START_SETTINGS) : int(PUT_SYSTEM);
-        ASSERT_TRUE(unit->command(QStringLiteral("nackat %1 %2 %3")
-                                      .arg(refusedType)
-                                      .arg(refusedSubtype)
-                                      .arg(ProgrammingEngine::maxNacks + 1)));
+        // The programming from the unit list reads the flag first: set, with no login of this
+        // Tarn's, it is the other tool's, and nothing is written beside it.
+        const int framesBefore = unit->frames().size();
         ASSERT_TRUE(rest->searchUntilListed(mac));
-        const int refusedBefore = unit->countFrames(refusedType, refusedSubtype);
         rest->post(restroad::selectTarget(mac));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return unit->countFrames(refusedType, refusedSubtype) >= refusedBefore + ProgrammingEngine::maxNacks + 1;
-            },
-            20000))
-            << "the programming from the unit list did not start, " << inState();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return statusLine().contains(QStringLiteral("Other user logged in")); }, 20000))
+            << "the user was not told of the other tool, " << inState();
         ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForSelection(); }, 20000)) << inState();
+        EXPECT_EQ(writesFrom(*unit, framesBefore), 0) << "the programming from the unit list wrote beside the other tool's login";
+        expectOtherLoginKept(*unit, "after the programming from the unit list");
         expectNoReleaseToCome(*unit, "after the programming from the unit list");
     }
 

@@ -28,6 +28,7 @@ enum class Road {
     ProgrammingAfterRestart, // the same; a programming follows
     FactoryResetAfterRestart, // the same; a factory reset follows
     TempCodeProgramming,     // a session with the temporary code; another tool logs in; a programming
+    TempCodeCommand,         // the same; a command follows
 };
 
 struct WriteCase
@@ -91,7 +92,7 @@ TEST_P(SessionWriteRoadTest, NothingIsWrittenBesideAnotherToolsLogin)
 {
     const WriteCase &c = GetParam();
     const QString mac = unitMac(c.host);
-    const bool tempCode = c.road == Road::TempCodeProgramming;
+    const bool tempCode = c.road == Road::TempCodeProgramming || c.road == Road::TempCodeCommand;
     SimUnitProcess *unit = startRoad(c.host, c.version, tempCode ? QStringLiteral("secret-1") : QString());
     ASSERT_NE(unit, nullptr);
     if (tempCode) {
@@ -103,7 +104,7 @@ TEST_P(SessionWriteRoadTest, NothingIsWrittenBesideAnotherToolsLogin)
     const QString nameBefore = locationName(*unit);
     const int framesBefore = unit->frames().size();
 
-    if (c.road == Road::CommandAfterRestart) {
+    if (c.road == Road::CommandAfterRestart || c.road == Road::TempCodeCommand) {
         // 503, answered as 453: dropped as the session ended.
         EXPECT_EQ(rest->post("/setOutput", R"({"chNr": 3, "set": 1})").status, 453) << "the command was answered";
     } else if (c.road == Road::FactoryResetAfterRestart) {
@@ -130,7 +131,28 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"FactoryResetAfterRestartVersion1", Road::FactoryResetAfterRestart, 1, 14},
                       WriteCase{"FactoryResetAfterRestartVersion5", Road::FactoryResetAfterRestart, 5, 15},
                       WriteCase{"TempCodeProgrammingVersion1", Road::TempCodeProgramming, 1, 20},
-                      WriteCase{"TempCodeProgrammingVersion5", Road::TempCodeProgramming, 5, 21}),
+                      WriteCase{"TempCodeProgrammingVersion5", Road::TempCodeProgramming, 5, 21},
+                      WriteCase{"TempCodeCommandVersion1", Road::TempCodeCommand, 1, 22},
+                      WriteCase{"TempCodeCommandVersion5", Road::TempCodeCommand, 5, 23}),
     [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+
+using TempCodeCommandTest = SessionWriteRoadTest;
+
+// With nobody else logged in, the command of a session opened with the temporary code reads
+// the flag clear and reaches the unit.
+TEST_F(TempCodeCommandTest, ACommandGoesOnTheFlagReadClear)
+{
+    const WriteCase c{"TempCodeCommandFree", Road::TempCodeCommand, 5, 24};
+    SimUnitProcess *unit = startRoad(c.host, c.version, QStringLiteral("secret-1"));
+    ASSERT_NE(unit, nullptr);
+    QString code;
+    ASSERT_TRUE(restroad::askTempCode(*rest, *unit, unitMac(c.host), &code));
+    ASSERT_EQ(rest->post("/login/tempPasswd", restroad::passwordBody(code)).status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rest->ready(); }, 20000));
+    const int outputs = unit->countFrames(TP_COMMAND, CMD_SET_OUTPUT);
+    EXPECT_EQ(rest->post("/setOutput", R"({"chNr": 3, "set": 1})").status, 200);
+    EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_SET_OUTPUT), outputs + 1);
+    EXPECT_TRUE(rest->ready());
+}
 
 } // namespace

@@ -161,6 +161,10 @@ TEST_F(WriteGateAfterRestartTest, ARestartUsesUpTheFlagReadClear)
     QByteArray output = commandFrame(CMD_SET_OUTPUT);
     EXPECT_GT(endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(output.data()), output.size(), false), 0);
     EXPECT_GT(endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(reboot.data()), reboot.size(), false), 0);
+    // Refused by the unit, the restart did not happen: it may go again on the same reading.
+    endpoint->writeGate.refused();
+    EXPECT_GT(endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(reboot.data()), reboot.size(), false), 0)
+        << "a restart the unit refused used up the reading";
     EXPECT_EQ(endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(reboot.data()), reboot.size(), false), -1)
         << "a second restart on the same reading";
     EXPECT_EQ(endpoint->sendMessageNow(reinterpret_cast<uint8_t *>(output.data()), output.size(), false), -1);
