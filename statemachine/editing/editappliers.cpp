@@ -24,7 +24,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 #include <functional>
 
@@ -153,12 +152,7 @@ void KL_EditSettings::commandFlagAnswered(const uint8_t *systemReply)
     const QString why = tr("Other user logged in ...: the command was not sent, nothing was written");
     if (_mainWnd)
         _mainWnd->statusMessage(why, true, true);
-    postStartNewDiscover();
-    // Shown again once the machine is back at the unit list, whose own status would hide it.
-    QTimer::singleShot(0, this, [this, why] {
-        if (_mainWnd)
-            _mainWnd->statusMessage(why, true, false);
-    });
+    endSessionSaying(why);
 }
 
 bool KL_EditSettings::applyGroup(const QByteArray &json, GroupReader reader, QByteArray (*frameOf)(),

@@ -216,12 +216,7 @@ void KL_EditSettings::restartNotSent(const QString &why)
     const QString text = unitrestart::notRestarted(why);
     if (_mainWnd)
         _mainWnd->statusMessage(text, true, true);
-    postStartNewDiscover();
-    // Shown again once the machine is back at the unit list, whose own status would hide it.
-    QTimer::singleShot(0, this, [this, text] {
-        if (_mainWnd)
-            _mainWnd->statusMessage(text, true, false);
-    });
+    endSessionSaying(text);
 }
 
 void KL_EditSettings::flagClearNotTakenBeforeClosing()
@@ -411,14 +406,19 @@ void KL_EditSettings::otherUserHoldsUnit()
                                 : tr("Other user logged in ...: the programming stopped; %1").arg(held));
 }
 
-void KL_EditSettings::refuseProgrammingAndEnd(const QString &why)
+void KL_EditSettings::endSessionSaying(const QString &why)
 {
-    _engine.stop();
-    programmingEnded(why);
     postStartNewDiscover();
     // Shown again once the machine is back at the unit list, whose own status would hide it.
     QTimer::singleShot(0, this, [this, why] {
         if (_mainWnd)
             _mainWnd->statusMessage(why, true, false);
     });
+}
+
+void KL_EditSettings::refuseProgrammingAndEnd(const QString &why)
+{
+    _engine.stop();
+    programmingEnded(why);
+    endSessionSaying(why);
 }

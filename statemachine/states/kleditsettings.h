@@ -264,6 +264,8 @@ private:
     void otherUserHoldsUnit();
     // The programming ends unwritten with why said, and the session with it.
     void refuseProgrammingAndEnd(const QString &why);
+    // The session ends; why, already shown, is shown again at the unit list.
+    void endSessionSaying(const QString &why);
     // The session holds no login flag of its own: a flag set is another tool's.
     bool claimedNothing() const;
     // A programming of a unit that takes its settings on the closing command, ended before

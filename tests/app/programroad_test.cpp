@@ -912,7 +912,9 @@ TEST_P(ProgramRestLostCheckTest, TheUnitGetsItsRestartWhenTheClosingCheckIsLost)
 INSTANTIATE_TEST_SUITE_P(EditingAndFactory, ProgramRestLostCheckTest,
                          ::testing::Values(LostCheckRow{"EditingV1", false, 1, 190},
                                            LostCheckRow{"EditingV2", false, 2, 191},
-                                           LostCheckRow{"FactoryV5", true, 5, 192, 2}),
+                                           // Its pass opens with a read of the login flag,
+                                           // then reads back before the check.
+                                           LostCheckRow{"FactoryV5", true, 5, 192, 3}),
                          [](const ::testing::TestParamInfo<LostCheckRow> &info) { return info.param.name; });
 
 // Once the unit took its programming it restarts and its session ends. A web application

@@ -104,7 +104,9 @@ TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     ASSERT_NE(unit, nullptr);
     const QString getSystem = QStringLiteral("%1 %2").arg(TP_SETTINGS).arg(GET_SYSTEM);
     if (row.lost != Lost::Nothing) {
-        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(getSystem).arg(row.lost == Lost::Check ? 2 : 1)));
+        // The pass opens with a read of the login flag: the read-back is the second request
+        // for the system settings, the closing check the third.
+        ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2").arg(getSystem).arg(row.lost == Lost::Check ? 3 : 2)));
     }
 
     QProcess tarn;
@@ -124,8 +126,9 @@ TEST_P(ProductionRunTest, ProductionRunProgramsTheUnitAndEndsTheProgram)
     if (row.lost != Lost::Nothing) {
         EXPECT_TRUE(unit->unparsedLines().contains(QStringLiteral("lost ") + getSystem)) << "nothing was lost";
         // A lost closing check is not asked again; a lost read-back is, before the check. The
-        // run holds no login of the unit: its flag is read once more, right before the restart.
-        EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), (row.lost == Lost::Check ? 2 : 3) + 1);
+        // run holds no login of the unit: its flag is read at the pass's opening and once
+        // more, right before the restart.
+        EXPECT_EQ(unit->countFrames(TP_SETTINGS, GET_SYSTEM), (row.lost == Lost::Check ? 2 : 3) + 2);
     }
     EXPECT_EQ(unit->countFrames(TP_COMMAND, CMD_REBOOT), 1) << "the run ended, the unit never got its restart";
     const QMap<quint16, QByteArray> held = unitDump(*unit);
