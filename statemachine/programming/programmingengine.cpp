@@ -188,11 +188,17 @@ KlnBp *ProgrammingEngine::endpoint() const
     return klnBp;
 }
 
-bool ProgrammingEngine::permitEnded() const
+QString ProgrammingEngine::heldBack() const
 {
     const QByteArray plain = unitframes::plainOf(current());
-    return klnBp && plain.size() >= int(KLCP_MIN_PACKET_SIZE) && UnitWriteGate::writes(bytesOf(plain))
-        && !klnBp->writeGate.refusal(klnBp->unitAddress, bytesOf(plain)).isEmpty();
+    if (!klnBp || plain.size() < int(KLCP_MIN_PACKET_SIZE) || !UnitWriteGate::writes(bytesOf(plain)))
+        return QString();
+    return klnBp->writeGate.refusal(klnBp->unitAddress, bytesOf(plain));
+}
+
+bool ProgrammingEngine::permitEnded() const
+{
+    return !heldBack().isEmpty();
 }
 
 bool ProgrammingEngine::opensWithComparison() const
@@ -303,11 +309,9 @@ bool ProgrammingEngine::take(const uint8_t *packet)
         emit answered(frames.at(0), packet);
         if (run != generation)
             return true;
-        if (permitEnded()) {
-            const QByteArray plain = unitframes::plainOf(current());
+        if (const QString why = heldBack(); !why.isEmpty()) {
             qCDebug(category()).noquote() << "ProgrammingEngine: the gate holds back"
-                                          << unitframes::frameName(current()) << ":"
-                                          << klnBp->writeGate.refusal(klnBp->unitAddress, bytesOf(plain));
+                                          << unitframes::frameName(current()) << ":" << why;
             voidPass("the unit answering was not confirmed", unconfirmedText);
             return true;
         }

@@ -146,8 +146,9 @@ private:
     // True when the frame in flight is the pass's opening request for the fixed settings, or
     // that request sent again to compare the unit before a write.
     bool opening() const;
-    // The frame in turn writes the unit, and the gate would not let it go now (the permit
-    // ended, or the login is not this Tarn's and its flag was not read clear).
+    // Why the gate would not let the frame in turn go now (the permit ended, or the login is
+    // not this Tarn's and its flag was not read clear); empty when it may, or it only reads.
+    QString heldBack() const;
     bool permitEnded() const;
     // The pass opens with the request for the unit's fixed settings, which the road compares.
     bool opensWithComparison() const;

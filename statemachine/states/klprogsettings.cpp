@@ -146,11 +146,12 @@ void KL_ProgSettings::queueProgramming()
         const UnitLogins::Login *login = _session->logins().find(macAddressText());
         if (login && login->countersKnown)
             frames << unitcounters::request();
-    } else {
-        // Programmed from the unit list, or in production: nothing is claimed, so each pass
-        // writes only on the unit's login flag read clear right before (frameAnswered).
-        frames << settingsframes::systemRequest();
     }
+    // Programmed from the unit list, or in production, nothing is claimed; a factory reset's
+    // own system settings clear the flag, and a pass after one voided may meet another tool
+    // that found the unit free. Each pass reads the flag before its first write
+    // (flagAnswered).
+    frames << settingsframes::systemRequest();
     if (!_fixedFrame.isEmpty())
         frames << _fixedFrame;
     _engine.setClosingCheck(settingsframes::systemRequest());
@@ -166,8 +167,7 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
         return;
     }
     if (klcpGetType(bytes) == TP_SETTINGS && klcpGetSettingsKind(bytes) == GET_SYSTEM) {
-        if (!unitcheck::flagReadClear(_klnBp, reply))
-            otherUserHoldsUnit();
+        flagAnswered(reply);
         return;
     }
     if (klcpGetType(bytes) != TP_SETTINGS || klcpGetSettingsKind(bytes) != GET_FIXED)
@@ -180,6 +180,27 @@ void KL_ProgSettings::frameAnswered(const QByteArray &frame, const uint8_t *repl
     _unitChanged = true;
     qCCritical(prset_d).noquote() << logPrefix("frameAnswered") << "another unit answers:" << changed;
     programmingFailed(unitidentity::refusal(changed));
+}
+
+void KL_ProgSettings::flagAnswered(const uint8_t *systemReply)
+{
+    const QString mac = macAddressText();
+    if (unitcheck::flagReadClear(_klnBp, systemReply)) {
+        // Freed by a frame of this programming's: the unit holds no login of this Tarn.
+        if (_session && _session->holdsLoginOf(mac))
+            _session->loginFlagCleared(mac);
+        return;
+    }
+    if (_session && _session->holdsLoginNow(mac))
+        return;
+    // The session's login, whose flag a frame of this programming's cleared, unanswered: a
+    // unit that takes settings only on the closing command holds its old flag until then.
+    if (_session && _session->holdsLoginOf(mac) && !_engine.closingSent()
+        && altSettingsGetSchemaType() > programmingframes::lastVersionWithoutSettingsCommands) {
+        _session->loginFlagClearNotTaken(mac);
+        return;
+    }
+    otherUserHoldsUnit();
 }
 
 void KL_ProgSettings::otherUserHoldsUnit()

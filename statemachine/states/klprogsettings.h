@@ -78,6 +78,8 @@ private:
     void restartNotSent(const QString &why);
     // The answer to the counters asked before a factory reset of a session's unit.
     void countersAnswered(const uint8_t *reply);
+    // A pass's read of the login flag, before its first write.
+    void flagAnswered(const uint8_t *systemReply);
     // A pass found the login flag set, with no login of this Tarn's: another tool's.
     void otherUserHoldsUnit();
     void programmingFailed(const QString &why);

@@ -73,4 +73,41 @@ TEST_F(SwUpdateRoadTest, AUnitThatNeverShowsTheActivationIsSaid)
         << statusLine().toStdString();
 }
 
+// The activation lost, the unit restarts before the check (a power dip) and another
+// engineer's tool logs in to it: the unit still holds the image unactivated, but its flag is
+// the other tool's now, and a second activation would restart the unit under it. Nothing goes
+// again, and the user is told why.
+// Response time-outs of 5 s: the unit's restart and the other tool's claim fit between the
+// check's first request and its next however slowly the machine runs.
+class ActivationThenOtherToolTest : public SwUpdateRoadTest
+{
+protected:
+    ActivationThenOtherToolTest() { timerScale = 0.5; }
+};
+
+TEST_F(ActivationThenOtherToolTest, ALostActivationIsNotSentAgainIntoAnotherToolsLogin)
+{
+    ASSERT_TRUE(startRoad(firmware(16 * 1024)));
+    ASSERT_TRUE(unit->command(QStringLiteral("dropat %1").arg(activation())));
+    ASSERT_TRUE(unit->command("reboottime 100"));
+    QString mac = unitMac;
+    app->session->macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains(QStringLiteral("dropped %1").arg(activation())); },
+                                20000))
+        << "in " << activeState(*app->session).toStdString();
+    // The check whether the unit took it meets a unit silent for a while, which restarts and
+    // is claimed by the other tool meanwhile.
+    ASSERT_TRUE(unit->command(QStringLiteral("silencefor 2000 %1 %2").arg(TP_SETTINGS).arg(GET_FIXED)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().filter(QStringLiteral("silent ")).size() > 0; }, 10000));
+    ASSERT_TRUE(unit->command("reboot"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().contains(QStringLiteral("rebooted")); }, 10000));
+    ASSERT_TRUE(unit->command("otheruser claim"));
+
+    const auto statusLine = [&] { return tarntest::statusLineText(app->window->findChild<QStatusBar *>()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().contains("did not confirm the activation"); }, 30000))
+        << statusLine().toStdString();
+    EXPECT_TRUE(statusLine().contains("may have restarted since this Tarn's login")) << statusLine().toStdString();
+    EXPECT_EQ(unit->countFrames(TP_SW_UPDATE, UPD_ACTIVATE_IMG), 1) << "the activation went again into the other login";
+}
+
 } // namespace

@@ -31,6 +31,7 @@
 #include "protocol/klcppacket.h"
 #include "session/unitlogins.h"
 #include "session/unitsession.h"
+#include "statemachine/login/unitrelease.h"
 #include "statemachine/states/kleditsettings.h"
 #include "tests/app/restroad.h"
 #include "tests/support/eventwait.h"
@@ -50,6 +51,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <iostream>
 #include <ostream>
 #include <vector>
@@ -74,6 +76,12 @@ constexpr int routeBoundMs = 60000;
 constexpr int selectionDelaysMs = 20000;
 // A release confirmed by the unit, once the logout was answered.
 constexpr int releaseBoundMs = 15000;
+// How long a logout's answer may be held: the release's bound, with the claim's while it is
+// out, and the route's margin, as the README gives them.
+int logoutBoundMs()
+{
+    return 22000 + unitrelease::boundMs() + 2000;
+}
 // Tries of one programming, as a user presses the button again after a failure.
 constexpr int programmingTries = 3;
 
@@ -457,7 +465,12 @@ TEST_P(WeatherSessionRoadTest, AWholeSessionHoldsItsPromises)
         },
         TarnConfig::scaledMs(routeBoundMs)))
         << "the session never read the unit's counters; " << whereTarnIs();
+    // The logout's answer is held as long as the release may take, in real time at any
+    // timer scale (about 22 s, 22 s more while the login's claim is still out): longer than
+    // the other routes' scaled bound.
+    rest->answerWithinMs = std::max(rest->answerWithinMs, logoutBoundMs());
     const tarntest::HttpAnswer logout = call("POST", "/login/logoutUser");
+    rest->answerWithinMs = TarnConfig::scaledMs(routeBoundMs);
     const bool released =
         QTest::qWaitFor([&] { return unitFlag() == 0; }, TarnConfig::scaledMs(releaseBoundMs));
     note(QStringLiteral("logout answered %1; the unit's login flag %2").arg(logout.status).arg(unitFlag()));
