@@ -74,6 +74,10 @@ void KlnBp::askHostForLogins()
         const KlnBpHost *h = liveHost();
         return h ? h->loginRefusal(mac, plain) : QStringLiteral("no session keeps what is known of its login");
     });
+    writeGate.setRestartNote([this](const QString &mac, bool sent) {
+        if (KlnBpHost *h = liveHost())
+            h->restartSent(mac, sent);
+    });
 }
 
 void KlnBp::attachHost(KlnBpHost *givenHost)

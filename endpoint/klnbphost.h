@@ -32,4 +32,11 @@ public:
     // frame unscrambled): empty while this Tarn holds the unit's login at this moment, or
     // the frame lets go a login of this Tarn's, else why the frame may not go.
     virtual QString loginRefusal(const QString &mac, const uint8_t *plain) const = 0;
+    // A frame that restarts the unit of this MAC address went (sent), or the unit refused the
+    // one that went last (not sent): a login it held may have ended with it.
+    virtual void restartSent(const QString &mac, bool sent)
+    {
+        Q_UNUSED(mac)
+        Q_UNUSED(sent)
+    }
 };

@@ -85,6 +85,11 @@ void UnitWriteGate::sent(const uint8_t *plain)
     readingUsedUp = flagRead && restarts(plain);
     if (readingUsedUp)
         flagRead = false;
+    // A restart command ends any login the unit holds; a firmware frame restarts it only
+    // once activated, which its own road follows.
+    restartWentLast = restarts(plain) && klcpGetType(plain) == TP_COMMAND;
+    if (restartWentLast && restartNote)
+        restartNote(permittedMac, true);
 }
 
 void UnitWriteGate::refused()
@@ -92,4 +97,7 @@ void UnitWriteGate::refused()
     if (readingUsedUp && !permitted.isNull())
         flagRead = true;
     readingUsedUp = false;
+    if (restartWentLast && restartNote)
+        restartNote(permittedMac, false);
+    restartWentLast = false;
 }

@@ -30,6 +30,9 @@ public:
     // Why a frame may not go to the unit of this MAC address (upper case) now; empty: it may.
     using LoginCheck = std::function<QString(const QString &mac, const uint8_t *plain)>;
     void setLoginCheck(LoginCheck check) { loginCheck = std::move(check); }
+    // Told when a command that restarts the unit went (true), or the unit refused it (false).
+    using RestartNote = std::function<void(const QString &mac, bool sent)>;
+    void setRestartNote(RestartNote note) { restartNote = std::move(note); }
 
     // The unit answering at this address is the one the road works with; mac: its MAC address
     // as its fixed settings give it.
@@ -57,5 +60,7 @@ private:
     QString permittedMac;
     bool flagRead = false; // flagAllowsWrites() since the permit
     bool readingUsedUp = false; // by the frame that went last
+    bool restartWentLast = false; // a restart command was the frame that went last
     LoginCheck loginCheck;
+    RestartNote restartNote;
 };

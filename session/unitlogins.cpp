@@ -35,8 +35,10 @@ UnitLogins::Reading UnitLogins::countersRead(const QString &mac, const UnitCount
     const auto it = logins.find(keyOf(mac));
     if (it == logins.end() || it->standing != Standing::Held)
         return Reading::NotHeld;
-    if (!counters)
+    if (!counters) {
+        it->untold = it->countersKnown;
         return Reading::Recorded;
+    }
     if (!it->countersKnown) {
         it->counters = *counters;
         it->countersKnown = true;
@@ -48,8 +50,11 @@ UnitLogins::Reading UnitLogins::countersRead(const QString &mac, const UnitCount
         return Reading::Restarted;
     case unitcounters::Evidence::NotRestarted:
         it->counters = *counters;
+        it->restartOut = false; // a restart sent did not come
+        it->untold = false;
         return Reading::Recorded;
     case unitcounters::Evidence::CannotTell:
+        it->untold = true;
         break;
     }
     // An answer that cannot tell leaves the login as it stood: the next reading tells.
@@ -85,6 +90,16 @@ void UnitLogins::flagClearTaken(const QString &mac)
     it->flagClearChanges.clear();
     if (it->standing == Standing::ReleaseOwed || it->standing == Standing::Releasing)
         it->standing = Standing::MayRemain;
+}
+
+void UnitLogins::restartSent(const QString &mac, bool sent)
+{
+    const auto it = logins.find(keyOf(mac));
+    if (it == logins.end() || (it->standing != Standing::Held && it->standing != Standing::Claimed))
+        return;
+    // Without counters nothing could ever tell: firmware below 1.2.0 keeps the login as the
+    // road holds it (the README's window).
+    it->restartOut = sent && it->countersKnown;
 }
 
 void UnitLogins::restartAwaited(const QString &mac, const QTime &at)

@@ -45,6 +45,14 @@ public:
         // old settings.
         bool restartAwaited = false;
         QTime restartAt;
+        // A frame of Tarn's that restarts the unit went while the login was held, and no
+        // reading since shows the unit did not take it: the unit may be free, or another
+        // tool's, since.
+        bool restartOut = false;
+        // The last counters reading cannot tell whether the unit restarted since the one
+        // before (an answer that cannot be read, or may answer an earlier request): nothing
+        // is written on the login until a reading tells.
+        bool untold = false;
     };
 
     // The claim went out (again): nothing of an earlier login of the unit counts any more.
@@ -68,6 +76,10 @@ public:
     void flagClearTaken(const QString &mac);
     // The road's programming restarted the unit at `at`, and the restart was not seen.
     void restartAwaited(const QString &mac, const QTime &at);
+    // A frame that restarts the unit went for a login held whose counters are known; the
+    // unit refused it (false). A counters reading that shows no restart since ends
+    // restartOut as well.
+    void restartSent(const QString &mac, bool sent);
 
     // The road that claimed the unit still holds its login (Claimed or Held).
     bool holds(const QString &mac) const;

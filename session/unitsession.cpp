@@ -191,7 +191,21 @@ bool UnitSession::holdsLoginOf(const QString &mac) const
 bool UnitSession::holdsLoginNow(const QString &mac) const
 {
     const UnitLogins::Login *login = ownLogins.find(mac);
-    return holdsLoginOf(mac) && login && !login->flagClearOut;
+    return holdsLoginOf(mac) && login && !login->flagClearOut && !login->restartOut && !login->untold;
+}
+
+bool UnitSession::restartUnconfirmed(const QString &mac) const
+{
+    const UnitLogins::Login *login = ownLogins.find(mac);
+    return holdsLoginOf(mac) && login && !login->flagClearOut && (login->restartOut || login->untold);
+}
+
+void UnitSession::restartSent(const QString &mac, bool sent)
+{
+    // The session's writes read the counters first only where the firmware gives them: a
+    // restart that nothing would ever tell leaves the login as the road holds it.
+    if (holdsLoginOf(mac) && (!sent || klSwVersion >= klSwVersionLimit))
+        ownLogins.restartSent(mac, sent);
 }
 
 QString UnitSession::loginRefusal(const QString &mac, const uint8_t *plain) const
@@ -208,6 +222,11 @@ QString UnitSession::loginRefusal(const QString &mac, const uint8_t *plain) cons
     if (login && login->flagClearOut)
         return QStringLiteral("a frame of this Tarn's that clears the login flag of %1 went unanswered, "
                               "and the flag was not read since")
+            .arg(mac);
+    if (login && login->restartOut && restartUnconfirmed(mac))
+        return QStringLiteral("this Tarn told %1 to restart, and no reading since shows whether it did").arg(mac);
+    if (restartUnconfirmed(mac))
+        return QStringLiteral("the last counters reading of %1 cannot tell whether it restarted since this Tarn's login")
             .arg(mac);
     return QStringLiteral("this Tarn holds no login of %1 now, and its login flag was not read clear right before")
         .arg(mac);
@@ -304,6 +323,23 @@ void UnitSession::loginFlagClearOut(const QString &mac, const QMap<quint16, QPai
 {
     if (holdsLoginOf(mac))
         ownLogins.flagClearSent(mac, changes);
+}
+
+void UnitSession::closingCountersRead(const QString &mac, const UnitCounters *counters)
+{
+    const UnitLogins::Login *login = ownLogins.find(mac);
+    if (!holdsLoginOf(mac) || !login || !login->countersKnown)
+        return;
+    switch (unitcounters::between(login->counters, counters)) {
+    case unitcounters::Evidence::Restarted:
+        loginFlagCleared(mac);
+        break;
+    case unitcounters::Evidence::NotRestarted:
+        ownLogins.countersRead(mac, counters);
+        break;
+    case unitcounters::Evidence::CannotTell:
+        break;
+    }
 }
 
 void UnitSession::loginFlagCleared(const QString &mac)
@@ -449,10 +485,11 @@ void UnitSession::dialerDiscovered(QString &locName, QString &type, QString &ser
     // A unit that may keep this Tarn's login answers again: its release may go now.
     if (ownLogins.releaseOwed(mac))
         emit releaseOwedUnitAnswered(mac, ip);
+    // The unit expected back after programming is back (offers spell MACs in capitals, the page may not).
+    if (!rediscoverMac.isEmpty() && mac.compare(rediscoverMac, Qt::CaseInsensitive) == 0)
+        rediscoverMac.clear();
     if (dialerList.contains(mac))
         return; // the first offer of a unit stays
-    if (mac == rediscoverMac)
-        rediscoverMac.clear(); // the unit expected back after programming is back
     dialerList.append(new DialerInfo(locName, type, serial, ip, mac, port, passwdNeeded, dbStatus));
 
     if (mac.toUpper() == macToSelect.toUpper()) {

@@ -65,6 +65,7 @@ public:
     // A frame that writes goes while this session's road holds the unit's login now, or when
     // it lets go a login of this Tarn's that the unit still holds.
     QString loginRefusal(const QString &mac, const uint8_t *plain) const override;
+    void restartSent(const QString &mac, bool sent) override;
     // A new endpoint on the adapter, owned by `owner`, hosted by this session and
     // connected to its discovery slots; it becomes the current endpoint.
     KlnBp *createEndpoint(const QString &bca, const QString &nwBindAddr, QObject *owner);
@@ -205,15 +206,24 @@ public:
     void dropLogin();
     bool holdsLoginOf(const QString &mac) const;
     // The road holds the unit's login at this moment: claimed, acknowledged or awaited, and no
-    // frame of its own since that may have cleared the flag (another tool may have found the
-    // unit free and logged in since).
+    // frame of its own since that may have cleared the flag or restarted the unit (another
+    // tool may have found the unit free and logged in since).
     bool holdsLoginNow(const QString &mac) const;
+    // The road held the login when a frame of its own that restarts the unit went, or its
+    // last counters reading could not tell, and no reading since tells whether the unit
+    // restarted: a flag set now is this Tarn's or, after a restart, maybe another tool's.
+    // Nothing is written until a reading tells.
+    bool restartUnconfirmed(const QString &mac) const;
     // The road's release goes: false when the road holds nothing to let go.
     bool releaseLogin(const QString &mac);
     // The counters a road's status poll read of the unit it holds (null: an answer that
     // cannot tell). True when the unit restarted since the login: its login is over, nothing
     // more is written or released on it, and the user is told to select it again.
     bool unitCountersRead(const QString &mac, const UnitCounters *counters);
+    // The counters read after a programming's closing command went, which restarts a unit of
+    // settings versions 3 to 5 by design: a restart shown ends the login as its flag cleared
+    // would; no restart shown leaves it held; an answer that cannot tell changes nothing.
+    void closingCountersRead(const QString &mac, const UnitCounters *counters);
     // The release owed to the unit is asked again (unitrelease::sendOwed).
     void releaseOwedAgain(const QString &mac);
     // The unit to be let go restarted since its login: it holds no login of this Tarn, and a

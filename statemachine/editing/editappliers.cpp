@@ -11,6 +11,7 @@
 #include "protocol/klcpscrambler.h"
 #include "protocol/settingsmessages.h"
 #include "session/sessionui.h"
+#include "session/unitcounters.h"
 #include "session/unitsession.h"
 #include "settings/channelconversions.h"
 #include "settings/typedsettings.h"
@@ -134,6 +135,31 @@ bool KL_EditSettings::flagCheckInFlight() const
     const QByteArray following = unitframes::plainOf(_queue.next());
     return following.size() >= int(KLCP_MIN_PACKET_SIZE)
         && UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(following.constData()));
+}
+
+bool KL_EditSettings::untoldBeforeWrite()
+{
+    const QByteArray following = unitframes::plainOf(_queue.next());
+    const bool writeNext = following.size() >= int(KLCP_MIN_PACKET_SIZE)
+        && (UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(following.constData()))
+            || (klcpGetType(reinterpret_cast<const uint8_t *>(following.constData())) == TP_SETTINGS
+                && klcpGetSettingsKind(reinterpret_cast<const uint8_t *>(following.constData())) == GET_SYSTEM));
+    if (!writeNext || _programming || !_session || !_session->restartUnconfirmed(macAddressText()))
+        return false;
+    if (!_untoldAskedAgain) {
+        _untoldAskedAgain = true;
+        qCWarning(edset_d).noquote() << logPrefix("untoldBeforeWrite") << "the counters cannot tell: asked again";
+        _queue.prepend(unitcounters::request());
+        return true;
+    }
+    _untoldAskedAgain = false;
+    qCWarning(edset_d).noquote() << logPrefix("untoldBeforeWrite") << "the counters cannot tell twice: nothing sent";
+    clearQueue();
+    if (_mainWnd)
+        _mainWnd->statusMessage(tr("The command was not sent: the dialer's counters cannot tell whether it restarted "
+                                   "since this Tarn's login. Send it again."),
+                                true, true);
+    return true;
 }
 
 void KL_EditSettings::commandFlagAnswered(const uint8_t *systemReply)

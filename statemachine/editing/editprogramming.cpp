@@ -175,6 +175,10 @@ bool KL_EditSettings::programSettingsInFlash()
     unit.identities = {_unitIdentity};
     unit.countersGiven = !oldFirmware();
     unit.loginHeld = [this] { return _session && _session->holdsLoginNow(macAddressText()); };
+    unit.notRestartedShown = [this](const UnitCounters &now) {
+        if (_session)
+            _session->unitCountersRead(macAddressText(), &now);
+    };
     unit.lastRead = _lastCounters;
     _restart.start(
         _klnBp, unit,
@@ -326,12 +330,9 @@ void KL_EditSettings::closingRestartRead(const uint8_t *reply)
 {
     if (!_session)
         return;
-    const UnitLogins::Login *login = _session->logins().find(macAddressText());
     UnitCounters now;
     const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &now);
-    if (login && login->countersKnown
-        && unitcounters::between(login->counters, told ? &now : nullptr) == unitcounters::Evidence::Restarted)
-        _session->loginFlagCleared(macAddressText());
+    _session->closingCountersRead(macAddressText(), told ? &now : nullptr);
 }
 
 void KL_EditSettings::flagFoundClear(const uint8_t *systemReply)
@@ -347,7 +348,9 @@ bool KL_EditSettings::flagIsOwn(const uint8_t *systemReply) const
 {
     if (claimedNothing())
         return false;
-    if (_session->holdsLoginNow(macAddressText()))
+    // Told to restart and not known to have: the pass goes on to its first write, which the
+    // gate holds back until a reading of the counters tells.
+    if (_session->holdsLoginNow(macAddressText()) || _session->restartUnconfirmed(macAddressText()))
         return true;
     // A frame of the programming's that clears the flag went out unanswered: the unit tells
     // whether it took it. Still holding what was read where that frame changed a setting, it

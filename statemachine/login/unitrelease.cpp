@@ -312,8 +312,10 @@ bool send(KlnBp *endpoint, int settingsVersion, UnitSession *session)
         return false;
     }
     // A road that still holds its permit (it exchanged with the unit right before, as a
-    // programming does) lets go at once, as it would write anything else.
-    const bool permitHeld = endpoint && endpoint->writeGate.admits(endpoint->unitAddress);
+    // programming does) lets go at once, as it would write anything else, unless its last
+    // reading could not tell a restart or a restart of its own went since.
+    const bool permitHeld = endpoint && endpoint->writeGate.admits(endpoint->unitAddress) && login
+        && !login->untold && !login->restartOut;
     if (!login || !login->countersKnown || permitHeld)
         return ask(endpoint, settingsVersion, session, mac, unit);
     return askOnceNotRestarted(endpoint, settingsVersion, session, mac, unit, login->counters);

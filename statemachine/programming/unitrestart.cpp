@@ -46,12 +46,14 @@ void UnitRestart::start(KlnBp *klnBp, const Unit &unit, std::function<void(bool)
     countersGiven = unit.countersGiven;
     closingRestarts = unit.closingRestarts;
     loginHeld = unit.loginHeld;
+    notRestartedShown = unit.notRestartedShown;
     lastRead = unit.lastRead;
     notRestartedOnce = false;
     restarted = std::move(done);
     notRestarted = std::move(notDone);
     active = true;
     countersBefore = false;
+    beforeUntold = false;
     unseen = unseenSilent = false;
     restartsSent = 0;
     restartAt = QTime::currentTime();
@@ -94,11 +96,22 @@ void UnitRestart::readCountersBefore()
         endpoint, request,
         [this, at = generation](uint8_t *reply) {
             countersBefore = unitcounters::fromReply(reply, unitcounters::nowMs(), &before);
-            const bool restartedSince = countersBefore && lastRead
-                && unitcounters::between(*lastRead, &before) == unitcounters::Evidence::Restarted;
-            QTimer::singleShot(0, this, [this, at, restartedSince] {
+            using unitcounters::Evidence;
+            Evidence since = countersBefore ? Evidence::NotRestarted : Evidence::CannotTell;
+            if (countersBefore && lastRead)
+                since = unitcounters::between(*lastRead, &before);
+            const bool restartedSince = since == Evidence::Restarted;
+            const bool askAgain = since == Evidence::CannotTell && !beforeUntold;
+            beforeUntold = since == Evidence::CannotTell;
+            QTimer::singleShot(0, this, [this, at, restartedSince, askAgain] {
                 if (!active || at != generation)
                     return;
+                if (askAgain) {
+                    qCWarning(app_d).noquote() << "UnitRestart: an answer that cannot tell a restart since it stored: "
+                                                  "asked again";
+                    readCountersBefore();
+                    return;
+                }
                 if (restartedSince) {
                     // It restarted after it stored: it runs the new settings already.
                     qCInfo(app_d).noquote() << "UnitRestart: the unit restarted since it stored: no restart sent";
@@ -112,6 +125,8 @@ void UnitRestart::readCountersBefore()
             // Silent past a response time-out: what answers next may be another unit, so the
             // restart goes once the unit answering is compared again.
             qCWarning(app_d).noquote() << "UnitRestart: the counters before the restart were not read:" << why;
+            // Nothing tells whether it restarted since it stored: its flag decides.
+            beforeUntold = true;
             if (endpoint)
                 endpoint->writeGate.revoke("the unit did not answer before its restart");
             QTimer::singleShot(0, this, [this, at] {
@@ -208,6 +223,8 @@ void UnitRestart::countersAfter(uint8_t *reply)
         readCountersAgain();
         return;
     }
+    if (notRestartedShown)
+        notRestartedShown(now);
     if (restartsSent >= restartSends) {
         qCCritical(app_d).noquote() << "UnitRestart: Error! the unit answers, and its counters show no restart";
         finish(false, QCoreApplication::translate("unitrestart", "it answers, and its counters show no restart"));
@@ -225,7 +242,9 @@ void UnitRestart::countersAfter(uint8_t *reply)
 
 void UnitRestart::sendWhereAllowed()
 {
-    if (!loginHeld || loginHeld()) {
+    // Where the counters could not tell whether the unit restarted since it stored, the
+    // login may have ended with it: the flag is read as on a road that holds none.
+    if (!beforeUntold && (!loginHeld || loginHeld())) {
         sendRestart();
         return;
     }
@@ -244,6 +263,17 @@ void UnitRestart::sendWhereAllowed()
                     return;
                 if (clear) {
                     sendRestart();
+                    return;
+                }
+                if (beforeUntold && loginHeld && loginHeld()) {
+                    qCWarning(app_d).noquote() << "UnitRestart: a restart since it stored is not known, and its login "
+                                                  "flag is set: no restart";
+                    // What lets the login go reads the counters first: this reading told nothing.
+                    if (endpoint)
+                        endpoint->writeGate.revoke("whether the unit restarted is not known");
+                    finish(false, QCoreApplication::translate("unitrestart",
+                                                              "its counters cannot tell whether it restarted since it "
+                                                              "stored, and its login flag is set"));
                     return;
                 }
                 qCWarning(app_d).noquote() << "UnitRestart: another tool holds the unit's login: no restart";

@@ -41,6 +41,9 @@ public:
         // none, or a programming that sent the flag cleared) a restart goes only while the
         // unit's flag reads clear right before, since another tool may have logged in since.
         std::function<bool()> loginHeld;
+        // Handed the reading that shows the restart did not come, before it goes again: the
+        // login the road holds stands on with it.
+        std::function<void(const UnitCounters &)> notRestartedShown;
         // The unit's counters as the road last read them, where it holds a login: a unit
         // that restarted since (a power dip after it stored) runs what it stored, and another
         // restart would only meet whoever logged in since.
@@ -94,11 +97,15 @@ private:
     std::function<void(bool seen)> restarted;
     std::function<void(const QString &)> notRestarted;
     std::function<bool()> loginHeld;
+    std::function<void(const UnitCounters &)> notRestartedShown;
     std::optional<UnitCounters> lastRead;
     bool active = false;
     bool countersGiven = true;
     bool closingRestarts = false;
     bool countersBefore = false;
+    // The counters before the restart answered in a way that cannot tell (asked once more):
+    // a power dip since the unit stored may have ended the road's login.
+    bool beforeUntold = false;
     // A reading after the restart that shows none may be a late copy of the answer before
     // it: only a second one in a row counts.
     bool notRestartedOnce = false;

@@ -85,6 +85,7 @@ void CheckSwUpdate::unitSilent(const QString &why)
 void CheckSwUpdate::onExit(QEvent *event)
 {
     _check.stop();
+    _held.stop();
     _ask.stop();
     // The login is held until the update or the editing takes the unit over, or until the
     // unit restarts into the image it was told to activate; any other way out lets it go.
@@ -301,6 +302,27 @@ void CheckSwUpdate::activateChecked(const QString &why)
 {
     if (!why.isEmpty()) {
         refuseOtherUnit(why);
+        return;
+    }
+    // The box may have stood for minutes: the unit may have restarted meanwhile.
+    _held.start(klnBp, _session, _session ? _session->selectedMac : QString(),
+                [this](const QString &notHeld) { activateWhereHeld(notHeld); });
+}
+
+void CheckSwUpdate::activateWhereHeld(const QString &notHeld)
+{
+    if (!notHeld.isEmpty()) {
+        qCCritical(cswupd_d).noquote() << logPrefix("activateWhereHeld") << notHeld;
+        if (klnBp)
+            klnBp->writeGate.revoke("the login is not known to be this Tarn's");
+        if (_mainWnd) {
+            _mainWnd->statusMessage(tr("Software update stopped: %1. Nothing more is sent to it.").arg(notHeld), true,
+                                    true);
+            _mainWnd->showWebView();
+        }
+        if (_session)
+            _session->locationValid = false;
+        post(StartNewDiscover, true, cswupd_d(), _unitIp);
         return;
     }
     post(StartNewDiscover, true, cswupd_d(), _unitIp);

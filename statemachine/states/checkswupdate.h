@@ -8,6 +8,7 @@
 // the user is told why. Posts StartSwUpdate with the image, NoSwUpdate, or, after activating an
 // image the unit already holds, StartNewDiscover.
 #include "protocol/klcppacket.h"
+#include "statemachine/login/heldlogincheck.h"
 #include "statemachine/login/unitcheck.h"
 #include "statemachine/requests/unitask.h"
 #include "statemachine/tarnstate.h"
@@ -51,6 +52,7 @@ private:
     // goes out once the unit answering is still the one read.
     bool offerActivation();
     void activateChecked(const QString &why);
+    void activateWhereHeld(const QString &notHeld);
     // Another unit answers in the selected one's place: it is written nothing and not let
     // go, and the login ends.
     void refuseOtherUnit(const QString &what);
@@ -86,5 +88,6 @@ private:
     bool _fixedRead = false;   // the unit's fixed settings of this visit arrived
     bool _unitChanged = false; // another unit answers than the one read
     UnitCheck _check;
+    HeldLoginCheck _held; // after the activation box: the login still this Tarn's
     UnitAsk _ask; // the request for the unit's version
 };

@@ -71,7 +71,16 @@ void DoSwUpdate::checkUnitThen(void (DoSwUpdate::*next)(), bool resend)
     _check.start(
         klnBp, _unit,
         [this, next, resend](const QString &why) {
-            if (why.isEmpty())
+            if (why.isEmpty() && !resend) {
+                // After a box the user answered: the unit may have restarted meanwhile.
+                _held.start(klnBp, _session, _session ? _session->selectedMac : QString(),
+                            [this, next](const QString &notHeld) {
+                                if (notHeld.isEmpty())
+                                    (this->*next)();
+                                else
+                                    loginNotHeld(notHeld);
+                            });
+            } else if (why.isEmpty())
                 (this->*next)();
             else if (_check.unitAnswered())
                 refuseOtherUnit(why);
@@ -127,9 +136,27 @@ void DoSwUpdate::refuseOtherUnit(const QString &what)
     postEvent(StartNewDiscover);
 }
 
+void DoSwUpdate::loginNotHeld(const QString &why)
+{
+    qCCritical(doupd_d).noquote() << logPrefix("loginNotHeld") << why;
+    updSt = 0;
+    _respTimer.stop();
+    _readyTimer.stop();
+    if (klnBp)
+        klnBp->writeGate.revoke("the login is not known to be this Tarn's");
+    if (_mainWnd)
+        _mainWnd->statusMessage(tr("Software update stopped: %1. Nothing more is sent to it.").arg(why), true, true);
+    if (_progBar)
+        _progBar->hide();
+    if (_session)
+        _session->locationValid = false;
+    postEvent(StartNewDiscover);
+}
+
 void DoSwUpdate::onExit(QEvent *event)
 {
     _check.stop();
+    _held.stop();
     if (klnBp)
         disconnect(klnBp, &KlnBp::sigResponseRcvd, this, &DoSwUpdate::responseFromDeviceRcvd);
     // No further block goes out: an update left halfway is broken off, and the unit, never

@@ -7,6 +7,7 @@
 // logout, the end of the program, a search), it breaks the update off and lets the unit go.
 #include "protocol/klcppacket.h"
 #include "protocol/klcpupdate.h"
+#include "statemachine/login/heldlogincheck.h"
 #include "statemachine/login/unitcheck.h"
 #include "statemachine/tarnstate.h"
 
@@ -70,6 +71,8 @@ private:
     void activate();
     // Another unit, or other hardware, answers: it gets nothing more, and the update ends.
     void refuseOtherUnit(const QString &what);
+    // The login the update works under is not known to be this Tarn's any more: why.
+    void loginNotHeld(const QString &why);
     void endUpdate();
     // Sends the request in _packet and waits timeoutMs (before scaling) for its answer; once
     // the unit is compared again when the permit ended since the last request.
@@ -94,6 +97,7 @@ private:
     QPointer<QProgressBar> _progBar;
     QString _unitIp;
     UnitCheck _check;
+    HeldLoginCheck _held; // after a box: the login still this Tarn's
     unitidentity::Identity _unit; // the unit the update began with
     bool _unitChanged = false;
     // The request in _packet that waits for the comparison.

@@ -817,8 +817,11 @@ void KL_EditSettings::countersRcvd(const uint8_t *data)
         _lastCounters = counters;
     if (!_session || _programmed || _factoryReset)
         return;
-    if (!_session->unitCountersRead(_session->selectedMac, told ? &counters : nullptr))
+    if (!_session->unitCountersRead(_session->selectedMac, told ? &counters : nullptr)) {
+        if (!untoldBeforeWrite())
+            _untoldAskedAgain = false;
         return;
+    }
     // The unit restarted: its login ended with it, and the flag it holds now may be another
     // tool's. Nothing more is written or released on this session: a programming whose pass
     // read them ends before the pass writes anything.

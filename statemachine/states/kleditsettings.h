@@ -277,6 +277,9 @@ private:
     bool flagCheckInFlight() const;
     // Its answer: clear, the write goes; set, another tool's, and the session ends.
     void commandFlagAnswered(const uint8_t *systemReply);
+    // The counters read before a queued write could not tell whether the unit restarted
+    // since the login: read once more, then the write is dropped with a word.
+    bool untoldBeforeWrite();
     // A pass found the unit's flag clear: it writes on that reading.
     void flagFoundClear(const uint8_t *systemReply);
     // A pass after the closing command of a unit that restarts on it: a restart its counters
@@ -343,6 +346,7 @@ private:
     UnitRestart _restart;
     // The unit's counters as the session last read them.
     std::optional<UnitCounters> _lastCounters;
+    bool _untoldAskedAgain = false; // before a queued write
     // The programming waits for the answer to the session's own request in flight.
     bool _enginePending = false;
     bool _programmingFailed = false;

@@ -191,7 +191,9 @@ void KL_ProgSettings::flagAnswered(const uint8_t *systemReply)
             _session->loginFlagCleared(mac);
         return;
     }
-    if (_session && _session->holdsLoginNow(mac))
+    // Told to restart and not known to have: the gate holds the pass's writes back until a
+    // reading of the counters tells.
+    if (_session && (_session->holdsLoginNow(mac) || _session->restartUnconfirmed(mac)))
         return;
     // The session's login, whose flag a frame of this programming's cleared, unanswered: a
     // unit that takes settings only on the closing command holds its old flag until then.
@@ -223,9 +225,13 @@ void KL_ProgSettings::countersAnswered(const uint8_t *reply)
 {
     UnitCounters counters;
     const bool told = unitcounters::fromReply(reply, unitcounters::nowMs(), &counters);
-    // After the closing command the unit restarts by design.
-    if (!_session || _engine.closingSent())
+    if (!_session)
         return;
+    // After the closing command the unit restarts by design: a restart ends the login.
+    if (_engine.closingSent()) {
+        _session->closingCountersRead(macAddressText(), told ? &counters : nullptr);
+        return;
+    }
     if (told)
         _lastCounters = counters;
     if (!_session->unitCountersRead(macAddressText(), told ? &counters : nullptr))
@@ -281,6 +287,10 @@ void KL_ProgSettings::programmingTaken()
     unit.identities = {_unitRead, _unitWithFixed};
     unit.countersGiven = _countersGiven;
     unit.loginHeld = [this] { return _session && _session->holdsLoginNow(macAddressText()); };
+    unit.notRestartedShown = [this](const UnitCounters &now) {
+        if (_session)
+            _session->unitCountersRead(macAddressText(), &now);
+    };
     unit.lastRead = _lastCounters;
     unit.closingRestarts = _engine.closingSent() && altSettingsGetSchemaType() > programmingframes::lastVersionWithoutSettingsCommands;
     _restart.start(

@@ -165,7 +165,10 @@ TEST_P(ExitDuringProgrammingTest, TheLogAndTheTerminalSayWhatTheUnitMayHold)
     ASSERT_EQ(rest.post("/program/settings").status, 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return unit->countFrames(type, kind) >= nth; }, 10000)) << programmingLines();
     ASSERT_TRUE(take(row.road));
-    expectEndedSaying(*unit, 5, mac, QLatin1String(row.moment == Moment::OpeningCommand ? oldValues : eitherOrPart));
+    // Once the closing command went, the unit may have restarted by it: its counters must show
+    // it did not before the release goes, and the unit silent since shows nothing.
+    expectEndedSaying(*unit, 5, mac, QLatin1String(row.moment == Moment::OpeningCommand ? oldValues : eitherOrPart),
+                      row.moment == Moment::ClosingCheck);
 }
 
 using R = ExitRoad;

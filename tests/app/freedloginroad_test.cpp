@@ -28,6 +28,9 @@ enum class Road {
     // The check after the closing frame unanswered; the unit restarted meanwhile: by its
     // closing command (version 5), or by a power dip (version 1, which restarts only when told).
     RestartedAfterClosing,
+    // The same, and the next counters answer cannot be read: whether the unit restarted is not
+    // known, so a set flag is neither this Tarn's nor another's until a reading tells.
+    RestartedAfterClosingUntold,
 };
 
 struct FreedCase
@@ -72,7 +75,8 @@ TEST_P(FreedLoginRoadTest, NothingIsWrittenIntoALoginThisTarnGaveUp)
 
     ASSERT_TRUE(unit->command(QStringLiteral("reboottime 300")));
     QString moment;
-    if (c.road == Road::RestartedAfterClosing) {
+    const bool restartedAfterClosing = c.road == Road::RestartedAfterClosing || c.road == Road::RestartedAfterClosingUntold;
+    if (restartedAfterClosing) {
         // The pass reads the system settings first, and again after its closing frame.
         ASSERT_TRUE(unit->command(QStringLiteral("loseat %1 %2 2").arg(int(TP_SETTINGS)).arg(int(GET_SYSTEM))));
         if (c.version > 2) {
@@ -88,13 +92,17 @@ TEST_P(FreedLoginRoadTest, NothingIsWrittenIntoALoginThisTarnGaveUp)
         moment = QStringLiteral("^dropped %1 %2").arg(int(TP_COMMAND)).arg(lost);
     }
     ASSERT_EQ(rest->post("/program/settings").status, 200);
-    if (c.road == Road::RestartedAfterClosing && c.version <= 2) {
+    if (restartedAfterClosing && c.version <= 2) {
         // A power dip right after the check went out.
         ASSERT_TRUE(QTest::qWaitFor([&] { return reported(*unit, moment); }, 30000)) << inState();
         const int restarts = restartsOf(*unit);
         ASSERT_TRUE(unit->command(QStringLiteral("reboot")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return restartsOf(*unit) > restarts; }, 20000));
         moment = QStringLiteral("^rebooted");
+    }
+    if (c.road == Road::RestartedAfterClosingUntold) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reported(*unit, moment); }, 30000)) << inState();
+        ASSERT_TRUE(unit->command(QStringLiteral("counterwithout 7001")));
     }
     const int framesBefore = otherToolClaimsOn(*unit, moment, c.version);
     ASSERT_FALSE(HasFatalFailure());
@@ -103,7 +111,7 @@ TEST_P(FreedLoginRoadTest, NothingIsWrittenIntoALoginThisTarnGaveUp)
         << "the programming does not end " << inState();
     // True only where the unit holds the programming and restarted after it stored (its
     // restart came by itself: nothing more is sent).
-    const bool restarted = c.road == Road::RestartedAfterClosing;
+    const bool restarted = restartedAfterClosing;
     if (!restarted) {
         EXPECT_NE(state->programResultFlag(), 1) << "true, although the other tool holds the unit";
     } else if (state->programResultFlag() == 1) {
@@ -133,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Roads, FreedLoginRoadTest,
                                            FreedCase{"RestartLostVersion1", Road::RestartLost, 1, 12},
                                            FreedCase{"RestartLostVersion2", Road::RestartLost, 2, 13},
                                            FreedCase{"PowerDipAfterClosingVersion1", Road::RestartedAfterClosing, 1, 14},
-                                           FreedCase{"RestartedByClosingVersion5", Road::RestartedAfterClosing, 5, 15}),
+                                           FreedCase{"RestartedByClosingVersion5", Road::RestartedAfterClosing, 5, 15},
+                                           FreedCase{"PowerDipAfterClosingUntoldVersion1",
+                                                     Road::RestartedAfterClosingUntold, 1, 17}),
                          [](const ::testing::TestParamInfo<FreedCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -35,6 +35,19 @@ void PrintTo(const SwapRow &row, std::ostream *out)
     *out << row.name;
 }
 
+// The kinds of the frames that write, from the frame numbered `from` on.
+QStringList writesAmong(const QList<SimUnitProcess::Frame> &frames, int from = 0)
+{
+    QStringList written;
+    for (int i = from; i < frames.size(); ++i) {
+        const SimUnitProcess::Frame &frame = frames.at(i);
+        if (frame.type == TP_SW_UPDATE || frame.type == TP_COMMAND
+            || (frame.type == TP_SETTINGS && frame.subtype > GET_MODEM))
+            written << frame.kind;
+    }
+    return written;
+}
+
 class SwUpdateGateRoadTest : public SwUpdateRoadTest, public ::testing::WithParamInterface<SwapRow>
 {
 };
@@ -68,12 +81,7 @@ TEST_P(SwUpdateGateRoadTest, NoRequestOfTheUpdateReachesTheUnitThatCameUp)
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
         << "still in " << activeState(session).toStdString();
     QTest::qWait(500);
-    QStringList written;
-    for (const SimUnitProcess::Frame &frame : replacement->frames()) {
-        if (frame.type == TP_SW_UPDATE || frame.type == TP_COMMAND
-            || (frame.type == TP_SETTINGS && frame.subtype > GET_MODEM))
-            written << frame.kind;
-    }
+    const QStringList written = writesAmong(replacement->frames());
     EXPECT_TRUE(written.isEmpty()) << "reached the unit that came up: " << written.join(", ").toStdString();
     EXPECT_TRUE(log.contains(row.imageHeld ? QStringLiteral("another dialer answers")
                                            : QStringLiteral("not the one being updated")))
@@ -96,6 +104,65 @@ INSTANTIATE_TEST_SUITE_P(SwUpdateRoad, SwUpdateGateRoadTest,
                                            SwapRow{"OtherHardwareAfterTheActivationBox", "Software update !",
                                                    otherHardware, true}),
                          [](const ::testing::TestParamInfo<SwapRow> &info) { return info.param.name; });
+
+// A power dip while a box waits for the user, and another engineer's tool logs in to the unit
+// that came back: the unit's counters show the restart before the next write, and nothing of
+// the update reaches the other tool's login.
+struct DipRow
+{
+    const char *name;
+    const char *box; // the box open during the dip
+    bool imageHeld;  // the unit holds the new image already: it is only asked to activate it
+};
+
+void PrintTo(const DipRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SwUpdateDipRoadTest : public SwUpdateRoadTest, public ::testing::WithParamInterface<DipRow>
+{
+};
+
+TEST_P(SwUpdateDipRoadTest, NothingOfTheUpdateGoesIntoTheLoginOfTheToolThatCameIn)
+{
+    const DipRow &row = GetParam();
+    ASSERT_TRUE(startRoad(firmware(16 * 1024)));
+    if (row.imageHeld) {
+        ASSERT_TRUE(unit->command(QStringLiteral("setting %1 01").arg(KEY_NEW_SW_AVAILABLE)));
+    }
+    UnitSession &session = *app->session;
+    int framesBefore = -1;
+    TarnMessageBox::setHook([&](const TarnMessageBox::Request &request) {
+        boxes->requests.append(request);
+        if (request.title == QLatin1String(row.box) && framesBefore < 0) {
+            const int restarts = unit->unparsedLines().count("rebooted");
+            EXPECT_TRUE(unit->command("reboot"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return unit->unparsedLines().count("rebooted") > restarts; }, 10000));
+            EXPECT_TRUE(unit->command("otheruser claim"));
+            framesBefore = unit->frames().size();
+        }
+        return QMessageBox::Yes;
+    });
+    tarntest::LogCapture log;
+    QString mac = unitMac;
+    session.macAddressSelected(mac);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesBefore >= 0; }, 30000))
+        << "no box " << row.box << ", in " << activeState(session).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeState(session) == "WaitSelectKLN"; }, 20000))
+        << "still in " << activeState(session).toStdString();
+    QTest::qWait(500);
+    const QStringList written = writesAmong(unit->frames(), framesBefore);
+    EXPECT_TRUE(written.isEmpty()) << "reached the other tool's login: " << written.join(", ").toStdString();
+    EXPECT_EQ(unitLoginFlag(*unit), 1) << "the other tool's login flag was cleared";
+    EXPECT_TRUE(log.contains(QStringLiteral("restarted since this Tarn's login"))) << "the reason is not said";
+}
+
+INSTANTIATE_TEST_SUITE_P(SwUpdateRoad, SwUpdateDipRoadTest,
+                         ::testing::Values(DipRow{"DipDuringTheUpdateBox", "Software update !", false},
+                                           DipRow{"DipDuringTheCrcBox", "CRC OK", false},
+                                           DipRow{"DipDuringTheActivationBox", "Software update !", true}),
+                         [](const ::testing::TestParamInfo<DipRow> &info) { return info.param.name; });
 
 // Slow enough for the unit to be replaced before a block's time-out.
 class SwUpdateResendGateRoadTest : public SwUpdateRoadTest

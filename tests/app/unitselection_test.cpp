@@ -3,7 +3,9 @@
 #include "desktop/messagedialog.h"
 #include "desktop/tarnmainwindow.h"
 #include "app/tarnapp.h"
+#include "session/unitcounters.h"
 #include "session/unitsession.h"
+#include "protocol/klcpcommand.h"
 #include "tests/desktop/desktoptestsupport.h"
 #include "frame/tarnconstants.h"
 #include "protocol/klcppacket.h"
@@ -51,6 +53,9 @@ TEST_F(UnitSelectionWindowTest, OffersFillTheListOnceWithPlaceholders)
     session.rediscoverMac = "02:00:11:FF:D0:0A";
     offer(session, "Loc", "KLR7500Q", "KL1", "127.0.0.2", "02:00:11:FF:D0:0A", "80", true);
     EXPECT_TRUE(session.rediscoverMac.isEmpty());
+    session.rediscoverMac = "02:00:11:ff:d0:0a"; // the programming page names the unit in lower case
+    offer(session, "Loc", "KLR7500Q", "KL1", "127.0.0.2", "02:00:11:FF:D0:0A", "80", true);
+    EXPECT_TRUE(session.rediscoverMac.isEmpty()) << "the unit's own offer ends the search for it";
     offer(session, "Other", "KLX", "KL9", "127.0.0.9", "02:00:11:FF:D0:0A");
     ASSERT_EQ(session.dialerList.count(), 1);
     EXPECT_EQ(session.dialerList.getLocName("02:00:11:FF:D0:0A"), "Loc");
@@ -65,6 +70,52 @@ TEST_F(UnitSelectionWindowTest, OffersFillTheListOnceWithPlaceholders)
     EXPECT_EQ(mac, "N O mac");
     EXPECT_TRUE(session.dialerList.contains("N O mac"));
     EXPECT_TRUE(session.settingsFile.isEmpty()) << "nothing was selected";
+}
+
+// A frame that writes goes while this Tarn holds the unit's login now: not once its own
+// restart went, until a reading of the counters shows the unit did not take it.
+TEST_F(UnitSelectionWindowTest, ARestartSentHoldsWritesBackUntilAReadingTells)
+{
+    TarnApp app({"Tarn"});
+    UnitSession &session = *app.session;
+    const QString mac = QStringLiteral("02:00:11:FF:D0:0B");
+    UnitCounters first;
+    first.powerFailures = 3;
+    first.resetsByReason = {1, 2, 3, 4, 5, 6, 7, 8};
+    first.minutesSinceStart = 5;
+    first.readAtMs = unitcounters::nowMs();
+    session.klSwVersion = klSwVersionLimit;
+    session.holdLogin(mac);
+    session.loginAcknowledged(mac, 1, &first);
+    uint8_t put[KLCP_COMMAND_SIZE] = {};
+    klcpBuildCommand(put, CMD_SET_OUTPUT);
+    ASSERT_TRUE(session.holdsLoginNow(mac));
+    EXPECT_TRUE(session.loginRefusal(mac, put).isEmpty());
+
+    session.restartSent(mac, true);
+    EXPECT_FALSE(session.holdsLoginNow(mac));
+    EXPECT_TRUE(session.restartUnconfirmed(mac));
+    EXPECT_TRUE(session.loginRefusal(mac, put).contains("restart")) << session.loginRefusal(mac, put).toStdString();
+    EXPECT_FALSE(session.unitCountersRead(mac, nullptr));
+    EXPECT_FALSE(session.holdsLoginNow(mac)) << "an answer that cannot tell";
+    EXPECT_TRUE(session.restartUnconfirmed(mac));
+
+    UnitCounters later = first;
+    later.readAtMs = first.readAtMs + 1000;
+    EXPECT_FALSE(session.unitCountersRead(mac, &later));
+    EXPECT_TRUE(session.holdsLoginNow(mac)) << "the counters show the unit did not restart";
+
+    session.restartSent(mac, true);
+    session.restartSent(mac, false);
+    EXPECT_TRUE(session.holdsLoginNow(mac)) << "the unit refused the restart";
+
+    // A poll whose answer cannot be read holds writes back the same way, until one tells.
+    EXPECT_FALSE(session.unitCountersRead(mac, nullptr));
+    EXPECT_FALSE(session.holdsLoginNow(mac));
+    EXPECT_TRUE(session.loginRefusal(mac, put).contains("cannot tell")) << session.loginRefusal(mac, put).toStdString();
+    later.readAtMs += 1000;
+    EXPECT_FALSE(session.unitCountersRead(mac, &later));
+    EXPECT_TRUE(session.holdsLoginNow(mac));
 }
 
 TEST_F(UnitSelectionWindowTest, SelectingAUnitTargetsItAndPreparesItsImage)

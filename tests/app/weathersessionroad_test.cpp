@@ -29,6 +29,7 @@
 #include "frame/tarnconfig.h"
 #include "protocol/klcpcommand.h"
 #include "protocol/klcppacket.h"
+#include "protocol/settingsmessages.h"
 #include "session/unitlogins.h"
 #include "session/unitsession.h"
 #include "statemachine/login/unitrelease.h"
@@ -54,6 +55,7 @@
 #include <algorithm>
 #include <iostream>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -85,6 +87,26 @@ int logoutBoundMs()
 // Tries of one programming, as a user presses the button again after a failure.
 constexpr int programmingTries = 3;
 
+// What else befalls the session beside the weather.
+enum class Disturbance {
+    None,
+    // The laptop's link drops once for a while (5 to 30 s at the program's time), at a
+    // moment drawn from the seed: nothing reaches the unit meanwhile.
+    LinkDrop,
+    // A second tool on the LAN tries to log in to the unit every 2 s, and logs out 4 s after
+    // each login it got.
+    SecondTool,
+};
+
+struct LinkDrop
+{
+    int type = 0;    // the drop starts with the nth request of this kind
+    int subtype = 0;
+    int nth = 1;
+    int ms = 0;      // at the program's time
+    const char *at = "";
+};
+
 struct WeatherCase
 {
     int version;
@@ -93,6 +115,8 @@ struct WeatherCase
     bool password;
     int host;
     std::string name;
+    Disturbance disturbance = Disturbance::None;
+    LinkDrop drop;
 };
 
 void PrintTo(const WeatherCase &c, std::ostream *out)
@@ -119,7 +143,9 @@ std::vector<WeatherCase> weatherCases()
                              .arg(seed)
                              .arg(password ? "password" : "open")
                              .arg(loss == 5 ? QString() : QStringLiteral("_loss%1").arg(loss))
-                             .toStdString()});
+                             .toStdString(),
+                         Disturbance::None,
+                         {}});
     };
     for (const auto &row : table) {
         for (const quint32 seed : askedSeeds.isEmpty() ? row.second : askedSeeds)
@@ -128,6 +154,65 @@ std::vector<WeatherCase> weatherCases()
     if (askedSeeds.isEmpty()) {
         for (const auto &row : lighter)
             add(row.first, 2, row.second);
+    }
+    return cases;
+}
+
+// The moments a link drop falls on: the first minute of a session (its settings read, its
+// first status poll), a programming before its closing command, a command, the next
+// selection's start.
+const LinkDrop dropMoments[] = {
+    {TP_SETTINGS, GET_GSM, 1, 0, "settings read"},
+    {TP_ALL_STATUS, ALLSTAT_COUNTERS_GET, 2, 0, "first status poll"},
+    {TP_SETTINGS, PUT_GSM, 1, 0, "programming"},
+    {TP_SETTINGS, PUT_SYSTEM, 1, 0, "programming's system settings"},
+    {TP_COMMAND, CMD_CLI_COMMAND, 1, 0, "command"},
+    {TP_SETTINGS, GET_FIXED, 3, 0, "a later selection"},
+};
+
+// Ten sessions at 5 % loss whose link drops once (seeds 11 to 20, TARN_WEATHER_DROP_SEEDS for
+// others), or six with a second tool on the LAN (2 % and 5 % loss, settings versions 1, 2, 5;
+// TARN_WEATHER_TOOL_SEEDS for others: an even seed at 5 %, an odd one at 2 %).
+std::vector<WeatherCase> disturbedCases(Disturbance disturbance)
+{
+    std::vector<WeatherCase> cases;
+    const int hostBase = disturbance == Disturbance::LinkDrop ? 0x80 : 0xA0;
+    const auto add = [&](int version, double loss, quint32 seed) {
+        WeatherCase c{version, loss, seed, seed % 2 == 1, int(hostBase + cases.size() % 32), {}, disturbance, {}};
+        QString name = QStringLiteral("v%1_seed%2_loss%3").arg(version).arg(seed).arg(loss);
+        if (disturbance == Disturbance::LinkDrop) {
+            c.drop = dropMoments[seed % std::size(dropMoments)];
+            c.drop.ms = 5000 + int(seed * 7919 % 25001);
+            name += QStringLiteral("_drop%1s").arg(c.drop.ms / 1000);
+        }
+        c.name = name.toStdString();
+        cases.push_back(c);
+    };
+    if (disturbance == Disturbance::LinkDrop) {
+        QList<quint32> seeds;
+        for (const QString &text : qEnvironmentVariable("TARN_WEATHER_DROP_SEEDS").split(',', Qt::SkipEmptyParts))
+            seeds << text.trimmed().toUInt();
+        if (seeds.isEmpty()) {
+            for (quint32 seed = 11; seed <= 20; ++seed)
+                seeds << seed;
+        }
+        const int versions[] = {1, 2, 5};
+        for (const quint32 seed : seeds)
+            add(versions[seed % 3], 5, seed);
+    } else {
+        QList<quint32> seeds;
+        for (const QString &text : qEnvironmentVariable("TARN_WEATHER_TOOL_SEEDS").split(',', Qt::SkipEmptyParts))
+            seeds << text.trimmed().toUInt();
+        const int versions[] = {1, 2, 5};
+        for (const quint32 seed : seeds)
+            add(versions[seed % 3], seed % 2 == 0 ? 5 : 2, seed);
+        if (seeds.isEmpty()) {
+            for (const double loss : {2.0, 5.0}) {
+                add(1, loss, loss == 2 ? 21 : 22);
+                add(2, loss, loss == 2 ? 23 : 24);
+                add(5, loss, loss == 2 ? 25 : 26);
+            }
+        }
     }
     return cases;
 }
@@ -227,6 +312,18 @@ protected:
         qInfo().noquote() << "weather test:" << line;
     }
 
+    // A session that a link drop or another tool disturbs may not get as far as the weather
+    // alone lets it: what it missed is noted, and only the promises that hold whatever
+    // befell it are checked.
+    bool disturbed() const { return GetParam().disturbance != Disturbance::None; }
+    void miss(const std::string &what)
+    {
+        if (disturbed())
+            note(QString::fromStdString("missed: " + what));
+        else
+            ADD_FAILURE() << what;
+    }
+
     QString mac() const
     {
         return QStringLiteral("02:AB:00:00:0E:%1").arg(GetParam().host, 2, 16, QLatin1Char('0')).toUpper();
@@ -272,8 +369,10 @@ protected:
             note(QStringLiteral("%1: ready after %2 ms (%3)").arg(which).arg(took.elapsed()).arg(seen.join(' ')));
             return true;
         }
-        ADD_FAILURE() << which << ": not ready within " << took.elapsed() << " ms; answers " << seen.join(' ').toStdString()
-                      << "; " << whereTarnIs();
+        std::ostringstream what;
+        what << which << ": not ready within " << took.elapsed() << " ms; answers " << seen.join(' ').toStdString()
+             << "; " << whereTarnIs();
+        miss(what.str());
         return false;
     }
 
@@ -291,7 +390,8 @@ protected:
             pages << "/settings/channel?ch=" + QByteArray::number(channel);
         for (const QByteArray &page : pages) {
             const int status = call("GET", page).status;
-            EXPECT_EQ(status, 200) << page.toStdString();
+            if (status != 200)
+                miss(page.toStdString() + " answered " + std::to_string(status));
         }
     }
 
@@ -307,12 +407,14 @@ protected:
         const WeatherCase &c = GetParam();
         const Staged staged{QStringLiteral("%1%2").arg(round == "first" ? 3 : 4).arg(c.seed % 10000000, 7, 10, QLatin1Char('0')),
                             QStringLiteral("Weather %1 %2").arg(c.seed).arg(round)};
-        EXPECT_EQ(call("PUT", "/settings/gsm", QStringLiteral(R"({"pukcode": "%1"})").arg(staged.pukcode).toUtf8()).status,
-                  200);
-        EXPECT_EQ(call("PUT", "/settings/system",
-                       QStringLiteral(R"({"locationName": "%1"})").arg(staged.locationName).toUtf8())
-                      .status,
-                  200);
+        if (call("PUT", "/settings/gsm", QStringLiteral(R"({"pukcode": "%1"})").arg(staged.pukcode).toUtf8()).status
+            != 200)
+            miss("the PUK code was not staged");
+        if (call("PUT", "/settings/system",
+                 QStringLiteral(R"({"locationName": "%1"})").arg(staged.locationName).toUtf8())
+                .status
+            != 200)
+            miss("the location name was not staged");
         return staged;
     }
 
@@ -346,8 +448,10 @@ protected:
             const int restartsBefore = restarts();
             const int status = call("POST", "/program/settings").status;
             if (status != 200) {
-                ADD_FAILURE() << which << " try " << attempt << ": POST /program/settings answered " << status << "; "
-                              << whereTarnIs();
+                std::ostringstream what;
+                what << which << " try " << attempt << ": POST /program/settings answered " << status << "; "
+                     << whereTarnIs();
+                miss(what.str());
                 return false;
             }
             // Until the result is true, or the programming ended without it.
@@ -359,8 +463,9 @@ protected:
                 },
                 TarnConfig::scaledMs(4 * 30000 + 20000) + selectionDelaysMs);
             if (!ended) {
-                ADD_FAILURE() << which << " try " << attempt << ": no end within " << took.elapsed() << " ms; "
-                              << whereTarnIs();
+                std::ostringstream what;
+                what << which << " try " << attempt << ": no end within " << took.elapsed() << " ms; " << whereTarnIs();
+                miss(what.str());
                 return false;
             }
             result = result || rest->getObject("/program/result").value("programResult").toBool();
@@ -388,93 +493,103 @@ protected:
                      .arg(kept)
                      .arg(holds));
             if (!kept) {
-                const bool told = said.contains("Programming") || log.contains("Programming failed")
-                    || log.contains("Programming refused");
+                const bool told = said.contains("Programming") || said.contains("Other user logged in")
+                    || log.contains("Programming failed") || log.contains("Programming refused");
                 EXPECT_TRUE(held || told)
                     << which << ": the staged changes are gone without a word; status line \"" << said.toStdString()
                     << "\", the unit holds " << holds.toStdString();
                 return false;
             }
         }
-        ADD_FAILURE() << which << ": not true in " << programmingTries << " tries; " << whereTarnIs();
+        std::ostringstream what;
+        what << which << ": not true in " << programmingTries << " tries; " << whereTarnIs();
+        miss(what.str());
         return false;
     }
 
     // After a programming taken: the session ends with the unit's restart.
     void sessionEnds(const char *which)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !rest->ready(); }, restroad::sessionEndAfterProgrammingMs()))
-            << which << ": the session did not end after the programming; " << whereTarnIs();
+        if (!QTest::qWaitFor([&] { return !rest->ready(); }, restroad::sessionEndAfterProgrammingMs()))
+            miss(std::string(which) + ": the session did not end after the programming; " + whereTarnIs());
     }
 
     // Each command is answered; one answered 200 reached the unit.
     void command(const QByteArray &target, const QByteArray &body, int subtype)
     {
+        if (disturbed()) {
+            const int status = call("POST", target, body).status;
+            if (status != 200)
+                miss(target.toStdString() + " answered " + std::to_string(status));
+            return;
+        }
         EXPECT_EQ(restroad::postCommand(*rest, "weather test:", *unit, target, body, subtype), 200)
             << target.toStdString() << "; " << whereTarnIs();
     }
 
-    SimUnitProcess *unit = nullptr;
-    tarntest::LogCapture log;
-    QElapsedTimer clock;
-};
-
-TEST_P(WeatherSessionRoadTest, AWholeSessionHoldsItsPromises)
-{
-    clock.start();
-    const WeatherCase &c = GetParam();
-    QStringList options{"--serial",           QStringLiteral("KL%1").arg(c.host, 7, 10, QLatin1Char('0')),
-                        "--mac",              mac(),
-                        "--settings-version", QString::number(c.version),
-                        "--stoprestarts",     c.version > 2 ? "on" : "off"};
-    if (c.password)
-        options << "--login-password" << password();
-    unit = startUnit(c.host, options);
-    ASSERT_NE(unit, nullptr);
-    ASSERT_TRUE(unit->command("reboottime 300"));
-    ASSERT_TRUE(unit->command(
-        QStringLiteral("weather %1 %2 %3 %4").arg(c.lossPercent).arg(maxDelayMs).arg(doublePercent).arg(c.seed)));
-    app = startTool();
-    rest = std::make_unique<Rest>(httpPort);
-    // Answers that take longer than the bound count as none.
-    rest->answerWithinMs = TarnConfig::scaledMs(routeBoundMs);
+    // The unit in the weather, and the program with its REST client.
+    void startSession()
+    {
+        clock.start();
+        const WeatherCase &c = GetParam();
+        QStringList options{"--serial",           QStringLiteral("KL%1").arg(c.host, 7, 10, QLatin1Char('0')),
+                            "--mac",              mac(),
+                            "--settings-version", QString::number(c.version),
+                            "--stoprestarts",     c.version > 2 ? "on" : "off"};
+        if (c.password)
+            options << "--login-password" << password();
+        unit = startUnit(c.host, options);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->command("reboottime 300"));
+        ASSERT_TRUE(unit->command(
+            QStringLiteral("weather %1 %2 %3 %4").arg(c.lossPercent).arg(maxDelayMs).arg(doublePercent).arg(c.seed)));
+        app = startTool();
+        rest = std::make_unique<Rest>(httpPort);
+        // Answers that take longer than the bound count as none.
+        rest->answerWithinMs = TarnConfig::scaledMs(routeBoundMs);
+    }
 
     // First session: every page, two changes programmed.
-    ASSERT_TRUE(select("first selection"));
-    readEveryPage();
-    const Staged first = stage("first");
-    if (program("first programming", first))
-        sessionEnds("first programming");
+    void firstSession()
+    {
+        readEveryPage();
+        const Staged first = stage("first");
+        if (program("first programming", first))
+            sessionEnds("first programming");
+    }
 
     // Second session: the commands, and a second programming.
-    ASSERT_TRUE(select("second selection"));
-    command("/debug/cliCommand", R"({"cliCommand": "status"})", CMD_CLI_COMMAND);
-    command("/setOutput", R"({"chNr": 2, "set": 1})", CMD_SET_OUTPUT);
-    command("/resetPulseCounters", "{}", CMD_RESET_PULSE_COUNTERS);
-    const Staged second = stage("second");
-    if (program("second programming", second))
-        sessionEnds("second programming");
+    void secondSession()
+    {
+        command("/debug/cliCommand", R"({"cliCommand": "status"})", CMD_CLI_COMMAND);
+        command("/setOutput", R"({"chNr": 2, "set": 1})", CMD_SET_OUTPUT);
+        command("/resetPulseCounters", "{}", CMD_RESET_PULSE_COUNTERS);
+        const Staged second = stage("second");
+        if (program("second programming", second))
+            sessionEnds("second programming");
+    }
 
-    // Third session: logged out once Tarn read the unit's counters (a few seconds of work),
-    // and the unit let go, or the user told and the unit let go once it answers again.
-    ASSERT_TRUE(select("third selection"));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            const UnitLogins::Login *login = app->session->logins().find(mac());
-            return login && login->countersKnown;
-        },
-        TarnConfig::scaledMs(routeBoundMs)))
-        << "the session never read the unit's counters; " << whereTarnIs();
-    // The logout's answer is held as long as the release may take, in real time at any
-    // timer scale (about 22 s, 22 s more while the login's claim is still out): longer than
-    // the other routes' scaled bound.
-    rest->answerWithinMs = std::max(rest->answerWithinMs, logoutBoundMs());
-    const tarntest::HttpAnswer logout = call("POST", "/login/logoutUser");
-    rest->answerWithinMs = TarnConfig::scaledMs(routeBoundMs);
-    const bool released =
-        QTest::qWaitFor([&] { return unitFlag() == 0; }, TarnConfig::scaledMs(releaseBoundMs));
-    note(QStringLiteral("logout answered %1; the unit's login flag %2").arg(logout.status).arg(unitFlag()));
-    if (!released) {
+    // Logged out once Tarn read the unit's counters (a few seconds of work), and the unit
+    // let go, or the user told and the unit let go once it answers again.
+    void logOutAndLetGo()
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const UnitLogins::Login *login = app->session->logins().find(mac());
+                return login && login->countersKnown;
+            },
+            TarnConfig::scaledMs(routeBoundMs)))
+            << "the session never read the unit's counters; " << whereTarnIs();
+        // The logout's answer is held as long as the release may take, in real time at any
+        // timer scale (about 22 s, 22 s more while the login's claim is still out): longer
+        // than the other routes' scaled bound.
+        rest->answerWithinMs = std::max(rest->answerWithinMs, logoutBoundMs());
+        const tarntest::HttpAnswer logout = call("POST", "/login/logoutUser");
+        rest->answerWithinMs = TarnConfig::scaledMs(routeBoundMs);
+        const bool released = QTest::qWaitFor([&] { return unitFlag() == 0; }, TarnConfig::scaledMs(releaseBoundMs));
+        note(QStringLiteral("logout answered %1; the unit's login flag %2").arg(logout.status).arg(unitFlag()));
+        if (released)
+            return;
         const bool told = logout.status != 200 || log.contains("not let go") || statusLine().contains("let go");
         EXPECT_TRUE(told) << "the unit keeps Tarn's login flag after the logout answered " << logout.status
                           << ", and nobody was told; " << whereTarnIs();
@@ -492,9 +607,91 @@ TEST_P(WeatherSessionRoadTest, AWholeSessionHoldsItsPromises)
         note(QStringLiteral("after a search, the unit's login flag %1").arg(unitFlag()));
         EXPECT_TRUE(letGo) << "the unit keeps Tarn's login flag though it answers again; " << whereTarnIs();
     }
+
+    SimUnitProcess *unit = nullptr;
+    tarntest::LogCapture log;
+    QElapsedTimer clock;
+};
+
+TEST_P(WeatherSessionRoadTest, AWholeSessionHoldsItsPromises)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession());
+
+    ASSERT_TRUE(select("first selection"));
+    firstSession();
+    ASSERT_TRUE(select("second selection"));
+    secondSession();
+
+    // Third session: logged out once Tarn read the unit's counters (a few seconds of work),
+    // and the unit let go, or the user told and the unit let go once it answers again.
+    ASSERT_TRUE(select("third selection"));
+    logOutAndLetGo();
 }
 
 INSTANTIATE_TEST_SUITE_P(Weather, WeatherSessionRoadTest, ::testing::ValuesIn(weatherCases()),
+                         [](const ::testing::TestParamInfo<WeatherCase> &info) { return info.param.name; });
+
+// The same sessions, disturbed: the laptop's link drops once, or a second tool on the LAN
+// tries to log in at every quiet moment. Whatever the session then missed, no frame of
+// Tarn's that writes reaches the unit while the other tool's login stands, and once the link
+// is back and the other tool gone, the unit is Tarn's to select and is let go at the logout.
+class WeatherDisturbedRoadTest : public WeatherSessionRoadTest
+{
+};
+
+TEST_P(WeatherDisturbedRoadTest, NothingIsWrittenBesideAnotherLoginAndTheUnitIsNotLeftLocked)
+{
+    const WeatherCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    if (c.disturbance == Disturbance::LinkDrop) {
+        note(QStringLiteral("the link drops for %1 ms at the %2").arg(TarnConfig::scaledMs(c.drop.ms)).arg(c.drop.at));
+        ASSERT_TRUE(unit->command(QStringLiteral("silencefor %1 %2 %3 %4")
+                                      .arg(TarnConfig::scaledMs(c.drop.ms))
+                                      .arg(c.drop.type)
+                                      .arg(c.drop.subtype)
+                                      .arg(c.drop.nth)));
+    } else {
+        ASSERT_TRUE(unit->command("otheruser tries 2000 4000 1000"));
+    }
+
+    if (select("first selection"))
+        firstSession();
+    if (select("second selection"))
+        secondSession();
+
+    // The link is back, or the other tool has logged out and gone.
+    if (c.disturbance == Disturbance::SecondTool) {
+        ASSERT_TRUE(unit->command("otheruser tries 0"));
+        note(QStringLiteral("the other tool logged in %1 times")
+                 .arg(unit->unparsedLines().filter(QRegularExpression("^otheruser claimed")).size()));
+    } else {
+        const QStringList dropped = unit->unparsedLines().filter(QRegularExpression("^silent "));
+        note(dropped.isEmpty() ? QStringLiteral("the link never dropped") : QStringLiteral("the link dropped"));
+    }
+    EXPECT_TRUE(unit->unparsedLines().filter(QRegularExpression("^beside otheruser ")).isEmpty())
+        << "frames of Tarn's that write reached the unit while the other tool's login stood: "
+        << unit->unparsedLines().filter(QRegularExpression("^beside otheruser ")).join(", ").toStdString();
+
+    // The script's end: the unit selected and logged out of, and let go. One case leaves the
+    // unit locked and says so: a claim of this Tarn's whose answers were all lost (the unit
+    // may hold it, or another tool's taken since, and nothing tells them apart).
+    const bool ready = select("last selection");
+    const bool claimUnanswered = log.contains("was not answered)");
+    if (!ready && claimUnanswered && unitFlag() == 1) {
+        note("the unit is locked by a claim of Tarn's that was never answered, as Tarn said");
+        return;
+    }
+    EXPECT_TRUE(ready) << "the unit cannot be selected again once the disturbance is over; " << whereTarnIs();
+    if (ready)
+        logOutAndLetGo();
+    else
+        EXPECT_EQ(unitFlag(), 0) << "the unit is left locked; " << whereTarnIs();
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkDrop, WeatherDisturbedRoadTest, ::testing::ValuesIn(disturbedCases(Disturbance::LinkDrop)),
+                         [](const ::testing::TestParamInfo<WeatherCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(SecondTool, WeatherDisturbedRoadTest,
+                         ::testing::ValuesIn(disturbedCases(Disturbance::SecondTool)),
                          [](const ::testing::TestParamInfo<WeatherCase> &info) { return info.param.name; });
 
 } // namespace

@@ -213,4 +213,59 @@ TEST(UnitLoginsTest, ARestartSeenAtAPollEndsTheLogin)
     EXPECT_EQ(logins.countersRead(mac, &first), UnitLogins::Reading::NotHeld);
 }
 
+// A reading that cannot tell leaves the login neither held nor gone: nothing is written on it
+// until the next reading tells.
+TEST(UnitLoginsTest, AReadingThatCannotTellHoldsWritesUntilOneTells)
+{
+    UnitLogins logins;
+    logins.claimed(mac, QString(), QTime::currentTime());
+    const UnitCounters first = reading(0, 3);
+    logins.acknowledged(mac, 5, &first);
+    struct Step
+    {
+        const char *name;
+        std::optional<UnitCounters> now;
+        bool untold;
+    };
+    for (const Step &step : {Step{"an answer that cannot be read", std::nullopt, true},
+                             Step{"a reading that tells", reading(3000, 3), false},
+                             Step{"a late copy of an earlier answer", reading(4000, 2), true},
+                             Step{"the next that tells", reading(6000, 3), false}}) {
+        EXPECT_EQ(logins.countersRead(mac, step.now ? &*step.now : nullptr), UnitLogins::Reading::Recorded)
+            << step.name;
+        ASSERT_NE(logins.find(mac), nullptr) << step.name;
+        EXPECT_EQ(logins.find(mac)->untold, step.untold) << step.name;
+    }
+}
+
+// A restart of Tarn's ends the login it holds, unless the unit did not take it: until a
+// reading tells, the login is neither held nor gone.
+TEST(UnitLoginsTest, ARestartSentLeavesTheLoginUntoldUntilAReadingTells)
+{
+    UnitLogins logins;
+    logins.claimed(mac, QString(), QTime::currentTime());
+    const UnitCounters first = reading(0, 3);
+    logins.acknowledged(mac, 1, &first);
+    logins.restartSent(mac, true);
+    ASSERT_NE(logins.find(mac), nullptr);
+    EXPECT_TRUE(logins.find(mac)->restartOut);
+    EXPECT_EQ(logins.countersRead(mac, nullptr), UnitLogins::Reading::Recorded);
+    EXPECT_TRUE(logins.find(mac)->restartOut) << "an answer that cannot tell";
+    const UnitCounters unrestarted = reading(3000, 3);
+    EXPECT_EQ(logins.countersRead(mac, &unrestarted), UnitLogins::Reading::Recorded);
+    EXPECT_FALSE(logins.find(mac)->restartOut) << "the unit did not take the restart";
+
+    logins.restartSent(mac, true);
+    logins.restartSent(mac, false);
+    EXPECT_FALSE(logins.find(mac)->restartOut) << "the unit refused the restart";
+
+    logins.restartSent(mac, true);
+    const UnitCounters restarted = reading(6000, 0, 3, 4);
+    EXPECT_EQ(logins.countersRead(mac, &restarted), UnitLogins::Reading::Restarted);
+    EXPECT_EQ(logins.find(mac), nullptr);
+    // Nobody's login: a restart sent marks nothing.
+    logins.restartSent(mac, true);
+    EXPECT_EQ(logins.find(mac), nullptr);
+}
+
 } // namespace

@@ -48,6 +48,7 @@ int main(int argc, char **argv)
     addSettingsReadHandlers(unit.dispatcher());
     SimUnitLogin login(&SimUnitControl::writeLine);
     login.addHandlers(unit.dispatcher());
+    unit.frameTaken = [&login](const uint8_t *frame) { login.witness(frame); };
     SimUnitSettings settings(&SimUnitControl::writeLine);
     settings.addHandlers(unit.dispatcher());
     SimUnitStatus status(&SimUnitControl::writeLine);

@@ -170,6 +170,8 @@ void SimUnit::handleFrame(const uint8_t *frame, int length, const QHostAddress &
     }
     if (clock.elapsed() < silentUntilMs)
         return;
+    if (frameTaken)
+        frameTaken(frame);
     if (silence.armed && silence.type == type && silence.subtype == subtype) {
         silence.armed = false;
         mode = SimReplyMode::Silent;
@@ -263,6 +265,12 @@ void SimUnit::silenceAt(int type, int subtype)
 void SimUnit::silenceFor(int ms, int type, int subtype, int nth)
 {
     silenceWhile = {true, ms, type, subtype, nth - 1};
+}
+
+void SimUnit::dropLinkFor(int ms)
+{
+    silentUntilMs = clock.elapsed() + ms;
+    report(QStringLiteral("silent link %1").arg(ms));
 }
 
 void SimUnit::loseAnswerAt(int type, int subtype, int nth, int silentMs)

@@ -39,6 +39,11 @@ public:
     void readWaitingDatagrams();
     SimUnitDispatcher &dispatcher() { return requestDispatcher; }
 
+    // Sees every frame the unit takes, before it is handled (the second tool's witness).
+    std::function<void(const uint8_t *frame)> frameTaken;
+    // The link between the tool and the unit drops now: nothing reaches the unit for ms.
+    void dropLinkFor(int ms);
+
     SimReplyMode mode = SimReplyMode::Normal;
     int replyDelayMs = 0;
     // The answer to the next request of this type and subtype (-1: any) goes out ms later.

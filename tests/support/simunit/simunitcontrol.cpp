@@ -159,6 +159,14 @@ void SimUnitControl::execute(const QString &line)
                || command == QLatin1String("reboot") || command == QLatin1String("rebootack")
                || command == QLatin1String("stoprestarts")) {
         ok = executeProgram(command, words, &error);
+    } else if (command == QLatin1String("linkdrop")) {
+        bool number = false;
+        const int ms = words.value(1).toInt(&number);
+        ok = number && ms >= 0 && ms <= 600000 && words.size() == 2;
+        if (ok)
+            unit.dropLinkFor(ms);
+        else
+            error = QStringLiteral("linkdrop takes a time in ms");
     } else if (command == QLatin1String("weather")) {
         SimUnitWeather::Conditions conditions;
         ok = SimUnitWeather::parse(words.mid(1), &conditions, &error);
@@ -199,9 +207,36 @@ bool SimUnitControl::executeLogin(const QString &command, const QStringList &wor
             return login.releaseOtherTool();
         if (what == QLatin1String("claim"))
             return login.claimAsOtherTool();
+        if (what == QLatin1String("tryclaim")) {
+            if (login.tryClaimAsOtherTool())
+                return true;
+            *error = QStringLiteral("the flag is set");
+            return false;
+        }
+        if (what == QLatin1String("tries")) {
+            bool everyRead = false;
+            bool holdRead = false;
+            bool quietRead = false;
+            const int everyMs = words.value(2).toInt(&everyRead);
+            const int holdMs = words.value(3).toInt(&holdRead);
+            const int quietMs = words.value(4).toInt(&quietRead);
+            if (everyRead && everyMs == 0 && words.size() == 3)
+                return login.otherToolTries(0, 0, 0);
+            if (everyRead && holdRead && quietRead && everyMs > 0 && everyMs <= 600000 && holdMs >= 0
+                && holdMs <= 600000 && quietMs >= 0 && quietMs <= 600000 && words.size() == 5)
+                return login.otherToolTries(everyMs, holdMs, quietMs);
+            *error = QStringLiteral("otheruser tries takes a time between tries, a time held and a quiet time, or 0");
+            return false;
+        }
+        if (what == QLatin1String("letgo")) {
+            if (login.letGoAsOtherTool())
+                return true;
+            *error = QStringLiteral("no claim of the other tool stands");
+            return false;
+        }
         if (number && polls >= 1)
             return login.holdByOtherTool(polls);
-        *error = QStringLiteral("otheruser takes hold, claim, off or a number of polls");
+        *error = QStringLiteral("otheruser takes hold, claim, tryclaim, letgo, off or a number of polls");
         return false;
     }
     if (command == QLatin1String("claim")) {

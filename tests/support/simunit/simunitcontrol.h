@@ -18,6 +18,16 @@
 //   otheruser claim            another tool on the LAN claims the login flag: it is set as
 //                              any claim sets it, and any release clears it (the flag names
 //                              no owner, so the unit cannot tell one tool's from another's)
+//   otheruser tryclaim         a second tool logs in as tools do: it claims the flag only
+//                              while it reads clear ("error" when set); from then on every
+//                              frame that writes the unit while that claim stands is
+//                              reported "beside otheruser <type> <sub>"
+//   otheruser letgo            that tool logs out: its flag goes, unless it is no longer
+//                              its claim's (cleared since)
+//   otheruser tries <ms> <hold> <quiet>  that tool tries so every ms, at a quiet moment (no
+//                              frame but a search's for quiet ms), and logs out hold ms after
+//                              each claim it got; "otheruser tries 0" stops it (and lets go)
+//   linkdrop <ms>              the link drops now: every request is lost for ms
 //   claim ack|nack             how CMD_START_CONFIG and PUT_SYSTEM are answered while no
 //                              other tool holds the flag
 //   password set <text>        the login password of the image (stored form)

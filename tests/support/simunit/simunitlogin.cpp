@@ -51,6 +51,75 @@ bool SimUnitLogin::claimAsOtherTool()
     return setLoginFlag(1);
 }
 
+bool SimUnitLogin::otherClaimStands()
+{
+    if (otherToolClaimed && getUint8SettingValue(keyLoginActive) == 0)
+        otherToolClaimed = false; // cleared since, by a release, a restart or a write
+    return otherToolClaimed;
+}
+
+bool SimUnitLogin::tryClaimAsOtherTool()
+{
+    if (getUint8SettingValue(keyLoginActive) != 0 || !setLoginFlag(1))
+        return false;
+    otherToolClaimed = true;
+    report(QStringLiteral("otheruser claimed"));
+    return true;
+}
+
+bool SimUnitLogin::letGoAsOtherTool()
+{
+    if (!otherClaimStands())
+        return false;
+    otherToolClaimed = false;
+    report(QStringLiteral("otheruser let go"));
+    return setLoginFlag(0);
+}
+
+bool SimUnitLogin::otherToolTries(int everyMs, int holdMs, int quietMs)
+{
+    otherToolTimer.stop();
+    if (everyMs <= 0) {
+        if (otherClaimStands())
+            letGoAsOtherTool();
+        return true;
+    }
+    otherToolHoldMs = holdMs;
+    otherToolQuietMs = quietMs;
+    otherToolTimer.setInterval(everyMs);
+    QObject::disconnect(&otherToolTimer, nullptr, nullptr, nullptr);
+    QObject::connect(&otherToolTimer, &QTimer::timeout, [this] { otherToolTurn(); });
+    otherToolTimer.start();
+    return true;
+}
+
+void SimUnitLogin::otherToolTurn()
+{
+    if (otherClaimStands()) {
+        if (otherClaimAge.hasExpired(otherToolHoldMs))
+            letGoAsOtherTool();
+        return;
+    }
+    if (sinceFrame.isValid() && !sinceFrame.hasExpired(otherToolQuietMs))
+        return;
+    if (tryClaimAsOtherTool())
+        otherClaimAge.start();
+}
+
+void SimUnitLogin::witness(const uint8_t *frame)
+{
+    const uint8_t type = klcpGetType(frame);
+    const uint8_t subtype = klcpGetSubtype(frame);
+    if (type != TP_DISCOVER)
+        sinceFrame.start();
+    // Settings kinds above 10 put, even status kinds put, commands and firmware frames act.
+    const bool writes = type == TP_COMMAND || type == TP_SW_UPDATE
+        || (type == TP_SETTINGS && klcpGetSettingsKind(frame) > 10)
+        || (type == TP_ALL_STATUS && subtype % 2 == 0);
+    if (writes && otherClaimStands())
+        report(QStringLiteral("beside otheruser %1 %2").arg(type).arg(subtype));
+}
+
 bool SimUnitLogin::releaseOtherTool()
 {
     otherToolHolds = false;

@@ -7,7 +7,9 @@
 // as "temppwd <hex of the 12 plain code bytes>".
 #include "simunitdispatcher.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -27,6 +29,19 @@ public:
     // Claims are refused with RESP_NACK (else acknowledged while no other tool holds the flag).
     bool nackClaims = false;
 
+    // A second tool tries to log in as tools do: only while the flag reads clear. False when
+    // the flag was set.
+    bool tryClaimAsOtherTool();
+    // That tool logs out: its flag goes, unless the flag is no longer its claim's.
+    bool letGoAsOtherTool();
+    // That tool tries to log in every everyMs at a quiet moment (no frame of the unit's
+    // other tool taken for quietMs) while the flag reads clear, and logs out holdMs after
+    // each claim it got; 0 stops it (its standing claim let go).
+    bool otherToolTries(int everyMs, int holdMs, int quietMs);
+    // Each frame the unit takes: one that writes while that tool's claim stands is reported
+    // "beside otheruser <type> <subtype>".
+    void witness(const uint8_t *frame);
+
 private:
     SimReplies systemSettings();
     SimReplies putSystem(const SimRequest &request);
@@ -37,5 +52,13 @@ private:
 
     std::function<void(const QString &)> report;
     bool otherToolHolds = false;
+    bool otherToolClaimed = false; // by tryClaimAsOtherTool, until the flag is seen clear
+    bool otherClaimStands();
+    void otherToolTurn();
+    QTimer otherToolTimer;
+    QElapsedTimer otherClaimAge;
+    int otherToolHoldMs = 0;
+    int otherToolQuietMs = 0;
+    QElapsedTimer sinceFrame; // since the last frame the unit took (a search's aside)
     int pollsUntilRelease = -1;
 };
