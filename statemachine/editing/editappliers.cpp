@@ -139,11 +139,8 @@ bool KL_EditSettings::flagCheckInFlight() const
 
 bool KL_EditSettings::untoldBeforeWrite()
 {
-    const QByteArray following = unitframes::plainOf(_queue.next());
-    const bool writeNext = following.size() >= int(KLCP_MIN_PACKET_SIZE)
-        && (UnitWriteGate::writes(reinterpret_cast<const uint8_t *>(following.constData()))
-            || (klcpGetType(reinterpret_cast<const uint8_t *>(following.constData())) == TP_SETTINGS
-                && klcpGetSettingsKind(reinterpret_cast<const uint8_t *>(following.constData())) == GET_SYSTEM));
+    // A write goes next, or the read of the flag right before it.
+    const bool writeNext = flagCheckInFlight() || unitframes::isSettings(_queue.next(), GET_SYSTEM);
     if (!writeNext || _programming || !_session || !_session->restartUnconfirmed(macAddressText()))
         return false;
     if (!_untoldAskedAgain) {

@@ -48,17 +48,11 @@ constexpr int manyStagedFrames = 9;
 constexpr int macFilterSeconds = 15;
 constexpr int macFilterSecondsManyStaged = 25;
 
-bool isSettingsFrame(const QByteArray &frame, uint8_t kind)
-{
-    const QByteArray plain = unitframes::plainOf(frame);
-    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    return plain.size() >= int(KLCP_MIN_PACKET_SIZE) && klcpGetType(bytes) == TP_SETTINGS
-        && klcpGetSettingsKind(bytes) == kind;
-}
+using unitframes::isSettings;
 
 bool isSystemPut(const QByteArray &frame)
 {
-    return isSettingsFrame(frame, PUT_SYSTEM);
+    return isSettings(frame, PUT_SYSTEM);
 }
 
 } // namespace
@@ -251,7 +245,7 @@ void KL_EditSettings::programmingEnded(const QString &why)
 
 void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const uint8_t *reply)
 {
-    if (isSettingsFrame(frame, GET_FIXED)) {
+    if (isSettings(frame, GET_FIXED)) {
         const QString changed = unitcheck::confirm(_klnBp, reply, _unitIdentity);
         if (!changed.isEmpty())
             unitChanged(changed);
@@ -263,7 +257,7 @@ void KL_EditSettings::programmingFrameAnswered(const QByteArray &frame, const ui
             countersRcvd(reply);
         else
             closingRestartRead(reply);
-    } else if (isSettingsFrame(frame, GET_SYSTEM)) {
+    } else if (isSettings(frame, GET_SYSTEM)) {
         const bool flagClear = unitidentity::loginFlagClear(reply);
         // The unit read, with a setting of its own changed: it still holds the login.
         if (!flagClear && claimedNothing())

@@ -22,13 +22,26 @@ QByteArray plainOf(const QByteArray &frame)
     return plain;
 }
 
-bool isCommand(const QByteArray &frame, uint8_t code)
+namespace {
+
+// Whether the frame (as sent) is whole, and its plain bytes meet the test.
+bool plainMeets(const QByteArray &frame, bool (*test)(const uint8_t *bytes, uint8_t value), uint8_t value)
 {
     if (frame.size() < int(KLCP_MIN_PACKET_SIZE))
         return false;
     const QByteArray plain = plainOf(frame);
-    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    return klcpGetType(bytes) == TP_COMMAND && klcpGetCommand(bytes) == code;
+    return test(reinterpret_cast<const uint8_t *>(plain.constData()), value);
+}
+
+} // namespace
+
+bool isCommand(const QByteArray &frame, uint8_t code)
+{
+    return plainMeets(
+        frame, [](const uint8_t *bytes, uint8_t value) {
+            return klcpGetType(bytes) == TP_COMMAND && klcpGetCommand(bytes) == value;
+        },
+        code);
 }
 
 bool isReboot(const QByteArray &frame)
@@ -36,13 +49,22 @@ bool isReboot(const QByteArray &frame)
     return isCommand(frame, CMD_REBOOT);
 }
 
+bool isSettings(const QByteArray &frame, uint8_t kind)
+{
+    return plainMeets(
+        frame, [](const uint8_t *bytes, uint8_t value) {
+            return klcpGetType(bytes) == TP_SETTINGS && klcpGetSettingsKind(bytes) == value;
+        },
+        kind);
+}
+
 bool isSettingsPut(const QByteArray &frame)
 {
-    if (frame.size() < int(KLCP_MIN_PACKET_SIZE))
-        return false;
-    const QByteArray plain = plainOf(frame);
-    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
-    return klcpGetType(bytes) == TP_SETTINGS && klcpGetSettingsKind(bytes) > GET_MODEM;
+    return plainMeets(
+        frame, [](const uint8_t *bytes, uint8_t value) {
+            return klcpGetType(bytes) == TP_SETTINGS && klcpGetSettingsKind(bytes) > value;
+        },
+        GET_MODEM);
 }
 
 QString frameName(const QByteArray &frame)

@@ -19,6 +19,8 @@ QByteArray plainOf(const QByteArray &frame);
 bool isCommand(const QByteArray &frame, uint8_t code);
 // True when the frame (as sent) is CMD_REBOOT.
 bool isReboot(const QByteArray &frame);
+// True when the frame (as sent) is the TP_SETTINGS of that kind.
+bool isSettings(const QByteArray &frame, uint8_t kind);
 // True when the frame (as sent) is a settings PUT (PUT_FIXED included).
 bool isSettingsPut(const QByteArray &frame);
 

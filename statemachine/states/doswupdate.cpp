@@ -71,7 +71,9 @@ void DoSwUpdate::checkUnitThen(void (DoSwUpdate::*next)(), bool resend)
     _check.start(
         klnBp, _unit,
         [this, next, resend](const QString &why) {
-            if (why.isEmpty() && !resend) {
+            if (why.isEmpty() && resend)
+                (this->*next)();
+            else if (why.isEmpty())
                 // After a box the user answered: the unit may have restarted meanwhile.
                 _held.start(klnBp, _session, _session ? _session->selectedMac : QString(),
                             [this, next](const QString &notHeld) {
@@ -80,8 +82,6 @@ void DoSwUpdate::checkUnitThen(void (DoSwUpdate::*next)(), bool resend)
                                 else
                                     loginNotHeld(notHeld);
                             });
-            } else if (why.isEmpty())
-                (this->*next)();
             else if (_check.unitAnswered())
                 refuseOtherUnit(why);
             else if (resend && ++_retryCnt <= maxRetries)
@@ -120,30 +120,23 @@ void DoSwUpdate::eraseFirst()
 void DoSwUpdate::refuseOtherUnit(const QString &what)
 {
     qCCritical(doupd_d).noquote() << logPrefix("refuseOtherUnit") << "another unit answers:" << what;
-    updSt = 0;
     _unitChanged = true;
-    _respTimer.stop();
-    _readyTimer.stop();
-    if (_mainWnd)
-        _mainWnd->statusMessage(tr("Software update stopped: the dialer answering is not the one being updated (%1). "
-                                   "Nothing more is sent to it.")
-                                    .arg(what),
-                                true, true);
-    if (_progBar)
-        _progBar->hide();
-    if (_session)
-        _session->locationValid = false;
-    postEvent(StartNewDiscover);
+    stopSaying(tr("the dialer answering is not the one being updated (%1)").arg(what));
 }
 
 void DoSwUpdate::loginNotHeld(const QString &why)
 {
     qCCritical(doupd_d).noquote() << logPrefix("loginNotHeld") << why;
+    if (klnBp)
+        klnBp->writeGate.revoke("the login is not known to be this Tarn's");
+    stopSaying(why);
+}
+
+void DoSwUpdate::stopSaying(const QString &why)
+{
     updSt = 0;
     _respTimer.stop();
     _readyTimer.stop();
-    if (klnBp)
-        klnBp->writeGate.revoke("the login is not known to be this Tarn's");
     if (_mainWnd)
         _mainWnd->statusMessage(tr("Software update stopped: %1. Nothing more is sent to it.").arg(why), true, true);
     if (_progBar)

@@ -73,6 +73,8 @@ private:
     void refuseOtherUnit(const QString &what);
     // The login the update works under is not known to be this Tarn's any more: why.
     void loginNotHeld(const QString &why);
+    // The update ends here, the user told why, and the unit list is searched again.
+    void stopSaying(const QString &why);
     void endUpdate();
     // Sends the request in _packet and waits timeoutMs (before scaling) for its answer; once
     // the unit is compared again when the permit ended since the last request.

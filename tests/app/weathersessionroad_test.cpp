@@ -126,12 +126,18 @@ void PrintTo(const WeatherCase &c, std::ostream *out)
 
 // Two seeds for each settings version at 5 % loss and one at 2 %, or those of
 // TARN_WEATHER_SEEDS for every version at 5 %.
+// The seeds a variable of the environment names, comma-separated.
+QList<quint32> seedsFrom(const char *variable)
+{
+    QList<quint32> seeds;
+    for (const QString &text : qEnvironmentVariable(variable).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        seeds << text.trimmed().toUInt();
+    return seeds;
+}
+
 std::vector<WeatherCase> weatherCases()
 {
-    const QString asked = qEnvironmentVariable("TARN_WEATHER_SEEDS");
-    QList<quint32> askedSeeds;
-    for (const QString &text : asked.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        askedSeeds << text.trimmed().toUInt();
+    const QList<quint32> askedSeeds = seedsFrom("TARN_WEATHER_SEEDS");
     const QList<QPair<int, QList<quint32>>> table{{1, {1, 2}}, {2, {3, 4}}, {5, {5, 6}}};
     const QList<QPair<int, quint32>> lighter{{1, 7}, {2, 8}, {5, 9}};
     std::vector<WeatherCase> cases;
@@ -188,22 +194,17 @@ std::vector<WeatherCase> disturbedCases(Disturbance disturbance)
         c.name = name.toStdString();
         cases.push_back(c);
     };
+    const int versions[] = {1, 2, 5};
     if (disturbance == Disturbance::LinkDrop) {
-        QList<quint32> seeds;
-        for (const QString &text : qEnvironmentVariable("TARN_WEATHER_DROP_SEEDS").split(',', Qt::SkipEmptyParts))
-            seeds << text.trimmed().toUInt();
+        QList<quint32> seeds = seedsFrom("TARN_WEATHER_DROP_SEEDS");
         if (seeds.isEmpty()) {
             for (quint32 seed = 11; seed <= 20; ++seed)
                 seeds << seed;
         }
-        const int versions[] = {1, 2, 5};
         for (const quint32 seed : seeds)
             add(versions[seed % 3], 5, seed);
     } else {
-        QList<quint32> seeds;
-        for (const QString &text : qEnvironmentVariable("TARN_WEATHER_TOOL_SEEDS").split(',', Qt::SkipEmptyParts))
-            seeds << text.trimmed().toUInt();
-        const int versions[] = {1, 2, 5};
+        const QList<quint32> seeds = seedsFrom("TARN_WEATHER_TOOL_SEEDS");
         for (const quint32 seed : seeds)
             add(versions[seed % 3], seed % 2 == 0 ? 5 : 2, seed);
         if (seeds.isEmpty()) {

@@ -28,6 +28,7 @@ bool setLoginFlag(int value)
 SimUnitLogin::SimUnitLogin(std::function<void(const QString &)> reportLine)
     : report(std::move(reportLine))
 {
+    QObject::connect(&otherToolTimer, &QTimer::timeout, [this] { otherToolTurn(); });
 }
 
 void SimUnitLogin::addHandlers(SimUnitDispatcher &dispatcher)
@@ -80,16 +81,12 @@ bool SimUnitLogin::otherToolTries(int everyMs, int holdMs, int quietMs)
 {
     otherToolTimer.stop();
     if (everyMs <= 0) {
-        if (otherClaimStands())
-            letGoAsOtherTool();
+        letGoAsOtherTool(); // false when no claim of its stands
         return true;
     }
     otherToolHoldMs = holdMs;
     otherToolQuietMs = quietMs;
-    otherToolTimer.setInterval(everyMs);
-    QObject::disconnect(&otherToolTimer, nullptr, nullptr, nullptr);
-    QObject::connect(&otherToolTimer, &QTimer::timeout, [this] { otherToolTurn(); });
-    otherToolTimer.start();
+    otherToolTimer.start(everyMs);
     return true;
 }
 
